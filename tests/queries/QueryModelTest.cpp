@@ -7,14 +7,18 @@
 // is owed to suppliers, customer receipts settling deliveries and supplier
 // payments settling receipts; saved or as drafts, audited once or twice,
 // un-audited, voided, deleted and edited after save, each family posting on
-// the audit its level asks for. The test keeps what each posted bill moves
-// (the stock per goods and warehouse, the sales per goods and customer, the
-// purchases per goods, what customers owe and what is owed to suppliers) and
-// checks the stock movement summary, the goods ledger, the current stock
-// detail, the sales details and summaries, the purchase details, the recent
-// sales and purchases, the partner statements, the document centre and the
-// quick warnings' counts of the day's sales and purchases, for periods
-// before, around, inside and after the bills, opening rows included.
+// the audit its level asks for; goods kept by colour and size, by batch and
+// by serial number among them. The test keeps what each posted bill moves
+// (the stock per goods, warehouse, colour/size, batch and serial number, the
+// sales per goods, customer, salesman and day, the purchases per goods, what
+// customers owe and what is owed to suppliers, and of one goods the moving
+// average cost and the value of every step, worked out by itself) and checks
+// the stock movement summary, the goods ledger, the current stock detail
+// with its batches, the serial window, the sales details and summaries (by
+// period and by salesman among them), the purchase details, the recent sales
+// and purchases, the partner statements, the document centre and the quick
+// warnings' counts of the day's sales and purchases, for periods before,
+// around, inside and after the bills, opening rows included.
 
 #include "QueryWindowSupport.h"
 
@@ -22,7 +26,13 @@
 #include "components/buttons/QmBtn.h"
 #include "components/buttons/QmSPBtnDate.h"
 #include "components/edits/DBComboBoxQm.h"
+#include "components/edits/DBEditQm.h"
+#include "components/pickers/QmLabelSearch.h"
+#include "core/QmAccountOption.h"
+#include "core/QmApplicationFx.h"
 #include "queries/BillCenterFr.h"
+#include "queries/QyHpSerialFr.h"
+#include "queries/QyInventoryMxFr.h"
 #include "queries/QyStockFr.h"
 
 #include <QScopeGuard>
@@ -30,7 +40,9 @@
 
 #include <algorithm>
 #include <array>
+#include <cmath>
 #include <map>
+#include <optional>
 #include <set>
 #include <random>
 
@@ -42,11 +54,19 @@ const QStringList kStores = {QStringLiteral("CK01"), QStringLiteral("CK02")};
 const QStringList kCustomers = {QStringLiteral("K001"), QStringLiteral("K002"), QStringLiteral("K003")};
 const QStringList kSuppliers = {QStringLiteral("G001"), QStringLiteral("G002")};
 const QStringList kSaleTypes = {QStringLiteral("01"), QStringLiteral("02"), QString()};
+// The salesmen the sales bills name.
+const QStringList kSalesmen = {QStringLiteral("Y002"), QStringLiteral("Y003"), QStringLiteral("Y004")};
 constexpr int kDays = 90;
 // A goods the sequence sells without a category.
 const QString kUntyped = QStringLiteral("HP005");
 // A goods kept per colour and size.
 const QString kRagGoods = QStringLiteral("HP089");
+// A goods kept by batch, and one kept by serial number.
+const QString kBatchGoods = QStringLiteral("HP083");
+const QString kSerialGoods = QStringLiteral("HP099");
+const QStringList kBatches = {QStringLiteral("P2701"), QStringLiteral("P2702")};
+// A goods that only the bills the model values itself move.
+const QString kCostGoods = QStringLiteral("HP006");
 
 // The families of the sequence: header table, bill kind, the confirmation
 // level it runs under, and how a line moves stock (+1 in, -1 out, 0 a
@@ -82,13 +102,16 @@ struct Line
     bool arrived = true;  // a transfer's line in its receiving warehouse
     // Of a colour/size goods: its colours and sizes with their quantities.
     std::vector<std::tuple<QString, QString, double>> rag = {};
+    // Of a batch goods its batch, of a serial goods its serial numbers.
+    QString batch = {};
+    QStringList serials = {};
     double amount() const { return std::round(qty * price * 100) / 100; }
 };
 
 struct Bill
 {
     const Family *family;
-    QString guid, no, store, to, partner, saleType;
+    QString guid, no, store, to, partner, saleType, salesman;
     QDate day;
     int level = 0;  // the confirmation level its kind runs under
     bool saved = true, audited = false, audited2 = false, voided = false, deleted = false, consignment = false, ended = false;
@@ -158,6 +181,8 @@ protected:
     std::mt19937 openingRandom{7801};
     int pick(int n) { return int(random() % unsigned(n)); }
     int pickOpening(int n) { return int(openingRandom() % unsigned(n)); }
+    // The salesmen too, so that the bills' draws stay as they were.
+    std::mt19937 staffRandom{7803};
 
     // Runs a change as the data layer sends it; false when the server refused it.
     bool run(const QString &sql)
@@ -185,6 +210,7 @@ protected:
         b.to = b.is("ZC") || b.family->product ? kStores[b.store == kStores[0] ? 1 : 0] : QString();
         b.partner = b.family->partner == 'K' ? kCustomers[pick(3)] : b.family->partner == 'G' ? kSuppliers[pick(2)] : QString();
         b.saleType = b.is("XS") || b.is("XSTH") ? kSaleTypes[pick(3)] : QString();
+        b.salesman = b.is("XS") || b.is("XSTH") ? kSalesmen[int(staffRandom() % 3u)] : QString();
         b.saved = pick(6) != 0;
         b.consignment = b.is("XS") && pick(8) == 0;
         for (int i = 0, count = 1 + pick(3); i < count; ++i)
@@ -202,7 +228,7 @@ protected:
                                : b.family->product ? QStringLiteral(", Ckbhto, Hpbh, HpUnitName, UnitRate, S_SLUnit, S_SL")
                                                    : QString(),
                                b.partner.isEmpty() ? QString() : QStringLiteral(", ItemBh"),
-                               b.is("XS") || b.is("XSTH") ? QStringLiteral(", SaleType") : QString(),
+                               b.is("XS") || b.is("XSTH") ? QStringLiteral(", SaleType, Ywbh") : QString(),
                                b.is("XS") ? QStringLiteral(", IsDepute") : b.is("XSTH") || b.is("JHTH") ? QStringLiteral(", NoType") : QString(),
                                quoted(b.guid), quoted(b.no), quoted(b.day.toString(Qt::ISODate) + QStringLiteral(" 10:00:00")))
                           .arg(b.family->kind)
@@ -214,7 +240,7 @@ protected:
         if (!b.partner.isEmpty())
             sql += u',' + quoted(b.partner);
         if (b.is("XS") || b.is("XSTH"))
-            sql += u',' + quoted(b.saleType);
+            sql += u',' + quoted(b.saleType) + u',' + quoted(b.salesman);
         if (b.is("XS"))
             sql += b.consignment ? QStringLiteral(",1") : QStringLiteral(",0");
         else if (b.is("XSTH") || b.is("JHTH"))
@@ -222,8 +248,23 @@ protected:
         sql += QStringLiteral(");\r\n");
         for (const Line &l : b.lines)
             sql += lineInsert(b, l);
-        if (run(sql))
+        if (run(sql + totalUpdate(b)))
             bills.push_back(std::move(b));
+    }
+
+    // The header's total of its lines, as the window writes it with them (of
+    // the families whose header keeps one).
+    static QString totalUpdate(const Bill &b)
+    {
+        if (!(b.is("JH") || b.is("JHTH") || b.is("XS") || b.is("XSTH") || b.is("ZC") || b.is("PS")))
+            return {};
+        double total = 0;
+        for (const Line &l : b.lines)
+            total += l.amount();
+        return QStringLiteral("UPDATE %1 SET J_JEHSSUM=%2 WHERE IdenGuid=%3;\r\n")
+            .arg(QLatin1String(b.family->table))
+            .arg(money(total), 0, 'f', 2)
+            .arg(quoted(b.guid));
     }
 
     QString lineInsert(const Bill &b, const Line &l) const
@@ -404,6 +445,331 @@ protected:
         }
     }
 
+    // A saved bill's header of a receipt, delivery, sales return, transfer
+    // or loss, at Time on its day.
+    static QString headerInsert(const Bill &b, const char *time)
+    {
+        QString sql = QStringLiteral("INSERT INTO %1 (IdenGuid, BillNo, NDate, BillNaID, Ckbh, ISOK%2%3%4) VALUES (%5, %6, %7, %8, %9, 1")
+                          .arg(QLatin1String(b.family->table),
+                               b.is("ZC")     ? QStringLiteral(", Ckbhto")
+                               : b.is("XS")   ? QStringLiteral(", IsDepute")
+                               : b.is("XSTH") ? QStringLiteral(", NoType")
+                                              : QString(),
+                               b.partner.isEmpty() ? QString() : QStringLiteral(", ItemBh"),
+                               b.salesman.isEmpty() ? QString() : QStringLiteral(", Ywbh"), quoted(b.guid), quoted(b.no),
+                               quoted(b.day.toString(Qt::ISODate) + u' ' + QLatin1String(time)))
+                          .arg(b.family->kind)
+                          .arg(quoted(b.store));
+        if (b.is("ZC"))
+            sql += u',' + quoted(b.to);
+        else if (b.is("XS"))
+            sql += QStringLiteral(",0");
+        else if (b.is("XSTH"))
+            sql += QStringLiteral(",1");  // owed less, not paid back
+        if (!b.partner.isEmpty())
+            sql += u',' + quoted(b.partner);
+        if (!b.salesman.isEmpty())
+            sql += u',' + quoted(b.salesman);
+        return sql + QStringLiteral(");\r\n");
+    }
+
+    // Bills of the goods kept by batch and of the one kept by serial number,
+    // of the families that keep them, posted on their save or their audit,
+    // some voided after: a batch line names its batch; a serial line its
+    // numbers, new ones on a receipt, ones in stock where they leave from on
+    // a delivery or a transfer, ones sold on a sales return.
+    std::mt19937 trackRandom{7804};
+    int pickTracked(int n) { return int(trackRandom() % unsigned(n)); }
+    std::map<std::pair<QString, QString>, double> baseBatch;  // warehouse, batch
+    std::map<QString, QString> baseSerials;                  // serial: its warehouse, '' gone out
+    void addTrackedBills()
+    {
+        static const int batchFamilies[] = {0, 0, 2, 3, 4, 5};  // receipts (twice as often), deliveries, sales returns, transfers, losses
+        static const int serialFamilies[] = {0, 0, 2, 3, 4};    // the families that name serial numbers
+        int made = 0;
+        for (int n = 0; n < 40; ++n) {
+            const bool serial = n % 2 != 0;
+            Bill b;
+            b.family = &kFamilies[serial ? serialFamilies[pickTracked(int(std::size(serialFamilies)))]
+                                         : batchFamilies[pickTracked(int(std::size(batchFamilies)))]];
+            b.level = levelsOn ? b.family->level : 0;
+            b.guid = newGuid();
+            b.no = prefix + QStringLiteral("T%1").arg(n, 2, 10, QLatin1Char('0'));
+            b.day = first.addDays(pickTracked(kDays));
+            b.store = kStores[pickTracked(2)];
+            b.to = b.is("ZC") ? kStores[b.store == kStores[0] ? 1 : 0] : QString();
+            b.partner = b.family->partner == 'K' ? kCustomers[pickTracked(3)] : b.family->partner == 'G' ? kSuppliers[pickTracked(2)] : QString();
+            b.salesman = b.is("XS") || b.is("XSTH") ? kSalesmen[pickTracked(3)] : QString();
+            Line l{newGuid(), serial ? kSerialGoods : kBatchGoods, 0, (100 + pickTracked(5000)) / 100.0};
+            if (serial) {
+                const std::map<QString, QString> at = serialsNow();
+                QStringList can;
+                for (const auto &[number, where] : at)
+                    if (b.is("XSTH") ? where.isEmpty() : where == b.store)
+                        can << number;
+                if (b.is("JH"))
+                    for (int i = 0, count = 1 + pickTracked(3); i < count; ++i)
+                        l.serials << QStringLiteral("SN") + prefix + QStringLiteral("%1%2").arg(n, 2, 10, QLatin1Char('0')).arg(i);
+                else
+                    for (int i = 0, count = 1 + pickTracked(2); i < count && !can.isEmpty(); ++i)
+                        l.serials << can.takeAt(pickTracked(int(can.size())));
+                if (l.serials.isEmpty())
+                    continue;
+                l.qty = double(l.serials.size());
+            } else {
+                l.batch = kBatches[pickTracked(2)];
+                l.qty = 1 + pickTracked(8);
+            }
+            b.lines.push_back(l);
+            QString sql = headerInsert(b, "14:00:00") + lineInsert(b, l) + totalUpdate(b);
+            if (!l.batch.isEmpty())
+                sql += QStringLiteral("UPDATE %1Mx SET Scpc=%2 WHERE IdenGuid=%3;\r\n").arg(QLatin1String(b.family->table), quoted(l.batch), quoted(l.guid));
+            for (const QString &number : l.serials)
+                sql += QStringLiteral("INSERT INTO %1Sil (BillGuid, BillMxGuid, Hpbh, Ckbh, Barcode1, S_SL) VALUES (%2, %3, %4, %5, %6, 1);\r\n")
+                           .arg(QLatin1String(b.family->table), quoted(b.guid), quoted(l.guid), quoted(l.hpbh), quoted(b.store), quoted(number));
+            if (!run(sql))
+                continue;
+            if (b.level >= 1)
+                b.audited = run(QStringLiteral("UPDATE %1 SET IsAuditing=1, AssessorBh='SYSTEM' WHERE IdenGuid=%2")
+                                    .arg(QLatin1String(b.family->table), quoted(b.guid)));
+            made += b.posted() ? 1 : 0;
+            bills.push_back(std::move(b));
+        }
+        EXPECT_GT(made, 15) << "batch and serial bills post; refused: " << refusals.join(u'|').toStdString();
+        // Some voided after: a serial a later bill moved refuses it.
+        for (int i = 0; i < 6; ++i) {
+            std::vector<Bill *> tracked;
+            for (Bill &b : bills)
+                if (b.no.startsWith(prefix + u'T') && b.posted())
+                    tracked.push_back(&b);
+            Bill &b = *tracked[size_t(pickTracked(int(tracked.size())))];
+            if (run(QStringLiteral("UPDATE %1 SET UserVoid='SYSTEM' WHERE IdenGuid=%2").arg(QLatin1String(b.family->table), quoted(b.guid))))
+                b.voided = true;
+        }
+    }
+
+    // ---- the moving average, as the model keeps it
+
+    // Money and average costs rounded half away from zero on their decimal
+    // digits (a double a hair below the half still rounds up).
+    static double money(double v) { return std::round(v * 100 + (v < 0 ? -1e-7 : 1e-7)) / 100; }
+    static double cost4(double v) { return std::round(v * 10000 + (v < 0 ? -1e-5 : 1e-5)) / 10000; }
+
+    // A warehouse's stock of the cost goods: quantity, value, average cost.
+    struct CostRow
+    {
+        bool exists = false;
+        double qty = 0, value = 0, cost = 0;
+    };
+    std::map<QString, CostRow> costRows, baseCostRows;
+    double listCost = 0;  // the goods' own cost, where a warehouse has none
+    // What each posted bill moved of the cost goods: its warehouse, quantity,
+    // value, and the summary's column it shows in (none for a receipt's
+    // value or a correction). A correction of a warehouse's value is a step
+    // of the bill it is booked on.
+    struct CostStep
+    {
+        QString bill, store;
+        double qty, value;
+        QString column;
+    };
+    std::vector<CostStep> costSteps;
+    std::map<QString, int> postedAt;  // bill: when it posted (last)
+    int postings = 0, corrections = 0, correctionsSeen = 0;
+
+    double lastCost(const CostRow &r) const { return r.exists && r.cost > 0.00005 ? r.cost : std::max(listCost, 0.0); }
+
+    // Goods in at Value (their own), or out at the average when Value is none.
+    static double moveCost(CostRow &r, double qty, std::optional<double> valueIn, double fallback)
+    {
+        double value;
+        if (qty > 0 && valueIn) {
+            value = money(*valueIn);
+            // Coming in on a shortage, they make it up first: what is left
+            // is worth what they came in at.
+            if (r.exists && r.qty < 0.00005) {
+                const double after = r.qty + qty;
+                const double target = after >= 0.00005 ? money(value * after / qty) : after > -0.00005 ? 0 : money(after * fallback);
+                value = money(value + money(money(target - r.value) - value));
+            }
+        } else if (qty < 0 && r.exists && std::fabs(r.qty + qty) < 0.00005) {
+            value = -r.value;  // the last of the stock takes the rest of its value
+        } else {
+            value = money(qty * fallback);
+        }
+        if (!r.exists) {
+            r = {true, qty, value, qty != 0 ? std::fabs(cost4(value / qty)) : 0};
+            return value;
+        }
+        const double q = r.qty + qty, v = r.value + value;
+        if (q > 0 && qty >= 0 && v >= 0)
+            r.cost = cost4(v / q);
+        r.qty = q;
+        r.value = money(v);
+        return value;
+    }
+
+    // The steps of a bill of the cost goods as it posts.
+    void postCost(const Bill &b)
+    {
+        postedAt[b.guid] = ++postings;
+        for (const Line &l : b.lines) {
+            if (l.hpbh != kCostGoods)
+                continue;
+            CostRow &from = costRows[b.store];
+            if (b.is("JH")) {
+                costSteps.push_back({b.guid, b.store, l.qty, moveCost(from, l.qty, l.amount(), lastCost(from)), QString()});
+            } else {
+                const double out = moveCost(from, -l.qty, std::nullopt, lastCost(from));
+                costSteps.push_back({b.guid, b.store, -l.qty, out,
+                                     b.is("XS") ? QStringLiteral("J_JECost_XS") : b.is("ZC") ? QStringLiteral("J_JECost_ZCDec")
+                                                                                              : QStringLiteral("J_JECost_Discard")});
+                if (b.is("ZC")) {
+                    CostRow &to = costRows[b.to];
+                    costSteps.push_back({b.guid, b.to, l.qty, moveCost(to, l.qty, -out, lastCost(to)), QStringLiteral("J_JECost_ZCAdd")});
+                }
+            }
+        }
+    }
+
+    // A bill taken back takes back what it moved, its corrections with it;
+    // a warehouse left with a value its quantity does not carry is set right
+    // (its quantity at its average, nothing when none is left) by a step of
+    // the latest bill that moves it there, by date and then by posting, so
+    // that its value on every earlier day stays what it was.
+    void unpostCost(const Bill &b)
+    {
+        std::set<QString> touched;
+        for (auto it = costSteps.rbegin(); it != costSteps.rend(); ++it) {
+            if (it->bill != b.guid)
+                continue;
+            CostRow &r = costRows[it->store];
+            const double q = r.qty - it->qty, v = r.value - it->value;
+            if ((q > 0 && v >= 0) || (q < 0 && v < 0))
+                r.cost = cost4(v / q);
+            r.qty = q;
+            r.value = money(v);
+            touched.insert(it->store);
+        }
+        std::erase_if(costSteps, [&](const CostStep &s) { return s.bill == b.guid; });
+        postedAt.erase(b.guid);
+        for (const QString &store : touched) {
+            CostRow &r = costRows[store];
+            const bool none = std::fabs(r.qty) < 0.00005;
+            if (!(none && std::fabs(r.value) >= 0.005) && !(r.qty > 0 && r.value < 0) && !(r.qty < 0 && !none && r.value > 0))
+                continue;
+            const double fix = money((none ? 0 : money(r.qty * lastCost(r))) - r.value);
+            const Bill *owner = nullptr;
+            for (const CostStep &s : costSteps)
+                if (s.store == store) {
+                    const Bill &o = billOf(s.bill);
+                    if (!owner || std::pair{o.day, postedAt.at(o.guid)} > std::pair{owner->day, postedAt.at(owner->guid)})
+                        owner = &o;
+                }
+            if (!owner)
+                continue;
+            // It shows with the owner's step there, and is its last step.
+            ++corrections;
+            QString column;
+            for (const CostStep &c : costSteps)
+                if (c.bill == owner->guid && c.store == store)
+                    column = c.column;
+            costSteps.push_back({owner->guid, store, 0, fix, column});
+            postedAt[owner->guid] = ++postings;
+            if (r.qty > 0 && r.value + fix >= 0)
+                r.cost = cost4((r.value + fix) / r.qty);
+            r.value = money(r.value + fix);
+        }
+    }
+
+    const Bill &billOf(const QString &guid) const
+    {
+        return *std::find_if(bills.begin(), bills.end(), [&](const Bill &b) { return b.guid == guid; });
+    }
+
+    // The value of the cost goods in a warehouse at the start of Day.
+    double costWorth(const QString &store, const QDate &day) const
+    {
+        double v = baseCostRows.count(store) ? baseCostRows.at(store).value : 0;
+        for (const CostStep &s : costSteps)
+            if (s.store == store && billOf(s.bill).day < day)
+                v += s.value;
+        return v;
+    }
+
+    // Receipts, deliveries, losses and transfers of the cost goods on days of
+    // the sequence in no order, each valued by the model as it posts; a
+    // receipt in each warehouse on the first day stands throughout; then
+    // some bills voided or deleted after later ones posted.
+    std::mt19937 costRandom{7805};
+    int pickCost(int n) { return int(costRandom() % unsigned(n)); }
+    void addCostBills()
+    {
+        static const int families[] = {0, 0, 2, 2, 4, 5};  // receipts, deliveries, transfers, losses
+        for (int n = 0; n < 34; ++n) {
+            Bill b;
+            b.family = &kFamilies[n < 2 ? 0 : families[pickCost(int(std::size(families)))]];
+            b.level = levelsOn ? b.family->level : 0;
+            b.guid = newGuid();
+            b.no = prefix + QStringLiteral("C%1").arg(n, 2, 10, QLatin1Char('0'));
+            b.day = n < 2 ? first : first.addDays(pickCost(kDays));
+            b.store = n < 2 ? kStores[n] : kStores[pickCost(2)];
+            b.to = b.is("ZC") ? kStores[b.store == kStores[0] ? 1 : 0] : QString();
+            b.partner = b.family->partner == 'K' ? kCustomers[pickCost(3)] : b.family->partner == 'G' ? kSuppliers[pickCost(2)] : QString();
+            b.salesman = b.is("XS") ? kSalesmen[pickCost(3)] : QString();
+            b.lines.push_back({newGuid(), kCostGoods, double(n < 2 ? 8 : 1 + pickCost(12)), (100 + pickCost(900)) / 100.0});
+            if (!run(headerInsert(b, "15:00:00") + lineInsert(b, b.lines.front()) + totalUpdate(b)))
+                continue;
+            if (b.level >= 1)
+                b.audited = run(QStringLiteral("UPDATE %1 SET IsAuditing=1, AssessorBh='SYSTEM' WHERE IdenGuid=%2")
+                                    .arg(QLatin1String(b.family->table), quoted(b.guid)));
+            if (b.posted())
+                postCost(b);
+            bills.push_back(std::move(b));
+        }
+        for (int i = 0; i < 10; ++i) {
+            std::vector<Bill *> taken;
+            for (Bill &b : bills)
+                if (b.no.startsWith(prefix + u'C') && b.posted() && b.day > first)
+                    taken.push_back(&b);
+            if (taken.empty())
+                break;
+            Bill &b = *taken[size_t(pickCost(int(taken.size())))];
+            const QString table = QLatin1String(b.family->table), key = quoted(b.guid);
+            const bool drop = i % 2 != 0;
+            if (run(drop ? QStringLiteral("DELETE FROM %1Mx WHERE BillGuid=%2;\r\nDELETE FROM %1 WHERE IdenGuid=%2;").arg(table, key)
+                         : QStringLiteral("UPDATE %1 SET UserVoid='SYSTEM' WHERE IdenGuid=%2").arg(table, key))) {
+                (drop ? b.deleted : b.voided) = true;
+                unpostCost(b);
+            }
+        }
+    }
+
+    // Where each serial number of the serial goods is after the posted
+    // bills, in the order they were written ('' gone out).
+    std::map<QString, QString> serialsNow() const
+    {
+        std::map<QString, QString> at = baseSerials;
+        for (const Bill &b : bills)
+            if (b.posted())
+                for (const Line &l : b.lines)
+                    for (const QString &number : l.serials)
+                        at[number] = b.is("ZC") ? b.to : b.family->stock > 0 ? b.store : QString();
+        return at;
+    }
+
+    // Stock of a batch of the batch goods in a warehouse after every bill.
+    double batchStock(const QString &store, const QString &batch) const
+    {
+        double q = baseBatch.count({store, batch}) ? baseBatch.at({store, batch}) : 0;
+        for (const Bill &b : bills)
+            if (b.posted())
+                for (const Line &l : b.lines)
+                    if (l.hpbh == kBatchGoods && l.batch == batch)
+                        q += moved(b, l, store);
+        return q;
+    }
+
     // Stock of a colour and size of a goods in a warehouse at the start of Day.
     double ragStock(const QString &store, const QString &color, const QString &size, const QDate &day) const
     {
@@ -497,18 +863,24 @@ protected:
                 break;
             if (pick(3) == 0) {
                 const Line l{newGuid(), kGoods[pick(int(kGoods.size()))], double(1 + pick(20)), (100 + pick(2000)) / 100.0};
-                if (run(lineInsert(b, l)))
+                Bill after = b;
+                after.lines.push_back(l);
+                if (run(lineInsert(b, l) + totalUpdate(after)))
                     b.lines.push_back(l);
                 break;
             }
-            Line &l = b.lines[size_t(pick(int(b.lines.size())))];
+            const size_t at = size_t(pick(int(b.lines.size())));
+            Line &l = b.lines[at];
             const double qty = 1 + pick(25);
             const Line edited{l.guid, l.hpbh, qty, l.price};
-            if (run(QStringLiteral("UPDATE %1Mx SET S_SL=%2, S_SLUnit=%2, J_JE=%3, J_JEZK=%3, J_JEHS=%3 WHERE IdenGuid=%4")
+            Bill after = b;
+            after.lines[at].qty = qty;
+            if (run(QStringLiteral("UPDATE %1Mx SET S_SL=%2, S_SLUnit=%2, J_JE=%3, J_JEZK=%3, J_JEHS=%3 WHERE IdenGuid=%4;\r\n")
                         .arg(table)
                         .arg(qty)
                         .arg(edited.amount(), 0, 'f', 2)
-                        .arg(quoted(l.guid))))
+                        .arg(quoted(l.guid))
+                    + totalUpdate(after)))
                 l.qty = qty;
             break;
         }
@@ -641,6 +1013,33 @@ protected:
                 baseRag[{rows.GetFieldValue(QStringLiteral("Ckbh")).toString(), rows.GetFieldValue(QStringLiteral("ColorBh")).toString(),
                          rows.GetFieldValue(QStringLiteral("SizeBh")).toString()}] = rows.GetFieldValue(QStringLiteral("Q")).toDouble();
         }
+        baseBatch.clear();
+        baseSerials.clear();
+        baseCostRows.clear();
+        costSteps.clear();
+        postedAt.clear();
+        corrections = 0;
+        {
+            TDataSetQm rows(nullptr, QStringLiteral("Cost"));
+            rows.SQLGet(QStringLiteral("SELECT Ckbh, S_KCSL, J_KCJE, Cost_Price FROM Inventory WHERE Hpbh=%1").arg(quoted(kCostGoods)));
+            for (rows.First(); !rows.Eof(); rows.Next())
+                baseCostRows[rows.GetFieldValue(QStringLiteral("Ckbh")).toString()] = {
+                    true, rows.GetFieldValue(QStringLiteral("S_KCSL")).toDouble(), rows.GetFieldValue(QStringLiteral("J_KCJE")).toDouble(),
+                    rows.GetFieldValue(QStringLiteral("Cost_Price")).toDouble()};
+            costRows = baseCostRows;
+            listCost = GetSQLValue(QStringLiteral("SELECT Cost_Price FROM Hpdan WHERE Hpbh=:P1"), {db::Variant(kCostGoods)}, QString()).toDouble();
+        }
+        {
+            TDataSetQm rows(nullptr, QStringLiteral("Batches"));
+            rows.SQLGet(QStringLiteral("SELECT Ckbh, Scpc, SUM(S_KCSL) AS Q FROM Inventory WHERE Hpbh=%1 GROUP BY Ckbh, Scpc").arg(quoted(kBatchGoods)));
+            for (rows.First(); !rows.Eof(); rows.Next())
+                baseBatch[{rows.GetFieldValue(QStringLiteral("Ckbh")).toString(), rows.GetFieldValue(QStringLiteral("Scpc")).toString()}] =
+                    rows.GetFieldValue(QStringLiteral("Q")).toDouble();
+            rows.SQLGet(QStringLiteral("SELECT Barcode1, Ckbh, InvState FROM InvenSil WHERE Hpbh=%1").arg(quoted(kSerialGoods)));
+            for (rows.First(); !rows.Eof(); rows.Next())
+                baseSerials[rows.GetFieldValue(QStringLiteral("Barcode1")).toString()] =
+                    rows.GetFieldValue(QStringLiteral("InvState")).toInt() == 0 ? rows.GetFieldValue(QStringLiteral("Ckbh")).toString() : QString();
+        }
         for (const char *items : {"Khysmx", "Gysyfmx"}) {
             TDataSetQm rows(nullptr, QStringLiteral("Items"));
             rows.SQLGet(QStringLiteral("SELECT ItemBh, coalesce(EndDate, NDate) AS Due, J_JEWF FROM %1 WHERE NoType=0").arg(QLatin1String(items)));
@@ -713,6 +1112,8 @@ protected:
         }
         addServiceSale();
         addRagBills();
+        addTrackedBills();
+        addCostBills();
         addCount(1, kStores[0], true);
         addCount(2, kStores[1], true);
         addCount(3, kStores[1], false);
@@ -830,6 +1231,30 @@ protected:
                     EXPECT_NEAR(number(r, "S_SLLoss_PD"), counted, 1e-6);
                 }
             }
+
+        // The goods the model values itself: its value at the start and the
+        // end of each period, and the cost of what left in it by kind, to
+        // the cent.
+        for (const auto &[from, to] : periods)
+            for (const QString &store : kStores) {
+                SCOPED_TRACE((QStringLiteral("QyStock moving average ") + store + u' ' + range(from, to)).toStdString());
+                setRow(summary, "A.NDate", range(from, to));
+                setRow(summary, "B.Ckbh", store);
+                setRow(summary, "Hpdan.Hpbh", kCostGoods);
+                summary->QmQueryExp->DoExecute(nullptr);
+                TDataSetQm &r = *summary->SqlQmQuery;
+                ASSERT_TRUE(r.Locate(QStringLiteral("Hpbh"), db::Variant(kCostGoods)));
+                EXPECT_NEAR(number(r, "S_KCSLBe"), stock(store, kCostGoods, from), 1e-6);
+                EXPECT_NEAR(number(r, "S_KCJEBe"), costWorth(store, from), 0.005) << "opening value";
+                EXPECT_NEAR(number(r, "S_KCJENow"), costWorth(store, to.addDays(1)), 0.005) << "closing value";
+                std::map<QString, double> cost;
+                for (const CostStep &c : costSteps)
+                    if (c.store == store && !c.column.isEmpty() && billOf(c.bill).day >= from && billOf(c.bill).day <= to)
+                        cost[c.column] += c.column == QLatin1String("J_JECost_ZCAdd") ? c.value : -c.value;
+                for (const char *column : {"J_JECost_XS", "J_JECost_Discard", "J_JECost_ZCDec", "J_JECost_ZCAdd"})
+                    EXPECT_NEAR(number(r, column), cost[QLatin1String(column)], 0.005) << column;
+            }
+        correctionsSeen += corrections;
 
         // The colour/size summary of the colour/size goods: per colour and
         // size its balances and what each family moved of it.
@@ -1014,6 +1439,12 @@ protected:
             for (const QString &store : kStores)
                 for (const QString &goods : kGoods)
                     keys.insert({store, goods});
+            // Every goods a bill moved, where it has no stock row before.
+            for (const Bill &b : bills)
+                eachMove(b, [&](const Line &l) {
+                    for (const QString &store : kStores)
+                        keys.insert({store, l.hpbh});
+                });
             for (const auto &[store, goods] : keys)
                 heldNow += stock(store, goods, QDate(2099, 1, 1));
         }
@@ -1078,6 +1509,88 @@ protected:
         }
         EXPECT_GT(untypedRows, 0) << "the goods without a category is sold in some period";
         EXPECT_GT(dayRows, 3) << "days with sales to check";
+
+        // The sales by period: each goods' posted sales net of the posted
+        // returns over the range, and in each column its day (over a longer
+        // range its month, from the range's first day) had.
+        TQmQuery *byPeriod = open("QyXSSUMDays");
+        ASSERT_TRUE(byPeriod);
+        int periodCells = 0;
+        for (const auto &[from, to] : periods) {
+            const bool daily = from.daysTo(to) <= 30;
+            SCOPED_TRACE((QStringLiteral("QyXSSUMDays ") + range(from, to)).toStdString());
+            setRow(byPeriod, "XSALL.NDate", range(from, to));
+            setRow(byPeriod, "SumType", daily ? QStringLiteral("按天") : QStringLiteral("按月"), daily ? QStringLiteral("1") : QStringLiteral("31"));
+            setRow(byPeriod, "ViewType", QStringLiteral("数量和金额"), QStringLiteral("0"));
+            byPeriod->QmQueryExp->DoExecute(nullptr);
+            std::map<QString, std::pair<double, double>> whole;
+            std::map<std::pair<QString, int>, std::pair<double, double>> cells;
+            for (const char *table : {"XS", "XSTH"})
+                eachLine(table, from, to, [&](const Bill &b, const Line &l) {
+                    if (b.consignment)
+                        return;
+                    const double sign = b.is("XS") ? 1 : -1;
+                    whole[l.hpbh].first += sign * l.qty;
+                    whole[l.hpbh].second += sign * l.amount();
+                    // A month's column runs to the same day of the next
+                    // month as its own first day.
+                    int column = 1;
+                    if (daily)
+                        column += int(from.daysTo(b.day));
+                    else
+                        for (QDate next = from.addMonths(1); next <= b.day; next = next.addMonths(1))
+                            ++column;
+                    if (column <= 31) {
+                        cells[{l.hpbh, column}].first += sign * l.qty;
+                        cells[{l.hpbh, column}].second += sign * l.amount();
+                    }
+                });
+            TDataSetQm &r = *byPeriod->SqlQmQuery;
+            int rows = 0;
+            for (r.First(); !r.Eof(); r.Next()) {
+                const QString goods = r.GetFieldValue(QStringLiteral("Hpbh")).toString();
+                SCOPED_TRACE(goods.toStdString());
+                ++rows;
+                EXPECT_NEAR(number(r, "S_SL"), whole[goods].first, 1e-6);
+                EXPECT_NEAR(number(r, "J_JEHS"), whole[goods].second, 0.005);
+                for (int n = 1; n <= 31; ++n) {
+                    const QString nn = QStringLiteral("%1").arg(n, 2, 10, QLatin1Char('0'));
+                    const auto cell = cells.count({goods, n}) ? cells.at({goods, n}) : std::pair{0.0, 0.0};
+                    EXPECT_NEAR(number(r, ("S_SL" + nn).toLatin1().constData()), cell.first, 1e-6) << "column " << n;
+                    EXPECT_NEAR(number(r, ("J_JEHS" + nn).toLatin1().constData()), cell.second, 0.005) << "column " << n;
+                    periodCells += cell.first != 0;
+                }
+            }
+            EXPECT_EQ(rows, int(whole.size())) << "a row for each goods sold or returned";
+        }
+        EXPECT_GT(periodCells, 5) << "period columns with sales to check";
+
+        // The commission summary by salesman: what the posted receipts of a
+        // period brought in on each salesman's posted deliveries.
+        TQmQuery *bySalesman = open("QYXSTCRateSUM1");
+        ASSERT_TRUE(bySalesman);
+        std::set<QString> salesmenShown;
+        for (const auto &[from, to] : periods) {
+            SCOPED_TRACE((QStringLiteral("QYXSTCRateSUM1 ") + range(from, to)).toStdString());
+            setRow(bySalesman, "xssk.NDate", range(from, to));
+            bySalesman->QmQueryExp->DoExecute(nullptr);
+            std::map<QString, double> received;
+            for (const Receipt &p : receipts) {
+                if (p.table != QLatin1String("XSSK") || !p.posted() || p.day < from || p.day > to)
+                    continue;
+                const auto sale = std::find_if(bills.begin(), bills.end(), [&](const Bill &b) { return b.guid == p.settles; });
+                if (sale != bills.end() && sale->posted() && !sale->consignment)
+                    received[sale->salesman] += p.amount;
+            }
+            TDataSetQm &r = *bySalesman->SqlQmQuery;
+            for (const QString &salesman : kSalesmen) {
+                const bool in = r.Locate(QStringLiteral("Ywbh"), db::Variant(salesman));
+                if (in && received[salesman] != 0)
+                    salesmenShown.insert(salesman);
+                EXPECT_NEAR(in ? number(r, "J_FKJE") : 0, received[salesman], 0.005) << salesman.toStdString();
+            }
+        }
+        EXPECT_FALSE(salesmenShown.empty()) << "salesmen with receipts to check";
 
         // The statements: the opening row holds what was owed before the period,
         // the increases what posted sales (receipts) added, the last running
@@ -1284,6 +1797,59 @@ protected:
                 EXPECT_NEAR((heldValue[{store, goods}]), closed, 0.005)
                     << "vInventoryMx value " << store.toStdString() << ' ' << goods.toStdString();
             }
+        for (const QString &store : kStores)
+            EXPECT_NEAR((heldValue[{store, kCostGoods}]), costRows[store].value, 0.005) << "vInventoryMx moving average " << store.toStdString();
+
+        // The batches below the current stock detail: what the posted bills
+        // left of each batch in each warehouse; and the serial numbers'
+        // movements as the serial window finds them, by bill.
+        // (A window that shows them, opened anew.)
+        delete onHand;
+        if (TDataSetQm *options = SysDataSet(QStringLiteral("SqlAccountOption")); options && !options->Active())
+            options->Open();
+        SetOption(QStringLiteral("UseScpc"), QStringLiteral("1"));
+        auto *byBatch = qobject_cast<TQyInventoryMx *>(QmQueryByName(QStringLiteral("vInventoryMx"), nullptr, 6));
+        ASSERT_TRUE(byBatch && byBatch->SQLScpc);
+        byBatch->QmQueryExp->DoExecute(nullptr);
+        for (const QString &store : kStores) {
+            SCOPED_TRACE(("batches " + store).toStdString());
+            TDataSetQm &m = *byBatch->SqlQmQuery;
+            ASSERT_TRUE(m.Locate(QStringLiteral("Ckbh;Hpbh"), {db::Variant(store), db::Variant(kBatchGoods)}));
+            EXPECT_NEAR(number(m, "S_KCSL"), stock(store, kBatchGoods, QDate(2099, 1, 1)), 1e-6);
+            std::map<QString, double> shown;
+            TDataSetQm &batches = *byBatch->SQLScpc;
+            ASSERT_TRUE(batches.Active());
+            for (batches.First(); !batches.Eof(); batches.Next())
+                shown[batches.GetFieldValue(QStringLiteral("Scpc")).toString()] += number(batches, "S_KCSL");
+            for (const QString &batch : kBatches)
+                EXPECT_NEAR(shown[batch], batchStock(store, batch), 1e-6) << batch.toStdString();
+            const bool serials = m.Locate(QStringLiteral("Ckbh;Hpbh"), {db::Variant(store), db::Variant(kSerialGoods)});
+            EXPECT_NEAR(serials ? number(m, "S_KCSL") : 0, stock(store, kSerialGoods, QDate(2099, 1, 1)), 1e-6) << "serial goods";
+        }
+        auto *serialWindow = QmApplication->OpenForm<TQyHpSerial>(QStringLiteral("QyHpSerial"), 0, false);
+        ASSERT_TRUE(serialWindow && serialWindow->SqlQuery->Active());
+        serialWindow->DBEditSearch->setText(QStringLiteral("SN"));
+        serialWindow->QmLabelSearch1->DoExecute(serialWindow->QmLabelSearch1);
+        // Per serial number and bill: the rows, and what they moved (+1 in,
+        // -1 out, 0 a transfer).
+        std::map<std::pair<QString, QString>, std::pair<int, double>> serialMoves, modelMoves;
+        TDataSetQm &found = *serialWindow->SqlQuery;
+        for (found.First(); !found.Eof(); found.Next())
+            if (const QString no = found.GetFieldValue(QStringLiteral("BillNo")).toString(); no.startsWith(prefix)) {
+                auto &[rows, net] = serialMoves[{found.GetFieldValue(QStringLiteral("Barcode1")).toString(), no}];
+                ++rows;
+                net += number(found, "S_SL");
+            }
+        for (const Bill &b : bills)
+            if (b.posted())
+                for (const Line &l : b.lines)
+                    for (const QString &serial : l.serials) {
+                        auto &[rows, net] = modelMoves[{serial, b.no}];
+                        ++rows;
+                        net += b.is("ZC") ? 0 : b.family->stock;
+                    }
+        EXPECT_GT(modelMoves.size(), 10u) << "serial movements to check";
+        EXPECT_EQ(serialMoves, modelMoves);
 
         // The document centre lists every bill there is once with its state,
         // drafts and void ones among them (under "作废单" the void ones alone); a
@@ -1332,6 +1898,65 @@ TEST_F(QueryModel, EveryWindowTellsWhatTheModelKeeps)
         levels(0);
         ExecSQL(QStringLiteral("DELETE FROM QmAccountOption WHERE OptionName='QmBillZCUseReceive' AND zdrbh=''"));
     });
+    // A commission rate sheet for the goods whose category has none of its
+    // own, so that every sold line has its share of a receipt by salesman.
+    ExecSQL(QStringLiteral("INSERT INTO XSTcRate (IdenGuid, BillNo, NDate, ISOK) VALUES (%1, 'QMTC1', '2027-01-01 09:00:00', 1);\r\n"
+                           "INSERT INTO XSTcRateMx (IdenGuid, BillGuid, LbType_hp, fZk1, fRateA1, fRateB1) VALUES (%2, %1, '', 0, 1, 1)")
+                .arg(quoted(newGuid()), quoted(newGuid())));
     for (const auto &[on, start, numbers] : {std::tuple{1, QDate(2027, 4, 1), "QM"}, std::tuple{0, QDate(2028, 4, 1), "QN"}})
         check(on, start, QLatin1String(numbers));
+    EXPECT_GT(correctionsSeen, 0) << "a bill taken back leaves a value to set right";
+}
+
+// Goods bought at 1.00 and 3.00 and sold after each; the dearer receipt taken
+// back leaves the warehouse a value its stock does not carry, set right on
+// the latest bill there (the later sale, which went out at the average the
+// receipt had raised): the days before keep their values, whichever bill
+// has the lowest key.
+TEST_F(QueryModel, AValueSetRightKeepsTheBooksOfEarlierDays)
+{
+    levels(0);
+    const QString store = QStringLiteral("CK78"), goods = QStringLiteral("HP007");
+    ExecSQL(QStringLiteral("INSERT INTO CkType (Key_, Text) VALUES (%1, %1)").arg(quoted(store)));
+    const auto bill = [&](int family, const char *guid, const char *no, const QDate &day, double qty, double price) {
+        Bill b;
+        b.family = &kFamilies[family];
+        b.guid = QLatin1String(guid);
+        b.no = QLatin1String(no);
+        b.day = day;
+        b.store = store;
+        b.partner = b.is("XS") ? kCustomers[0] : kSuppliers[0];
+        b.lines.push_back({newGuid(), goods, qty, price});
+        return b;
+    };
+    const Bill bills[] = {bill(0, "{00000000-0000-0000-0000-000000000781}", "QV01", QDate(2031, 1, 5), 10, 1),
+                          bill(2, "{FFFFFFFF-0000-0000-0000-000000000782}", "QV02", QDate(2031, 1, 10), 5, 4),
+                          bill(0, "{FFFFFFFF-0000-0000-0000-000000000783}", "QV03", QDate(2031, 1, 15), 5, 3),
+                          bill(2, "{FFFFFFFF-0000-0000-0000-000000000784}", "QV04", QDate(2031, 1, 20), 5, 4)};
+    for (const Bill &b : bills)
+        ASSERT_TRUE(run(headerInsert(b, "10:00:00") + lineInsert(b, b.lines.front()) + totalUpdate(b))) << refusals.join(u'|').toStdString();
+    ASSERT_TRUE(run(QStringLiteral("DELETE FROM JHMx WHERE BillGuid=%1;\r\nDELETE FROM JH WHERE IdenGuid=%1;").arg(quoted(bills[2].guid))))
+        << refusals.join(u'|').toStdString();
+
+    auto *summary = qobject_cast<TQyStock *>(QmQueryByName(QStringLiteral("QyStock"), nullptr, 6));
+    ASSERT_TRUE(summary);
+    const struct {
+        QDate from, to;
+        double opening, costOfSales, closing;
+    } periods[] = {{QDate(2031, 1, 6), QDate(2031, 1, 9), 10, 0, 10},  // before the sales: as bought
+                   {QDate(2031, 1, 10), QDate(2031, 1, 14), 10, 5, 5},
+                   {QDate(2031, 1, 16), QDate(2031, 1, 31), 5, 5, 0}};  // the later sale at the cost set right
+    for (const auto &p : periods) {
+        SCOPED_TRACE(range(p.from, p.to).toStdString());
+        setRow(summary, "A.NDate", range(p.from, p.to));
+        setRow(summary, "B.Ckbh", store);
+        setRow(summary, "Hpdan.Hpbh", goods);
+        summary->QmQueryExp->DoExecute(nullptr);
+        TDataSetQm &r = *summary->SqlQmQuery;
+        ASSERT_TRUE(r.Locate(QStringLiteral("Hpbh"), db::Variant(goods)));
+        EXPECT_NEAR(number(r, "S_KCJEBe"), p.opening, 0.005);
+        EXPECT_NEAR(number(r, "J_JECost_XS"), p.costOfSales, 0.005);
+        EXPECT_NEAR(number(r, "S_KCJENow"), p.closing, 0.005);
+    }
+    EXPECT_TRUE(boxes.isEmpty()) << boxes.join(u'\n').toStdString();
 }
