@@ -146,7 +146,7 @@ TQmBillBase::TQmBillBase(QWidget *owner)
             m_engine->MasterSum();
     };
     connect(DataSourceQm2.get(), &db::DataSource::recordChanged, this, [followLine](db::Field *field) {
-        if (field)
+        if (field && billtotals::CountsIn(field->fieldName()))
             followLine();
     });
     connect(DataSourceQm2.get(), &db::DataSource::stateChanged, this, [this, followLine] {

@@ -159,7 +159,7 @@ QString TQmBillBase::StockPanelWarehouse(const QString &lineCkbh)
     in.LinesHaveCkbh = SqlDetail->FindField(QStringLiteral("Ckbh")) != nullptr;
     in.LineCkbh = lineCkbh;
     in.RgViewAllInven = Session().App.RgViewAllInven;
-    in.HasStockGrid = findChild<QWidget *>(QStringLiteral("DBGridInv")) != nullptr;
+    in.HasStockGrid = DBGridInv != nullptr;
     in.StockCurrChecked = NInvenStockCurrChecked;
     return BillInvenWarehouse(in);
 }
@@ -187,7 +187,7 @@ void TQmBillBase::SQLInvAfterOpen(db::DataSet &)
 {
     // Stock counted in packs where the lines carry unit packs: the panel
     // shows the quantity the way the lines do.
-    if (!findChild<QWidget *>(QStringLiteral("DBGridInv")) || !SqlDetail->CalcUnitPack)
+    if (!DBGridInv || !SqlDetail->CalcUnitPack)
         return;
     if (db::Field *qty = SQLInv->FindField(QStringLiteral("S_KCSL")))
         qty->OnGetText = [this](db::Field &f, QString &text, bool display) {

@@ -117,6 +117,17 @@ double billtotals::LineTotal(const TQmBillEngine &engine, const QString &line)
     return value;
 }
 
+bool billtotals::CountsIn(const QString &lineField)
+{
+    // A package member's root decides whether its line counts at all.
+    if (lineField.compare(QLatin1String("RootGuid"), Qt::CaseInsensitive) == 0)
+        return true;
+    for (const TotalRule &rule : kTotals)
+        if (lineField.compare(QLatin1String(rule.line), Qt::CaseInsensitive) == 0)
+            return true;
+    return false;
+}
+
 bool billtotals::Behind(const TQmBillEngine &engine)
 {
     const TDataSetQm &Master = engine.Master, &Detail = engine.Detail;

@@ -11,5 +11,8 @@ namespace billtotals {
 double LineTotal(const TQmBillEngine &engine, const QString &line);
 // The header's totals differ from what MasterSum would write now.
 bool Behind(const TQmBillEngine &engine);
+// A line field the header's totals are made of: a change of any other field
+// of a line leaves them where they stand.
+bool CountsIn(const QString &lineField);
 
 }  // namespace billtotals

@@ -5,8 +5,8 @@
 // updated from the aggregates). Last, the bill window on a real server:
 // opening a saved 1,000-line bill with colour/size and serial rows and saving it
 // after one change, its save against the raw write of what it posts as the
-// second ratio line; and the main road of a 200-line sales delivery, each
-// step a user waits for timed.
+// second ratio line; and the main road of a 20-line sales delivery walked by
+// keys, each step a clerk waits for timed and the whole against its goal.
 
 #include "../BenchQuick.h"
 #include "BillWindowBench.h"
@@ -108,6 +108,32 @@ double median(std::vector<double> v)
     return v[v.size() / 2];
 }
 
+// The main road: a 20-line sales delivery as a clerk walks it by keys, its
+// steps largest first against the road's goal; false when it did not save.
+bool printSalesRoad()
+{
+    const SalesRoadTimes s = MeasureSalesRoad(BenchSize(20, 5), BenchSize(7, 1));
+    if (!s.error.isEmpty()) {
+        std::printf("sales delivery road: %s\n", qPrintable(s.error));
+        return false;
+    }
+    std::printf("sales delivery road of %d lines by keys, %zu runs, steps largest first (min / median / max):\n", s.lines,
+                s.totalMs.size());
+    std::vector<std::pair<const char *, const std::vector<double> *>> steps = {
+        {"open", &s.openMs}, {"customer", &s.customerMs}, {"lines", &s.linesMs},
+        {"settlement", &s.settleMs}, {"save", &s.saveMs},
+    };
+    std::stable_sort(steps.begin(), steps.end(),
+                     [](const auto &a, const auto &b) { return MedianOf(*a.second) > MedianOf(*b.second); });
+    for (const auto &[step, times] : steps)
+        std::printf("  %s: %s\n", step, qPrintable(SpreadText(*times)));
+    std::printf("  (slowest single line: %s)\n", qPrintable(SpreadText(s.lineMaxMs)));
+    const double kRoadGoalMs = 300;
+    std::printf("  whole road: %s, goal %.0f ms: %.2f of it\n", qPrintable(SpreadText(s.totalMs)), kRoadGoalMs,
+                MedianOf(s.totalMs) / kRoadGoalMs);
+    return true;
+}
+
 }  // namespace
 
 int main()
@@ -154,23 +180,8 @@ int main()
     window("open it in the bill window", w.open);
     window("save it after one changed line", w.save);
     window("raw write of what the save posts", w.baseline);
-    // The main road: a 200-line sales delivery as a user walks it, five times.
-    const SalesRoadTimes s = MeasureSalesRoad(BenchSize(200, 10), BenchSize(5, 1));
-    if (!s.error.isEmpty()) {
-        std::printf("sales delivery road: %s\n", qPrintable(s.error));
+    if (!printSalesRoad())
         return 1;
-    }
-    std::printf("sales delivery of %d lines, %zu runs (min / median / max):\n", s.lines, s.totalMs.size());
-    const std::pair<const char *, const std::vector<double> *> steps[] = {
-        {"open", &s.openMs},
-        {"customer", &s.customerMs},
-        {"slowest line", &s.lineMaxMs},
-        {"all lines", &s.linesMs},
-        {"settle in cash and save", &s.settleMs},
-        {"whole road", &s.totalMs},
-    };
-    for (const auto &[step, times] : steps)
-        std::printf("  %s: %s\n", step, qPrintable(SpreadText(*times)));
     std::printf("ratio: %.2f\n", w.save.median / w.baseline.median);
     std::printf("ratio: %.2f\n", e / d);
     return 0;

@@ -7,6 +7,8 @@
 #include "platform/grid/FieldBinding.h"
 
 #include <QAction>
+#include <QHash>
+#include <QIcon>
 #include <QApplication>
 #include <QKeyEvent>
 #include <QStyle>
@@ -101,6 +103,22 @@ void TDBEditQm::setReadOnlyDe(bool v)
         setReadOnly(v);
 }
 
+namespace {
+
+// A style reads its icons from image files each time it is asked: a bill
+// window has dozens of lookup edits, so each look's two icons are read once.
+QIcon buttonIcon(const QStyle &style, QStyle::StandardPixmap which)
+{
+    static QHash<QString, QIcon> icons;
+    const QString key = style.name() + QLatin1Char('/') + QString::number(int(which));
+    auto it = icons.find(key);
+    if (it == icons.end())
+        it = icons.insert(key, style.standardIcon(which));
+    return *it;
+}
+
+}  // namespace
+
 TEditButtonQm &TDBEditQm::addEditButton(TEditButtonStyle style, std::function<void(QObject *)> onClick)
 {
     TEditButtonQm b;
@@ -108,7 +126,7 @@ TEditButtonQm &TDBEditQm::addEditButton(TEditButtonStyle style, std::function<vo
     b.OnClick = std::move(onClick);
     const QStyle::StandardPixmap icon =
         style == TEditButtonStyle::ebsDropDownEh ? QStyle::SP_ArrowDown : QStyle::SP_FileDialogContentsView;
-    b.action = addAction(this->style()->standardIcon(icon), QLineEdit::TrailingPosition);
+    b.action = addAction(buttonIcon(*this->style(), icon), QLineEdit::TrailingPosition);
     b.action->setObjectName(QStringLiteral("EditButton%1").arg(EditButtons.size()));
     const size_t index = EditButtons.size();
     connect(b.action, &QAction::triggered, this, [this, index] { clickButton(int(index)); });

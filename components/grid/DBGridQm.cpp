@@ -357,10 +357,16 @@ bool TDBGridQm::moveWayKeyDown()
         way = QStringLiteral("NEXTROW");
 
     TMoveWayContext context;
-    QWidget *er = qobject_cast<QWidget *>(ui::FindChildByName(form(), QStringLiteral("Er")));
+    // Searching the whole window by name is dear on every Enter: only the
+    // two ways that go to these controls look for them.
+    QWidget *er = nullptr;
+    if (way.compare(QLatin1String("GOTOBARER"), Qt::CaseInsensitive) == 0)
+        er = qobject_cast<QWidget *>(ui::FindChildByName(form(), QStringLiteral("Er")));
     context.hasEr = er != nullptr;
-    QWidget *main = ApplicationMainForm();
-    QObject *navi = main ? ui::FindChildByName(main, QStringLiteral("NNaviFocus")) : nullptr;
+    QObject *navi = nullptr;
+    if (way.compare(QLatin1String("GOTORag"), Qt::CaseInsensitive) == 0)
+        if (QWidget *main = ApplicationMainForm())
+            navi = ui::FindChildByName(main, QStringLiteral("NNaviFocus"));
     context.hasNaviFocus = navi != nullptr;
     if (db::Field *bt = qm->FindField(QStringLiteral("BarcodeType"))) {
         context.hasBarcodeType = true;
