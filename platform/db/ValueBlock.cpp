@@ -53,7 +53,9 @@ void *allocateLarge(size_t bytes)
         ::munmap(raw, size_t(start - raw));
     if (const size_t tail = size_t(raw + size + kLargePage - (start + size)))
         ::munmap(start + size, tail);
-    adviseLargePages(start, size);
+    // The tail short of a whole large page stays in small pages: only what
+    // the block uses is touched.
+    adviseLargePages(start, bytes);
     return start;
 }
 

@@ -5,6 +5,8 @@
 
 #include <QtEndian>
 
+#include <algorithm>
+
 namespace remote {
 
 namespace {
@@ -140,8 +142,54 @@ std::optional<QByteArray> FrameBuffer::next()
     return payload;
 }
 
+void FrameBuffer::reset()
+{
+    data = QByteArray();
+    m_parts = QByteArray();
+    m_consumed = 0;
+    m_roomAt = -1;
+    m_direct = 0;
+    m_directMore = false;
+    m_joined = false;
+    m_partsRoomAt = -1;
+}
+
+// Whether the frame at the front belongs to a message in several frames and
+// its body has yet to come; if so, the part of its body already here moves on
+// and the rest is read in place.
+bool FrameBuffer::startDirect()
+{
+    if (!acceptParts || m_joined)
+        return false;
+    const qint64 length = announced();
+    if (length < 0)
+        return false;
+    const bool more = qFromBigEndian<quint32>(data.constData() + m_consumed) & kMoreFrames;
+    const qsizetype present = data.size() - m_consumed - 4;
+    if ((!more && m_parts.isEmpty()) || present >= qsizetype(length))
+        return false;
+    const qsizetype need = m_parts.size() + qsizetype(length);
+    if (m_parts.capacity() < need) {
+        m_parts.reserve(m_parts.isEmpty() ? need * 4 : std::max(need, m_parts.capacity() * 2));
+        // Not touched yet: a large answer lands in large pages.
+        db::adviseLargePages(m_parts.data() + m_parts.size(), size_t(m_parts.capacity() - m_parts.size()));
+    }
+    m_parts.append(data.constData() + m_consumed + 4, present);
+    m_consumed = data.size();
+    m_direct = qsizetype(length) - present;
+    m_directMore = more;
+    compact();
+    return true;
+}
+
 char *FrameBuffer::room(qsizetype *size, qsizetype chunk)
 {
+    if (m_direct > 0 || startDirect()) {
+        m_partsRoomAt = m_parts.size();
+        m_parts.resize(m_partsRoomAt + m_direct);
+        *size = m_direct;
+        return m_parts.data() + m_partsRoomAt;
+    }
     compact();
     const qint64 length = announced();
     qsizetype want = chunk;
@@ -162,6 +210,15 @@ char *FrameBuffer::room(qsizetype *size, qsizetype chunk)
 
 void FrameBuffer::commit(qsizetype n)
 {
+    if (m_partsRoomAt >= 0) {
+        const qsizetype got = qMax<qsizetype>(n, 0);
+        m_parts.resize(m_partsRoomAt + got);
+        m_partsRoomAt = -1;
+        m_direct -= got;
+        if (m_direct == 0 && !m_directMore)
+            m_joined = true;
+        return;
+    }
     if (m_roomAt < 0)
         return;
     data.resize(m_roomAt + qMax<qsizetype>(n, 0));
@@ -179,6 +236,12 @@ QByteArray FrameBuffer::payload(QByteArrayView view)
 
 std::optional<QByteArray> FrameBuffer::nextMessage()
 {
+    if (m_joined) {
+        m_joined = false;
+        return std::exchange(m_parts, QByteArray());
+    }
+    if (m_direct > 0)
+        return std::nullopt;
     for (;;) {
         const qsizetype at = m_consumed;
         const std::optional<QByteArrayView> view = nextView();

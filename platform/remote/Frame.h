@@ -82,14 +82,25 @@ struct FrameBuffer
     // joined as they arrive.
     std::optional<QByteArray> nextMessage();
     // Whether bytes of a frame not yet complete are waiting.
-    bool partial() const { return data.size() > m_consumed || !m_parts.isEmpty(); }
+    bool partial() const { return data.size() > m_consumed || !m_parts.isEmpty() || m_direct > 0; }
+    // Forgets everything read, a message half joined included: the bytes of
+    // a new connection start afresh.
+    void reset();
 
 private:
     void compact();
     qint64 announced() const;
+    bool startDirect();
     QByteArray m_parts;
     qsizetype m_consumed = 0;
     qsizetype m_roomAt = -1;
+    // A frame of a message in several is read straight onto the end of the
+    // frames before it, not into `data` first: a large answer is then
+    // written once, into memory touched once.
+    qsizetype m_direct = 0;  // bytes of its body still to come
+    bool m_directMore = false;
+    bool m_joined = false;   // m_parts holds a whole message
+    qsizetype m_partsRoomAt = -1;
 };
 
 } // namespace remote

@@ -149,18 +149,20 @@ private:
         }
     }
 
-    // Whether bytes arrived within the wait.
+    // Whether bytes arrived within the wait. The thread sleeps in it rather
+    // than asking the socket over and over: the kernel wakes it as the bytes
+    // come, and on a busy machine a thread that spins takes the core the
+    // client needs to send them.
     bool waitForMore()
     {
-        QElapsedTimer waited;
-        waited.start();
+        pollfd p{m_fd, POLLIN, 0};
+        const timespec limit{0, kQuickWaitNs};
+        int n;
         do {
-            // poll reads the socket's state without taking its lock, which
-            // the client's write into it needs.
-            pollfd p{m_fd, POLLIN, 0};
-            if (::poll(&p, 1, 0) > 0)
-                return true;  // data, or an end the next read reports
-        } while (waited.nsecsElapsed() < kQuickWaitNs);
+            n = ::ppoll(&p, 1, &limit, nullptr);
+        } while (n < 0 && errno == EINTR);
+        if (n > 0)
+            return true;  // data, or an end the next read reports
         m_quickClient = false;
         return false;
     }

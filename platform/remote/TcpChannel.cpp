@@ -326,7 +326,7 @@ private:
         std::lock_guard readLock(m_readMutex);
         // A new socket starts with an empty buffer, whoever replaced the old one.
         if (fd != m_readFd) {
-            m_buffer.data.clear();
+            m_buffer.reset();
             m_readFd = fd;
         }
         m_buffer.maxFrame = m_channel->maxPackageSize();
@@ -376,7 +376,7 @@ private:
             std::lock_guard lock(m_mutex);
             if (m_fd == fd)
                 closeSocket();
-            m_buffer.data.clear();
+            m_buffer.reset();
             failAllLocked(QStringLiteral("Socket Error: %1").arg(e.message()));
         }
         std::lock_guard lock(m_mutex);

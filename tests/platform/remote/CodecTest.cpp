@@ -352,6 +352,46 @@ TEST(RemoteCodec, LargeMessagesTravelInPartsUnderTheCap)
         EXPECT_EQ(got, (QList<QByteArray>{{}, message, "next"}));
         EXPECT_FALSE(buf.partial());
     }
+    // The bodies of the frames are read where the joined message ends up,
+    // not into the frame buffer and copied on; a reset forgets a message half
+    // read, as a new connection must.
+    const QByteArray twice = stream + stream;
+    for (const qsizetype piece : {qsizetype(5), qsizetype(150), qsizetype(299)}) {
+        SCOPED_TRACE(piece);
+        FrameBuffer buf;
+        buf.maxFrame = 300;
+        buf.acceptParts = true;
+        QList<QByteArray> got;
+        std::vector<const char *> rooms;
+        const auto feed = [&](const QByteArray &bytes) {
+            for (qsizetype pos = 0; pos < bytes.size();) {
+                qsizetype room = 0;
+                char *at = buf.room(&room, 16);
+                rooms.push_back(at);
+                const qsizetype n = std::min({room, piece, bytes.size() - pos});
+                memcpy(at, bytes.constData() + pos, size_t(n));
+                buf.commit(n);
+                pos += n;
+                while (auto m = buf.nextMessage())
+                    got.append(*m);
+            }
+        };
+        feed(twice);
+        ASSERT_EQ(got, (QList<QByteArray>{{}, message, "next", {}, message, "next"}));
+        for (const int which : {1, 4}) {
+            const char *from = got[which].constData(), *to = from + got[which].size();
+            EXPECT_GE(std::count_if(rooms.begin(), rooms.end(), [&](const char *at) { return at >= from && at < to; }),
+                      qsizetype(message.size() / piece) / 2);
+        }
+        got.clear();
+        feed(stream.first(500));
+        EXPECT_TRUE(got.isEmpty());
+        EXPECT_TRUE(buf.partial());
+        buf.reset();
+        EXPECT_FALSE(buf.partial());
+        feed(makeFrame("fresh"));
+        EXPECT_EQ(got, QList<QByteArray>{"fresh"});
+    }
     FrameBuffer server;
     server.data = stream;
     EXPECT_THROW(server.nextView(), Error);
