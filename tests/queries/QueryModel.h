@@ -1,0 +1,488 @@
+#pragma once
+
+// The query windows against a model of their own, over a seeded random
+// sequence of bills written through the data layer as the bill windows save
+// them: receipts, purchase returns, deliveries (consignment among them),
+// sales returns, transfers, losses, material requisitions and returns,
+// production and outsourcing receipts, till receipts, assemblies and splits,
+// counts ended or left open, adjustments of what customers owe and of what
+// is owed to suppliers, customer receipts settling deliveries and supplier
+// payments settling receipts; saved or as drafts, audited once or twice,
+// un-audited, voided, deleted and edited after save, each family posting on
+// the audit its level asks for; goods kept by colour and size, by batch and
+// by serial number among them. The test keeps what each posted bill moves
+// (the stock per goods, warehouse, colour/size, batch and serial number, the
+// sales per goods, customer, salesman and day, the purchases per goods, what
+// customers owe and what is owed to suppliers, and of one goods the moving
+// average cost and the value of every step, worked out by itself) and checks
+// the stock movement summary, the goods ledger, the current stock detail
+// with its batches, the serial window, the sales details and summaries (by
+// period and by salesman among them), the purchase details, the recent sales
+// and purchases, the partner statements, the document centre and the quick
+// warnings' counts of the day's sales and purchases, for periods before,
+// around, inside and after the bills, opening rows included.
+
+#include "QueryWindowSupport.h"
+#include "platform/db/Field.h"
+#include "components/buttons/QmBtn.h"
+#include "components/buttons/QmSPBtnDate.h"
+#include "components/edits/DBComboBoxQm.h"
+#include "components/edits/DBEditQm.h"
+#include "components/pickers/QmLabelSearch.h"
+#include "core/QmAccountOption.h"
+#include "core/QmApplicationFx.h"
+#include "queries/BillCenterFr.h"
+#include "queries/QyHpSerialFr.h"
+#include "queries/QyInventoryMxFr.h"
+#include "queries/QyStockFr.h"
+#include <QScopeGuard>
+#include <QUuid>
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <map>
+#include <optional>
+#include <set>
+#include <random>
+
+namespace querymodel {
+
+
+inline const QStringList kGoods = {QStringLiteral("HP001"), QStringLiteral("HP002"), QStringLiteral("HP003"), QStringLiteral("HP004"),
+                            QStringLiteral("HP005")};
+inline const QStringList kStores = {QStringLiteral("CK01"), QStringLiteral("CK02")};
+inline const QStringList kCustomers = {QStringLiteral("K001"), QStringLiteral("K002"), QStringLiteral("K003")};
+inline const QStringList kSuppliers = {QStringLiteral("G001"), QStringLiteral("G002")};
+inline const QStringList kSaleTypes = {QStringLiteral("01"), QStringLiteral("02"), QString()};
+// The salesmen the sales bills name.
+inline const QStringList kSalesmen = {QStringLiteral("Y002"), QStringLiteral("Y003"), QStringLiteral("Y004")};
+constexpr int kDays = 90;
+// A goods the sequence sells without a category.
+inline const QString kUntyped = QStringLiteral("HP005");
+// A goods kept per colour and size.
+inline const QString kRagGoods = QStringLiteral("HP089");
+// A goods kept by batch, and one kept by serial number.
+inline const QString kBatchGoods = QStringLiteral("HP083");
+inline const QString kSerialGoods = QStringLiteral("HP099");
+inline const QStringList kBatches = {QStringLiteral("P2701"), QStringLiteral("P2702")};
+// A goods that only the bills the model values itself move.
+inline const QString kCostGoods = QStringLiteral("HP006");
+
+// The families of the sequence: header table, bill kind, the confirmation
+// level it runs under, and how a line moves stock (+1 in, -1 out, 0 a
+// transfer out of the header's warehouse into its receiving one); an
+// assembly brings its header's product into the receiving warehouse, a
+// split takes it out of there (product -line sign). An adjustment of what a
+// partner owes (kMoney) moves no goods: its lines are plain amounts.
+constexpr int kMoney = 9;
+struct Family
+{
+    const char *table, *billName;
+    int kind, level, stock;
+    char partner;  // 'K' customer, 'G' supplier, 0 none
+    bool product = false;
+};
+inline const Family kFamilies[] = {
+    {"JH", "BillJH", 1, 1, 1, 'G'},   {"JHTH", "BillJHTH", 2, 2, -1, 'G'}, {"XS", "BillXS", 3, 0, -1, 'K'},
+    {"XSTH", "BillXSTH", 4, 1, 1, 'K'}, {"ZC", "BillZC", 14, 1, 0, 0},     {"DisCard", "BillDisCard", 26, 0, -1, 0},
+    {"DrawHp", "BillDrawHp", 91, 1, -1, 0},          {"DrawReHp", "BillDrawReHp", 92, 0, 1, 0},
+    {"PDMachStock", "BillPdMachStock", 93, 1, 1, 0}, {"PS", "BillPOSPS", 6, 0, -1, 0},
+    {"ZZ", "BillZZ", 30, 1, -1, 0, true},            {"CF", "BillCf", 31, 0, 1, 0, true},
+    {"XSAdj", "BillXSAdj", 20, 1, kMoney, 'K'},      {"JHAdj", "BillJHAdj", 21, 0, kMoney, 'G'},
+    {"CsMachStock", "BillCsMachStock", 95, 1, 1, 'G'},
+};
+// A stock count's bill: its lines gain (lose) their S_SLLoss once the count
+// it belongs to has ended, whatever its own state.
+inline const Family kCount = {"PDBill", "BillPDBILL", 29, 0, 1, 0};
+
+struct Line
+{
+    QString guid, hpbh;
+    double qty, price;
+    bool arrived = true;  // a transfer's line in its receiving warehouse
+    // Of a colour/size goods: its colours and sizes with their quantities.
+    std::vector<std::tuple<QString, QString, double>> rag = {};
+    // Of a batch goods its batch, of a serial goods its serial numbers.
+    QString batch = {};
+    QStringList serials = {};
+    double amount() const { return std::round(qty * price * 100) / 100; }
+};
+
+struct Bill
+{
+    const Family *family;
+    QString guid, no, store, to, partner, saleType, salesman;
+    QDate day;
+    int level = 0;  // the confirmation level its kind runs under
+    bool saved = true, audited = false, audited2 = false, voided = false, deleted = false, consignment = false, ended = false;
+    std::vector<Line> lines;
+    Line product;  // of an assembly or a split
+
+    bool posted() const
+    {
+        if (family == &kCount)
+            return !deleted && !voided && ended;
+        return !deleted && !voided && saved && (level < 1 || audited) && (level < 2 || audited2);
+    }
+    bool is(const char *table) const { return qstrcmp(family->table, table) == 0; }
+};
+
+inline QString quoted(const QString &s)
+{
+    return u'\'' + s + u'\'';
+}
+
+inline QString newGuid()
+{
+    return QUuid::createUuid().toString().toUpper();
+}
+
+// A customer's receipt settling part of a delivery, or a payment to a
+// supplier settling part of a purchase receipt (table JHFK).
+struct Receipt
+{
+    QString table, guid, partner;
+    QDate day;
+    QString settles;  // the bill it settles
+    double amount;
+    bool voided = false, deleted = false;
+    bool posted() const { return !voided && !deleted; }
+};
+
+class QueryModel : public qtest::QueryWindows
+{
+protected:
+    std::mt19937 random{78};
+    // The first day of the sequence's bills and the start of their numbers.
+    QDate first;
+    QString prefix;
+    int levelsOn = 0;
+    bool receivedApart = false;  // transfers are received in a second step
+    std::vector<Bill> bills;
+    std::vector<Receipt> receipts;
+    // Opening items of what partners owe (or are owed), on their days; the
+    // partners of the statements, one with opening items only among them.
+    struct Opening
+    {
+        QString partner;
+        QDate day;
+        double amount;
+    };
+    std::vector<Opening> openings;
+    QStringList allCustomers, allSuppliers;
+    int refused = 0;
+    QStringList refusals;
+    // What stood before the sequence (every earlier bill is dated before it).
+    std::map<std::pair<QString, QString>, double> baseStock;
+    std::map<QString, double> baseDue;
+
+    // The openings draw from a sequence of their own, so that the bills'
+    // stay as they were.
+    std::mt19937 openingRandom{7801};
+    int pick(int n) { return int(random() % unsigned(n)); }
+    int pickOpening(int n) { return int(openingRandom() % unsigned(n)); }
+    // The salesmen too, so that the bills' draws stay as they were.
+    std::mt19937 staffRandom{7803};
+
+    // Runs a change as the data layer sends it; false when the server refused it.
+    bool run(const QString &sql)
+    {
+        try {
+            ExecSQL(sql);
+            return true;
+        } catch (const std::exception &e) {
+            ++refused;
+            if (refusals.size() < 40)
+                refusals << QString::fromUtf8(e.what());
+            return false;
+        }
+    }
+
+    void addBill(int n);
+
+    // The header's total of its lines, as the window writes it with them (of
+    // the families whose header keeps one).
+    static QString totalUpdate(const Bill &b)
+    {
+        if (!(b.is("JH") || b.is("JHTH") || b.is("XS") || b.is("XSTH") || b.is("ZC") || b.is("PS")))
+            return {};
+        double total = 0;
+        for (const Line &l : b.lines)
+            total += l.amount();
+        return QStringLiteral("UPDATE %1 SET J_JEHSSUM=%2 WHERE IdenGuid=%3;\r\n")
+            .arg(QLatin1String(b.family->table))
+            .arg(money(total), 0, 'f', 2)
+            .arg(quoted(b.guid));
+    }
+
+    QString lineInsert(const Bill &b, const Line &l) const;
+
+    // A receipt of part of a posted delivery (a payment of part of a posted
+    // purchase receipt), on its day or later.
+    void addReceipt(int n, const char *table = "XSSK")
+    {
+        const bool payment = qstrcmp(table, "JHFK") == 0;
+        std::vector<const Bill *> open;
+        for (const Bill &b : bills)
+            if (b.is(payment ? "JH" : "XS") && b.posted() && !b.consignment)
+                open.push_back(&b);
+        if (open.empty())
+            return;
+        const Bill &b = *open[size_t(pick(int(open.size())))];
+        double total = 0;
+        for (const Line &l : b.lines)
+            total += l.amount();
+        Receipt r{QLatin1String(table), newGuid(), b.partner, b.day.addDays(pick(15)), b.guid, std::round(total * (1 + pick(4)) * 10) / 100};
+        if (run(QStringLiteral("INSERT INTO %8 (IdenGuid, BillNo, NDate, ItemBh, ISOK) VALUES (%1, %2, %3, %4, 1);\r\n"
+                               "INSERT INTO %8Mx (BillGuid, ItemBh, JHNO, JHNOID, J_FKJE, NoType) VALUES (%1, %4, %5, %6, %7, 0);")
+                    .arg(quoted(r.guid))
+                    .arg(quoted(prefix + (payment ? QStringLiteral("F") : QStringLiteral("S")) + QStringLiteral("%1").arg(n, 5, 10, QLatin1Char('0'))))
+                    .arg(quoted(r.day.toString(Qt::ISODate) + QStringLiteral(" 11:00:00")), quoted(r.partner), quoted(b.no), quoted(b.guid))
+                    .arg(r.amount, 0, 'f', 2)
+                    .arg(r.table)))
+            receipts.push_back(r);
+    }
+
+    // A count of a warehouse on a day of the sequence, as the count console
+    // runs it: started, its bill of gains and losses saved, then ended (or
+    // left open: then its bill moves nothing).
+    void addCount(int n, const QString &store, bool end);
+
+    // Opening items as the opening windows enter them: an opening balance of
+    // a partner of the sequence and of a new one that has nothing else, for
+    // a customer and a supplier, on days of the sequence; and opening stock
+    // of a goods in a warehouse, which stands before every bill.
+    void addOpenings();
+
+    // Bills of a colour/size goods, each line with its colours and sizes, of
+    // the families that keep them, posted on their save or their audit.
+    std::mt19937 ragRandom{7802};
+    int pickRag(int n) { return int(ragRandom() % unsigned(n)); }
+    std::map<std::tuple<QString, QString, QString>, double> baseRag;
+    void addRagBills();
+
+    // A saved bill's header of a receipt, delivery, sales return, transfer
+    // or loss, at Time on its day.
+    static QString headerInsert(const Bill &b, const char *time);
+
+    // Bills of the goods kept by batch and of the one kept by serial number,
+    // of the families that keep them, posted on their save or their audit,
+    // some voided after: a batch line names its batch; a serial line its
+    // numbers, new ones on a receipt, ones in stock where they leave from on
+    // a delivery or a transfer, ones sold on a sales return.
+    std::mt19937 trackRandom{7804};
+    int pickTracked(int n) { return int(trackRandom() % unsigned(n)); }
+    std::map<std::pair<QString, QString>, double> baseBatch;  // warehouse, batch
+    std::map<QString, QString> baseSerials;                  // serial: its warehouse, '' gone out
+    void addTrackedBills();
+
+    // ---- the moving average, as the model keeps it
+
+    // Money and average costs rounded half away from zero on their decimal
+    // digits (a double a hair below the half still rounds up).
+    static double money(double v) { return std::round(v * 100 + (v < 0 ? -1e-7 : 1e-7)) / 100; }
+    static double cost4(double v) { return std::round(v * 10000 + (v < 0 ? -1e-5 : 1e-5)) / 10000; }
+
+    // A warehouse's stock of the cost goods: quantity, value, average cost.
+    struct CostRow
+    {
+        bool exists = false;
+        double qty = 0, value = 0, cost = 0;
+    };
+    std::map<QString, CostRow> costRows, baseCostRows;
+    double listCost = 0;  // the goods' own cost, where a warehouse has none
+    // What each posted bill moved of the cost goods: its warehouse, quantity,
+    // value, and the summary's column it shows in (none for a receipt's
+    // value or a correction). A correction of a warehouse's value is a step
+    // of the bill it is booked on.
+    struct CostStep
+    {
+        QString bill, store;
+        double qty, value;
+        QString column;
+    };
+    std::vector<CostStep> costSteps;
+    std::map<QString, int> postedAt;  // bill: when it posted (last)
+    int postings = 0, corrections = 0, correctionsSeen = 0;
+
+    double lastCost(const CostRow &r) const { return r.exists && r.cost > 0.00005 ? r.cost : std::max(listCost, 0.0); }
+
+    // Goods in at Value (their own), or out at the average when Value is none.
+    static double moveCost(CostRow &r, double qty, std::optional<double> valueIn, double fallback);
+
+    // The steps of a bill of the cost goods as it posts.
+    void postCost(const Bill &b);
+
+    // A bill taken back takes back what it moved, its corrections with it;
+    // a warehouse left with a value its quantity does not carry is set right
+    // (its quantity at its average, nothing when none is left) by a step of
+    // the latest bill that moves it there, by date and then by posting, so
+    // that its value on every earlier day stays what it was.
+    void unpostCost(const Bill &b);
+
+    const Bill &billOf(const QString &guid) const
+    {
+        return *std::find_if(bills.begin(), bills.end(), [&](const Bill &b) { return b.guid == guid; });
+    }
+
+    // The value of the cost goods in a warehouse at the start of Day.
+    double costWorth(const QString &store, const QDate &day) const
+    {
+        double v = baseCostRows.count(store) ? baseCostRows.at(store).value : 0;
+        for (const CostStep &s : costSteps)
+            if (s.store == store && billOf(s.bill).day < day)
+                v += s.value;
+        return v;
+    }
+
+    // Receipts, deliveries, losses and transfers of the cost goods on days of
+    // the sequence in no order, each valued by the model as it posts; a
+    // receipt in each warehouse on the first day stands throughout; then
+    // some bills voided or deleted after later ones posted.
+    std::mt19937 costRandom{7805};
+    int pickCost(int n) { return int(costRandom() % unsigned(n)); }
+    void addCostBills();
+
+    // Where each serial number of the serial goods is after the posted
+    // bills, in the order they were written ('' gone out).
+    std::map<QString, QString> serialsNow() const
+    {
+        std::map<QString, QString> at = baseSerials;
+        for (const Bill &b : bills)
+            if (b.posted())
+                for (const Line &l : b.lines)
+                    for (const QString &number : l.serials)
+                        at[number] = b.is("ZC") ? b.to : b.family->stock > 0 ? b.store : QString();
+        return at;
+    }
+
+    // Stock of a batch of the batch goods in a warehouse after every bill.
+    double batchStock(const QString &store, const QString &batch) const
+    {
+        double q = baseBatch.count({store, batch}) ? baseBatch.at({store, batch}) : 0;
+        for (const Bill &b : bills)
+            if (b.posted())
+                for (const Line &l : b.lines)
+                    if (l.hpbh == kBatchGoods && l.batch == batch)
+                        q += moved(b, l, store);
+        return q;
+    }
+
+    // Stock of a colour and size of a goods in a warehouse at the start of Day.
+    double ragStock(const QString &store, const QString &color, const QString &size, const QDate &day) const
+    {
+        double q = baseRag.count({store, color, size}) ? baseRag.at({store, color, size}) : 0;
+        for (const Bill &b : bills)
+            if (b.posted() && b.day < day)
+                for (const Line &l : b.lines)
+                    for (const auto &[c, z, n] : l.rag)
+                        if (c == color && z == size)
+                            q += moved(b, Line{l.guid, l.hpbh, n, 0}, store);
+        return q;
+    }
+
+    // A delivery of a goods marked not to be stocked (a service), posted: its
+    // line is a sale, and no movement of stock.
+    QString service;
+    void addServiceSale();
+
+    // One change to a bill already there, as a clerk makes it.
+    void change();
+
+    // ---- the model's figures
+
+    // Stock of a goods in a warehouse at the start of Day.
+    double stock(const QString &store, const QString &goods, const QDate &day) const
+    {
+        double q = baseStock.count({store, goods}) ? baseStock.at({store, goods}) : 0;
+        for (const Bill &b : bills)
+            if (b.posted() && b.day < day)
+                eachMove(b, [&](const Line &l) {
+                    if (l.hpbh == goods)
+                        q += moved(b, l, store);
+                });
+        return q;
+    }
+
+    // The lines of a bill that move stock, and its product.
+    template <class F>
+    static void eachMove(const Bill &b, F &&f)
+    {
+        for (const Line &l : b.lines)
+            f(l);
+        if (b.family->product)
+            f(b.product);
+    }
+
+    static double moved(const Bill &b, const Line &l, const QString &store)
+    {
+        if (b.family->stock == kMoney || l.hpbh.startsWith(QLatin1String("SV")))
+            return 0;
+        if (&l == &b.product)
+            return b.to == store ? -b.family->stock * l.qty : 0;
+        if (b.family->stock == 0)
+            return (b.store == store ? -l.qty : 0) + (b.to == store && l.arrived ? l.qty : 0);
+        return b.store == store ? b.family->stock * l.qty : 0;
+    }
+
+    // The posted lines of Table in [From, To] for a goods in a warehouse ('' any).
+    template <class F>
+    void eachLine(const char *table, const QDate &from, const QDate &to, F &&f) const
+    {
+        for (const Bill &b : bills)
+            if (b.posted() && b.is(table) && b.day >= from && b.day <= to)
+                for (const Line &l : b.lines)
+                    f(b, l);
+    }
+
+    // What the partner owes (or is owed) at the start of Day.
+    double due(const QString &partner, const QDate &day) const;
+
+    // The value of a goods in a warehouse at the start of Day as the books
+    // have it: what it is worth now less what the sequence's bills of Day or
+    // later moved, each by the value its posting recorded (the average cost
+    // of the moment it posted; the model keeps which bills posted and when,
+    // the posting keeps the averages).
+    std::map<std::tuple<QString, QString, QString>, double> bookMoves;
+    std::map<std::pair<QString, QString>, double> worthNow;
+    void readBooks();
+    double worthOn(const QString &store, const QString &goods, const QDate &day) const;
+
+    // The open items that stood before the sequence: partner, the day they
+    // fall due, what is open of them.
+    std::vector<std::tuple<bool, QString, QDate, double>> baseItems;
+    double agedBefore(const char *sale, const QString &partner, const QDate &to, int band) const
+    {
+        double open = 0;
+        const bool customer = qstrcmp(sale, "XS") == 0;
+        for (const auto &[ofCustomer, who, day, left] : baseItems) {
+            if (who != partner || day > to || ofCustomer != customer)
+                continue;
+            const qint64 age = day.daysTo(to.addDays(1));
+            open += (age <= 30 ? 0 : age <= 60 ? 1 : age <= 90 ? 2 : 3) == band ? left : 0;
+        }
+        return open;
+    }
+
+    void readBase();
+
+    static void levels(int on)
+    {
+        for (const Family &f : kFamilies)
+            ExecSQL(QStringLiteral("UPDATE No_BillID SET BillOkLevel=%1 WHERE BillName='%2'").arg(on ? f.level : 0).arg(QLatin1String(f.billName)));
+    }
+
+    static QString range(const QDate &from, const QDate &to) { return from.toString(Qt::ISODate) + u'=' + to.toString(Qt::ISODate); }
+
+    static double number(TDataSetQm &r, const char *column)
+    {
+        const db::Field *f = r.FindField(QLatin1String(column));
+        return f ? f->asFloat() : 0;
+    }
+
+    // Runs a sequence from Start with the audit levels on (off), its bills
+    // numbered from Numbers, and checks every window against it.
+    void check(int on, const QDate &start, const QString &numbers);
+};
+
+}  // namespace querymodel

@@ -1,0 +1,633 @@
+#include "QueryModel.h"
+
+// The sequence of bills and the model's own books of what they move.
+namespace querymodel {
+
+void QueryModel::addBill(int n)
+{
+    Bill b;
+    b.family = &kFamilies[pick(int(std::size(kFamilies)))];
+    b.level = levelsOn ? b.family->level : 0;
+    b.guid = newGuid();
+    b.no = prefix + QStringLiteral("%1").arg(n, 5, 10, QLatin1Char('0'));
+    b.day = first.addDays(pick(kDays));
+    b.store = kStores[pick(2)];
+    b.to = b.is("ZC") || b.family->product ? kStores[b.store == kStores[0] ? 1 : 0] : QString();
+    b.partner = b.family->partner == 'K' ? kCustomers[pick(3)] : b.family->partner == 'G' ? kSuppliers[pick(2)] : QString();
+    b.saleType = b.is("XS") || b.is("XSTH") ? kSaleTypes[pick(3)] : QString();
+    b.salesman = b.is("XS") || b.is("XSTH") ? kSalesmen[int(staffRandom() % 3u)] : QString();
+    b.saved = pick(6) != 0;
+    b.consignment = b.is("XS") && pick(8) == 0;
+    for (int i = 0, count = 1 + pick(3); i < count; ++i)
+        b.lines.push_back(b.family->stock == kMoney ? Line{newGuid(), QString(), 1, (pick(4) == 0 ? -1 : 1) * (100 + pick(50000)) / 100.0}
+                                                    : Line{newGuid(), kGoods[pick(int(kGoods.size()))], double(1 + pick(20)),
+                                                           (100 + pick(2000)) / 100.0});
+    if (b.is("ZC") && receivedApart)
+        for (Line &l : b.lines)
+            l.arrived = pick(3) != 0;
+    if (b.family->product)
+        b.product = {QString(), kGoods[pick(int(kGoods.size()))], double(1 + pick(5)), 0};
+    QString sql = QStringLiteral("INSERT INTO %1 (IdenGuid, BillNo, NDate, BillNaID, Ckbh, ISOK%2%3%4%5) VALUES (%6, %7, %8, %9, %10, %11")
+                      .arg(QLatin1String(b.family->table),
+                           b.is("ZC") ? QStringLiteral(", Ckbhto")
+                           : b.family->product ? QStringLiteral(", Ckbhto, Hpbh, HpUnitName, UnitRate, S_SLUnit, S_SL")
+                                               : QString(),
+                           b.partner.isEmpty() ? QString() : QStringLiteral(", ItemBh"),
+                           b.is("XS") || b.is("XSTH") ? QStringLiteral(", SaleType, Ywbh") : QString(),
+                           b.is("XS") ? QStringLiteral(", IsDepute") : b.is("XSTH") || b.is("JHTH") ? QStringLiteral(", NoType") : QString(),
+                           quoted(b.guid), quoted(b.no), quoted(b.day.toString(Qt::ISODate) + QStringLiteral(" 10:00:00")))
+                      .arg(b.family->kind)
+                      .arg(quoted(b.store), b.saved ? QStringLiteral("1") : QStringLiteral("0"));
+    if (b.is("ZC"))
+        sql += u',' + quoted(b.to);
+    else if (b.family->product)
+        sql += QStringLiteral(",%1,%2,'瓶',1,%3,%3").arg(quoted(b.to), quoted(b.product.hpbh)).arg(b.product.qty);
+    if (!b.partner.isEmpty())
+        sql += u',' + quoted(b.partner);
+    if (b.is("XS") || b.is("XSTH"))
+        sql += u',' + quoted(b.saleType) + u',' + quoted(b.salesman);
+    if (b.is("XS"))
+        sql += b.consignment ? QStringLiteral(",1") : QStringLiteral(",0");
+    else if (b.is("XSTH") || b.is("JHTH"))
+        sql += QStringLiteral(",1");  // owed less, not paid back
+    sql += QStringLiteral(");\r\n");
+    for (const Line &l : b.lines)
+        sql += lineInsert(b, l);
+    if (run(sql + totalUpdate(b)))
+        bills.push_back(std::move(b));
+}
+
+QString QueryModel::lineInsert(const Bill &b, const Line &l) const
+{
+    if (b.family->stock == kMoney)
+        return QStringLiteral("INSERT INTO %1Mx (IdenGuid, BillGuid, ItemBh, J_JE) VALUES (%2, %3, %4, %5);\r\n")
+            .arg(QLatin1String(b.family->table), quoted(l.guid), quoted(b.guid), quoted(b.partner))
+            .arg(l.amount(), 0, 'f', 2);
+    // An outsourced product comes in at the stock value its receipt states.
+    const bool outsourced = b.is("CsMachStock");
+    return QStringLiteral("INSERT INTO %1Mx (IdenGuid, BillGuid, Hpbh, HpUnitName, HpUnitRate, Ckbh, %2S_SLUnit, S_SL, D_DJ, J_JE, J_JEZK, "
+                          "J_JEHS) VALUES (%3, %4, %5, '瓶', 1, %6, %7%8, %8, %9, %10, %10, %10);\r\n")
+        .arg(QLatin1String(b.family->table),
+             b.is("ZC") ? QStringLiteral("Ckbhto, IsReceive, ") : outsourced ? QStringLiteral("J_Inven, ") : QString(), quoted(l.guid),
+             quoted(b.guid), quoted(l.hpbh), quoted(b.store),
+             b.is("ZC")   ? quoted(b.to) + (l.arrived ? QStringLiteral(",1,") : QStringLiteral(",0,"))
+             : outsourced ? QString::number(l.amount(), 'f', 2) + u','
+                          : QString())
+        .arg(l.qty)
+        .arg(l.price)
+        .arg(l.amount(), 0, 'f', 2);
+}
+
+void QueryModel::addCount(int n, const QString &store, bool end)
+{
+    Bill b;
+    b.family = &kCount;
+    b.guid = newGuid();
+    b.no = prefix + QStringLiteral("PD%1").arg(n);
+    b.day = first.addDays(pick(kDays));
+    b.store = store;
+    const QString time = quoted(b.day.toString(Qt::ISODate) + QStringLiteral(" 18:00:00"));
+    if (!run(QStringLiteral("Execute QmExecute 'QmPDInvenStart', %1, %2, 'SYSTEM'").arg(quoted(store), time)))
+        return;
+    const QString count =
+        GetSQLValue(QStringLiteral("SELECT IdenGuid FROM PD WHERE Ckbh=:P1 AND IsPdEnd=0"), {db::Variant(store)}, QString()).toString();
+    QString sql = QStringLiteral("INSERT INTO PDBill (IdenGuid, BillNo, NDate, BillNaID, Ckbh, ISOK, PDIdenGuid, PdBillNo) "
+                                 "VALUES (%1, %2, %3, 29, %4, 1, %5, 'NEW');\r\n")
+                      .arg(quoted(b.guid), quoted(b.no), time, quoted(store), quoted(count));
+    for (const QString &goods : {kGoods[pick(int(kGoods.size()))], kGoods[pick(int(kGoods.size()))]}) {
+        if (std::any_of(b.lines.begin(), b.lines.end(), [&](const Line &l) { return l.hpbh == goods; }))
+            continue;
+        const Line l{newGuid(), goods, double(pick(2) == 0 ? -1 - pick(5) : 1 + pick(5)), 0};
+        b.lines.push_back(l);
+        sql += QStringLiteral("INSERT INTO PDBillMx (IdenGuid, BillGuid, Hpbh, HpUnitName, HpUnitRate, Ckbh, S_SLUnit, S_SL, S_SLLoss, "
+                              "J_JELoss) VALUES (%1, %2, %3, '瓶', 1, %4, 0, 0, %5, 0);\r\n")
+                   .arg(quoted(l.guid), quoted(b.guid), quoted(goods), quoted(store))
+                   .arg(l.qty);
+    }
+    if (!run(sql))
+        return;
+    b.ended = end && run(QStringLiteral("Execute QmExecute 'QmPDInvenEnd', %1").arg(quoted(count)));
+    bills.push_back(std::move(b));
+}
+
+void QueryModel::addOpenings()
+{
+    for (const char *kind : {"Kh", "Gys"}) {
+        const bool customer = qstrcmp(kind, "Kh") == 0;
+        const QString only = (customer ? QStringLiteral("KO") : QStringLiteral("GO")) + prefix;
+        ExecSQL(QStringLiteral("INSERT INTO %1dan (ItemBh, Itemmc) VALUES (%2, %3)").arg(QLatin1String(kind), quoted(only), quoted(only)));
+        (customer ? allCustomers : allSuppliers) << only;
+        for (const QString &partner : {only, customer ? kCustomers[0] : kSuppliers[0]}) {
+            const Opening o{partner, first.addDays(pickOpening(kDays)), (1000 + pickOpening(90000)) / 100.0};
+            if (run(QStringLiteral("INSERT INTO %1danQc (GysIdenGuid, NDate, NType, J_JE, J_JEHS, J_JEWF) "
+                                   "SELECT IdenGuid, %2, 0, %3, %3, %3 FROM %1dan WHERE ItemBh=%4")
+                        .arg(QLatin1String(kind), quoted(o.day.toString(Qt::ISODate) + QStringLiteral(" 09:00:00")))
+                        .arg(o.amount, 0, 'f', 2)
+                        .arg(quoted(partner))))
+                openings.push_back(o);
+        }
+    }
+    EXPECT_EQ(openings.size(), 4u) << "the opening items are entered; refused: " << refusals.join(u'|').toStdString();
+    const QString store = kStores[pickOpening(2)], goods = kGoods[pickOpening(int(kGoods.size()))];
+    const double qty = 1 + pickOpening(30), price = (100 + pickOpening(2000)) / 100.0;
+    if (run(QStringLiteral("INSERT INTO InventoryQc (Ckbh, Hpbh, HpUnitName, S_KCQC, D_DJ, J_JE) VALUES (%1, %2, '瓶', %3, %4, %5)")
+                .arg(quoted(store), quoted(goods))
+                .arg(qty)
+                .arg(price)
+                .arg(std::round(qty * price * 100) / 100, 0, 'f', 2)))
+        baseStock[{store, goods}] += qty;
+    else
+        ADD_FAILURE() << "the opening stock is entered: " << refusals.join(u'|').toStdString();
+}
+
+void QueryModel::addRagBills()
+{
+    static const int families[] = {0, 2, 3, 4, 5};  // receipts, deliveries, sales returns, transfers, losses
+    static const std::pair<const char *, const char *> sizes[] = {{"01", "S"}, {"01", "M"}, {"02", "M"}};
+    for (int n = 0; n < 14; ++n) {
+        Bill b;
+        b.family = &kFamilies[families[pickRag(int(std::size(families)))]];
+        b.level = levelsOn ? b.family->level : 0;
+        b.guid = newGuid();
+        b.no = prefix + QStringLiteral("R%1").arg(n, 2, 10, QLatin1Char('0'));
+        b.day = first.addDays(pickRag(kDays));
+        b.store = kStores[pickRag(2)];
+        b.to = b.is("ZC") ? kStores[b.store == kStores[0] ? 1 : 0] : QString();
+        b.partner = b.family->partner == 'K' ? kCustomers[pickRag(3)] : b.family->partner == 'G' ? kSuppliers[pickRag(2)] : QString();
+        Line l{newGuid(), kRagGoods, 0, (100 + pickRag(2000)) / 100.0};
+        for (const auto &[color, size] : sizes)
+            if (const double q = pickRag(4); q > 0) {
+                l.rag.emplace_back(QLatin1String(color), QLatin1String(size), q);
+                l.qty += q;
+            }
+        if (l.qty == 0)
+            continue;
+        b.lines.push_back(l);
+        // A return is owed less, not paid back, as in the sequence.
+        QString sql = QStringLiteral("INSERT INTO %1 (IdenGuid, BillNo, NDate, BillNaID, Ckbh, ISOK%2%3) VALUES (%4, %5, %6, %7, %8, 1")
+                          .arg(QLatin1String(b.family->table),
+                               b.is("ZC")     ? QStringLiteral(", Ckbhto")
+                               : b.is("XS")   ? QStringLiteral(", IsDepute")
+                               : b.is("XSTH") ? QStringLiteral(", NoType")
+                                              : QString(),
+                               b.partner.isEmpty() ? QString() : QStringLiteral(", ItemBh"), quoted(b.guid), quoted(b.no),
+                               quoted(b.day.toString(Qt::ISODate) + QStringLiteral(" 12:00:00")))
+                          .arg(b.family->kind)
+                          .arg(quoted(b.store));
+        if (b.is("ZC"))
+            sql += u',' + quoted(b.to);
+        else if (b.is("XS"))
+            sql += QStringLiteral(",0");
+        else if (b.is("XSTH"))
+            sql += QStringLiteral(",1");
+        if (!b.partner.isEmpty())
+            sql += u',' + quoted(b.partner);
+        sql += QStringLiteral(");\r\n") + lineInsert(b, l);
+        for (const auto &[color, size, q] : l.rag)
+            sql += QStringLiteral("INSERT INTO %1Rag (BillGuid, BillMxGuid, Hpbh, Ckbh, ColorBh, SizeBh, S_SL) VALUES (%2, %3, %4, %5, %6, %7, %8);\r\n")
+                       .arg(QLatin1String(b.family->table), quoted(b.guid), quoted(l.guid), quoted(l.hpbh), quoted(b.store), quoted(color),
+                            quoted(size))
+                       .arg(q);
+        if (!run(sql))
+            continue;
+        if (b.level >= 1)
+            b.audited = run(QStringLiteral("UPDATE %1 SET IsAuditing=1, AssessorBh='SYSTEM' WHERE IdenGuid=%2")
+                                .arg(QLatin1String(b.family->table), quoted(b.guid)));
+        bills.push_back(std::move(b));
+    }
+}
+
+QString QueryModel::headerInsert(const Bill &b, const char *time)
+{
+    QString sql = QStringLiteral("INSERT INTO %1 (IdenGuid, BillNo, NDate, BillNaID, Ckbh, ISOK%2%3%4) VALUES (%5, %6, %7, %8, %9, 1")
+                      .arg(QLatin1String(b.family->table),
+                           b.is("ZC")     ? QStringLiteral(", Ckbhto")
+                           : b.is("XS")   ? QStringLiteral(", IsDepute")
+                           : b.is("XSTH") ? QStringLiteral(", NoType")
+                                          : QString(),
+                           b.partner.isEmpty() ? QString() : QStringLiteral(", ItemBh"),
+                           b.salesman.isEmpty() ? QString() : QStringLiteral(", Ywbh"), quoted(b.guid), quoted(b.no),
+                           quoted(b.day.toString(Qt::ISODate) + u' ' + QLatin1String(time)))
+                      .arg(b.family->kind)
+                      .arg(quoted(b.store));
+    if (b.is("ZC"))
+        sql += u',' + quoted(b.to);
+    else if (b.is("XS"))
+        sql += QStringLiteral(",0");
+    else if (b.is("XSTH"))
+        sql += QStringLiteral(",1");  // owed less, not paid back
+    if (!b.partner.isEmpty())
+        sql += u',' + quoted(b.partner);
+    if (!b.salesman.isEmpty())
+        sql += u',' + quoted(b.salesman);
+    return sql + QStringLiteral(");\r\n");
+}
+
+void QueryModel::addTrackedBills()
+{
+    static const int batchFamilies[] = {0, 0, 2, 3, 4, 5};  // receipts (twice as often), deliveries, sales returns, transfers, losses
+    static const int serialFamilies[] = {0, 0, 2, 3, 4};    // the families that name serial numbers
+    int made = 0;
+    for (int n = 0; n < 40; ++n) {
+        const bool serial = n % 2 != 0;
+        Bill b;
+        b.family = &kFamilies[serial ? serialFamilies[pickTracked(int(std::size(serialFamilies)))]
+                                     : batchFamilies[pickTracked(int(std::size(batchFamilies)))]];
+        b.level = levelsOn ? b.family->level : 0;
+        b.guid = newGuid();
+        b.no = prefix + QStringLiteral("T%1").arg(n, 2, 10, QLatin1Char('0'));
+        b.day = first.addDays(pickTracked(kDays));
+        b.store = kStores[pickTracked(2)];
+        b.to = b.is("ZC") ? kStores[b.store == kStores[0] ? 1 : 0] : QString();
+        b.partner = b.family->partner == 'K' ? kCustomers[pickTracked(3)] : b.family->partner == 'G' ? kSuppliers[pickTracked(2)] : QString();
+        b.salesman = b.is("XS") || b.is("XSTH") ? kSalesmen[pickTracked(3)] : QString();
+        Line l{newGuid(), serial ? kSerialGoods : kBatchGoods, 0, (100 + pickTracked(5000)) / 100.0};
+        if (serial) {
+            const std::map<QString, QString> at = serialsNow();
+            QStringList can;
+            for (const auto &[number, where] : at)
+                if (b.is("XSTH") ? where.isEmpty() : where == b.store)
+                    can << number;
+            if (b.is("JH"))
+                for (int i = 0, count = 1 + pickTracked(3); i < count; ++i)
+                    l.serials << QStringLiteral("SN") + prefix + QStringLiteral("%1%2").arg(n, 2, 10, QLatin1Char('0')).arg(i);
+            else
+                for (int i = 0, count = 1 + pickTracked(2); i < count && !can.isEmpty(); ++i)
+                    l.serials << can.takeAt(pickTracked(int(can.size())));
+            if (l.serials.isEmpty())
+                continue;
+            l.qty = double(l.serials.size());
+        } else {
+            l.batch = kBatches[pickTracked(2)];
+            l.qty = 1 + pickTracked(8);
+        }
+        b.lines.push_back(l);
+        QString sql = headerInsert(b, "14:00:00") + lineInsert(b, l) + totalUpdate(b);
+        if (!l.batch.isEmpty())
+            sql += QStringLiteral("UPDATE %1Mx SET Scpc=%2 WHERE IdenGuid=%3;\r\n").arg(QLatin1String(b.family->table), quoted(l.batch), quoted(l.guid));
+        for (const QString &number : l.serials)
+            sql += QStringLiteral("INSERT INTO %1Sil (BillGuid, BillMxGuid, Hpbh, Ckbh, Barcode1, S_SL) VALUES (%2, %3, %4, %5, %6, 1);\r\n")
+                       .arg(QLatin1String(b.family->table), quoted(b.guid), quoted(l.guid), quoted(l.hpbh), quoted(b.store), quoted(number));
+        if (!run(sql))
+            continue;
+        if (b.level >= 1)
+            b.audited = run(QStringLiteral("UPDATE %1 SET IsAuditing=1, AssessorBh='SYSTEM' WHERE IdenGuid=%2")
+                                .arg(QLatin1String(b.family->table), quoted(b.guid)));
+        made += b.posted() ? 1 : 0;
+        bills.push_back(std::move(b));
+    }
+    EXPECT_GT(made, 15) << "batch and serial bills post; refused: " << refusals.join(u'|').toStdString();
+    // Some voided after: a serial a later bill moved refuses it.
+    for (int i = 0; i < 6; ++i) {
+        std::vector<Bill *> tracked;
+        for (Bill &b : bills)
+            if (b.no.startsWith(prefix + u'T') && b.posted())
+                tracked.push_back(&b);
+        Bill &b = *tracked[size_t(pickTracked(int(tracked.size())))];
+        if (run(QStringLiteral("UPDATE %1 SET UserVoid='SYSTEM' WHERE IdenGuid=%2").arg(QLatin1String(b.family->table), quoted(b.guid))))
+            b.voided = true;
+    }
+}
+
+double QueryModel::moveCost(CostRow &r, double qty, std::optional<double> valueIn, double fallback)
+{
+    double value;
+    if (qty > 0 && valueIn) {
+        value = money(*valueIn);
+        // Coming in on a shortage, they make it up first: what is left
+        // is worth what they came in at.
+        if (r.exists && r.qty < 0.00005) {
+            const double after = r.qty + qty;
+            const double target = after >= 0.00005 ? money(value * after / qty) : after > -0.00005 ? 0 : money(after * fallback);
+            value = money(value + money(money(target - r.value) - value));
+        }
+    } else if (qty < 0 && r.exists && std::fabs(r.qty + qty) < 0.00005) {
+        value = -r.value;  // the last of the stock takes the rest of its value
+    } else {
+        value = money(qty * fallback);
+    }
+    if (!r.exists) {
+        r = {true, qty, value, qty != 0 ? std::fabs(cost4(value / qty)) : 0};
+        return value;
+    }
+    const double q = r.qty + qty, v = r.value + value;
+    if (q > 0 && qty >= 0 && v >= 0)
+        r.cost = cost4(v / q);
+    r.qty = q;
+    r.value = money(v);
+    return value;
+}
+
+void QueryModel::postCost(const Bill &b)
+{
+    postedAt[b.guid] = ++postings;
+    for (const Line &l : b.lines) {
+        if (l.hpbh != kCostGoods)
+            continue;
+        CostRow &from = costRows[b.store];
+        if (b.is("JH")) {
+            costSteps.push_back({b.guid, b.store, l.qty, moveCost(from, l.qty, l.amount(), lastCost(from)), QString()});
+        } else {
+            const double out = moveCost(from, -l.qty, std::nullopt, lastCost(from));
+            costSteps.push_back({b.guid, b.store, -l.qty, out,
+                                 b.is("XS") ? QStringLiteral("J_JECost_XS") : b.is("ZC") ? QStringLiteral("J_JECost_ZCDec")
+                                                                                          : QStringLiteral("J_JECost_Discard")});
+            if (b.is("ZC")) {
+                CostRow &to = costRows[b.to];
+                costSteps.push_back({b.guid, b.to, l.qty, moveCost(to, l.qty, -out, lastCost(to)), QStringLiteral("J_JECost_ZCAdd")});
+            }
+        }
+    }
+}
+
+void QueryModel::unpostCost(const Bill &b)
+{
+    std::set<QString> touched;
+    for (auto it = costSteps.rbegin(); it != costSteps.rend(); ++it) {
+        if (it->bill != b.guid)
+            continue;
+        CostRow &r = costRows[it->store];
+        const double q = r.qty - it->qty, v = r.value - it->value;
+        if ((q > 0 && v >= 0) || (q < 0 && v < 0))
+            r.cost = cost4(v / q);
+        r.qty = q;
+        r.value = money(v);
+        touched.insert(it->store);
+    }
+    std::erase_if(costSteps, [&](const CostStep &s) { return s.bill == b.guid; });
+    postedAt.erase(b.guid);
+    for (const QString &store : touched) {
+        CostRow &r = costRows[store];
+        const bool none = std::fabs(r.qty) < 0.00005;
+        if (!(none && std::fabs(r.value) >= 0.005) && !(r.qty > 0 && r.value < 0) && !(r.qty < 0 && !none && r.value > 0))
+            continue;
+        const double fix = money((none ? 0 : money(r.qty * lastCost(r))) - r.value);
+        const Bill *owner = nullptr;
+        for (const CostStep &s : costSteps)
+            if (s.store == store) {
+                const Bill &o = billOf(s.bill);
+                if (!owner || std::pair{o.day, postedAt.at(o.guid)} > std::pair{owner->day, postedAt.at(owner->guid)})
+                    owner = &o;
+            }
+        if (!owner)
+            continue;
+        // It shows with the owner's step there, and is its last step.
+        ++corrections;
+        QString column;
+        for (const CostStep &c : costSteps)
+            if (c.bill == owner->guid && c.store == store)
+                column = c.column;
+        costSteps.push_back({owner->guid, store, 0, fix, column});
+        postedAt[owner->guid] = ++postings;
+        if (r.qty > 0 && r.value + fix >= 0)
+            r.cost = cost4((r.value + fix) / r.qty);
+        r.value = money(r.value + fix);
+    }
+}
+
+void QueryModel::addCostBills()
+{
+    static const int families[] = {0, 0, 2, 2, 4, 5};  // receipts, deliveries, transfers, losses
+    for (int n = 0; n < 34; ++n) {
+        Bill b;
+        b.family = &kFamilies[n < 2 ? 0 : families[pickCost(int(std::size(families)))]];
+        b.level = levelsOn ? b.family->level : 0;
+        b.guid = newGuid();
+        b.no = prefix + QStringLiteral("C%1").arg(n, 2, 10, QLatin1Char('0'));
+        b.day = n < 2 ? first : first.addDays(pickCost(kDays));
+        b.store = n < 2 ? kStores[n] : kStores[pickCost(2)];
+        b.to = b.is("ZC") ? kStores[b.store == kStores[0] ? 1 : 0] : QString();
+        b.partner = b.family->partner == 'K' ? kCustomers[pickCost(3)] : b.family->partner == 'G' ? kSuppliers[pickCost(2)] : QString();
+        b.salesman = b.is("XS") ? kSalesmen[pickCost(3)] : QString();
+        b.lines.push_back({newGuid(), kCostGoods, double(n < 2 ? 8 : 1 + pickCost(12)), (100 + pickCost(900)) / 100.0});
+        if (!run(headerInsert(b, "15:00:00") + lineInsert(b, b.lines.front()) + totalUpdate(b)))
+            continue;
+        if (b.level >= 1)
+            b.audited = run(QStringLiteral("UPDATE %1 SET IsAuditing=1, AssessorBh='SYSTEM' WHERE IdenGuid=%2")
+                                .arg(QLatin1String(b.family->table), quoted(b.guid)));
+        if (b.posted())
+            postCost(b);
+        bills.push_back(std::move(b));
+    }
+    for (int i = 0; i < 10; ++i) {
+        std::vector<Bill *> taken;
+        for (Bill &b : bills)
+            if (b.no.startsWith(prefix + u'C') && b.posted() && b.day > first)
+                taken.push_back(&b);
+        if (taken.empty())
+            break;
+        Bill &b = *taken[size_t(pickCost(int(taken.size())))];
+        const QString table = QLatin1String(b.family->table), key = quoted(b.guid);
+        const bool drop = i % 2 != 0;
+        if (run(drop ? QStringLiteral("DELETE FROM %1Mx WHERE BillGuid=%2;\r\nDELETE FROM %1 WHERE IdenGuid=%2;").arg(table, key)
+                     : QStringLiteral("UPDATE %1 SET UserVoid='SYSTEM' WHERE IdenGuid=%2").arg(table, key))) {
+            (drop ? b.deleted : b.voided) = true;
+            unpostCost(b);
+        }
+    }
+}
+
+void QueryModel::addServiceSale()
+{
+    service = QStringLiteral("SV") + prefix;
+    ExecSQL(QStringLiteral("INSERT INTO Hpdan (Hpbh, Hpmc, HpUnit, IsNotCalcStock) VALUES (%1, %1, '瓶', 1)").arg(quoted(service)));
+    Bill b;
+    b.family = &kFamilies[2];
+    b.guid = newGuid();
+    b.no = prefix + QStringLiteral("SV");
+    b.day = first.addDays(pickOpening(kDays));
+    b.store = kStores[0];
+    b.partner = kCustomers[1];
+    b.lines.push_back({newGuid(), service, double(1 + pickOpening(9)), 25});
+    if (!run(QStringLiteral("INSERT INTO XS (IdenGuid, BillNo, NDate, BillNaID, Ckbh, ISOK, ItemBh, SaleType, IsDepute) "
+                            "VALUES (%1, %2, %3, 3, %4, 1, %5, '', 0);\r\n")
+                 .arg(quoted(b.guid), quoted(b.no), quoted(b.day.toString(Qt::ISODate) + QStringLiteral(" 10:00:00")), quoted(b.store),
+                      quoted(b.partner))
+             + lineInsert(b, b.lines.front()))) {
+        ADD_FAILURE() << "the service is sold: " << refusals.join(u'|').toStdString();
+        return;
+    }
+    bills.push_back(std::move(b));
+}
+
+void QueryModel::change()
+{
+    if (!receipts.empty() && pick(8) == 0) {
+        Receipt &r = receipts[size_t(pick(int(receipts.size())))];
+        if (r.deleted)
+            return;
+        const bool drop = pick(2) == 0;
+        if (run(drop ? QStringLiteral("DELETE FROM %2Mx WHERE BillGuid=%1;\r\nDELETE FROM %2 WHERE IdenGuid=%1;").arg(quoted(r.guid), r.table)
+                     : QStringLiteral("UPDATE %2 SET UserVoid='SYSTEM' WHERE IdenGuid=%1").arg(quoted(r.guid), r.table)))
+            (drop ? r.deleted : r.voided) = true;
+        return;
+    }
+    std::vector<Bill *> live;
+    for (Bill &b : bills)
+        if (!b.deleted)
+            live.push_back(&b);
+    if (live.empty())
+        return;
+    Bill &b = *live[size_t(pick(int(live.size())))];
+    const QString table = QLatin1String(b.family->table), key = quoted(b.guid);
+    // Audits come more often than the rest, as in an office.
+    static const int kOps[] = {0, 1, 1, 1, 2, 2, 3, 4, 5, 6, 6};
+    switch (kOps[pick(int(std::size(kOps)))]) {
+    case 0:  // a draft saved
+        if (run(QStringLiteral("UPDATE %1 SET ISOK=1 WHERE IdenGuid=%2").arg(table, key)))
+            b.saved = true;
+        break;
+    case 1:  // audited
+        if (!b.voided && run(QStringLiteral("UPDATE %1 SET IsAuditing=1, AssessorBh='SYSTEM' WHERE IdenGuid=%2").arg(table, key)))
+            b.audited = true;
+        break;
+    case 2:  // audited the second time (the first audit and the second one together where it has none yet)
+        if (!b.voided
+            && run(QStringLiteral("UPDATE %1 SET IsAuditing=1, AssessorBh='SYSTEM', AssessorBh2='SYSTEM' WHERE IdenGuid=%2").arg(table, key)))
+            b.audited = b.audited2 = true;
+        break;
+    case 3:  // the audit taken back
+        if (!b.voided && run(QStringLiteral("UPDATE %1 SET IsAuditing=0, AssessorBh='', AssessorBh2='' WHERE IdenGuid=%2").arg(table, key)))
+            b.audited = b.audited2 = false;
+        break;
+    case 4:  // voided
+        if (run(QStringLiteral("UPDATE %1 SET UserVoid='SYSTEM' WHERE IdenGuid=%2").arg(table, key)))
+            b.voided = true;
+        break;
+    case 5:  // deleted
+        if (run(QStringLiteral("DELETE FROM %1Mx WHERE BillGuid=%2;\r\nDELETE FROM %1 WHERE IdenGuid=%2;").arg(table, key)))
+            b.deleted = true;
+        break;
+    default: {  // a line's quantity edited after the save, or a line added
+        if (b.voided || b.family->stock == kMoney)
+            break;
+        if (pick(3) == 0) {
+            const Line l{newGuid(), kGoods[pick(int(kGoods.size()))], double(1 + pick(20)), (100 + pick(2000)) / 100.0};
+            Bill after = b;
+            after.lines.push_back(l);
+            if (run(lineInsert(b, l) + totalUpdate(after)))
+                b.lines.push_back(l);
+            break;
+        }
+        const size_t at = size_t(pick(int(b.lines.size())));
+        Line &l = b.lines[at];
+        const double qty = 1 + pick(25);
+        const Line edited{l.guid, l.hpbh, qty, l.price};
+        Bill after = b;
+        after.lines[at].qty = qty;
+        if (run(QStringLiteral("UPDATE %1Mx SET S_SL=%2, S_SLUnit=%2, J_JE=%3, J_JEZK=%3, J_JEHS=%3 WHERE IdenGuid=%4;\r\n")
+                    .arg(table)
+                    .arg(qty)
+                    .arg(edited.amount(), 0, 'f', 2)
+                    .arg(quoted(l.guid))
+                + totalUpdate(after)))
+            l.qty = qty;
+        break;
+    }
+    }
+}
+
+double QueryModel::due(const QString &partner, const QDate &day) const
+{
+    double d = baseDue.count(partner) ? baseDue.at(partner) : 0;
+    for (const Bill &b : bills)
+        if (b.posted() && b.partner == partner && b.day < day && !b.consignment)
+            for (const Line &l : b.lines)
+                d += (b.is("XSTH") || b.is("JHTH") ? -1 : 1) * l.amount();
+    for (const Receipt &r : receipts)
+        if (r.posted() && r.partner == partner && r.day < day)
+            d -= r.amount;
+    for (const Opening &o : openings)
+        if (o.partner == partner && o.day < day)
+            d += o.amount;
+    return d;
+}
+
+void QueryModel::readBooks()
+{
+    bookMoves.clear();
+    worthNow.clear();
+    TDataSetQm rows(nullptr, QStringLiteral("Books"));
+    rows.SQLGet(QStringLiteral("SELECT BillGuid, Ckbh, Hpbh, SUM(Amount) AS V FROM lark_posting WHERE Kind='I' GROUP BY BillGuid, Ckbh, Hpbh"));
+    for (rows.First(); !rows.Eof(); rows.Next())
+        bookMoves[{rows.GetFieldValue(QStringLiteral("BillGuid")).toString().toUpper(), rows.GetFieldValue(QStringLiteral("Ckbh")).toString(),
+                   rows.GetFieldValue(QStringLiteral("Hpbh")).toString()}] = rows.GetFieldValue(QStringLiteral("V")).toDouble();
+    rows.SQLGet(QStringLiteral("SELECT Ckbh, Hpbh, SUM(J_KCJE) AS V FROM Inventory GROUP BY Ckbh, Hpbh"));
+    for (rows.First(); !rows.Eof(); rows.Next())
+        worthNow[{rows.GetFieldValue(QStringLiteral("Ckbh")).toString(), rows.GetFieldValue(QStringLiteral("Hpbh")).toString()}] =
+            rows.GetFieldValue(QStringLiteral("V")).toDouble();
+}
+
+double QueryModel::worthOn(const QString &store, const QString &goods, const QDate &day) const
+{
+    double v = worthNow.count({store, goods}) ? worthNow.at({store, goods}) : 0;
+    for (const Bill &b : bills)
+        if (b.day >= day) {
+            const auto it = bookMoves.find({b.guid.toUpper(), store, goods});
+            if (it != bookMoves.end()) {
+                EXPECT_TRUE(b.posted()) << "only a posted bill moves value: " << b.no.toStdString();
+                v -= it->second;
+            }
+        }
+    return v;
+}
+
+void QueryModel::readBase()
+{
+    baseItems.clear();
+    baseRag.clear();
+    {
+        TDataSetQm rows(nullptr, QStringLiteral("Rag"));
+        rows.SQLGet(QStringLiteral("SELECT Ckbh, ColorBh, SizeBh, SUM(S_KCSL) AS Q FROM InventoryRag WHERE Hpbh=%1 GROUP BY Ckbh, ColorBh, SizeBh")
+                        .arg(quoted(kRagGoods)));
+        for (rows.First(); !rows.Eof(); rows.Next())
+            baseRag[{rows.GetFieldValue(QStringLiteral("Ckbh")).toString(), rows.GetFieldValue(QStringLiteral("ColorBh")).toString(),
+                     rows.GetFieldValue(QStringLiteral("SizeBh")).toString()}] = rows.GetFieldValue(QStringLiteral("Q")).toDouble();
+    }
+    baseBatch.clear();
+    baseSerials.clear();
+    baseCostRows.clear();
+    costSteps.clear();
+    postedAt.clear();
+    corrections = 0;
+    {
+        TDataSetQm rows(nullptr, QStringLiteral("Cost"));
+        rows.SQLGet(QStringLiteral("SELECT Ckbh, S_KCSL, J_KCJE, Cost_Price FROM Inventory WHERE Hpbh=%1").arg(quoted(kCostGoods)));
+        for (rows.First(); !rows.Eof(); rows.Next())
+            baseCostRows[rows.GetFieldValue(QStringLiteral("Ckbh")).toString()] = {
+                true, rows.GetFieldValue(QStringLiteral("S_KCSL")).toDouble(), rows.GetFieldValue(QStringLiteral("J_KCJE")).toDouble(),
+                rows.GetFieldValue(QStringLiteral("Cost_Price")).toDouble()};
+        costRows = baseCostRows;
+        listCost = GetSQLValue(QStringLiteral("SELECT Cost_Price FROM Hpdan WHERE Hpbh=:P1"), {db::Variant(kCostGoods)}, QString()).toDouble();
+    }
+    {
+        TDataSetQm rows(nullptr, QStringLiteral("Batches"));
+        rows.SQLGet(QStringLiteral("SELECT Ckbh, Scpc, SUM(S_KCSL) AS Q FROM Inventory WHERE Hpbh=%1 GROUP BY Ckbh, Scpc").arg(quoted(kBatchGoods)));
+        for (rows.First(); !rows.Eof(); rows.Next())
+            baseBatch[{rows.GetFieldValue(QStringLiteral("Ckbh")).toString(), rows.GetFieldValue(QStringLiteral("Scpc")).toString()}] =
+                rows.GetFieldValue(QStringLiteral("Q")).toDouble();
+        rows.SQLGet(QStringLiteral("SELECT Barcode1, Ckbh, InvState FROM InvenSil WHERE Hpbh=%1").arg(quoted(kSerialGoods)));
+        for (rows.First(); !rows.Eof(); rows.Next())
+            baseSerials[rows.GetFieldValue(QStringLiteral("Barcode1")).toString()] =
+                rows.GetFieldValue(QStringLiteral("InvState")).toInt() == 0 ? rows.GetFieldValue(QStringLiteral("Ckbh")).toString() : QString();
+    }
+    for (const char *items : {"Khysmx", "Gysyfmx"}) {
+        TDataSetQm rows(nullptr, QStringLiteral("Items"));
+        rows.SQLGet(QStringLiteral("SELECT ItemBh, coalesce(EndDate, NDate) AS Due, J_JEWF FROM %1 WHERE NoType=0").arg(QLatin1String(items)));
+        for (rows.First(); !rows.Eof(); rows.Next())
+            baseItems.emplace_back(qstrcmp(items, "Khysmx") == 0, rows.GetFieldValue(QStringLiteral("ItemBh")).toString(),
+                                   rows.GetFieldValue(QStringLiteral("Due")).toQDate(),
+                                   rows.GetFieldValue(QStringLiteral("J_JEWF")).toDouble());
+    }
+    TDataSetQm rows(nullptr, QStringLiteral("Base"));
+    rows.SQLGet(QStringLiteral("SELECT Ckbh, Hpbh, SUM(S_KCSL) AS Q FROM Inventory GROUP BY Ckbh, Hpbh"));
+    for (rows.First(); !rows.Eof(); rows.Next())
+        baseStock[{rows.GetFieldValue(QStringLiteral("Ckbh")).toString(), rows.GetFieldValue(QStringLiteral("Hpbh")).toString()}] =
+            rows.GetFieldValue(QStringLiteral("Q")).toDouble();
+    for (const QString &k : kCustomers)
+        baseDue[k] = GetSQLValue(QStringLiteral("SELECT J_DueSUM FROM KhdanEx WHERE ItemBh=:P1"), {db::Variant(k)}, QString()).toDouble();
+    for (const QString &g : kSuppliers)
+        baseDue[g] = GetSQLValue(QStringLiteral("SELECT J_DueSUM FROM GysdanEx WHERE ItemBh=:P1"), {db::Variant(g)}, QString()).toDouble();
+}
+
+}  // namespace querymodel
