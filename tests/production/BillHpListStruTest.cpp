@@ -222,7 +222,7 @@ TEST_F(BomServer, TheColourBoxShowsTheLinesOfItsColourAndGivesItToNewLines)
     ASSERT_NE(bom, nullptr);
     keys::activate(bom);
     TDataSetQm *D = bom->SqlDetail;
-    auto shown = [D] {
+    auto shown = [D, bom] {
         QStringList codes;
         for (D->First(); !D->Eof(); D->Next())
             codes << bom->Lines.Hpbh.text();

@@ -85,7 +85,7 @@ TEST_F(WagesServer, PieceReportsMakeTheMonthsWageSheet)
     EXPECT_DOUBLE_EQ(r->Lines.J_JETime.num(), 6);
     EXPECT_DOUBLE_EQ(r->Lines.J_JEPay.num(), 34);
     r->QmBtnSave->click();
-    const QString month = r->Head.NDate.text();
+    const QString month = r->Head.NDate->asString();
     EXPECT_EQ(value(QStringLiteral("SELECT J_jePaySum AS V FROM PePiecerate WHERE LinkPDProcGuid IS NOT NULL")), 34 + 45.5);
     // The task's process row knows what was reported against it.
     EXPECT_EQ(value(QStringLiteral("SELECT S_SLPass AS V FROM PDMachiningProc WHERE WorkProcBh='P01'")), 21);
