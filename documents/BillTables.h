@@ -6039,6 +6039,66 @@ struct PDMachiningRag
     void Bind(const db::DataSet &ds) { fields::bindAll(ds, all()); }
 };
 
+// 生产任务单: Proc rows
+struct PDMachiningProc
+{
+    fields::Guid BillGuid{"BillGuid"};
+    fields::Int IdCol{"IdCol"};
+    fields::Text WorkProcBh{"WorkProcBh"};
+    fields::Text WorkCenterBh{"WorkCenterBh"};
+    fields::Text WorkGroupBh{"WorkGroupBh"};
+    fields::Text WorkerBh{"WorkerBh"};
+    fields::Text WorkerName{"WorkerName"};
+    fields::Text RyDept{"RyDept"};
+    fields::Text RyDeptText{"RyDeptText"};
+    fields::Num TimeQueue{"TimeQueue"};
+    fields::Num TimeSetup{"TimeSetup"};
+    fields::Num TimeWait{"TimeWait"};
+    fields::Num TimeMove{"TimeMove"};
+    fields::Num TimeOffset{"TimeOffset"};
+    fields::Int IsOutProc{"IsOutProc"};
+    fields::Text OutSupplier{"OutSupplier"};
+    fields::Num CostPrice{"CostPrice"};
+    fields::Num D_WorkPiece{"D_WorkPiece"};
+    fields::Num D_WorkTime{"D_WorkTime"};
+    fields::Text BZ_PdMachiningProc{"BZ_PdMachiningProc"};
+    fields::Text BZ_PdMachiningProc2{"BZ_PdMachiningProc2"};
+    fields::Date BeginDatePlan{"BeginDatePlan"};
+    fields::Date EndDatePlan{"EndDatePlan"};
+    fields::Date BeginDate{"BeginDate"};
+    fields::Num S_SL{"S_SL"};
+    fields::Num S_SLReceive{"S_SLReceive"};
+    fields::Num S_Procing{"S_Procing"};
+    fields::Num S_ProcNot{"S_ProcNot"};
+    fields::Num S_SLPass{"S_SLPass"};
+    fields::Num S_SLLose{"S_SLLose"};
+    fields::Num S_SLReject1{"S_SLReject1"};
+    fields::Num S_SLReject2{"S_SLReject2"};
+    fields::Num S_ProcUnf{"S_ProcUnf"};
+    fields::Num S_SLTime{"S_SLTime"};
+    fields::Num J_JEPiece{"J_JEPiece"};
+    fields::Num J_JETime{"J_JETime"};
+    fields::Flag IsRunEnd{"IsRunEnd"};
+    fields::Num s_slTrans{"s_slTrans"};
+    fields::Num s_slTransNot{"s_slTransNot"};
+    fields::Int IsAutoTrans{"IsAutoTrans"};
+    fields::Date TimeUpdate{"TimeUpdate"};
+    fields::Int IdenCol{"IdenCol"};
+    fields::Guid IdenGuid{"IdenGuid"};
+
+    // Every column, in the table's order.
+    auto all()
+    {
+        return std::tie(BillGuid, IdCol, WorkProcBh, WorkCenterBh, WorkGroupBh, WorkerBh, WorkerName, RyDept,
+                        RyDeptText, TimeQueue, TimeSetup, TimeWait, TimeMove, TimeOffset, IsOutProc, OutSupplier,
+                        CostPrice, D_WorkPiece, D_WorkTime, BZ_PdMachiningProc, BZ_PdMachiningProc2, BeginDatePlan,
+                        EndDatePlan, BeginDate, S_SL, S_SLReceive, S_Procing, S_ProcNot, S_SLPass, S_SLLose,
+                        S_SLReject1, S_SLReject2, S_ProcUnf, S_SLTime, J_JEPiece, J_JETime, IsRunEnd, s_slTrans,
+                        s_slTransNot, IsAutoTrans, TimeUpdate, IdenCol, IdenGuid);
+    }
+    void Bind(const db::DataSet &ds) { fields::bindAll(ds, all()); }
+};
+
 // 工序汇报单: header
 struct PePiecerate
 {

@@ -17,7 +17,9 @@
 #include "core/QmPubUtilsText.h"
 #include "documents/WindowKit.h"
 #include "platform/grid/DataGrid.h"
+#include "production/HandleValues.h"
 #include "production/ProductionRules.h"
+#include "production/ProductionSelections.h"
 
 #include <QLabel>
 
@@ -44,11 +46,6 @@ const kit::FieldRow<X> kPriceType[] = {
 const kit::ButtonRow<X> kButtons[] = {
     {"QmBtnXSOrder", "调销售订单", into<&X::QmBtnXSOrder>},
 };
-
-double num(const db::DataSet &ds, const char *field)
-{
-    return ds.FieldByName(QLatin1String(field)).asFloat();
-}
 
 }  // namespace
 
@@ -89,8 +86,20 @@ void TBillCsMachProject::SqlMasterNewRecord(db::DataSet &DataSet)
 {
     TQmBillStock::SqlMasterNewRecord(DataSet);
     const db::Variant day = MyLocale.LoginDate.isValid() ? db::Variant::fromDateTime(MyLocale.LoginDate) : db::Variant();
-    SqlMaster->FieldByName(QStringLiteral("EndDate")).setValue(day);
-    SqlMaster->FieldByName(QStringLiteral("Begindate")).setValue(day);
+    Head.EndDate.setValue(day);
+    Head.Begindate.setValue(day);
+}
+
+void TBillCsMachProject::SqlMasterAfterOpen(db::DataSet &DataSet)
+{
+    Head.Bind(*SqlMaster);
+    TQmBillStock::SqlMasterAfterOpen(DataSet);
+}
+
+void TBillCsMachProject::SqlRagAfterOpen(db::DataSet &DataSet)
+{
+    Rag.Bind(*SqlRag);
+    TQmBillStock::SqlRagAfterOpen(DataSet);
 }
 
 void TBillCsMachProject::SqlDetailNewRecord(db::DataSet &DataSet)
@@ -101,6 +110,7 @@ void TBillCsMachProject::SqlDetailNewRecord(db::DataSet &DataSet)
 
 void TBillCsMachProject::SqlDetailAfterOpen(db::DataSet &DataSet)
 {
+    Lines.Bind(*SqlDetail);
     TQmBillStock::SqlDetailAfterOpen(DataSet);
     DBCheckBoxMergeClick(DBCheckBoxMerge);
 }
@@ -108,7 +118,7 @@ void TBillCsMachProject::SqlDetailAfterOpen(db::DataSet &DataSet)
 void TBillCsMachProject::DBCheckBoxMergeClick(QObject *)
 {
     if (SqlDetail->Active())
-        SqlDetail->FilterEnable(QStringLiteral("MergeType") + (DBCheckBoxMerge->isChecked() ? QStringLiteral("<>2") : QStringLiteral("<>1")));
+        SqlDetail->FilterEnable(QString(Lines.MergeType.name()) + (DBCheckBoxMerge->isChecked() ? QStringLiteral("<>2") : QStringLiteral("<>1")));
 }
 
 void TBillCsMachProject::SqlDetailAfterScroll(db::DataSet &DataSet)
@@ -117,14 +127,14 @@ void TBillCsMachProject::SqlDetailAfterScroll(db::DataSet &DataSet)
     if (!SqlDetail->Active() || !DBGridQm1)
         return;
     // A line from a sales order, or one already taken up, keeps its product.
-    const bool taken = !SqlDetail->GetFieldValue(QStringLiteral("LinkGuid")).isNull() || num(*SqlDetail, "S_PDMachSL") > 0
-                       || num(*SqlDetail, "S_CSMachSL") > 0;
+    const auto &L = Lines;
+    const bool taken = !L.LinkGuid.value().isNull() || L.S_PDMachSL.num() > 0 || L.S_CSMachSL.num() > 0;
     const QString readOnly = FPower ? FPower->acReadOnlyMx : QString();
-    if (LineColumn(QStringLiteral("Hpbh")))
-        SetLineColumnReadOnly(QStringLiteral("Hpbh"), taken || InSemicolonList(readOnly, QStringLiteral("Hpbh")));
-    if (LineColumn(QStringLiteral("HpUnitName")))
-        SetLineColumnReadOnly(QStringLiteral("HpUnitName"), taken || InSemicolonList(readOnly, QStringLiteral("HpUnitName"))
-                                                              || !(QmApplication && QmApplication->PiMultiUnit));
+    if (LineColumn(L.Hpbh.name()))
+        SetLineColumnReadOnly(L.Hpbh.name(), taken || InSemicolonList(readOnly, L.Hpbh.name()));
+    if (LineColumn(L.HpUnitName.name()))
+        SetLineColumnReadOnly(L.HpUnitName.name(), taken || InSemicolonList(readOnly, L.HpUnitName.name())
+                                                       || !(QmApplication && QmApplication->PiMultiUnit));
 }
 
 void TBillCsMachProject::DBGridQm1GetCellParams(int Column, db::Field *Field, grid::CellParams &Params)
@@ -133,29 +143,32 @@ void TBillCsMachProject::DBGridQm1GetCellParams(int Column, db::Field *Field, gr
     if (!SqlDetail->Active() || SqlDetail->IsEmpty())
         return;
     if (SqlDetail->State() != db::DataSetState::Insert
-        && num(*SqlDetail, "S_SLUnit") <= num(*SqlDetail, "S_CSMachFin") + num(*SqlDetail, "S_PDMachFin"))
+        && Lines.S_SLUnit.num() <= Lines.S_CSMachFin.num() + Lines.S_PDMachFin.num())
         Params.fontColor = Qt::darkGreen;
-    if (SqlDetail->FieldByName(QStringLiteral("MergeType")).asInteger() == 2)
+    if (Lines.MergeType.integer() == 2)
         Params.font.setBold(true);
 }
 
 void TBillCsMachProject::SqlRagNewRecord(db::DataSet &DataSet)
 {
     TQmBillStock::SqlRagNewRecord(DataSet);
-    SqlRag->FieldByName(QStringLiteral("LinkBillNo")).setValue(SqlDetail->GetFieldValue(QStringLiteral("LinkBillNo")));
-    SqlRag->FieldByName(QStringLiteral("LinkGuid")).setValue(db::Variant());
+    Rag.LinkBillNo.set(Lines.LinkBillNo.text());
+    Rag.LinkGuid.setValue(db::Variant());
 }
 
 // A colour/size row of a line taken from an order finds the order's row of
 // its colour and size.
 void TBillCsMachProject::SqlRagBeforePost(db::DataSet &)
 {
-    const db::Variant line = SqlDetail->GetFieldValue(QStringLiteral("LinkGuid"));
-    if (line.toString().isEmpty() || !SqlRag->GetFieldValue(QStringLiteral("LinkGuid")).toString().isEmpty() || !RagRowOfLine())
+    const db::Variant line = orZero(Lines.LinkGuid);
+    if (line.toString().isEmpty() || !orZero(Rag.LinkGuid).toString().isEmpty() || !RagRowOfLine())
         return;
     TDataSetQm source(nullptr, QStringLiteral("RagSource"));
-    if (FindOneRag(QStringLiteral("Select IdenGuid From XSOrderRag where BillMxGuid=:P1 and ColorBh=:P2 and SizeBh=:P3"), line, source))
-        SqlRag->FieldByName(QStringLiteral("LinkGuid")).setValue(source.GetFieldValue(QStringLiteral("IdenGuid")));
+    if (FindOneRag(QStringLiteral("Select IdenGuid From XSOrderRag where BillMxGuid=:P1 and ColorBh=:P2 and SizeBh=:P3"), line, source)) {
+        billtables::XSOrderRag order;
+        order.Bind(source);
+        Rag.LinkGuid.setValue(orZero(order.IdenGuid));
+    }
 }
 
 void TBillCsMachProject::BillEventBillMasterSum(QObject *)
@@ -166,21 +179,24 @@ void TBillCsMachProject::BillEventBillMasterSum(QObject *)
 void TBillCsMachProject::QmBtnSaveClick(QObject *Sender)
 {
     PostPendingEdits();
-    const double begin = SqlMaster->GetFieldValue(QStringLiteral("BeginDate")).toDouble();
-    const double end = SqlMaster->GetFieldValue(QStringLiteral("EndDate")).toDouble();
+    const double begin = Head.Begindate.value().toDouble();
+    const double end = Head.EndDate.value().toDouble();
     if (begin > 0 && end > 0 && begin > end)
         RaiseMsg(QStringLiteral("#BillCsMachProject_ValidDate"));
     double planned = 0, tasks = 0, outsourced = 0, assembled = 0;
+    // The lines are added up on their clone.
+    billtables::CsMachProjectMx each;
+    each.Bind(*SclDetail);
     for (SclDetail->First(); !SclDetail->Eof(); SclDetail->Next()) {
-        planned += num(*SclDetail, "S_SL");
-        tasks += num(*SclDetail, "S_PDMachSL");
-        outsourced += num(*SclDetail, "S_CSMachSL");
-        assembled += num(*SclDetail, "S_ZZFin");
+        planned += each.S_SL.num();
+        tasks += each.S_PDMachSL.num();
+        outsourced += each.S_CSMachSL.num();
+        assembled += each.S_ZZFin.num();
     }
     const bool arranged = prod::PlanArranged(planned, tasks, outsourced, assembled);
-    if (SqlMaster->GetFieldValue(QStringLiteral("IsPlanEnd")).toBool() != arranged) {
+    if (Head.IsPlanEnd.flag() != arranged) {
         SqlMaster->Edit();
-        SqlMaster->FieldByName(QStringLiteral("IsPlanEnd")).setValue(arranged);
+        Head.IsPlanEnd.set(arranged);
         SqlMaster->Post();
     }
     TQmBillStock::QmBtnSaveClick(Sender);
@@ -189,10 +205,11 @@ void TBillCsMachProject::QmBtnSaveClick(QObject *Sender)
 void TBillCsMachProject::QmBtnDeleteClick(QObject *Sender)
 {
     if (SqlDetail->Active() && !SqlDetail->IsEmpty()) {
-        if (!SqlDetail->GetFieldValue(QStringLiteral("LinkMergeGuid")).isNull())
+        const auto &L = Lines;
+        if (!L.LinkMergeGuid.value().isNull())
             RaiseMsg(QStringLiteral("@计划已经合并不能删除，请先删除合并计划！"));
-        if (num(*SqlDetail, "S_PDMachSL") != 0 || num(*SqlDetail, "S_CSMachSL") != 0 || num(*SqlDetail, "S_ZZFin") != 0)
-            RaiseMsgFmt(QStringLiteral("#TRI_A_CsMachProjectMx2"), {SqlDetail->GetFieldValue(QStringLiteral("Hpbh")).toString()});
+        if (L.S_PDMachSL.num() != 0 || L.S_CSMachSL.num() != 0 || L.S_ZZFin.num() != 0)
+            RaiseMsgFmt(QStringLiteral("#TRI_A_CsMachProjectMx2"), {L.Hpbh.text()});
     }
     TQmBillStock::QmBtnDeleteClick(Sender);
 }
@@ -203,10 +220,10 @@ void TBillCsMachProject::QmEventUpdateState(QObject *Sender)
     DBCheckBoxMerge->setEnabled(true);
     if (!SqlMaster->Active() || SqlMaster->IsEmpty())
         return;
-    const bool paused = SqlMaster->GetFieldValue(QStringLiteral("runcancel")).toBool();
+    const bool paused = Head.runcancel.flag();
     QmLabelStateEx->setText(GetLangText(paused ? QStringLiteral("TxBillDate_RunCancel") : QStringLiteral("TxBillDate_Runend")));
     QmLabelStateEx->setStyleSheet(paused ? QStringLiteral("color: red") : QStringLiteral("color: green"));
-    QmLabelStateEx->setVisible(paused || SqlMaster->GetFieldValue(QStringLiteral("RunEnd")).toBool());
+    QmLabelStateEx->setVisible(paused || Head.RunEnd.flag());
 }
 
 QString TBillCsMachProject::QmQueryExpGetWhereEx(QObject *Sender)
@@ -230,32 +247,35 @@ void TBillCsMachProject::QmBtnXSOrderClick(QObject *Sender)
 int TBillCsMachProject::TakeOrderLines(db::DataSet &rows, const std::vector<db::Bookmark> &chosen)
 {
     int added = 0;
+    selections::OrderLine O;
+    O.Bind(rows);
+    billtables::CsMachProjectMx each;
+    each.Bind(*SclDetail);
     for (const db::Bookmark &mark : chosen) {
         if (!rows.BookmarkValid(mark))
             continue;
         rows.GotoBookmark(mark);
-        const QString key = rows.FieldByName(QStringLiteral("IdenGuid")).asString();
+        const QString key = O.IdenGuid.text();
         bool present = false;
         for (SclDetail->First(); !SclDetail->Eof() && !present; SclDetail->Next())
-            present = SclDetail->FieldByName(QStringLiteral("LinkGuid")).asString().compare(key, Qt::CaseInsensitive) == 0;
-        const double ordered = num(rows, "S_SLUnit");
-        if (present || rows.FieldByName(QStringLiteral("MXRUNEND")).asInteger() == 1 || num(rows, "S_JHSL") == ordered
-            || num(rows, "S_MachPlanned") == ordered)
+            present = each.LinkGuid.text().compare(key, Qt::CaseInsensitive) == 0;
+        const double ordered = O.S_SLUnit.num();
+        if (present || O.MXRUNEND.integer() == 1 || O.S_JHSL.num() == ordered || O.S_MachPlanned.num() == ordered)
             continue;
+        const auto &L = Lines;
         SqlDetail->Append();
-        SqlDetail->FieldByName(QStringLiteral("LinkGuid")).setValue(key);
-        SqlDetail->FieldByName(QStringLiteral("LinkBillNo")).setValue(rows.FieldByName(QStringLiteral("BillNo")).value());
-        SqlDetail->FieldByName(QStringLiteral("LinkUseNo")).setValue(rows.FieldByName(QStringLiteral("UseNo")).value());
-        SqlDetail->FieldByName(QStringLiteral("KhOrderBillno")).setValue(rows.FieldByName(QStringLiteral("KhOrderBillNo")).value());
-        for (const char *f : {"Scpc", "Scpc2"})
-            if (rows.FindField(QLatin1String(f)))
-                SqlDetail->FieldByName(QLatin1String(f)).setValue(rows.FieldByName(QLatin1String(f)).value());
-        SqlDetail->FieldByName(QStringLiteral("BZ_CsMachProjectMx")).setValue(rows.FieldByName(QStringLiteral("BZ_XSOrderMx")).value());
+        L.LinkGuid.setValue(key);
+        L.LinkBillNo.setValue(O.BillNo.value());
+        L.LinkUseNo.setValue(O.UseNo.value());
+        L.KhOrderBillno.setValue(O.KhOrderBillNo.value());
+        for (const auto &[to, from] : {std::pair{&L.Scpc, &O.Scpc}, std::pair{&L.Scpc2, &O.Scpc2}})
+            if (*from)
+                to->setValue(from->value());
+        L.BZ_CsMachProjectMx.setValue(O.BZ_XSOrderMx.value());
         Engine().CurrentGoods->Close();
-        QmSelectBoxDetailSetHpbh(SqlDetail->FieldByName(QStringLiteral("Hpbh")), rows.FieldByName(QStringLiteral("Hpbh")).asString(),
-                                 rows.FieldByName(QStringLiteral("HpUnitName")).asString());
-        SqlDetail->FieldByName(QStringLiteral("D_DJ")).setValue(rows.FieldByName(QStringLiteral("D_DJ")).value());
-        SqlDetail->FieldByName(QStringLiteral("S_SL")).setValue(rows.FieldByName(QStringLiteral("S_MachPlanNot")).value());
+        QmSelectBoxDetailSetHpbh(*L.Hpbh, O.Hpbh.text(), O.HpUnitName.text());
+        L.D_DJ.setValue(O.D_DJ.value());
+        L.S_SL.setValue(O.S_MachPlanNot.value());
         SqlDetail->Post();
         ++added;
     }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "documents/BillTables.h"
 #include "documents/QmBillStockFr.h"
 
 class TDBCheckBoxQm;
@@ -18,7 +19,14 @@ public:
     TDBCheckBoxQm *DBCheckBoxMerge = nullptr;
     QLabel *QmLabelStateEx = nullptr;
 
+    // The plan's tables, bound when their data sets open.
+    billtables::CsMachProject Head;
+    billtables::CsMachProjectMx Lines;
+    billtables::CsMachProjectRag Rag;
+
     void FormCreate(QObject *Sender) override;
+    void SqlMasterAfterOpen(db::DataSet &DataSet) override;
+    void SqlRagAfterOpen(db::DataSet &DataSet) override;
     void SqlMasterNewRecord(db::DataSet &DataSet) override;
     void SqlDetailNewRecord(db::DataSet &DataSet) override;
     void SqlDetailAfterOpen(db::DataSet &DataSet) override;

@@ -24,7 +24,9 @@
 #include "documents/WindowKit.h"
 #include "platform/ui/Exceptions.h"
 #include "platform/ui/MessageBox.h"
+#include "production/HandleValues.h"
 #include "production/ProductionRules.h"
+#include "production/ProductionSelections.h"
 
 #include <QComboBox>
 #include <QDir>
@@ -87,30 +89,16 @@ const kit::LookupRow<X> kLookups[] = {
     {"QmSelectBoxWorkLine", &X::QmSelectBoxWorkLine, "HpWorkLine", "BillNo", "WorkLineName", "HpWorkLine", "WorkLineBh"},
 };
 
-const char *const kCostFields[] = {"J_JECostWorker", "J_JECostOther", "J_JECostOther2", "J_JECostOther3", "J_JECostOther4",
-                                   "RateOut", "CostRate1"};
-
-bool is(const QString &name, const char *field)
-{
-    return name.compare(QLatin1String(field), Qt::CaseInsensitive) == 0;
-}
-
 int decimals(const db::Field &f)
 {
     return f.size() > 0 ? f.size() : 4;
 }
 
-double num(const TDataSetQm &ds, const char *field)
+void setIfDiffers(const fields::Num &f, double v)
 {
-    return ds.GetFieldValue(QLatin1String(field)).toDouble();
-}
-
-void setIfDiffers(TDataSetQm &ds, const char *field, double v)
-{
-    db::Field &f = ds.FieldByName(QLatin1String(field));
-    v = RoundDec(v, decimals(f));
-    if (f.asFloat() != v)
-        f.setValue(v);
+    v = RoundDec(v, decimals(*f));
+    if (f.num() != v)
+        f.set(v);
 }
 
 }  // namespace
@@ -231,51 +219,57 @@ void TBillHpListStru::FormCreate(QObject *Sender)
 void TBillHpListStru::SqlMasterNewRecord(db::DataSet &DataSet)
 {
     TProductBill::SqlMasterNewRecord(DataSet);
-    db::Field &qty = SqlMaster->FieldByName(QStringLiteral("S_SLUnit"));
-    const db::FieldEventSuspend off(qty);
-    qty.setValue(1);
-    SqlMaster->FieldByName(QStringLiteral("S_SL")).setValue(1);
-    SqlMaster->FieldByName(QStringLiteral("UnitRate")).setValue(1);
+    const db::FieldEventSuspend off(*Head.S_SLUnit);
+    Head.S_SLUnit->setValue(1);
+    Head.S_SL->setValue(1);
+    Head.UnitRate->setValue(1);
+}
+
+std::array<const fields::Num *, 7> TBillHpListStru::costs() const
+{
+    const auto &H = Head;
+    return {&H.J_JECostWorker, &H.J_JECostOther, &H.J_JECostOther2, &H.J_JECostOther3, &H.J_JECostOther4, &H.RateOut, &H.CostRate1};
 }
 
 void TBillHpListStru::SqlMasterAfterOpen(db::DataSet &DataSet)
 {
+    Head.Bind(*SqlMaster);
     TProductBill::SqlMasterAfterOpen(DataSet);
-    for (const char *f : {"S_SLUnit", "S_SL", "HpUnitName"})
-        SqlMaster->SetFieldDefaultEvent(QLatin1String(f), false);
-    for (const char *f : kCostFields)
-        SqlMaster->SetFieldDefaultEvent(QLatin1String(f), false);
+    const auto &H = Head;
+    for (const fields::Handle *f : std::initializer_list<const fields::Handle *>{&H.S_SLUnit, &H.S_SL, &H.HpUnitName})
+        SqlMaster->SetFieldDefaultEvent(f->name(), false);
+    for (const fields::Num *f : costs())
+        SqlMaster->SetFieldDefaultEvent(f->name(), false);
     // The four other costs are captioned as the dictionary calls them.
-    for (auto [label, field] : {std::pair{"QmLabelCostOther1", "J_JECostOther"}, {"QmLabelCostOther2", "J_JECostOther2"},
-                                {"QmLabelCostOther3", "J_JECostOther3"}, {"QmLabelCostOther4", "J_JECostOther4"}})
+    for (auto [label, field] : {std::pair{"QmLabelCostOther1", &H.J_JECostOther}, {"QmLabelCostOther2", &H.J_JECostOther2},
+                                {"QmLabelCostOther3", &H.J_JECostOther3}, {"QmLabelCostOther4", &H.J_JECostOther4}})
         if (auto *l = findChild<QLabel *>(QLatin1String(label)))
-            if (const db::Field *f = SqlMaster->FindField(QLatin1String(field)); f && f->displayLabel() != f->fieldName())
+            if (const db::Field *f = field->field(); f && f->displayLabel() != f->fieldName())
                 l->setText(f->displayLabel());
 }
 
 void TBillHpListStru::SqlMasterFieldChange(db::Field &Sender)
 {
     TProductBill::SqlMasterFieldChange(Sender);
-    const QString name = Sender.fieldName();
-    TDataSetQm &M = *SqlMaster;
-    for (const char *f : kCostFields)
-        if (is(name, f)) {
+    const auto &H = Head;
+    for (const fields::Num *f : costs())
+        if (f->is(Sender)) {
             BillEventBillMasterSum(this);
             return;
         }
-    const double rate = num(M, "UnitRate") == 0 ? 1 : num(M, "UnitRate");
-    if (is(name, "S_SL")) {
-        db::Field &unit = M.FieldByName(QStringLiteral("S_SLUnit"));
+    const double rate = H.UnitRate.num() == 0 ? 1 : H.UnitRate.num();
+    if (H.S_SL.is(Sender)) {
+        db::Field &unit = *H.S_SLUnit;
         const db::FieldEventSuspend off(unit);
         unit.setValue(RoundDec(Sender.asFloat() / rate, decimals(unit)));
         return;
     }
-    if (!is(name, "HpUnitName") && !is(name, "S_SLUnit"))
+    if (!fields::isAny(Sender, {&H.HpUnitName, &H.S_SLUnit}))
         return;
     {
-        db::Field &base = M.FieldByName(QStringLiteral("S_SL"));
+        db::Field &base = *H.S_SL;
         const db::FieldEventSuspend off(base);
-        base.setValue(RoundDec(num(M, "S_SLUnit") * rate, decimals(base)));
+        base.setValue(RoundDec(H.S_SLUnit.num() * rate, decimals(base)));
     }
     if (!SqlDetail->Active())
         return;
@@ -286,7 +280,7 @@ void TBillHpListStru::SqlMasterFieldChange(db::Field &Sender)
     WithAllLines([&] {
         for (SqlDetail->First(); !SqlDetail->Eof(); SqlDetail->Next()) {
             SqlDetail->Edit();
-            lineRules(PiBillHpListStruQtyBySing ? QStringLiteral("S_SLSing") : QStringLiteral("S_SLUnit"));
+            lineRules(PiBillHpListStruQtyBySing ? *Lines.S_SLSing : *Lines.S_SLUnit);
             SqlDetail->Post();
         }
     });
@@ -298,8 +292,8 @@ void TBillHpListStru::SqlMasterFieldChange(db::Field &Sender)
 void TBillHpListStru::SqlDetailNewRecord(db::DataSet &DataSet)
 {
     TProductBill::SqlDetailNewRecord(DataSet);
-    SqlDetail->FieldByName(QStringLiteral("S_SLUnit")).setValue(0);
-    SqlDetail->FieldByName(QStringLiteral("ParentColorBh")).setValue(DBComboBoxColorbh ? DBComboBoxColorbh->currentText().trimmed() : QString());
+    Lines.S_SLUnit->setValue(0);
+    Lines.ParentColorBh.set(DBComboBoxColorbh ? DBComboBoxColorbh->currentText().trimmed() : QString());
 }
 
 QString TBillHpListStru::OwnLineFilter() const
@@ -326,52 +320,52 @@ void TBillHpListStru::DBComboBoxColorbhChange(QObject *)
 
 void TBillHpListStru::SqlDetailAfterOpen(db::DataSet &DataSet)
 {
+    Lines.Bind(*SqlDetail);
     TProductBill::SqlDetailAfterOpen(DataSet);
-    for (const char *f : {"S_SLSing", "S_SLUnit", "S_SL", "WastageRate"})
-        SqlDetail->SetFieldDefaultEvent(QLatin1String(f), false);
+    const auto &L = Lines;
+    for (const fields::Num *f : {&L.S_SLSing, &L.S_SLUnit, &L.S_SL, &L.WastageRate})
+        SqlDetail->SetFieldDefaultEvent(f->name(), false);
     SqlDetail->FilterEnable(LineFilter());
 }
 
 void TBillHpListStru::SqlDetailFieldChange(db::Field &Sender)
 {
-    const QString name = Sender.fieldName();
     // A typed quantity per unit is the quantity before wastage: the total
     // follows it, and the per unit shown is derived from the total again.
-    if (is(name, "S_SLSing")) {
-        lineRules(name);
+    if (Lines.S_SLSing.is(Sender)) {
+        lineRules(Sender);
         return;
     }
-    if (!is(name, "WastageRate"))
+    if (!Lines.WastageRate.is(Sender))
         TProductBill::SqlDetailFieldChange(Sender);
-    lineRules(name);
+    lineRules(Sender);
 }
 
-void TBillHpListStru::lineRules(const QString &name)
+void TBillHpListStru::lineRules(const db::Field &changed)
 {
-    TDataSetQm &D = *SqlDetail;
-    const double q = prod::ProductQty(num(*SqlMaster, "S_SL"));
-    const double w = num(D, "WastageRate");
-    if (is(name, "S_SLSing")) {
-        db::Field &total = D.FieldByName(QStringLiteral("S_SLUnit"));
+    const auto &L = Lines;
+    const double q = prod::ProductQty(Head.S_SL.num());
+    const double w = L.WastageRate.num();
+    if (L.S_SLSing.is(changed)) {
+        db::Field &total = *L.S_SLUnit;
         // Through the change event: the line calculation and these rules run for the total.
-        total.setValue(RoundDec(num(D, "S_SLSing") * q, decimals(total)));
+        total.setValue(RoundDec(L.S_SLSing.num() * q, decimals(total)));
         if (!total.OnChange)
-            lineRules(QStringLiteral("S_SLUnit"));
+            lineRules(total);
         return;
     }
     {
-        db::Field &sing = D.FieldByName(QStringLiteral("S_SLSing"));
+        db::Field &sing = *L.S_SLSing;
         const db::FieldEventSuspend off(sing);
-        const double v = prod::PerUnitWithWastage(num(D, "S_SLUnit"), q, w, decimals(sing));
+        const double v = prod::PerUnitWithWastage(L.S_SLUnit.num(), q, w, decimals(sing));
         if (sing.asFloat() != v)
             sing.setValue(v);
     }
     // The amount carries the wastage once, from quantity and price or from a typed amount.
-    static const char *const kAmountFields[] = {"S_SLUnit", "S_SL", "D_DJ", "WastageRate", "HpUnitName", "J_JE", "Hpbh"};
-    if (std::none_of(std::begin(kAmountFields), std::end(kAmountFields), [&](const char *f) { return is(name, f); }))
+    if (!fields::isAny(changed, {&L.S_SLUnit, &L.S_SL, &L.D_DJ, &L.WastageRate, &L.HpUnitName, &L.J_JE, &L.Hpbh}))
         return;
-    db::Field &amount = D.FieldByName(QStringLiteral("J_JE"));
-    const double base = is(name, "J_JE") ? amount.asFloat() : num(D, "S_SLUnit") * num(D, "D_DJ");
+    db::Field &amount = *L.J_JE;
+    const double base = L.J_JE.is(changed) ? amount.asFloat() : L.S_SLUnit.num() * L.D_DJ.num();
     const db::FieldEventSuspend off(amount);
     const double v = RoundDec(prod::AmountWithWastage(base, w), decimals(amount));
     if (amount.asFloat() != v)
@@ -383,9 +377,8 @@ void TBillHpListStru::BillEventBillGetPrice(QObject *)
     const TDataSetQm *goods = Engine().CurrentGoods;
     if (!goods || !goods->Active() || goods->IsEmpty())
         return;
-    const double rate = num(*SqlDetail, "HpUnitRate");
-    SqlDetail->FieldByName(QStringLiteral("D_DJ"))
-        .setValue(goods->GetFieldValue(QStringLiteral("Cost_Price")).toDouble() * (rate == 0 ? 1 : rate)
+    const double rate = Lines.HpUnitRate.num();
+    Lines.D_DJ.set(goods->GetFieldValue(QStringLiteral("Cost_Price")).toDouble() * (rate == 0 ? 1 : rate)
                   / (goods->GetFieldValue(QStringLiteral("UnitRate")).toDouble() > 0 ? goods->GetFieldValue(QStringLiteral("UnitRate")).toDouble() : 1));
 }
 
@@ -398,17 +391,17 @@ void TBillHpListStru::BillEventBillMasterSum(QObject *Sender)
         const db::ControlsDisabler frozen(*SqlDetail);
         const db::Bookmark here = SqlDetail->GetBookmark();
         for (SqlDetail->First(); !SqlDetail->Eof(); SqlDetail->Next())
-            materials += num(*SqlDetail, "J_JE");
+            materials += Lines.J_JE.num();
         if (SqlDetail->BookmarkValid(here))
             SqlDetail->GotoBookmark(here);
     });
     if (M.State() == db::DataSetState::Browse)
         M.Edit();
-    setIfDiffers(M, "J_JECostSUM", materials);
-    setIfDiffers(M, "J_JECostAdjust1Add", num(M, "J_JECostSUM") * num(M, "CostRate1") / 100);
-    setIfDiffers(M, "J_JECostSUM2", num(M, "J_JECostSUM") + num(M, "J_JECostAdjust1Add") + num(M, "J_JECostWorker")
-                                        + num(M, "J_JECostOther") + num(M, "J_JECostOther2") + num(M, "J_JECostOther3")
-                                        + num(M, "J_JECostOther4"));
+    const auto &H = Head;
+    setIfDiffers(H.J_JECostSUM, materials);
+    setIfDiffers(H.J_JECostAdjust1Add, H.J_JECostSUM.num() * H.CostRate1.num() / 100);
+    setIfDiffers(H.J_JECostSUM2, H.J_JECostSUM.num() + H.J_JECostAdjust1Add.num() + H.J_JECostWorker.num() + H.J_JECostOther.num()
+                                     + H.J_JECostOther2.num() + H.J_JECostOther3.num() + H.J_JECostOther4.num());
 }
 
 void TBillHpListStru::QmBtnSaveClick(QObject *Sender)
@@ -419,12 +412,14 @@ void TBillHpListStru::QmBtnSaveClick(QObject *Sender)
     if (Product().isEmpty())
         RaiseMsg(QStringLiteral("#BillHpListStru1"));
     // 3. one default bill per product, unless the user wants this one instead
-    if (SqlMaster->GetFieldValue(QStringLiteral("DefaID")).toBool()) {
+    if (Head.DefaId.flag()) {
         TDataSetQm other(nullptr, QStringLiteral("OtherDefault"));
         OpenSQL(QStringLiteral("Select BillNo from HpListStru  Where DefaID =1 and hpbh=:P1 and IdenGuid<>:P2"),
-                {Product(), SqlMaster->GetFieldValue(QStringLiteral("IdenGuid")).toString()}, &other);
+                {Product(), Head.IdenGuid.text()}, &other);
+        billtables::HpListStru B;
+        B.Bind(other);
         if (!other.IsEmpty()
-            && MsgBoxFmt(QStringLiteral("BillHpListStru2"), {other.GetFieldValue(QStringLiteral("BillNo")).toString()},
+            && MsgBoxFmt(QStringLiteral("BillHpListStru2"), {B.BillNo.text()},
                          ui::MB_YESNO | ui::MB_DEFBUTTON2) != ui::IDYES)
             throw ui::EAbort();
     }
@@ -435,7 +430,7 @@ void TBillHpListStru::QmBtnSaveClick(QObject *Sender)
 void TBillHpListStru::QmEventUpdateState(QObject *Sender)
 {
     TProductBill::QmEventUpdateState(Sender);
-    const bool linked = SqlMaster->Active() && !SqlMaster->IsEmpty() && !SqlMaster->GetFieldValue(QStringLiteral("LinkOrderGuid")).isNull();
+    const bool linked = SqlMaster->Active() && !SqlMaster->IsEmpty() && !Head.LinkOrderGuid.value().isNull();
     if (!QmEvent->QmReadOnly && linked) {
         DBEditItembh->setReadOnly(true);
         DBEditUnit->setReadOnly(true);
@@ -451,14 +446,14 @@ void TBillHpListStru::QmEventUpdateState(QObject *Sender)
 // The process pictures of a bill of materials hang on the bill itself.
 QString TBillHpListStru::ProcessPicturesKey() const
 {
-    return SqlMaster->GetFieldValue(QStringLiteral("IdenGuid")).toString();
+    return fields::text(Head.IdenGuid);
 }
 
 void TBillHpListStru::DBGridQm1QmSetColumnEvent(QObject *Sender)
 {
     TProductBill::DBGridQm1QmSetColumnEvent(Sender);
-    if (LineColumn(QStringLiteral("ParentColorBh")))
-        SetLineColumnVisible(QStringLiteral("ParentColorBh"), false);
+    if (LineColumn(Lines.ParentColorBh.name()))
+        SetLineColumnVisible(Lines.ParentColorBh.name(), false);
     if (acBillEditMater || DBGridQm1->readOnly())
         return;
     DBGridQm1->setReadOnly(true);
@@ -476,12 +471,17 @@ void TBillHpListStru::QmSelectBoxMasterSetTextAfter(db::Field *Sender, const QSt
         return;
     TDataSetQm base(nullptr, QStringLiteral("ProductUnit"));
     OpenSQL(QStringLiteral("SELECT UnitName, HpIdenGuid FROM HpdanEx WHERE Hpbh=:P1 AND UnitBasic=1"), {code}, &base);
+    // The goods' base unit and its key.
+    fields::Text unitName{"UnitName"};
+    fields::Guid goodsKey{"HpIdenGuid"};
+    unitName.bind(base);
+    goodsKey.bind(base);
     if (!base.IsEmpty()) {
         if (SqlMaster->State() == db::DataSetState::Browse)
             SqlMaster->Edit();
-        SqlMaster->FieldByName(QStringLiteral("HpUnitName")).setValue(base.GetFieldValue(QStringLiteral("UnitName")));
-        SqlMaster->FieldByName(QStringLiteral("UnitRate")).setValue(1);
-        SqlMaster->FieldByName(QStringLiteral("HpIdenGuid")).setValue(base.GetFieldValue(QStringLiteral("HpIdenGuid")));
+        Head.HpUnitName.set(unitName.text());
+        Head.UnitRate->setValue(1);
+        Head.HpIdenGuid.setValue(orZero(goodsKey));
     }
     QmEventUpdateState(QmBtnTabSwitch);
 }
@@ -513,9 +513,13 @@ QString TBillHpListStru::QmQueryExpGetRowExp(TDataSetQm *StruFilter)
 
 void TBillHpListStru::SqlRag3NewRecord(db::DataSet &DataSet)
 {
-    const db::Variant bill = SqlMaster->GetFieldValue(QStringLiteral("IdenGuid"));
-    DataSet.FieldByName(QStringLiteral("BillGuid")).setValue(bill);
-    DataSet.FieldByName(QStringLiteral("BillMxGuid")).setValue(bill);
+    // The size rows hang on the bill as a line would.
+    fields::Guid billKey{"BillGuid"}, lineKey{"BillMxGuid"};
+    billKey.bind(DataSet);
+    lineKey.bind(DataSet);
+    const db::Variant bill = Head.IdenGuid.value();
+    billKey.setValue(bill);
+    lineKey.setValue(bill);
 }
 
 void TBillHpListStru::QmBtnIMPLisClick(QObject *)
@@ -576,7 +580,9 @@ void TBillHpListStru::ImportSizeTable(const QString &path)
             SqlRag3->Edit();
         else {
             SqlRag3->Append();
-            SqlRag3->FieldByName(QStringLiteral("ColName")).setValue(name);
+            fields::Text rowName{"ColName"};
+            rowName.bind(*SqlRag3);
+            rowName.set(name);
         }
         for (qsizetype i = 1; i < cells.size(); ++i) {
             const QString column = QStringLiteral("C_Col") + QString::number(i);
@@ -597,21 +603,24 @@ QString TBillHpListStru::QmSelectBoxWorkLineGetWhereEx(QObject *)
 void TBillHpListStru::QmSelectBoxWorkLineSetTextAfter(db::Field *, const QString &Text)
 {
     TDataSetQm *row = QmSelectBoxWorkLine->SQLDataSet;
-    if (Text.isEmpty() || !row || !row->Active() || row->IsEmpty())
+    if (Text.isEmpty() || !row || !row->Active() || row->IsEmpty()) {
         ChooseWorkLine(QString(), QString());
-    else
-        ChooseWorkLine(row->GetFieldValue(QStringLiteral("BillNo")).toString(), row->GetFieldValue(QStringLiteral("IdenGuid")).toString());
+        return;
+    }
+    billtables::HpWorkLine routing;
+    routing.Bind(*row);
+    ChooseWorkLine(routing.BillNo.text(), routing.IdenGuid.text());
 }
 
 void TBillHpListStru::ChooseWorkLine(const QString &billNo, const QString &guid)
 {
     if (SqlMaster->State() == db::DataSetState::Browse)
         SqlMaster->Edit();
-    SqlMaster->FieldByName(QStringLiteral("WorkLineBh")).setValue(billNo);
-    SqlMaster->FieldByName(QStringLiteral("WorkLineGuid")).setValue(guid.isEmpty() ? db::Variant() : db::Variant(guid));
+    Head.WorkLineBh.set(billNo);
+    Head.WorkLineGuid.setValue(guid.isEmpty() ? db::Variant() : db::Variant(guid));
     SQLProc->Close();
     if (db::Param *p = SQLProc->FindParam(QStringLiteral("WorkLineGuid")))
-        p->value = SqlMaster->GetFieldValue(QStringLiteral("WorkLineGuid"));
+        p->value = Head.WorkLineGuid.value();
     SQLProc->Open();
 }
 
@@ -624,19 +633,20 @@ void TBillHpListStru::QmBtnXSOrderClick(QObject *Sender)
 
 void TBillHpListStru::TakeOrderLine(db::DataSet &rows)
 {
-    TDataSetQm &M = *SqlMaster;
-    if (M.State() == db::DataSetState::Browse)
-        M.Edit();
-    auto from = [&rows](const char *f) { return rows.FieldByName(QLatin1String(f)).value(); };
-    M.FieldByName(QStringLiteral("LinkOrderBillNo")).setValue(from("BillNo"));
-    M.FieldByName(QStringLiteral("LinkOrderUseNo")).setValue(from("UseNo"));
-    M.FieldByName(QStringLiteral("LinkOrderGuid")).setValue(from("IdenGuid"));
-    M.FieldByName(QStringLiteral("KhOrderBillNo")).setValue(from("KhOrderBillNo"));
-    M.FieldByName(QStringLiteral("bz_HpListStru")).setValue(from("BZ_XSOrderMx"));
-    M.FieldByName(QStringLiteral("Hpbh")).setText(rows.FieldByName(QStringLiteral("Hpbh")).asString());
-    M.FieldByName(QStringLiteral("HpUnitName")).setValue(from("HpUnitName"));
-    M.FieldByName(QStringLiteral("UnitRate")).setValue(from("UnitRate"));
-    M.FieldByName(QStringLiteral("S_SLUnit")).setValue(from("S_SLUnit"));
+    if (SqlMaster->State() == db::DataSetState::Browse)
+        SqlMaster->Edit();
+    selections::OrderLine O;
+    O.Bind(rows);
+    const auto &H = Head;
+    H.LinkOrderBillNo.setValue(O.BillNo.value());
+    H.LinkOrderUseNo.setValue(O.UseNo.value());
+    H.LinkOrderGuid.setValue(O.IdenGuid.value());
+    H.KhOrderBillNo.setValue(O.KhOrderBillNo.value());
+    H.bz_HpListStru.setValue(O.BZ_XSOrderMx.value());
+    H.Hpbh->setText(O.Hpbh.text());
+    H.HpUnitName.setValue(O.HpUnitName.value());
+    H.UnitRate.setValue(O.UnitRate.value());
+    H.S_SLUnit.setValue(O.S_SLUnit.value());
     QmEventUpdateState(this);
 }
 
@@ -666,13 +676,17 @@ void TBillHpListStru::addTreeNodes(QTreeWidgetItem *parent, const QString &produ
                            "Hpdan.HpCalcTypeBase,Hpdan.Hpmc From HpListStruMx  inner join HpListStru On HpListStruMx.BillGuid =HpListStru.IdenGuid \r\n"
                            "INNER JOIN Hpdan on HpListStruMx.hpbh=Hpdan.hpbh  Where HpListStru.DefaId =1 and  HpListStru.Hpbh=:P2"),
             {product, product}, &rows);
+    fields::Text material{"Hpbh"}, name{"Hpmc"};
+    fields::Int kind{"HpCalcTypeBase"};
+    for (fields::Handle *h : std::initializer_list<fields::Handle *>{&material, &name, &kind})
+        h->bind(rows);
     for (rows.First(); !rows.Eof(); rows.Next()) {
-        const QString code = rows.GetFieldValue(QStringLiteral("Hpbh")).toString();
-        auto *node = new QTreeWidgetItem(parent, {code + QStringLiteral("  ") + rows.GetFieldValue(QStringLiteral("hpmc")).toString()});
+        const QString code = material.text();
+        auto *node = new QTreeWidgetItem(parent, {code + QStringLiteral("  ") + name.text()});
         node->setData(0, Qt::UserRole, code);
         // A code already on the way down from the root ends its branch: a
         // cycle in the data shows once instead of without end.
-        if (rows.GetFieldValue(QStringLiteral("HpCalcTypeBase")).toInt() != 6 || path.contains(code, Qt::CaseInsensitive))
+        if (kind.integer() != 6 || path.contains(code, Qt::CaseInsensitive))
             continue;
         path << code;
         addTreeNodes(node, code, path);
@@ -683,7 +697,7 @@ void TBillHpListStru::addTreeNodes(QTreeWidgetItem *parent, const QString &produ
 void TBillHpListStru::DBEditJ_JeCostSum2DblClick(QObject *)
 {
     const QString code = Product();
-    const double cost = num(*SqlMaster, "J_JECostSUM2");
+    const double cost = Head.J_JECostSUM2.num();
     if (code.isEmpty() || cost <= 0)
         return;
     TDataSetQm stock(nullptr, QStringLiteral("ProductStock"));
@@ -702,7 +716,7 @@ void TBillHpListStru::DBEditJ_JeCostSum2DblClick(QObject *)
 void TBillHpListStru::DBEditJ_JeCostWorkerDblClick(QObject *)
 {
     const QString code = Product();
-    const double cost = num(*SqlMaster, "J_JECostWorker");
+    const double cost = Head.J_JECostWorker.num();
     if (code.isEmpty() || cost <= 0)
         return;
     if (MsgBoxFmt(QStringLiteral("@将货品资料委外工价设置为%s,是否继续?"), {DBEditJ_JeCostWorker->text()}, ui::MB_YESNO) != ui::IDYES)

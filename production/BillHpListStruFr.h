@@ -1,7 +1,9 @@
 #pragma once
 
+#include "documents/BillTables.h"
 #include "production/ProductBillFx.h"
 
+#include <array>
 #include <functional>
 
 class QComboBox;
@@ -59,6 +61,10 @@ public:
     bool PiBillHpListStruQtyBySing = false;
     bool acBillEditMater = true;
 
+    // The bill's tables, bound when their data sets open.
+    billtables::HpListStru Head;
+    billtables::HpListStruMx Lines;
+
     void FormCreate(QObject *Sender) override;
     void SqlMasterNewRecord(db::DataSet &DataSet) override;
     void SqlMasterAfterOpen(db::DataSet &DataSet) override;
@@ -102,7 +108,10 @@ protected:
     void SetupUi() override;
 
 private:
-    void lineRules(const QString &field);
+    // The line's rules after a change of Changed, one of its columns.
+    void lineRules(const db::Field &changed);
+    // The other costs the header adds to its materials'.
+    std::array<const fields::Num *, 7> costs() const;
     void addTreeNodes(QTreeWidgetItem *parent, const QString &product, QStringList &path);
     bool m_rules = false;
 };

@@ -2,6 +2,7 @@
 // produced brought in; the price type kept per form in the local settings.
 
 #include "production/BillPDMachStockFr.h"
+#include "production/HandleValues.h"
 
 #include "components/buttons/QmBtn.h"
 #include "components/edits/DBComboBoxQm.h"
@@ -180,39 +181,52 @@ void TBillPdMachStock::BillEventBillMasterSum(QObject *Sender)
 }
 
 // Finished goods that come back for rework are received negative.
+void TBillPdMachStock::SqlMasterAfterOpen(db::DataSet &DataSet)
+{
+    Head.Bind(*SqlMaster);
+    TMaterialBill::SqlMasterAfterOpen(DataSet);
+}
+
+void TBillPdMachStock::SqlRagAfterOpen(db::DataSet &DataSet)
+{
+    Rag.Bind(*SqlRag);
+    TMaterialBill::SqlRagAfterOpen(DataSet);
+}
+
 void TBillPdMachStock::SqlDetailAfterOpen(db::DataSet &DataSet)
 {
+    Lines.Bind(*SqlDetail);
     TMaterialBill::SqlDetailAfterOpen(DataSet);
     AcceptNegativeQuantities();
 }
 
 void TBillPdMachStock::DBEditQm1EditButtons0Click(QObject *)
 {
-    if (PopSelectItemTypeExecute(DbEditHpType, QStringLiteral("HpType"), SqlMaster->GetFieldValue(QStringLiteral("LbType_Hp")).toString()))
+    if (PopSelectItemTypeExecute(DbEditHpType, QStringLiteral("HpType"), Head.LbType_Hp.text()))
         SetGoodsCategory(PopSelectItemTypeGetKey(QStringLiteral("HpType")));
 }
 
 void TBillPdMachStock::SetGoodsCategory(const QString &key)
 {
     EditRow(*SqlMaster);
-    SqlMaster->FieldByName(QStringLiteral("LbType_Hp")).setValue(key);
-    if (SqlDetail->Active() && !SqlDetail->IsEmpty() && !Blank(*SqlDetail, "Hpbh")) {
+    Head.LbType_Hp.set(key);
+    if (SqlDetail->Active() && !SqlDetail->IsEmpty() && !Lines.Hpbh.isEmpty()) {
         EditRow(*SqlDetail);
-        SetLine("Hpbh", QString());
+        Lines.Hpbh.set(QString());
     }
 }
 
 void TBillPdMachStock::SqlDetailNewRecord(db::DataSet &DataSet)
 {
     TMaterialBill::SqlDetailNewRecord(DataSet);
-    const double day = std::floor(SqlMaster->GetFieldValue(QStringLiteral("NDate")).toDouble());
-    SetLine("SCDate", db::Variant(db::DateTime{day}));
+    const double day = std::floor(Head.NDate.value().toDouble());
+    Lines.SCDate.setValue(db::Variant(db::DateTime{day}));
 }
 
 void TBillPdMachStock::SqlDetailFieldChange(db::Field &Sender)
 {
     TMaterialBill::SqlDetailFieldChange(Sender);
-    if (Sender.fieldName().compare(QLatin1String("Ckbh"), Qt::CaseInsensitive) == 0)
+    if (Lines.Ckbh.is(Sender))
         BillEventBillGetPrice(this);
 }
 
@@ -220,7 +234,7 @@ void TBillPdMachStock::SqlDetailAfterScroll(db::DataSet &DataSet)
 {
     TMaterialBill::SqlDetailAfterScroll(DataSet);
     if (SqlDetail->Active())
-        LockLinkedLine(!SqlDetail->GetFieldValue(QStringLiteral("LinkBillNo")).toString().isEmpty(), {}, false);
+        LockLinkedLine(!Lines.LinkBillNo.isEmpty(), {}, false);
 }
 
 void TBillPdMachStock::SqlRagNewRecord(db::DataSet &DataSet)
@@ -234,21 +248,31 @@ void TBillPdMachStock::SqlRagNewRecord(db::DataSet &DataSet)
 void TBillPdMachStock::SqlRagBeforePost(db::DataSet &DataSet)
 {
     TMaterialBill::SqlRagBeforePost(DataSet);
-    if (Blank(*SqlDetail, "LinkGuid") || !Blank(*SqlRag, "LinkGuid") || !RagRowOfLine())
+    const auto &L = Lines;
+    // The row's column set when it differs.
+    const auto put = [](const fields::Handle &f, const db::Variant &v) {
+        if (f.value() != v)
+            f.setValue(v);
+    };
+    if (fields::text(L.LinkGuid).isEmpty() || !fields::text(Rag.LinkGuid).isEmpty() || !RagRowOfLine())
         return;
     TDataSetQm source(nullptr, QStringLiteral("RagSource"));
     if (FindOneRag(QStringLiteral("SELECT LinkOrderNo, LinkOrderGuid, IdenGuid From PDMachiningRag where BillMxGuid=:P1 and Colorbh=:P2 and Sizebh=:P3"),
-                   SqlDetail->GetFieldValue(QStringLiteral("LinkGuid")), source)) {
-        SetRag("LinkGuid", source.GetFieldValue(QStringLiteral("IdenGuid")));
-        SetRag("LinkOrderNo", source.GetFieldValue(QStringLiteral("LinkOrderNo")).toString());
-        SetRag("LinkOrderID", source.GetFieldValue(QStringLiteral("LinkOrderGuid")).toString());
+                   orZero(L.LinkGuid), source)) {
+        billtables::PDMachiningRag task;
+        task.Bind(source);
+        put(Rag.LinkGuid, orZero(task.IdenGuid));
+        put(Rag.LinkOrderNo, task.LinkOrderNo.text());
+        put(Rag.LinkOrderID, task.LinkOrderGuid.text());
     }
-    if (Blank(*SqlDetail, "LinkOrderGuid") || !Blank(*SqlRag, "LinkOrderID"))
+    if (fields::text(L.LinkOrderGuid).isEmpty() || !fields::text(Rag.LinkOrderID).isEmpty())
         return;
     if (FindOneRag(QStringLiteral("SELECT IdenGuid FROM XSOrderRag Where BillMxGuid=:P1 and ColorBh=:P2 and SizeBh=:P3"),
-                   SqlDetail->GetFieldValue(QStringLiteral("LinkOrderGuid")), source)) {
-        SetRag("LinkOrderNo", SqlDetail->GetFieldValue(QStringLiteral("LinkOrderNo")).toString());
-        SetRag("LinkOrderID", source.GetFieldValue(QStringLiteral("IdenGuid")).toString());
+                   orZero(L.LinkOrderGuid), source)) {
+        billtables::XSOrderRag order;
+        order.Bind(source);
+        put(Rag.LinkOrderNo, L.LinkOrderNo.text());
+        put(Rag.LinkOrderID, order.IdenGuid.text());
     }
 }
 
@@ -261,7 +285,7 @@ void TBillPdMachStock::QmBtnSaveClick(QObject *Sender)
 void TBillPdMachStock::QmBtnLinkBillClick(QObject *Sender)
 {
     PostPendingEdits();
-    if (SqlMaster->GetFieldValue(QStringLiteral("WorkGroupBh")).toString().isEmpty())
+    if (Head.WorkGroupBh.isEmpty())
         RaiseMsg(QStringLiteral("@请选选定班组!"));
     ChooseRows(Sender, QStringLiteral("PdMachStockSelectBill"), QString(),
                [this](TDataSetQm &rows, const Chosen &chosen) { TakeTaskLines(rows, chosen); });
@@ -288,13 +312,15 @@ void TBillPdMachStock::TakeTaskLines(TDataSetQm &rows, const Chosen &chosen)
 void TBillPdMachStock::QmBtnLinkOrderClick(QObject *Sender)
 {
     QString where = QStringLiteral("XSOrder.RunCancel=0 and XSOrderMx.S_PDMachFin < XSOrderMx.S_SL");
-    const QString customer = SqlMaster->GetFieldValue(QStringLiteral("ItemBh")).toString();
+    const QString customer = Head.ItemBh.text();
     if (!customer.isEmpty())
         where = QStringLiteral("XSOrder.ItemBh=") + Quoted(customer) + QStringLiteral(" and ") + where;
     ChooseRows(Sender, QStringLiteral("XSSelectOrder"), where, [this](TDataSetQm &rows, const Chosen &chosen) {
-        if (SqlMaster->GetFieldValue(QStringLiteral("Ywbh")).toString().isEmpty() && rows.FindField(QStringLiteral("Ywbh"))) {
+        billtables::XSOrder order;
+        order.Bind(rows);
+        if (Head.Ywbh.isEmpty() && order.Ywbh) {
             EditRow(*SqlMaster);
-            SqlMaster->FieldByName(QStringLiteral("Ywbh")).setValue(rows.GetFieldValue(QStringLiteral("Ywbh")));
+            Head.Ywbh.set(order.Ywbh.text());
         }
         TakeOrderLines(rows, chosen);
     });
@@ -305,25 +331,24 @@ void TBillPdMachStock::TakeOrderLines(TDataSetQm &rows, const Chosen &chosen)
     EachChosen(rows, chosen, [&](db::DataSet &row) {
         if (HasLine("LinkOrderGuid", RowText(row, "IdenGuid")))
             return;
-        if (SqlMaster->GetFieldValue(QStringLiteral("BZ_PdMachStock")).toString().isEmpty() && !RowText(row, "BZ_XSOrder").isEmpty()) {
+        if (Head.BZ_PdMachStock.isEmpty() && !RowText(row, "BZ_XSOrder").isEmpty()) {
             EditRow(*SqlMaster);
-            SqlMaster->FieldByName(QStringLiteral("BZ_PdMachStock")).setValue(RowText(row, "BZ_XSOrder"));
+            Head.BZ_PdMachStock.set(RowText(row, "BZ_XSOrder"));
         }
         SqlDetail->Append();
         CopyFromRow(row, {{"LinkOrderGuid", "IdenGuid"}, {"LinkOrderNo", "BillNo"}, {"LinkOrderUseno", "UseNo"},
                           {"KhOrderBillNO", "KhOrderBillNO"}, {"ItemBh", "ItemBh"}, {"Itemmc", "Itemmc"}});
-        const QString useNo = SqlDetail->GetFieldValue(QStringLiteral("LinkOrderUseno")).toString();
-        if (QmApplication && QmApplication->PiQmBillAllowSameUseno && !useNo.isEmpty()
-            && SqlMaster->GetFieldValue(QStringLiteral("UseNo")).toString().isEmpty()) {
+        const QString useNo = Lines.LinkOrderUseNo.text();
+        if (QmApplication && QmApplication->PiQmBillAllowSameUseno && !useNo.isEmpty() && Head.UseNo.isEmpty()) {
             EditRow(*SqlMaster);
-            SqlMaster->FieldByName(QStringLiteral("UseNo")).setValue(useNo);
+            Head.UseNo.set(useNo);
         }
         SetArticleFrom(row);
         CopyFromRow(row, {{"Scpc", "Scpc"}, {"Scpc2", "Scpc2"}});
         CopyLineMeasures(row, *SqlDetail, QmApplication ? QmApplication->PiBillAreaType : 0,
                          QmApplication ? QmApplication->PIBillVolumeType : 0, QmApplication ? QmApplication->PiBillWeightType : 0);
         CopyNumberedFields(row, QStringLiteral("BZ_XSOrderMx"), *SqlDetail, QStringLiteral("BZ_PDMachStockMx"));
-        if (!SqlDetail->GetFieldValue(QStringLiteral("ISSil")).toBool())
+        if (!Lines.ISSil.flag())
             SetLine("S_SLUnit", Row(row, "S_SL") - Row(row, "S_PDMachFin"));
         SqlDetail->Post();
     });

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "documents/BillTables.h"
 #include "production/MaterialBillFx.h"
 
 class QAction;
@@ -36,11 +37,18 @@ public:
     TDataSetQm *SqlSales = nullptr;
     TDataSourceQm *DataSourceQmSales = nullptr;
 
+    // The receipt's tables, bound when their data sets open.
+    billtables::PDMachStock Head;
+    billtables::PDMachStockMx Lines;
+    billtables::PDMachStockRag Rag;
+
     void FormCreate(QObject *Sender) override;
     void FormClose(QObject *Sender, TCloseAction &Action) override;
     void QmEventUpdateState(QObject *Sender) override;
     void BillEventBillMasterSum(QObject *Sender) override;
+    void SqlMasterAfterOpen(db::DataSet &DataSet) override;
     void SqlDetailAfterOpen(db::DataSet &DataSet) override;
+    void SqlRagAfterOpen(db::DataSet &DataSet) override;
     void SqlDetailNewRecord(db::DataSet &DataSet) override;
     void SqlDetailFieldChange(db::Field &Sender) override;
     void SqlDetailAfterScroll(db::DataSet &DataSet) override;

@@ -33,7 +33,9 @@
 #include "platform/ui/FormBuilder.h"
 #include "platform/ui/Exceptions.h"
 #include "platform/ui/MessageBox.h"
+#include "production/HandleValues.h"
 #include "production/ProductionRules.h"
+#include "production/ProductionSelections.h"
 
 #include <QComboBox>
 #include <QDialog>
@@ -79,31 +81,37 @@ const kit::LookupRow<X> kLookups[] = {
     {"QmSelectWorkGroup", &X::QmSelectWorkGroup, "Item_WorkGroup", "Itembh", "ItemName", "Item_WorkGroup", "WorkGroupBh"},
 };
 
-bool is(const QString &name, const char *field)
-{
-    return name.compare(QLatin1String(field), Qt::CaseInsensitive) == 0;
-}
-
-double num(const TDataSetQm &ds, const char *field)
-{
-    return ds.GetFieldValue(QLatin1String(field)).toDouble();
-}
-
 void edit(TDataSetQm &ds)
 {
     if (ds.State() == db::DataSetState::Browse)
         ds.Edit();
 }
 
-void setIfDiffers(TDataSetQm &ds, const char *field, double v)
+void setIfDiffers(TDataSetQm &ds, const fields::Num &f, double v)
 {
-    db::Field &f = ds.FieldByName(QLatin1String(field));
-    v = RoundDec(v, f.size() > 0 ? f.size() : 4);
-    if (f.asFloat() != v) {
+    v = RoundDec(v, f->size() > 0 ? f->size() : 4);
+    if (f.num() != v) {
         edit(ds);
-        f.setValue(v);
+        f.set(v);
     }
 }
+
+// A routing step as the task's copy of the routing reads it: the step's
+// columns and the names joined to them.
+struct RoutingStep : billtables::HpWorkLineMx
+{
+    fields::Text WorkProcName{"WorkProcName"};
+    fields::Text WorkCenterName{"WorkCenterName"};
+    fields::Text WorkGroupName{"WorkGroupName"};
+
+    void Bind(const db::DataSet &ds)
+    {
+        billtables::HpWorkLineMx::Bind(ds);
+        WorkProcName.bind(ds);
+        WorkCenterName.bind(ds);
+        WorkGroupName.bind(ds);
+    }
+};
 
 TSelectForm *choose(QObject *button, const char *alias, const QString &condition)
 {
@@ -164,12 +172,14 @@ void TBillPDMachining::SetupUi()
         TDataSetQm *row = QmSelectBoxWorkLine->SQLDataSet;
         edit(*SqlMaster);
         if (text.isEmpty() || !row || !row->Active() || row->IsEmpty()) {
-            SqlMaster->FieldByName(QStringLiteral("WorkLineBh")).setValue(QString());
-            SqlMaster->FieldByName(QStringLiteral("WorkLineGuid")).setValue(db::Variant());
+            Head.WorkLineBh.set(QString());
+            Head.WorkLineGuid.setValue(db::Variant());
             return;
         }
-        SqlMaster->FieldByName(QStringLiteral("WorkLineBh")).setValue(row->GetFieldValue(QStringLiteral("BillNo")));
-        SqlMaster->FieldByName(QStringLiteral("WorkLineGuid")).setValue(row->GetFieldValue(QStringLiteral("IdenGuid")));
+        billtables::HpWorkLine routing;
+        routing.Bind(*row);
+        Head.WorkLineBh.set(routing.BillNo.text());
+        Head.WorkLineGuid.setValue(routing.IdenGuid.value());
         LoadWorkLineProc();
     };
     QmSelectBoxItembh->OnSetTextAfter = [](db::Field *f, const QString &) {
@@ -218,6 +228,7 @@ void TBillPDMachining::SetupUi()
     AddPicturePages();
     // The strip shows the pictures of the bill of materials: they are added there.
     QmImageProcess->QmBtnPicAdd->setEnabled(false);
+    SqlRag2->AfterOpen = [this](db::DataSet &ds) { Rows.Bind(ds); };
     SqlRag2->OnNewRecord = [this](db::DataSet &ds) { SqlRag2NewRecord(ds); };
     SqlRag2->BeforePost = [this](db::DataSet &ds) { SqlRag2BeforePost(ds); };
     SqlRag2->AfterPost = [this](db::DataSet &ds) { SqlRag2AfterPost(ds); };
@@ -226,10 +237,13 @@ void TBillPDMachining::SetupUi()
     SqlProc->OnFieldChange = [this](db::Field &f) { SqlProcFieldChange(f); };
     SqlProc->AfterScroll = [this](db::DataSet &ds) { SqlProcAfterScroll(ds); };
     SqlProc->AfterOpen = [this](db::DataSet &) {
-        SqlProc->setSort(QStringLiteral("IdCol"));
-        for (const char *f : {"S_SLReceive", "S_Procing", "S_SLPass", "S_SLLose", "S_SLReject1", "S_SLReject2", "S_SLTime",
-                              "D_WorkPiece", "D_WorkTime"})
-            SqlProc->SetFieldDefaultEvent(QLatin1String(f), false);
+        Proc.Bind(*SqlProc);
+        ProcName.bind(*SqlProc);
+        SqlProc->setSort(Proc.IdCol.name());
+        const auto &P = Proc;
+        for (const fields::Num *f : {&P.S_SLReceive, &P.S_Procing, &P.S_SLPass, &P.S_SLLose, &P.S_SLReject1, &P.S_SLReject2,
+                                     &P.S_SLTime, &P.D_WorkPiece, &P.D_WorkTime})
+            SqlProc->SetFieldDefaultEvent(f->name(), false);
         GridEx().InitGridColumns(DBGridWorkLine);
     };
     Q_UNUSED(product);
@@ -254,9 +268,9 @@ void TBillPDMachining::SqlProcAfterScroll(db::DataSet &)
     SQLPEPieceRateMx->Close();
     const bool any = SqlProc->Active() && !SqlProc->IsEmpty();
     if (db::Param *p = SQLPEPieceRateMx->FindParam(QStringLiteral("IdenGuid")))
-        p->value = any ? SqlProc->GetFieldValue(QStringLiteral("IdenGuid")) : db::Variant(QString());
+        p->value = any ? Proc.IdenGuid.value() : db::Variant(QString());
     if (db::Param *p = SQLPEPieceRateMx->FindParam(QStringLiteral("WorkProcBh"))) {
-        const db::Variant proc = any ? SqlProc->GetFieldValue(QStringLiteral("WorkProcBh")) : db::Variant();
+        const db::Variant proc = any ? db::Variant(Proc.WorkProcBh.text()) : db::Variant();
         p->value = proc.isNull() ? db::Variant(QString()) : proc;
     }
     SQLPEPieceRateMx->Open();
@@ -266,16 +280,17 @@ void TBillPDMachining::SqlMasterNewRecord(db::DataSet &DataSet)
 {
     TProductBill::SqlMasterNewRecord(DataSet);
     const db::Variant day = MyLocale.LoginDate.isValid() ? db::Variant::fromDateTime(MyLocale.LoginDate) : db::Variant();
-    SqlMaster->FieldByName(QStringLiteral("Begindate")).setValue(day);
-    SqlMaster->FieldByName(QStringLiteral("EndDate")).setValue(day);
-    SqlMaster->FieldByName(QStringLiteral("UnitRate")).setValue(1);
+    Head.Begindate.setValue(day);
+    Head.EndDate.setValue(day);
+    Head.UnitRate->setValue(1);
 }
 
 void TBillPDMachining::SqlMasterAfterOpen(db::DataSet &DataSet)
 {
+    Head.Bind(*SqlMaster);
     TProductBill::SqlMasterAfterOpen(DataSet);
-    for (const char *f : {"S_SLUnit", "S_SL"})
-        SqlMaster->SetFieldDefaultEvent(QLatin1String(f), false);
+    for (const fields::Num *f : {&Head.S_SLUnit, &Head.S_SL})
+        SqlMaster->SetFieldDefaultEvent(f->name(), false);
 }
 
 void TBillPDMachining::SqlMasterFieldChange(db::Field &Sender)
@@ -283,17 +298,16 @@ void TBillPDMachining::SqlMasterFieldChange(db::Field &Sender)
     TProductBill::SqlMasterFieldChange(Sender);
     const QString name = Sender.fieldName();
     TDataSetQm &M = *SqlMaster;
-    if (is(name, "S_SLUnit") || is(name, "S_SL")) {
+    const auto &H = Head;
+    if (fields::isAny(Sender, {&H.S_SLUnit, &H.S_SL})) {
         // The unit conversion of the header's quantity.
-        const double rate = num(M, "UnitRate") == 0 ? 1 : num(M, "UnitRate");
-        if (is(name, "S_SLUnit")) {
-            db::Field &base = M.FieldByName(QStringLiteral("S_SL"));
-            const db::FieldEventSuspend off(base);
-            base.setValue(num(M, "S_SLUnit") * rate);
+        const double rate = H.UnitRate.num() == 0 ? 1 : H.UnitRate.num();
+        if (H.S_SLUnit.is(Sender)) {
+            const db::FieldEventSuspend off(*H.S_SL);
+            H.S_SL.set(H.S_SLUnit.num() * rate);
         } else {
-            db::Field &unit = M.FieldByName(QStringLiteral("S_SLUnit"));
-            const db::FieldEventSuspend off(unit);
-            unit.setValue(num(M, "S_SL") / rate);
+            const db::FieldEventSuspend off(*H.S_SLUnit);
+            H.S_SLUnit.set(H.S_SL.num() / rate);
         }
     }
     if (name.startsWith(QLatin1String("S_SL"), Qt::CaseInsensitive) && SqlDetail->Active()) {
@@ -302,9 +316,9 @@ void TBillPDMachining::SqlMasterFieldChange(db::Field &Sender)
         const db::Bookmark here = SqlDetail->GetBookmark();
         WithAllLines([&] {
             for (SqlDetail->First(); !SqlDetail->Eof(); SqlDetail->Next())
-                if (SqlDetail->GetFieldValue(QStringLiteral("ParentColorbh")).toString().isEmpty()) {
+                if (Lines.ParentColorBh.isEmpty()) {
                     SqlDetail->Edit();
-                    SqlDetail->FieldByName(QStringLiteral("S_SLMach")).setValue(M.GetFieldValue(QStringLiteral("S_SLUnit")));
+                    Lines.S_SLMach.set(H.S_SLUnit.num());
                     SqlDetail->Post();
                 }
         });
@@ -315,75 +329,75 @@ void TBillPDMachining::SqlMasterFieldChange(db::Field &Sender)
             const db::ControlsDisabler procs(*SqlProc);
             for (SqlProc->First(); !SqlProc->Eof(); SqlProc->Next()) {
                 SqlProc->Edit();
-                SqlProc->FieldByName(QStringLiteral("S_SL")).setValue(M.GetFieldValue(QStringLiteral("S_SL")));
-                if (SqlProc->FieldByName(QStringLiteral("IdCol")).asInteger() == 1)
-                    SqlProc->FieldByName(QStringLiteral("S_SLReceive")).setValue(M.GetFieldValue(QStringLiteral("S_SL")));
+                Proc.S_SL.set(H.S_SL.num());
+                if (Proc.IdCol.integer() == 1)
+                    Proc.S_SLReceive.set(H.S_SL.num());
                 SqlProc->Post();
             }
             SqlProc->First();
         }
     }
-    if (M.FindField(QStringLiteral("S_SLUnf")))
-        setIfDiffers(M, "S_SLUnf", std::max(num(M, "S_SL") - num(M, "S_SLFin"), 0.0));
+    if (H.S_SLUnf)
+        setIfDiffers(M, H.S_SLUnf, std::max(H.S_SL.num() - H.S_SLFin.num(), 0.0));
 }
 
 void TBillPDMachining::SqlDetailNewRecord(db::DataSet &DataSet)
 {
     TProductBill::SqlDetailNewRecord(DataSet);
-    for (const char *f : {"S_SLUnit", "S_SL"}) {
-        db::Field &q = SqlDetail->FieldByName(QLatin1String(f));
-        const db::FieldEventSuspend off(q);
-        q.setValue(0);
+    for (const fields::Num *f : {&Lines.S_SLUnit, &Lines.S_SL}) {
+        const db::FieldEventSuspend off(**f);
+        (*f)->setValue(0);
     }
     // A material typed by hand is needed for the whole task, as the lines the
     // task's quantity keeps in step: its quantity per product unit then gives
     // its total.
-    if (db::Field *mach = SqlDetail->FindField(QStringLiteral("S_SLMach")); mach && SqlMaster->FindField(QStringLiteral("S_SLUnit"))) {
-        const db::FieldEventSuspend off(*mach);
-        mach->setValue(SqlMaster->GetFieldValue(QStringLiteral("S_SLUnit")));
+    if (Lines.S_SLMach && Head.S_SLUnit) {
+        const db::FieldEventSuspend off(*Lines.S_SLMach);
+        Lines.S_SLMach.set(Head.S_SLUnit.num());
     }
 }
 
 void TBillPDMachining::SqlDetailAfterOpen(db::DataSet &DataSet)
 {
+    Lines.Bind(*SqlDetail);
     TProductBill::SqlDetailAfterOpen(DataSet);
-    for (const char *f : {"S_SLSing", "S_SLMach", "ParentColorBh"})
-        SqlDetail->SetFieldDefaultEvent(QLatin1String(f), false);
+    for (const fields::Handle *f : {static_cast<const fields::Handle *>(&Lines.S_SLSing), static_cast<const fields::Handle *>(&Lines.S_SLMach),
+                                    static_cast<const fields::Handle *>(&Lines.ParentColorBh)})
+        SqlDetail->SetFieldDefaultEvent(f->name(), false);
     SqlDetail->FilterEnable(LineFilter());
 }
 
 void TBillPDMachining::SqlDetailFieldChange(db::Field &Sender)
 {
     TProductBill::SqlDetailFieldChange(Sender);
-    TDataSetQm &D = *SqlDetail;
-    const QString name = Sender.fieldName();
-    D.SetFieldDefaultEvent(QStringLiteral("S_SLUnit"), false);
-    if (is(name, "S_SLSing") || is(name, "S_SLMach")) {
+    const auto &L = Lines;
+    SqlDetail->SetFieldDefaultEvent(L.S_SLUnit.name(), false);
+    if (fields::isAny(Sender, {&L.S_SLSing, &L.S_SLMach})) {
         // Through the total's change event: the line calculation runs for it.
-        D.FieldByName(QStringLiteral("S_SLUnit")).setValue(num(D, "S_SLMach") * num(D, "S_SLSing"));
-    } else if (is(name, "S_SLUnit")) {
-        db::Field &sing = D.FieldByName(QStringLiteral("S_SLSing"));
+        L.S_SLUnit.set(L.S_SLMach.num() * L.S_SLSing.num());
+    } else if (L.S_SLUnit.is(Sender)) {
+        db::Field &sing = *L.S_SLSing;
         const db::FieldEventSuspend off(sing);
-        if (num(*SqlMaster, "S_SLUnit") != 0 && num(D, "S_SLMach") != 0)
-            sing.setValue(RoundDec(num(D, "S_SLUnit") / num(D, "S_SLMach"), sing.size() > 0 ? sing.size() : 4));
+        if (Head.S_SLUnit.num() != 0 && L.S_SLMach.num() != 0)
+            sing.setValue(RoundDec(L.S_SLUnit.num() / L.S_SLMach.num(), sing.size() > 0 ? sing.size() : 4));
     }
-    const double eff = num(D, "S_SLDrawEff");
-    const double diff = eff != 0 ? eff - num(D, "S_SL") : 0;
-    if (num(D, "S_SLDrawDiff") != diff)
-        D.FieldByName(QStringLiteral("S_SLDrawDiff")).setValue(diff);
+    const double eff = L.S_SLDrawEff.num();
+    const double diff = eff != 0 ? eff - L.S_SL.num() : 0;
+    if (L.S_SLDrawDiff.num() != diff)
+        L.S_SLDrawDiff.set(diff);
 }
 
 void TBillPDMachining::BillEventBillGetPrice(QObject *)
 {
     const TDataSetQm *goods = Engine().CurrentGoods;
     if (goods && goods->Active() && !goods->IsEmpty())
-        SqlDetail->FieldByName(QStringLiteral("D_DJ")).setValue(goods->GetFieldValue(QStringLiteral("D_JH")));
+        Lines.D_DJ.setValue(goods->GetFieldValue(QStringLiteral("D_JH")));
 }
 
 void TBillPDMachining::BillEventBillMasterSum(QObject *Sender)
 {
     TProductBill::BillEventBillMasterSum(Sender);
-    setIfDiffers(*SqlMaster, "S_SLUnf", std::max(num(*SqlMaster, "S_SL") - num(*SqlMaster, "S_SLFin"), 0.0));
+    setIfDiffers(*SqlMaster, Head.S_SLUnf, std::max(Head.S_SL.num() - Head.S_SLFin.num(), 0.0));
 }
 
 void TBillPDMachining::QmBtnSaveClick(QObject *Sender)
@@ -391,8 +405,8 @@ void TBillPDMachining::QmBtnSaveClick(QObject *Sender)
     PostPendingEdits();
     if (SqlProc->Active() && (SqlProc->State() == db::DataSetState::Edit || SqlProc->State() == db::DataSetState::Insert))
         SqlProc->Post();
-    const double begin = SqlMaster->GetFieldValue(QStringLiteral("Begindate")).toDouble();
-    const double end = SqlMaster->GetFieldValue(QStringLiteral("EndDate")).toDouble();
+    const double begin = Head.Begindate.value().toDouble();
+    const double end = Head.EndDate.value().toDouble();
     if (begin > 0 && end > 0 && begin > end)
         RaiseMsg(QStringLiteral("#BillPdMachining1"));
     if (Product().isEmpty())
@@ -422,41 +436,45 @@ void TBillPDMachining::QmBtnDeleteClick(QObject *Sender)
         return;
     }
     if (SqlDetail->Active() && !SqlDetail->IsEmpty()
-        && (num(*SqlDetail, "S_SLDraw") > 0 || num(*SqlDetail, "S_SLDrawRe") != 0))
-        RaiseMsgFmt(QStringLiteral("@%s物料已经有领料或退料不允许删除！"), {SqlDetail->GetFieldValue(QStringLiteral("Hpbh")).toString()});
+        && (Lines.S_SLDraw.num() > 0 || Lines.S_SLDrawRe.num() != 0))
+        RaiseMsgFmt(QStringLiteral("@%s物料已经有领料或退料不允许删除！"), {Lines.Hpbh.text()});
     TProductBill::QmBtnDeleteClick(Sender);
 }
 
 void TBillPDMachining::SqlRag2NewRecord(db::DataSet &)
 {
-    SqlRag2->FieldByName(QStringLiteral("BillMxGuid")).setValue(SqlMaster->GetFieldValue(QStringLiteral("IdenGuid")));
-    SqlRag2->FieldByName(QStringLiteral("Hpbh")).setValue(Product());
-    SqlRag2->FieldByName(QStringLiteral("LinkBillNo")).setValue(SqlMaster->GetFieldValue(QStringLiteral("LinkBillNo")));
-    SqlRag2->FieldByName(QStringLiteral("LinkGuid")).setValue(db::Variant());
+    Rows.BillMxGuid.setValue(Head.IdenGuid.value());
+    Rows.Hpbh.set(Product());
+    Rows.LinkBillNo.set(Head.LinkBillNo.text());
+    Rows.LinkGuid.setValue(db::Variant());
 }
 
 // A row keeps what is still to make of it and finds the plan's and the
 // order's row of its colour and size.
 void TBillPDMachining::SqlRag2BeforePost(db::DataSet &)
 {
-    TDataSetQm &R = *SqlRag2;
-    const double open = std::max(0.0, num(R, "S_SL") - num(R, "s_slFin"));
-    if (num(R, "S_SLUnf") != open)
-        R.FieldByName(QStringLiteral("S_SLUnf")).setValue(open);
-    const auto blank = [](const db::DataSet &ds, const char *f) { return ds.FieldByName(QLatin1String(f)).asString().isEmpty(); };
+    const auto &R = Rows;
+    const auto &H = Head;
+    const double open = std::max(0.0, R.S_SL.num() - R.s_slFin.num());
+    if (R.S_SLUnf.num() != open)
+        R.S_SLUnf.set(open);
     TDataSetQm source(nullptr, QStringLiteral("RagSource"));
-    if (!blank(*SqlMaster, "LinkGuid") && blank(R, "LinkGuid")
+    if (!H.LinkGuid.isEmpty() && R.LinkGuid.isEmpty()
         && FindOneRag(QStringLiteral("Select LinkBillNo,LinkGuid, IdenGuid From CsMachProjectRag Where BillMxGuid=:P1 and ColorBh=:P2 and SizeBh=:P3"),
-                      SqlMaster->GetFieldValue(QStringLiteral("LinkGuid")), source, &R)) {
-        R.FieldByName(QStringLiteral("LinkGuid")).setValue(source.GetFieldValue(QStringLiteral("IdenGuid")));
-        R.FieldByName(QStringLiteral("LinkOrderNo")).setValue(source.GetFieldValue(QStringLiteral("LinkBillNo")));
-        R.FieldByName(QStringLiteral("LinkOrderGuid")).setValue(source.GetFieldValue(QStringLiteral("LinkGuid")));
+                      H.LinkGuid.value(), source, SqlRag2)) {
+        billtables::CsMachProjectRag plan;
+        plan.Bind(source);
+        R.LinkGuid.setValue(plan.IdenGuid.value());
+        R.LinkOrderNo.set(plan.LinkBillNo.text());
+        R.LinkOrderGuid.setValue(plan.LinkGuid.value());
     }
-    if (!blank(*SqlMaster, "LinkOrderGuid") && blank(R, "LinkOrderGuid")
+    if (!H.LinkOrderGuid.isEmpty() && R.LinkOrderGuid.isEmpty()
         && FindOneRag(QStringLiteral("SELECT IdenGuid FROM XSOrderRag Where BillMxGuid=:P1 and ColorBh=:P2 and SizeBh=:P3"),
-                      SqlMaster->GetFieldValue(QStringLiteral("LinkOrderGuid")), source, &R)) {
-        R.FieldByName(QStringLiteral("LinkOrderNo")).setValue(SqlMaster->GetFieldValue(QStringLiteral("LinkOrderNo")));
-        R.FieldByName(QStringLiteral("LinkOrderGuid")).setValue(source.GetFieldValue(QStringLiteral("IdenGuid")));
+                      H.LinkOrderGuid.value(), source, SqlRag2)) {
+        billtables::XSOrderRag order;
+        order.Bind(source);
+        R.LinkOrderNo.set(H.LinkOrderNo.text());
+        R.LinkOrderGuid.setValue(order.IdenGuid.value());
     }
 }
 
@@ -468,7 +486,7 @@ void TBillPDMachining::SqlRag2AfterPost(db::DataSet &)
 // The product stays once the task came from a plan or has colour/size rows.
 void TBillPDMachining::LockProduct()
 {
-    DBEditItembh->setReadOnly(QmEvent->QmReadOnly || !SqlMaster->GetFieldValue(QStringLiteral("LinkGuid")).isNull()
+    DBEditItembh->setReadOnly(QmEvent->QmReadOnly || !Head.LinkGuid.value().isNull()
                               || (SqlRag2->Active() && !SqlRag2->IsEmpty()));
 }
 
@@ -477,18 +495,22 @@ void TBillPDMachining::QmEventUpdateState(QObject *Sender)
     TProductBill::QmEventUpdateState(Sender);
     if (!SqlMaster->Active() || SqlMaster->IsEmpty())
         return;
-    TDataSetQm &M = *SqlMaster;
     if (!QmEvent->QmReadOnly) {
         bool started = false;
         if (SqlProc->Active())
             for (SqlProc->First(); !SqlProc->Eof(); SqlProc->Next())
-                started = started || num(*SqlProc, "S_Procing") != 0 || num(*SqlProc, "S_SLPass") != 0;
+                started = started || Proc.S_Procing.num() != 0 || Proc.S_SLPass.num() != 0;
         DBEditWorkLine->setReadOnly(started);
-        DBEditBom->setReadOnly(AnyLine([](const db::DataSet &l) { return l.FieldByName(QStringLiteral("S_SLDraw")).asFloat() != 0; }));
+        // The lines are walked on their clone: the column is found there.
+        fields::Num drawn = Lines.S_SLDraw;
+        DBEditBom->setReadOnly(AnyLine([&drawn](const db::DataSet &l) {
+            drawn.bind(l);
+            return drawn.num() != 0;
+        }));
         LockProduct();
         DBEditUnit->setReadOnly(true);
     }
-    QmLabelFinished->setVisible(num(M, "S_SLUnf") == 0 && num(M, "S_SLUnit") != 0 && !Product().isEmpty());
+    QmLabelFinished->setVisible(Head.S_SLUnf.num() == 0 && Head.S_SLUnit.num() != 0 && !Product().isEmpty());
     if (Sender == QmBtnTabSwitch)
         LoadProductImages();
 }
@@ -496,13 +518,14 @@ void TBillPDMachining::QmEventUpdateState(QObject *Sender)
 void TBillPDMachining::DBGridQm1QmSetColumnEvent(QObject *Sender)
 {
     TProductBill::DBGridQm1QmSetColumnEvent(Sender);
-    if (LineColumn(QStringLiteral("S_SLMach")))
-        SetLineColumnVisible(QStringLiteral("S_SLMach"), false);
+    const auto &L = Lines;
+    if (LineColumn(L.S_SLMach.name()))
+        SetLineColumnVisible(L.S_SLMach.name(), false);
     if (DBGridQm1->readOnly())
         return;
-    for (const char *f : {"D_DJ", "J_JE", "S_SLUnit", "S_SL", "Hpbh", "HpUnitName"})
-        if (LineColumn(QLatin1String(f)))
-            SetLineColumnReadOnly(QLatin1String(f), !acBillEditMater || (FPower && InSemicolonList(FPower->acReadOnlyMx, QLatin1String(f))));
+    for (const fields::Handle *f : std::initializer_list<const fields::Handle *>{&L.D_DJ, &L.J_JE, &L.S_SLUnit, &L.S_SL, &L.Hpbh, &L.HpUnitName})
+        if (LineColumn(f->name()))
+            SetLineColumnReadOnly(f->name(), !acBillEditMater || (FPower && InSemicolonList(FPower->acReadOnlyMx, f->name())));
 }
 
 QString TBillPDMachining::QmQueryExpGetWhereEx(QObject *Sender)
@@ -527,23 +550,27 @@ void TBillPDMachining::QmSelectBoxMasterSetTextAfter(db::Field *Sender, const QS
 
 void TBillPDMachining::LoadProductDefaults()
 {
-    TDataSetQm &M = *SqlMaster;
-    edit(M);
+    edit(*SqlMaster);
     const QString code = Product();
     TDataSetQm unit(nullptr, QStringLiteral("ProductUnit"));
     OpenSQL(QStringLiteral("SELECT UnitName FROM HpdanEx WHERE Hpbh=:P1 AND UnitBasic=1"), {code}, &unit);
+    fields::Text unitName{"UnitName"};
+    unitName.bind(unit);
     if (!unit.IsEmpty())
-        M.FieldByName(QStringLiteral("HpUnitName")).setValue(unit.GetFieldValue(QStringLiteral("UnitName")));
+        Head.HpUnitName.set(unitName.text());
     // The default bill that is not an assembly recipe.
     TDataSetQm bom(nullptr, QStringLiteral("DefaultBom"));
     OpenSQL(QStringLiteral("SELECT * From HpListStru Where DefaId <>0 And IsZZBom =0 and  Hpbh =:P1"), {code}, &bom);
-    auto of = [&bom](const QString &f) { return bom.IsEmpty() ? db::Variant() : bom.GetFieldValue(f); };
-    ChooseBom(of(QStringLiteral("BillNo")).toString(), of(QStringLiteral("IdenGuid")),
-              {of(QStringLiteral("BZ_HpListStru2")), of(QStringLiteral("BZ_HpListStru3")), of(QStringLiteral("BZ_HpListStru4"))});
+    billtables::HpListStru B;
+    B.Bind(bom);
+    auto of = [&bom](const fields::Handle &f) { return bom.IsEmpty() ? db::Variant() : orZero(f); };
+    ChooseBom(of(B.BillNo).toString(), of(B.IdenGuid), {of(B.bz_HpListStru2), of(B.bz_HpListStru3), of(B.bz_HpListStru4)});
     TDataSetQm route(nullptr, QStringLiteral("DefaultRouting"));
     OpenSQL(QStringLiteral("SELECT BillNo, IdenGuid From HpWorkLine \r\nWhere DefaID <> 0 and StopUse =0 and Hpbh=:P1"), {code}, &route);
-    M.FieldByName(QStringLiteral("WorkLineBh")).setValue(route.IsEmpty() ? db::Variant(QString()) : route.GetFieldValue(QStringLiteral("BillNo")));
-    M.FieldByName(QStringLiteral("WorkLineGuid")).setValue(route.IsEmpty() ? db::Variant() : route.GetFieldValue(QStringLiteral("IdenGuid")));
+    billtables::HpWorkLine W;
+    W.Bind(route);
+    Head.WorkLineBh.set(route.IsEmpty() ? QString() : W.BillNo.text());
+    Head.WorkLineGuid.setValue(route.IsEmpty() ? db::Variant() : W.IdenGuid.value());
     LoadWorkLineProc();
 }
 
@@ -551,35 +578,36 @@ void TBillPDMachining::LoadProductDefaults()
 // requirements and the pictures are those of the bill the task names.
 void TBillPDMachining::QmSelectBoxHpListStruSetTextAfter(const QString &Text)
 {
-    TDataSetQm &M = *SqlMaster;
     TDataSetQm *row = QmSelectBoxHpListStru->SQLDataSet;
-    edit(M);
+    edit(*SqlMaster);
     if (Text.isEmpty() || !row || !row->Active() || row->IsEmpty()) {
-        M.FieldByName(QStringLiteral("LinkBomBillNo")).setValue(QString());
-        M.FieldByName(QStringLiteral("LinkBomGuid")).setValue(db::Variant());
+        Head.LinkBomBillNo.set(QString());
+        Head.LinkBomGuid.setValue(db::Variant());
         return;
     }
-    ChooseBom(row->GetFieldValue(QStringLiteral("BillNo")).toString(), row->GetFieldValue(QStringLiteral("IdenGuid")),
-              {row->GetFieldValue(QStringLiteral("BZ_HpListStru2")), row->GetFieldValue(QStringLiteral("BZ_HpListStru3")),
-               row->GetFieldValue(QStringLiteral("BZ_HpListStru4"))});
+    billtables::HpListStru B;
+    B.Bind(*row);
+    ChooseBom(B.BillNo.text(), B.IdenGuid.value(), {orZero(B.bz_HpListStru2), orZero(B.bz_HpListStru3), orZero(B.bz_HpListStru4)});
 }
 
 void TBillPDMachining::ChooseBom(const QString &billNo, const db::Variant &guid, const std::array<db::Variant, 3> &requirements)
 {
-    TDataSetQm &M = *SqlMaster;
-    edit(M);
-    M.FieldByName(QStringLiteral("LinkBomBillNo")).setValue(billNo);
-    M.FieldByName(QStringLiteral("LinkBomGuid")).setValue(guid.toString().isEmpty() ? db::Variant() : guid);
+    edit(*SqlMaster);
+    const auto &H = Head;
+    H.LinkBomBillNo.set(billNo);
+    H.LinkBomGuid.setValue(guid.toString().isEmpty() ? db::Variant() : guid);
+    const fields::Text *kept[] = {&H.BZ_PDMachining2, &H.BZ_PDMachining3, &H.BZ_PDMachining4};
     for (int i = 0; i < 3; ++i)
-        M.FieldByName(QStringLiteral("BZ_PDMachining%1").arg(i + 2))
-            .setValue(requirements[i].isNull() ? db::Variant(QString()) : requirements[i]);
+        kept[i]->setValue(requirements[i].isNull() ? db::Variant(QString()) : requirements[i]);
     LoadBomDetail();
 }
 
 void TBillPDMachining::LoadBomDetail()
 {
     TDataSetQm bom(nullptr, QStringLiteral("BomLines"));
-    OpenSQL(QStringLiteral("Select * From HpListStruMx Where BillGuid=:P1"), {SqlMaster->GetFieldValue(QStringLiteral("LinkBomGuid"))}, &bom);
+    OpenSQL(QStringLiteral("Select * From HpListStruMx Where BillGuid=:P1"), {Head.LinkBomGuid.value()}, &bom);
+    billtables::HpListStruMx B;
+    B.Bind(bom);
     const bool ask = QmSelectBoxDetail->IsMultiAsk;
     QmSelectBoxDetail->IsMultiAsk = false;
     const auto restore = qScopeGuard([this, ask] { QmSelectBoxDetail->IsMultiAsk = ask; });
@@ -588,14 +616,14 @@ void TBillPDMachining::LoadBomDetail()
             SqlDetail->Delete();
         for (bom.First(); !bom.Eof(); bom.Next()) {
             SqlDetail->Append();
-            SqlDetail->FieldByName(QStringLiteral("BZ_PDMachiningMx")).setValue(bom.GetFieldValue(QStringLiteral("BZ_HpListStruMx")));
-            SqlDetail->FieldByName(QStringLiteral("WastageRate")).setValue(bom.GetFieldValue(QStringLiteral("WastageRate")));
+            const auto &L = Lines;
+            L.BZ_PDMachiningMx.set(B.BZ_HpListStruMx.text());
+            L.WastageRate.set(B.WastageRate.num());
             Engine().CurrentGoods->Close();
-            QmSelectBoxDetailSetHpbh(SqlDetail->FieldByName(QStringLiteral("Hpbh")), bom.GetFieldValue(QStringLiteral("Hpbh")).toString(),
-                                     bom.GetFieldValue(QStringLiteral("HpUnitName")).toString());
-            SqlDetail->FieldByName(QStringLiteral("D_DJ")).setValue(bom.GetFieldValue(QStringLiteral("D_DJ")));
-            SqlDetail->FieldByName(QStringLiteral("S_SLMach")).setValue(SqlMaster->GetFieldValue(QStringLiteral("S_SL")));
-            SqlDetail->FieldByName(QStringLiteral("S_SLSing")).setValue(bom.GetFieldValue(QStringLiteral("S_SLSing")));
+            QmSelectBoxDetailSetHpbh(*L.Hpbh, B.Hpbh.text(), B.HpUnitName.text());
+            L.D_DJ.set(B.D_DJ.num());
+            L.S_SLMach.set(Head.S_SL.num());
+            L.S_SLSing.set(B.S_SLSing.num());
             SqlDetail->Post();
         }
     });
@@ -606,7 +634,7 @@ void TBillPDMachining::LoadBomDetail()
 // A task shows the process pictures of the bill of materials it was made from.
 QString TBillPDMachining::ProcessPicturesKey() const
 {
-    return SqlMaster->GetFieldValue(QStringLiteral("LinkBomGuid")).toString();
+    return fields::text(Head.LinkBomGuid);
 }
 
 void TBillPDMachining::LoadWorkLineProc()
@@ -628,21 +656,31 @@ void TBillPDMachining::LoadWorkLineProc()
                            "LEFT OUTER JOIN Item_WorkCenter ON HpWorkLineMx.WorkCenterBh=Item_WorkCenter.ItemBh "
                            "LEFT OUTER JOIN Item_WorkProc ON HpWorkLineMx.WorkProcBh=Item_WorkProc.ItemBh "
                            "Where BillGuid =:BillGuid"),
-            {SqlMaster->GetFieldValue(QStringLiteral("WorkLineGuid"))}, &steps);
-    steps.setIndexFieldNames(QStringLiteral("IdCol"));
+            {Head.WorkLineGuid.value()}, &steps);
+    RoutingStep S;
+    S.Bind(steps);
+    steps.setIndexFieldNames(S.IdCol.name());
+    // The process rows show the names their joins bring; the process's own
+    // name is also the window's handle of it.
+    fields::Text centreName = S.WorkCenterName, groupName = S.WorkGroupName;
+    centreName.bind(*SqlProc);
+    groupName.bind(*SqlProc);
+    const auto &P = Proc;
+    const std::pair<const fields::Handle *, const fields::Handle *> copied[] = {
+        {&P.WorkProcBh, &S.WorkProcBh}, {&ProcName, &S.WorkProcName}, {&P.WorkCenterBh, &S.WorkCenterBh},
+        {&centreName, &S.WorkCenterName}, {&P.WorkGroupBh, &S.WorkGroupBh}, {&groupName, &S.WorkGroupName},
+        {&P.WorkerBh, &S.WorkerBh}, {&P.WorkerName, &S.WorkerName}, {&P.TimeQueue, &S.TimeQueue},
+        {&P.TimeSetup, &S.TimeSetup}, {&P.TimeWait, &S.TimeWait}, {&P.TimeMove, &S.TimeMove},
+        {&P.IsOutProc, &S.IsOutProc}, {&P.OutSupplier, &S.OutSupplier}, {&P.CostPrice, &S.CostPrice},
+        {&P.D_WorkPiece, &S.D_WorkPiece}, {&P.D_WorkTime, &S.D_WorkTime}, {&P.TimeOffset, &S.Timeoffset},
+        {&P.BZ_PdMachiningProc, &S.bz_HpWorkLineMx}, {&P.BZ_PdMachiningProc2, &S.bz_HpWorkLineMx2}};
     for (steps.First(); !steps.Eof(); steps.Next()) {
-        const QString proc = steps.GetFieldValue(QStringLiteral("WorkProcBh")).toString();
-        if (SqlProc->Locate(QStringLiteral("WorkProcBh"), db::Variant(proc)))
+        if (SqlProc->Locate(P.WorkProcBh.name(), db::Variant(S.WorkProcBh.text())))
             continue;
         SqlProc->Append();
-        for (const char *f : {"WorkProcBh", "WorkProcName", "WorkCenterBh", "WorkCenterName", "WorkGroupBh", "WorkGroupName",
-                              "WorkerBh", "WorkerName", "TimeQueue", "TimeSetup", "TimeWait", "TimeMove", "IsOutProc",
-                              "OutSupplier", "CostPrice", "D_WorkPiece", "D_WorkTime"})
-            if (db::Field *to = SqlProc->FindField(QLatin1String(f)))
-                to->setValue(steps.GetFieldValue(QLatin1String(f)));
-        SqlProc->FieldByName(QStringLiteral("TimeOffset")).setValue(steps.GetFieldValue(QStringLiteral("Timeoffset")));
-        SqlProc->FieldByName(QStringLiteral("BZ_PdMachiningProc")).setValue(steps.GetFieldValue(QStringLiteral("BZ_HpWorkLineMx")));
-        SqlProc->FieldByName(QStringLiteral("BZ_PdMachiningProc2")).setValue(steps.GetFieldValue(QStringLiteral("BZ_HpWorkLineMx2")));
+        for (const auto &[to, from] : copied)
+            if (*to)
+                to->setValue(orZero(*from));
         SqlProc->Post();
     }
     SqlProc->First();
@@ -652,12 +690,12 @@ void TBillPDMachining::QmSelectBoxDetailSetTextAfter(db::Field &Sender, const QS
 {
     TProductBill::QmSelectBoxDetailSetTextAfter(Sender, Text);
     if (SqlDetail->State() != db::DataSetState::Browse)
-        SqlDetailFieldChange(SqlDetail->FieldByName(QStringLiteral("ParentColorBh")));
+        SqlDetailFieldChange(*Lines.ParentColorBh);
 }
 
 void TBillPDMachining::QmBtnXSOrderClick(QObject *Sender)
 {
-    const QString customer = SqlMaster->GetFieldValue(QStringLiteral("ItemBh")).toString();
+    const QString customer = Head.ItemBh.text();
     if (customer.isEmpty())
         RaiseMsg(QStringLiteral("#QmBillData_ValidItembh"));
     const QString where = QStringLiteral("XSOrder.ItemBh=%s and XSOrder.Runend=0 and XSOrderMx.MxRunEnd<>1 and S_SL>S_CSMachSL+S_PDMachSL")
@@ -668,25 +706,24 @@ void TBillPDMachining::QmBtnXSOrderClick(QObject *Sender)
 
 void TBillPDMachining::TakeOrderLine(db::DataSet &row)
 {
-    TDataSetQm &M = *SqlMaster;
-    edit(M);
-    auto from = [&row](const char *f) { return row.FieldByName(QLatin1String(f)).value(); };
-    M.FieldByName(QStringLiteral("LinkBillNo")).setValue(QString());
-    M.FieldByName(QStringLiteral("LinkUseNo")).setValue(QString());
-    M.FieldByName(QStringLiteral("LinkGuid")).setValue(db::Variant());
-    M.FieldByName(QStringLiteral("LinkOrderNo")).setValue(from("BillNo"));
-    M.FieldByName(QStringLiteral("LinkOrderUseNo")).setValue(from("UseNo"));
-    M.FieldByName(QStringLiteral("LinkOrderGuid")).setValue(from("IdenGuid"));
-    M.FieldByName(QStringLiteral("LinkOrderNDate")).setValue(from("NDate"));
-    M.FieldByName(QStringLiteral("LinkOrderEndDate")).setValue(from("EndDate"));
-    M.FieldByName(QStringLiteral("KhOrderBillNo")).setValue(from("KhOrderBillNo"));
-    M.FieldByName(QStringLiteral("bz_PdMachining")).setValue(from("BZ_XSOrderMx"));
-    M.FieldByName(QStringLiteral("Hpbh")).setText(row.FieldByName(QStringLiteral("Hpbh")).asString());
-    M.FieldByName(QStringLiteral("HpUnitName")).setValue(from("HpUnitName"));
-    M.FieldByName(QStringLiteral("UnitRate")).setValue(from("UnitRate"));
-    M.FieldByName(QStringLiteral("S_SLUnit"))
-        .setValue(row.FieldByName(QStringLiteral("S_SLUnit")).asFloat() - row.FieldByName(QStringLiteral("S_CSMachSL")).asFloat()
-                  - row.FieldByName(QStringLiteral("S_PDMachSL")).asFloat());
+    edit(*SqlMaster);
+    selections::OrderLine O;
+    O.Bind(row);
+    const auto &H = Head;
+    H.LinkBillNo.set(QString());
+    H.LinkUseNo.set(QString());
+    H.LinkGuid.setValue(db::Variant());
+    H.LinkOrderNo.setValue(O.BillNo.value());
+    H.LinkOrderUseNo.setValue(O.UseNo.value());
+    H.LinkOrderGuid.setValue(O.IdenGuid.value());
+    H.LinkOrderNDate.setValue(O.NDate.value());
+    H.LinkOrderEndDate.setValue(O.EndDate.value());
+    H.KhOrderBillNo.setValue(O.KhOrderBillNo.value());
+    H.bz_PdMachining.setValue(O.BZ_XSOrderMx.value());
+    H.Hpbh->setText(O.Hpbh.text());
+    H.HpUnitName.setValue(O.HpUnitName.value());
+    H.UnitRate.setValue(O.UnitRate.value());
+    H.S_SLUnit.set(O.S_SLUnit.num() - O.S_CSMachSL.num() - O.S_PDMachSL.num());
     QmEventUpdateState(this);
 }
 
@@ -698,73 +735,68 @@ void TBillPDMachining::QmBtnMachProjectClick(QObject *Sender)
 
 void TBillPDMachining::TakePlanLine(db::DataSet &row)
 {
-    TDataSetQm &M = *SqlMaster;
-    edit(M);
-    auto from = [&row](const char *f) { return row.FieldByName(QLatin1String(f)).value(); };
-    M.FieldByName(QStringLiteral("LinkBillNo")).setValue(from("BillNo"));
-    M.FieldByName(QStringLiteral("LinkUseNo")).setValue(from("UseNo"));
-    M.FieldByName(QStringLiteral("LinkGuid")).setValue(from("IdenGuid"));
-    M.FieldByName(QStringLiteral("LinkOrderNo")).setValue(from("LinkBillNo"));
-    M.FieldByName(QStringLiteral("LinkOrderUseNo")).setValue(from("LinkUseNo"));
-    M.FieldByName(QStringLiteral("LinkOrderGuid")).setValue(from("LinkGuid"));
-    M.FieldByName(QStringLiteral("KhOrderBillNo")).setValue(from("KhOrderBillNo"));
-    for (const char *f : {"LinkOrderNDate", "LinkOrderEndDate"})
-        if (row.FindField(QLatin1String(f)))
-            M.FieldByName(QLatin1String(f)).setValue(from(f));
-    M.FieldByName(QStringLiteral("BZ_PDMachining")).setValue(from("BZ_CsMachProjectMx"));
-    const QString order = M.GetFieldValue(QStringLiteral("LinkOrderNo")).toString();
+    edit(*SqlMaster);
+    selections::PlanLine C;
+    C.Bind(row);
+    const auto &H = Head;
+    H.LinkBillNo.setValue(C.BillNo.value());
+    H.LinkUseNo.setValue(C.UseNo.value());
+    H.LinkGuid.setValue(C.IdenGuid.value());
+    H.LinkOrderNo.setValue(C.LinkBillNo.value());
+    H.LinkOrderUseNo.setValue(C.LinkUseNo.value());
+    H.LinkOrderGuid.setValue(C.LinkGuid.value());
+    H.KhOrderBillNo.setValue(C.KhOrderBillNo.value());
+    for (const auto &[to, from] : {std::pair{&H.LinkOrderNDate, &C.LinkOrderNDate}, std::pair{&H.LinkOrderEndDate, &C.LinkOrderEndDate}})
+        if (*from)
+            to->setValue(from->value());
+    H.bz_PdMachining.setValue(C.BZ_CsMachProjectMx.value());
+    const QString order = H.LinkOrderNo.text();
     if (!order.isEmpty()) {
         TDataSetQm customer(nullptr, QStringLiteral("OrderCustomer"));
         OpenSQL(QStringLiteral("SELECT Itembh From XSOrder Where BillNo=:P1"), {order}, &customer);
+        billtables::XSOrder O;
+        O.Bind(customer);
         if (customer.RecordCount() == 1)
-            M.FieldByName(QStringLiteral("ItemBh")).setValue(customer.GetFieldValue(QStringLiteral("Itembh")));
+            H.ItemBh.set(O.ItemBh.text());
     }
-    M.FieldByName(QStringLiteral("Hpbh")).setText(row.FieldByName(QStringLiteral("Hpbh")).asString());
-    M.FieldByName(QStringLiteral("HpUnitName")).setValue(from("HpUnitName"));
-    M.FieldByName(QStringLiteral("S_SLUnit"))
-        .setValue(row.FieldByName(QStringLiteral("S_SLUnit")).asFloat() - row.FieldByName(QStringLiteral("S_CSMachSL")).asFloat()
-                  - row.FieldByName(QStringLiteral("S_PDMachSL")).asFloat());
+    H.Hpbh->setText(C.Hpbh.text());
+    H.HpUnitName.setValue(C.HpUnitName.value());
+    H.S_SLUnit.set(C.S_SLUnit.num() - C.S_CSMachSL.num() - C.S_PDMachSL.num());
     QmEventUpdateState(this);
 }
 
 void TBillPDMachining::SqlProcNewRecord(db::DataSet &)
 {
-    TDataSetQm &P = *SqlProc;
-    TDataSetQm &M = *SqlMaster;
-    P.FieldByName(QStringLiteral("BillGuid")).setValue(M.GetFieldValue(QStringLiteral("IdenGuid")));
-    P.FieldByName(QStringLiteral("BeginDatePlan")).setValue(M.GetFieldValue(QStringLiteral("Begindate")));
-    P.FieldByName(QStringLiteral("EndDatePlan")).setValue(M.GetFieldValue(QStringLiteral("EndDate")));
-    P.FieldByName(QStringLiteral("S_SL")).setValue(M.GetFieldValue(QStringLiteral("S_SLUnit")));
-    const int id = P.RecordCount() + 1;
-    P.FieldByName(QStringLiteral("IdCol")).setValue(id);
-    P.FieldByName(QStringLiteral("IsAutoTrans")).setValue(1);
+    const auto &P = Proc;
+    const auto &H = Head;
+    P.BillGuid.setValue(H.IdenGuid.value());
+    P.BeginDatePlan.setValue(H.Begindate.value());
+    P.EndDatePlan.setValue(H.EndDate.value());
+    P.S_SL.set(H.S_SLUnit.num());
+    const int id = SqlProc->RecordCount() + 1;
+    P.IdCol.set(id);
+    P.IsAutoTrans.set(1);
     // The first process receives the task's quantity in the base unit.
     if (id == 1) {
-        P.FieldByName(QStringLiteral("S_SLReceive")).setValue(M.GetFieldValue(QStringLiteral("S_SL")));
-        P.FieldByName(QStringLiteral("S_ProcNot")).setValue(M.GetFieldValue(QStringLiteral("S_SL")));
+        P.S_SLReceive.set(H.S_SL.num());
+        P.S_ProcNot.set(H.S_SL.num());
     }
 }
 
 void TBillPDMachining::SqlProcFieldChange(db::Field &Sender)
 {
-    TDataSetQm &P = *SqlProc;
-    const QString name = Sender.fieldName();
-    auto q = [&P](const char *f) { return P.FieldByName(QLatin1String(f)).asFloat(); };
-    for (const char *f : {"S_SLPass", "S_SLLose", "S_SLReject1", "S_SLReject2", "S_SLTime"})
-        if (is(name, f)) {
-            P.FieldByName(QStringLiteral("IsRunEnd")).setValue(prod::ProcReported(q("S_SLPass"), q("S_SLLose"), q("S_SLReject1"), q("S_SLReject2")));
-            break;
-        }
-    auto set = [&P](const char *f, double v) {
-        db::Field &field = P.FieldByName(QLatin1String(f));
-        v = RoundDec(v, field.size() > 0 ? field.size() : 4);
-        if (field.asFloat() != v)
-            field.setValue(v);
+    const auto &P = Proc;
+    if (fields::isAny(Sender, {&P.S_SLPass, &P.S_SLLose, &P.S_SLReject1, &P.S_SLReject2, &P.S_SLTime}))
+        P.IsRunEnd->setValue(prod::ProcReported(P.S_SLPass.num(), P.S_SLLose.num(), P.S_SLReject1.num(), P.S_SLReject2.num()));
+    auto set = [](const fields::Num &f, double v) {
+        v = RoundDec(v, f->size() > 0 ? f->size() : 4);
+        if (f.num() != v)
+            f.set(v);
     };
-    set("J_JEPiece", q("S_SLPass") * q("D_WorkPiece"));
-    set("J_JETime", q("S_SLTime") * q("D_WorkTime"));
-    set("S_ProcNot", prod::ProcNotDispatched(q("S_SLReceive"), q("S_Procing")));
-    set("S_ProcUnf", prod::ProcUnfinished(q("S_Procing"), q("S_SLPass"), q("S_SLReject1"), q("S_SLReject2")));
+    set(P.J_JEPiece, P.S_SLPass.num() * P.D_WorkPiece.num());
+    set(P.J_JETime, P.S_SLTime.num() * P.D_WorkTime.num());
+    set(P.S_ProcNot, prod::ProcNotDispatched(P.S_SLReceive.num(), P.S_Procing.num()));
+    set(P.S_ProcUnf, prod::ProcUnfinished(P.S_Procing.num(), P.S_SLPass.num(), P.S_SLReject1.num(), P.S_SLReject2.num()));
 }
 
 void TBillPDMachining::MoveProc(int offset)
@@ -782,21 +814,21 @@ void TBillPDMachining::QmBtnProcStartClick(QObject *)
     // The dispatch is kept in the row and saved with the task.
     P.Edit();
     const QDateTime now = QmApplication ? QmApplication->GetServerTime() : QDateTime::currentDateTime();
-    P.FieldByName(QStringLiteral("BeginDate")).setValue(db::Variant::fromDateTime(now));
+    Proc.BeginDate.set(now);
     QDialog dialog(this);
     dialog.setObjectName(QStringLiteral("DispatchDialog"));
     dialog.setWindowTitle(QmBtnProcStart->text());
     auto *grid = new QGridLayout(&dialog);
     auto *proc = ui::CreateNamed<TDBEditQm>(&dialog, "DBEditProcName");
     proc->setDataSource(DataSourceProc);
-    proc->setDataField(QStringLiteral("WorkProcName"));
+    proc->setDataField(ProcName.name());
     proc->setReadOnlyDe(true);
     auto *qty = ui::CreateNamed<TDBNumberEditQm>(&dialog, "DBEditProcing");
     qty->setDataSource(DataSourceProc);
-    qty->setDataField(QStringLiteral("S_Procing"));
+    qty->setDataField(Proc.S_Procing.name());
     auto *start = ui::CreateNamed<TDBDateTimeEditQm>(&dialog, "DBDateProcBegin");
     start->setDataSource(DataSourceProc);
-    start->setDataField(QStringLiteral("BeginDate"));
+    start->setDataField(Proc.BeginDate.name());
     const std::pair<const char *, QWidget *> rows[] = {{"派工工序", proc}, {"派工数量", qty}, {"开工时间", start}};
     for (int i = 0; i < 3; ++i) {
         grid->addWidget(new QLabel(QString::fromUtf8(rows[i].first), &dialog), i, 0);
@@ -827,30 +859,30 @@ void TBillPDMachining::QmBtnProcTransClick(QObject *)
     // 1. nothing to do on a read-only grid or from the last process
     if (DBGridQm1->readOnly() || !P.Active() || P.IsEmpty())
         return;
-    const int id = P.FieldByName(QStringLiteral("IdCol")).asInteger();
+    const int id = Proc.IdCol.integer();
     if (id >= P.RecordCount())
         return;
     // 2., 3. before anything is asked
     if (HeaderIsNewRow() || QmBillCheckChang())
         RaiseMsg(QStringLiteral("#QmBillData15"));
-    const double pass = num(P, "S_SLPass");
+    const double pass = Proc.S_SLPass.num();
     if (pass == 0)
         RaiseMsg(QStringLiteral("@没有可以移交的合格数量!"));
     // The later processes in their order, the next one first.
-    const QString source = P.GetFieldValue(QStringLiteral("IdenGuid")).toString();
+    const QString source = Proc.IdenGuid.text();
     std::vector<std::tuple<int, QString, QString>> later;
     for (P.First(); !P.Eof(); P.Next())
-        if (const int at = P.FieldByName(QStringLiteral("IdCol")).asInteger(); at > id) {
-            const QString code = P.GetFieldValue(QStringLiteral("WorkProcBh")).toString();
-            const QString name = P.GetFieldValue(QStringLiteral("WorkProcName")).toString();
+        if (const int at = Proc.IdCol.integer(); at > id) {
+            const QString code = Proc.WorkProcBh.text();
+            const QString name = ProcName.text();
             later.emplace_back(at, name.isEmpty() ? code : name, code);
         }
     std::sort(later.begin(), later.end());
-    P.Locate(QStringLiteral("IdenGuid"), db::Variant(source));
+    P.Locate(Proc.IdenGuid.name(), db::Variant(source));
 
     QDialog dialog(this);
     dialog.setObjectName(QStringLiteral("TransferDialog"));
-    dialog.setWindowTitle(P.GetFieldValue(QStringLiteral("WorkProcName")).toString());
+    dialog.setWindowTitle(ProcName.text());
     auto *grid = new QGridLayout(&dialog);
     auto *target = ui::CreateNamed<QComboBox>(&dialog, "DBComboBoxProcTo");
     for (const auto &[at, name, code] : later)
@@ -877,7 +909,7 @@ void TBillPDMachining::QmBtnProcTransClick(QObject *)
             dialog.accept();
         } catch (const ui::Exception &e) {
             // The dialog stays for another quantity or process.
-            P.Locate(QStringLiteral("IdenGuid"), db::Variant(source));
+            P.Locate(Proc.IdenGuid.name(), db::Variant(source));
             MsgBox(QLatin1Char('@') + e.message(), ui::MB_OK | ui::MB_ICONERROR);
             qty->setFocus();
             qty->selectAll();
@@ -897,28 +929,29 @@ void TBillPDMachining::TransferTo(const QString &procBh, double qty)
     // 2. the task is saved before its processes move on
     if (HeaderIsNewRow() || QmBillCheckChang())
         RaiseMsg(QStringLiteral("#QmBillData15"));
-    if (num(P, "S_SLPass") == 0)
+    const auto &R = Proc;
+    if (R.S_SLPass.num() == 0)
         RaiseMsg(QStringLiteral("@没有可以移交的合格数量!"));
-    qty = std::min(qty, num(P, "S_SLPass"));
-    const QString source = P.GetFieldValue(QStringLiteral("IdenGuid")).toString();
-    if (!P.Locate(QStringLiteral("WorkProcBh"), db::Variant(procBh))) {
-        P.Locate(QStringLiteral("IdenGuid"), db::Variant(source));
+    qty = std::min(qty, R.S_SLPass.num());
+    const QString source = R.IdenGuid.text();
+    if (!P.Locate(R.WorkProcBh.name(), db::Variant(procBh))) {
+        P.Locate(R.IdenGuid.name(), db::Variant(source));
         return;
     }
-    if (qty < num(P, "s_slTrans") || qty < num(P, "s_Procing")) {
-        const QString name = P.GetFieldValue(QStringLiteral("WorkProcName")).toString();
-        P.Locate(QStringLiteral("IdenGuid"), db::Variant(source));
+    if (qty < R.s_slTrans.num() || qty < R.S_Procing.num()) {
+        const QString name = ProcName.text();
+        P.Locate(R.IdenGuid.name(), db::Variant(source));
         RaiseMsgFmt(QStringLiteral("@移交数量不能小于工序(%s)的移交数量和已派工数量！"), {name.isEmpty() ? procBh : name});
     }
     P.Edit();
-    P.FieldByName(QStringLiteral("S_SLReceive")).setValue(qty);
-    if (P.FieldByName(QStringLiteral("BeginDate")).isNull() && MyLocale.LoginDate.isValid())
-        P.FieldByName(QStringLiteral("BeginDate")).setValue(db::Variant::fromDateTime(MyLocale.LoginDate));
+    R.S_SLReceive.set(qty);
+    if (R.BeginDate.isNull() && MyLocale.LoginDate.isValid())
+        R.BeginDate.set(MyLocale.LoginDate);
     P.Post();
-    P.Locate(QStringLiteral("IdenGuid"), db::Variant(source));
+    P.Locate(R.IdenGuid.name(), db::Variant(source));
     P.Edit();
-    P.FieldByName(QStringLiteral("s_slTrans")).setValue(qty);
-    P.FieldByName(QStringLiteral("s_slTransNot")).setValue(num(P, "S_SLPass") - qty);
+    R.s_slTrans.set(qty);
+    R.s_slTransNot.set(R.S_SLPass.num() - qty);
     P.Post();
     P.ApplyUpdatesEx(true);
 }

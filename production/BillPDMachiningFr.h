@@ -1,5 +1,6 @@
 #pragma once
 
+#include "documents/BillTables.h"
 #include "production/ProductBillFx.h"
 
 #include <array>
@@ -49,6 +50,16 @@ public:
     QWidget *TabSheetReport = nullptr;
 
     bool acBillEditMater = true;
+
+    // The task's tables, bound when their data sets open: the header, the
+    // material lines, the product's colour/size rows (SqlRag2) and the
+    // process rows.
+    billtables::PDMachining Head;
+    billtables::PDMachiningMx Lines;
+    billtables::PDMachiningRag Rows;
+    billtables::PDMachiningProc Proc;
+    // The process's name, which the process rows bring from the processes.
+    fields::Text ProcName{"WorkProcName"};
 
     void FormCreate(QObject *Sender) override;
     void SqlMasterNewRecord(db::DataSet &DataSet) override;

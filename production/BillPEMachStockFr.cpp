@@ -45,40 +45,48 @@ void TBillPEMachStock::SetupUi()
 // The returned pieces follow what passed and what was rejected.
 void TBillPEMachStock::SqlDetailAfterOpen(db::DataSet &DataSet)
 {
+    Lines.Bind(*SqlDetail);
     TMaterialBill::SqlDetailAfterOpen(DataSet);
-    for (const char *f : {"S_SLUnit", "S_SL", "S_SLPass", "S_SLReject1"})
-        SqlDetail->SetFieldDefaultEvent(QLatin1String(f), false);
+    const auto &L = Lines;
+    for (const fields::Num *f : {&L.S_SLUnit, &L.S_SL, &L.S_SLPass, &L.s_slReject1})
+        SqlDetail->SetFieldDefaultEvent(f->name(), false);
 }
 
 void TBillPEMachStock::SqlMasterNewRecord(db::DataSet &DataSet)
 {
     TMaterialBill::SqlMasterNewRecord(DataSet);
     if (MyLocale.LoginDate.isValid())
-        SqlMaster->FieldByName(QStringLiteral("EndDate")).setValue(db::Variant::fromDateTime(MyLocale.LoginDate));
+        Head.EndDate.set(MyLocale.LoginDate);
+}
+
+void TBillPEMachStock::SqlMasterAfterOpen(db::DataSet &DataSet)
+{
+    Head.Bind(*SqlMaster);
+    TMaterialBill::SqlMasterAfterOpen(DataSet);
 }
 
 void TBillPEMachStock::SqlDetailAfterScroll(db::DataSet &DataSet)
 {
     TMaterialBill::SqlDetailAfterScroll(DataSet);
-    for (const char *f : {"WorkProcBh", "S_SLUnit", "S_SL"})
-        if (LineColumn(QLatin1String(f)))
-            SetLineColumnReadOnly(QLatin1String(f), true);
+    const auto &L = Lines;
+    for (const fields::Handle *f : std::initializer_list<const fields::Handle *>{&L.WorkProcBh, &L.S_SLUnit, &L.S_SL})
+        if (LineColumn(f->name()))
+            SetLineColumnReadOnly(f->name(), true);
 }
 
 void TBillPEMachStock::SqlDetailFieldChange(db::Field &Sender)
 {
     TMaterialBill::SqlDetailFieldChange(Sender);
-    const QString name = Sender.fieldName();
-    if (name.compare(QLatin1String("S_SLPass"), Qt::CaseInsensitive) == 0
-        || name.compare(QLatin1String("s_slReject1"), Qt::CaseInsensitive) == 0)
-        SetLine("S_SL", Line("S_SLPass") + Line("s_slReject1"));
+    const auto &L = Lines;
+    if (fields::isAny(Sender, {&L.S_SLPass, &L.s_slReject1}))
+        L.S_SL.set(L.S_SLPass.num() + L.s_slReject1.num());
 }
 
 void TBillPEMachStock::QmBtnLinkPEMachClick(QObject *Sender)
 {
     PostPendingEdits();
     const QString where = QStringLiteral(" PEMachining.Itembh=%1 and PEMachiningMx.s_slUnf <> 0")
-                              .arg(Quoted(SqlMaster->GetFieldValue(QStringLiteral("ItemBh"))));
+                              .arg(Quoted(Head.ItemBh.text()));
     ChooseRows(Sender, QStringLiteral("PEMachiningSelect"), where,
                [this](TDataSetQm &rows, const Chosen &chosen) { TakeOrderLines(rows, chosen); });
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "documents/BillTables.h"
 #include "production/MaterialBillFx.h"
 
 
@@ -13,7 +14,12 @@ public:
 
     TQmBtn *QmBtnLinkPEMach = nullptr;
 
+    // The receipt's tables, bound when their data sets open.
+    billtables::PEMachStock Head;
+    billtables::PEMachStockMx Lines;
+
     void SqlMasterNewRecord(db::DataSet &DataSet) override;
+    void SqlMasterAfterOpen(db::DataSet &DataSet) override;
     void SqlDetailAfterOpen(db::DataSet &DataSet) override;
     void SqlDetailAfterScroll(db::DataSet &DataSet) override;
     void SqlDetailFieldChange(db::Field &Sender) override;

@@ -2,6 +2,7 @@
 // the piece arithmetic in place of the framework's line calculation.
 
 #include "production/BillPEMachiningFr.h"
+#include "production/HandleValues.h"
 
 #include "components/buttons/QmBtn.h"
 #include "components/edits/DBEditQm.h"
@@ -66,20 +67,28 @@ void TBillPEMachining::SqlMasterNewRecord(db::DataSet &DataSet)
 {
     TMaterialBill::SqlMasterNewRecord(DataSet);
     if (MyLocale.LoginDate.isValid())
-        SqlMaster->FieldByName(QStringLiteral("EndDate")).setValue(db::Variant::fromDateTime(MyLocale.LoginDate));
+        Head.EndDate.set(MyLocale.LoginDate);
+}
+
+void TBillPEMachining::SqlMasterAfterOpen(db::DataSet &DataSet)
+{
+    Head.Bind(*SqlMaster);
+    TMaterialBill::SqlMasterAfterOpen(DataSet);
 }
 
 void TBillPEMachining::SqlDetailNewRecord(db::DataSet &DataSet)
 {
     TMaterialBill::SqlDetailNewRecord(DataSet);
-    SetLine("MxRuncancel", SqlMaster->GetFieldValue(QStringLiteral("runcancel")));
+    Lines.MxRuncancel.set(Head.runcancel.flag());
 }
 
 void TBillPEMachining::SqlDetailAfterOpen(db::DataSet &DataSet)
 {
+    Lines.Bind(*SqlDetail);
     TMaterialBill::SqlDetailAfterOpen(DataSet);
-    for (const char *f : {"S_RejectRate", "S_UnFinRate", "S_SLReject1", "S_SLPass", "S_SLFin", "D_DJ"})
-        SqlDetail->SetFieldDefaultEvent(QLatin1String(f), false);
+    const auto &L = Lines;
+    for (const fields::Num *f : {&L.S_RejectRate, &L.S_UnFinRate, &L.S_SLReject1, &L.S_SLPass, &L.S_SLFin, &L.D_DJ})
+        SqlDetail->SetFieldDefaultEvent(f->name(), false);
 }
 
 void TBillPEMachining::SqlDetailAfterScroll(db::DataSet &DataSet)
@@ -88,11 +97,11 @@ void TBillPEMachining::SqlDetailAfterScroll(db::DataSet &DataSet)
     if (!SqlDetail->Active())
         return;
     // A line with finished pieces, or taken from a task, keeps its process and article.
-    const bool locked = Line("S_SLFin") != 0 || !SqlDetail->GetFieldValue(QStringLiteral("LinkPDMachBillNo")).toString().isEmpty();
+    const auto &L = Lines;
+    const bool locked = L.S_SLFin.num() != 0 || !L.LinkPDMachBillNo.isEmpty();
     LockLinkedLine(locked, {}, false);
-    if (LineColumn(QStringLiteral("WorkProcBh")))
-        SetLineColumnReadOnly(QStringLiteral("WorkProcBh"),
-                              locked || (FPower && InSemicolonList(FPower->acReadOnlyMx, QStringLiteral("WorkProcBh"))));
+    if (LineColumn(L.WorkProcBh.name()))
+        SetLineColumnReadOnly(L.WorkProcBh.name(), locked || (FPower && InSemicolonList(FPower->acReadOnlyMx, L.WorkProcBh.name())));
 }
 
 void TBillPEMachining::SqlDetailFieldChange(db::Field &Sender)
@@ -103,25 +112,26 @@ void TBillPEMachining::SqlDetailFieldChange(db::Field &Sender)
     m_figuring = true;
     const auto back = qScopeGuard([this] { m_figuring = false; });
     QmBillQtyCalc(*SqlDetail, Sender.fieldName());
-    if (Line("S_SLUnit") == 0 && Sender.fieldName().startsWith(QLatin1String("J_JE"), Qt::CaseInsensitive))
+    const auto &L = Lines;
+    if (L.S_SLUnit.num() == 0 && Sender.fieldName().startsWith(QLatin1String("J_JE"), Qt::CaseInsensitive))
         QmBillQtyInit(*SqlDetail);
-    const prod::ProcessOutFigures f = prod::ProcessOut({Line("S_SL"), Line("S_SLFin"), Line("S_SLPass"), Line("S_SLReject1"), Line("D_DJ"),
-                                                        Line("S_RejectRate"), Line("S_UnFinRate")});
-    const std::pair<const char *, db::Variant> figures[] = {
-        {"J_JE", f.amount}, {"S_SLUnf", f.unfinished}, {"S_RejectQty", f.rejectAllowed}, {"S_RejectAct", f.rejectCharged},
-        {"D_RejectDedu", f.rejectPrice}, {"J_RejectDedu", f.rejectDeduction}, {"S_UnFunQty", f.unfinishedAllowed},
-        {"S_UnFinAct", f.unfinishedCharged}, {"D_UnFinDedu", f.unfinishedPrice}, {"J_UnFinDedu", f.unfinishedDeduction},
-        {"J_JEPass", f.passedAmount}, {"J_JEAct", f.payable}};
+    const prod::ProcessOutFigures f = prod::ProcessOut({L.S_SL.num(), L.S_SLFin.num(), L.S_SLPass.num(), L.S_SLReject1.num(),
+                                                        L.D_DJ.num(), L.S_RejectRate.num(), L.S_UnFinRate.num()});
+    const std::pair<const fields::Handle *, db::Variant> figures[] = {
+        {&L.J_JE, f.amount}, {&L.S_SLUnf, f.unfinished}, {&L.S_RejectQty, f.rejectAllowed}, {&L.S_RejectAct, f.rejectCharged},
+        {&L.D_RejectDedu, f.rejectPrice}, {&L.J_RejectDedu, f.rejectDeduction}, {&L.S_UnFunQty, f.unfinishedAllowed},
+        {&L.S_UnFinAct, f.unfinishedCharged}, {&L.D_UnFinDedu, f.unfinishedPrice}, {&L.J_UnFinDedu, f.unfinishedDeduction},
+        {&L.J_JEPass, f.passedAmount}, {&L.J_JEAct, f.payable}};
     for (const auto &[field, value] : figures)
-        if (SqlDetail->GetFieldValue(QLatin1String(field)).toDouble() != value.toDouble())
-            SetLine(field, value);
+        if (orZero(*field).toDouble() != value.toDouble())
+            field->setValue(value);
 }
 
 void TBillPEMachining::QmBtnLinkPDMachClick(QObject *Sender)
 {
     PostPendingEdits();
     const QString where = QStringLiteral("PDMachiningProc.IsOutProc =1 and OutSupplier=%1 and PDMachiningProc.S_ProcNot <> 0")
-                              .arg(Quoted(SqlMaster->GetFieldValue(QStringLiteral("ItemBh"))));
+                              .arg(Quoted(Head.ItemBh.text()));
     ChooseRows(Sender, QStringLiteral("PDMachiningProcSelect"), where,
                [this](TDataSetQm &rows, const Chosen &chosen) { TakeProcesses(rows, chosen); });
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "documents/BillTables.h"
 #include "production/MaterialBillFx.h"
 
 class QLabel;
@@ -20,7 +21,12 @@ public:
     TDBDateTimeEditQm *DBDATETimeEditEndDate = nullptr;
     QLabel *QmLabelStateEx = nullptr;
 
+    // The order's tables, bound when their data sets open.
+    billtables::PEMachining Head;
+    billtables::PEMachiningMx Lines;
+
     void SqlMasterNewRecord(db::DataSet &DataSet) override;
+    void SqlMasterAfterOpen(db::DataSet &DataSet) override;
     void SqlDetailNewRecord(db::DataSet &DataSet) override;
     void SqlDetailAfterOpen(db::DataSet &DataSet) override;
     void SqlDetailAfterScroll(db::DataSet &DataSet) override;

@@ -4,6 +4,8 @@
 // the cent.
 
 #include "production/BillPePieceRateFr.h"
+#include "production/HandleValues.h"
+#include "production/ProductionSelections.h"
 
 #include "components/buttons/QmBtn.h"
 #include "components/edits/DBEditQm.h"
@@ -66,20 +68,6 @@ const kit::LookupRow<X> kLookups[] = {
     {"QmSelectWorkGroup", &X::QmSelectWorkGroup, "Item_WorkGroup", "ItemBh", "ItemName", "Item_WorkGroup", "WorkGroupBh"},
     {"QmSelectBoxWorkerbh", &X::QmSelectBoxWorkerbh, "rydan", "Rybh", "Rymc", "RydanSelect", "WorkerBh"},
 };
-
-// The report's own line fields: a change of any of them runs the line rules.
-const char *const kLineRuleFields[] = {"S_SLPass", "S_SLLose", "S_SLReject1", "S_SLReject2", "S_SLTime",
-                                       "D_WorkPiece", "D_Worktime", "J_CallBackPay"};
-// The header totals of the line fields beside the framework's.
-const std::pair<const char *, const char *> kTotals[] = {
-    {"S_SLPassSum", "S_SLPass"},   {"S_SLLosesum", "S_SLLose"}, {"S_SLreject1Sum", "S_SLreject1"},
-    {"S_SLreject2sum", "S_SLreject2"}, {"J_JETimeSum", "J_JETime"}, {"J_JEPieceSum", "J_JEPiece"},
-    {"J_JEPaySum", "J_JEPay"}};
-
-double num(const db::DataSet &ds, const char *field)
-{
-    return ds.FieldByName(QLatin1String(field)).asFloat();
-}
 
 int decimalsOf(const db::Field &f)
 {
@@ -147,69 +135,82 @@ void TBillPePieceRate::FormShow(QObject *Sender)
 
 void TBillPePieceRate::SqlDetailAfterOpen(db::DataSet &DataSet)
 {
+    Lines.Bind(*SqlDetail);
     TStaffBill::SqlDetailAfterOpen(DataSet);
-    for (const char *f : {"S_SLUnit", "S_SL"})
-        if (db::Field *field = SqlDetail->FindField(QLatin1String(f)))
+    const auto &L = Lines;
+    for (const fields::Num *f : {&L.S_SLUnit, &L.S_SL})
+        if (db::Field *field = f->field())
             field->OnChange = nullptr;
-    for (const char *f : kLineRuleFields)
-        SqlDetail->SetFieldDefaultEvent(QLatin1String(f), false);
+    // The report's own line fields: a change of any of them runs the line rules.
+    for (const fields::Num *f : {&L.S_SLPass, &L.S_SLLose, &L.S_SLReject1, &L.S_SLReject2, &L.S_SLTime, &L.D_WorkPiece,
+                                 &L.D_WorkTime, &L.J_CallbackPay})
+        SqlDetail->SetFieldDefaultEvent(f->name(), false);
     QmSelectWorkGroup->setFocusControl(DBGridQm1);
     QmSelectBoxWorkerbh->setFocusControl(DBGridQm1);
+}
+
+void TBillPePieceRate::SqlMasterAfterOpen(db::DataSet &DataSet)
+{
+    Head.Bind(*SqlMaster);
+    TStaffBill::SqlMasterAfterOpen(DataSet);
 }
 
 void TBillPePieceRate::SqlDetailNewRecord(db::DataSet &DataSet)
 {
     TStaffBill::SqlDetailNewRecord(DataSet);
-    TDataSetQm &D = *SqlDetail;
-    for (const char *f : {"D_WorkPiece", "D_WorkTime"}) {
-        db::Field &rate = D.FieldByName(QLatin1String(f));
-        const db::FieldEventSuspend off(rate);
-        rate.setValue(SqlMaster->GetFieldValue(QLatin1String(f)));
+    const auto &L = Lines;
+    for (const auto &[rate, from] : {std::pair{&L.D_WorkPiece, &Head.D_WorkPiece}, std::pair{&L.D_WorkTime, &Head.D_WorkTime}}) {
+        const db::FieldEventSuspend off(**rate);
+        rate->set(from->num());
     }
-    D.FieldByName(QStringLiteral("S_SLUnit")).setValue(0);
+    L.S_SLUnit->setValue(0);
 }
 
 void TBillPePieceRate::SqlDetailFieldChange(db::Field &Sender)
 {
     // The report's own rules; the framework's line calculation does not run.
-    TDataSetQm &D = *SqlDetail;
-    if (D.FieldByName(QStringLiteral("S_SL")).isNull())
+    const auto &L = Lines;
+    if (L.S_SL.isNull())
         return;
-    const QString name = Sender.fieldName();
-    if (name.compare(QLatin1String("D_DJ"), Qt::CaseInsensitive) != 0 && name.compare(QLatin1String("D_WorkTime"), Qt::CaseInsensitive) != 0
-        && name.compare(QLatin1String("D_WorkPiece"), Qt::CaseInsensitive) != 0) {
-        const double n = wage::PiecesWorked(num(D, "S_SLPass"), num(D, "S_SLLose"), num(D, "S_SLReject1"), num(D, "S_SLReject2"));
-        setIfDiffers(D.FieldByName(QStringLiteral("S_SLUnit")), n);
-        setIfDiffers(D.FieldByName(QStringLiteral("S_SL")), num(D, "S_SLUnit"));
+    if (!fields::isAny(Sender, {&L.D_DJ, &L.D_WorkTime, &L.D_WorkPiece})) {
+        const double n = wage::PiecesWorked(L.S_SLPass.num(), L.S_SLLose.num(), L.S_SLReject1.num(), L.S_SLReject2.num());
+        setIfDiffers(*L.S_SLUnit, n);
+        setIfDiffers(*L.S_SL, L.S_SLUnit.num());
     }
-    db::Field &piece = D.FieldByName(QStringLiteral("J_JEPiece"));
-    piece.setValue(wage::Pay(num(D, "S_SLPass"), num(D, "D_WorkPiece"), decimalsOf(piece)));
-    db::Field &time = D.FieldByName(QStringLiteral("J_JETime"));
-    time.setValue(wage::Pay(num(D, "S_SLTime"), num(D, "D_WorkTime"), decimalsOf(time)));
-    setIfDiffers(D.FieldByName(QStringLiteral("J_JEPay")), wage::TotalPay(piece.asFloat(), time.asFloat(), num(D, "J_CallbackPay")));
+    db::Field &piece = *L.J_JEPiece;
+    piece.setValue(wage::Pay(L.S_SLPass.num(), L.D_WorkPiece.num(), decimalsOf(piece)));
+    db::Field &time = *L.J_JETime;
+    time.setValue(wage::Pay(L.S_SLTime.num(), L.D_WorkTime.num(), decimalsOf(time)));
+    setIfDiffers(*L.J_JEPay, wage::TotalPay(piece.asFloat(), time.asFloat(), L.J_CallbackPay.num()));
 }
 
 void TBillPePieceRate::SqlDetailAfterScroll(db::DataSet &DataSet)
 {
     TStaffBill::SqlDetailAfterScroll(DataSet);
-    if (LineColumn(QStringLiteral("S_SLUnit")))
-        SetLineColumnReadOnly(QStringLiteral("S_SLUnit"), true);
+    if (LineColumn(Lines.S_SLUnit.name()))
+        SetLineColumnReadOnly(Lines.S_SLUnit.name(), true);
 }
 
 void TBillPePieceRate::DBGridQm1QmSetColumnEvent(QObject *Sender)
 {
     TStaffBill::DBGridQm1QmSetColumnEvent(Sender);
-    if (LineColumn(QStringLiteral("S_SLUnit")))
-        SetLineColumnReadOnly(QStringLiteral("S_SLUnit"), true);
+    if (LineColumn(Lines.S_SLUnit.name()))
+        SetLineColumnReadOnly(Lines.S_SLUnit.name(), true);
 }
 
 void TBillPePieceRate::BillEventBillMasterSum(QObject *Sender)
 {
     TStaffBill::BillEventBillMasterSum(Sender);
-    TDataSetQm &M = *SqlMaster;
-    for (const auto &[total, line] : kTotals) {
-        db::Field &f = M.FieldByName(QLatin1String(total));
-        setIfDiffers(f, RoundDec(LinesSum(QLatin1String(line)), decimalsOf(f)));
+    // The header totals of the line fields beside the framework's.
+    const auto &H = Head;
+    const auto &L = Lines;
+    const std::pair<const fields::Num *, const fields::Num *> totals[] = {
+        {&H.S_SLPassSum, &L.S_SLPass},    {&H.S_SLLosesum, &L.S_SLLose}, {&H.S_SLreject1Sum, &L.S_SLReject1},
+        {&H.S_SLreject2sum, &L.S_SLReject2}, {&H.J_JETimeSum, &L.J_JETime}, {&H.J_JEPieceSum, &L.J_JEPiece},
+        {&H.J_jePaySum, &L.J_JEPay}};
+    for (const auto &[total, line] : totals) {
+        db::Field &f = **total;
+        setIfDiffers(f, RoundDec(LinesSum(line->name()), decimalsOf(f)));
     }
 }
 
@@ -227,7 +228,7 @@ void TBillPePieceRate::QmEventUpdateState(QObject *Sender)
 {
     TStaffBill::QmEventUpdateState(Sender);
     // A linked task process fixes product, centre, process and rates.
-    const bool linked = SqlMaster->Active() && !SqlMaster->GetFieldValue(QStringLiteral("LinkPDMachBillNo")).toString().isEmpty();
+    const bool linked = SqlMaster->Active() && !Head.LinkPDMachBillNo.isEmpty();
     if (linked) {
         for (TDBEditQm *e : {DBEditItembh, DBEditWorkCenter, DBEditWorkProc})
             e->setReadOnly(true);
@@ -252,27 +253,32 @@ void TBillPePieceRate::TakeTaskProcess(db::DataSet &row)
     TDataSetQm &M = *SqlMaster;
     if (M.State() == db::DataSetState::Browse)
         M.Edit();
-    auto from = [&row](const char *f) { return row.FieldByName(QLatin1String(f)).value(); };
-    const std::pair<const char *, const char *> copied[] = {
-        {"BillNo", "LinkPDMachBillNo"}, {"UseNo", "LinkPDMachUseNo"}, {"IdenGuid", "LinkPDProcGuid"},
-        {"LinkBillNo", "LinkProjectBillNo"}, {"LinkUseNo", "LinkProjectUseNO"}, {"LinkGuid", "LinkProjectGuid"},
-        {"Hpbh", "Hpbh"}, {"HpUnitName", "HpUnitName"}, {"D_WorkPiece", "D_WorkPiece"}, {"D_WorkTime", "D_WorkTime"},
-        {"S_SLReceive", "S_SLReceive"}, {"S_Procing", "S_Procing"}, {"S_ProcNot", "S_ProcNot"},
-        {"BeginDatePlan", "BeginDate"}, {"EndDatePlan", "EndDate"}};
+    selections::TaskProcess P;
+    P.Bind(row);
+    const auto &H = Head;
+    const std::pair<const fields::Handle *, const fields::Handle *> copied[] = {
+        {&P.BillNo, &H.LinkPDMachBillNo}, {&P.UseNo, &H.LinkPDMachUseNo}, {&P.IdenGuid, &H.LinkPDProcGuid},
+        {&P.LinkBillNo, &H.LinkProjectBillNo}, {&P.LinkUseNo, &H.LinkProjectUseNO}, {&P.LinkGuid, &H.LinkProjectGuid},
+        {&P.Hpbh, &H.Hpbh}, {&P.HpUnitName, &H.HpUnitName}, {&P.D_WorkPiece, &H.D_WorkPiece}, {&P.D_WorkTime, &H.D_WorkTime},
+        {&P.S_SLReceive, &H.S_SLReceive}, {&P.S_Procing, &H.S_Procing}, {&P.S_ProcNot, &H.S_ProcNot},
+        {&P.BeginDatePlan, &H.BeginDate}, {&P.EndDatePlan, &H.EndDate}};
     for (const auto &[source, target] : copied)
-        M.FieldByName(QLatin1String(target)).setValue(from(source));
+        target->setValue(source->value());
     // Centre and process go in as typed, so that their names follow.
-    for (const char *f : {"WorkProcBh", "WorkCenterBh"})
-        M.FieldByName(QLatin1String(f)).setAsString(from(f).toString());
-    if (db::Field *name = M.FindField(QStringLiteral("hpmc")); name && row.FindField(QStringLiteral("Hpmc")))
-        name->setValue(from("Hpmc"));
+    for (const auto &[source, target] : {std::pair{&P.WorkProcBh, &H.WorkProcBh}, std::pair{&P.WorkCenterBh, &H.WorkCenterBh}})
+        (*target)->setAsString(source->value().toString());
+    // The product's name the header shows beside its code.
+    fields::Text productName{"Hpmc"};
+    productName.bind(M);
+    if (productName && P.Hpmc)
+        productName.setValue(P.Hpmc.value());
     M.Post();
     TDataSetQm &D = *SqlDetail;
     if (D.Active() && !D.IsEmpty()) {
         for (D.First(); !D.Eof(); D.Next()) {
             D.Edit();
-            D.FieldByName(QStringLiteral("D_WorkPiece")).setValue(M.GetFieldValue(QStringLiteral("D_WorkPiece")));
-            D.FieldByName(QStringLiteral("D_WorkTime")).setValue(M.GetFieldValue(QStringLiteral("D_WorkTime")));
+            Lines.D_WorkPiece.set(H.D_WorkPiece.num());
+            Lines.D_WorkTime.set(H.D_WorkTime.num());
             D.Post();
         }
         D.First();
@@ -282,7 +288,7 @@ void TBillPePieceRate::TakeTaskProcess(db::DataSet &row)
 
 void TBillPePieceRate::LabelEdit10Click(QObject *)
 {
-    const db::Variant task = SqlMaster->GetFieldValue(QStringLiteral("LinkPDMachBillNo"));
+    const db::Variant task = orZero(Head.LinkPDMachBillNo);
     if (!task.isNull() && SysPublic)
         SysPublic->QmBillNo2Class(task.toString());
 }
@@ -292,8 +298,12 @@ void TBillPePieceRate::QmSelectWorkProcSetTextAfter(db::Field *Sender, const QSt
     TDataSetQm *row = QmSelectWorkProc->SQLDataSet;
     if (!Sender || !row || !row->Active() || row->IsEmpty())
         return;
-    for (const char *f : {"D_WorkPiece", "D_WorkTime"})
-        SqlMaster->FieldByName(QLatin1String(f)).setValue(row->GetFieldValue(QLatin1String(f)));
+    // The process's rates, under the report's names.
+    fields::Num piece = Head.D_WorkPiece, time = Head.D_WorkTime;
+    piece.bind(*row);
+    time.bind(*row);
+    Head.D_WorkPiece.setValue(orZero(piece));
+    Head.D_WorkTime.setValue(orZero(time));
     FieldLinkValue(*Sender, QStringLiteral("Item_WorkProc"), QStringLiteral("WorkProcName"));
 }
 
@@ -308,8 +318,12 @@ void TBillPePieceRate::QmSelectBoxWorkerbhSetTextAfter(db::Field *, const QStrin
     TDataSetQm *row = QmSelectBoxWorkerbh->SQLDataSet;
     if (Text.isEmpty() || !row || !row->Active() || row->IsEmpty())
         return;
-    SqlDetail->FieldByName(QStringLiteral("WorkerName")).setValue(row->GetFieldValue(QStringLiteral("Rymc")));
-    // A worker's own rate per hour, when he has one.
-    if (row->FindField(QStringLiteral("BasicWorkTime")) && row->FieldByName(QStringLiteral("BasicWorkTime")).asFloat() != 0)
-        SqlDetail->FieldByName(QStringLiteral("D_WorkTime")).setValue(row->GetFieldValue(QStringLiteral("BasicWorkTime")));
+    // The worker's name and his own rate per hour, when he has one.
+    fields::Text workerName{"Rymc"};
+    fields::Num hourRate{"BasicWorkTime"};
+    workerName.bind(*row);
+    hourRate.bind(*row);
+    Lines.WorkerName.set(workerName.text());
+    if (hourRate && hourRate.num() != 0)
+        Lines.D_WorkTime.setValue(orZero(hourRate));
 }

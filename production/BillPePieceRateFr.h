@@ -1,5 +1,6 @@
 #pragma once
 
+#include "documents/BillTables.h"
 #include "production/StaffBillFx.h"
 
 class TDBNumberEditQm;
@@ -27,7 +28,12 @@ public:
     TQmSelectBox *QmSelectWorkGroup = nullptr;
     TQmSelectBox *QmSelectBoxWorkerbh = nullptr;
 
+    // The report's tables, bound when their data sets open.
+    billtables::PePiecerate Head;
+    billtables::PePiecerateMx Lines;
+
     void FormCreate(QObject *Sender) override;
+    void SqlMasterAfterOpen(db::DataSet &DataSet) override;
     void FormShow(QObject *Sender) override;
     void SqlDetailAfterOpen(db::DataSet &DataSet) override;
     void SqlDetailNewRecord(db::DataSet &DataSet) override;

@@ -2,6 +2,8 @@
 // (only items in use whose name ends with "*"), and the amount.
 
 #include "production/BillPeRewardFr.h"
+#include "production/HandleValues.h"
+#include "production/ProductionSelections.h"
 
 #include "components/edits/DBComboBoxQm.h"
 #include "components/edits/DBEditQm.h"
@@ -44,12 +46,18 @@ void TBillPeReward::FormShow(QObject *Sender)
     TStaffBill::FormShow(Sender);
 }
 
+void TBillPeReward::SqlDetailAfterOpen(db::DataSet &DataSet)
+{
+    Lines.Bind(*SqlDetail);
+    TStaffBill::SqlDetailAfterOpen(DataSet);
+}
+
 void TBillPeReward::DBGridQm1QmSetColumnEvent(QObject *Sender)
 {
     TStaffBill::DBGridQm1QmSetColumnEvent(Sender);
-    if (LineColumn(QStringLiteral("J_JE")))
-        SetLineColumnReadOnly(QStringLiteral("J_JE"), false);
-    grid::GridColumn *type = LineColumn(QStringLiteral("RewardType"));
+    if (LineColumn(Lines.J_JE.name()))
+        SetLineColumnReadOnly(Lines.J_JE.name(), false);
+    grid::GridColumn *type = LineColumn(Lines.RewardType.name());
     if (!type)
         return;
     TDataSetQm items(nullptr, QStringLiteral("RewardItems"));
@@ -58,16 +66,18 @@ void TBillPeReward::DBGridQm1QmSetColumnEvent(QObject *Sender)
                 + SQLQuote(QStringLiteral("PeWageMx")) + QStringLiteral(" and (col_Name like ") + SQLQuote(QStringLiteral("DecField%"))
                 + QStringLiteral(" or col_Name like ") + SQLQuote(QStringLiteral("AddField%")) + QStringLiteral(") and Col_VisibleSys = 1   Order by col_Name"),
             &items);
+    selections::WageItem item;
+    item.Bind(items);
     for (items.First(); !items.Eof(); items.Next()) {
-        const QString caption = items.GetFieldValue(QStringLiteral("col_captionuser")).toString();
+        const QString caption = item.col_captionuser.text();
         if (!caption.endsWith(u'*'))
             continue;
-        const QString name = items.GetFieldValue(QStringLiteral("Col_Name")).toString();
+        const QString name = item.Col_Name.text();
         const bool paid = name.startsWith(QLatin1String("ADD"), Qt::CaseInsensitive);
         type->pickList << (paid ? QStringLiteral("[应发]") : QStringLiteral("[应扣]")) + caption;
         type->keyList << name;
     }
-    DBGridQm1->columnChanged(DBGridQm1->columnOfField(QStringLiteral("RewardType")));
+    DBGridQm1->columnChanged(DBGridQm1->columnOfField(Lines.RewardType.name()));
 }
 
 QString TBillPeReward::QmSelectBoxDetailGetWhereEx(QObject *Sender)
@@ -81,9 +91,13 @@ void TBillPeReward::QmSelectBoxDetailSetTextAfter(db::Field &Sender, const QStri
     TDataSetQm *row = QmSelectBoxDetail->SQLDataSet;
     if (Text.isEmpty() || !row || !row->Active() || row->IsEmpty())
         return;
-    for (const char *f : {"Rymc", "RyDept", "RyDeptText"})
-        if (row->FindField(QLatin1String(f)))
-            SqlDetail->FieldByName(QLatin1String(f)).setValue(row->GetFieldValue(QLatin1String(f)));
+    // The employee's row brings the line's columns of the same names.
+    billtables::PeRewardMx staff;
+    staff.Bind(*row);
+    const auto &L = Lines;
+    for (const auto &[to, from] : {std::pair{&L.Rymc, &staff.Rymc}, std::pair{&L.RyDept, &staff.RyDept}, std::pair{&L.RyDeptText, &staff.RyDeptText}})
+        if (*from)
+            to->setValue(orZero(*from));
 }
 
 void TBillPeReward::SqlDetailFieldChange(db::Field &)

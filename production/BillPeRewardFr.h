@@ -1,5 +1,6 @@
 #pragma once
 
+#include "documents/BillTables.h"
 #include "production/StaffBillFx.h"
 
 // Rewards and penalties entered one by one, each against one wage item (a
@@ -12,7 +13,11 @@ public:
 
     TQmSelectBox *QmSelectBoxKhdan = nullptr;
 
+    // The reward lines, bound when their data set opens.
+    billtables::PeRewardMx Lines;
+
     void FormShow(QObject *Sender) override;
+    void SqlDetailAfterOpen(db::DataSet &DataSet) override;
     void DBGridQm1QmSetColumnEvent(QObject *Sender) override;
     QString QmSelectBoxDetailGetWhereEx(QObject *Sender) override;
     void QmSelectBoxDetailSetTextAfter(db::Field &Sender, const QString &Text) override;

@@ -19,6 +19,7 @@
 #include "documents/WindowKit.h"
 #include "platform/ui/Exceptions.h"
 #include "platform/ui/MessageBox.h"
+#include "production/HandleValues.h"
 #include "production/WageRules.h"
 
 #include <QDate>
@@ -42,11 +43,6 @@ const kit::ButtonRow<X> kButtons[] = {
     {"QmBtn2", "引入奖罚", into<&X::QmBtn2>},
     {"QmBtn3", "引入计件计时工资", into<&X::QmBtn3>},
 };
-
-bool is(const QString &name, const char *other)
-{
-    return name.compare(QLatin1String(other), Qt::CaseInsensitive) == 0;
-}
 
 bool paidOrDeducted(const QString &name)
 {
@@ -94,12 +90,12 @@ void TBillPeWage::FormCreate(QObject *Sender)
 
 int TBillPeWage::year() const
 {
-    return dateOf(SqlMaster->FieldByName(QStringLiteral("NDate"))).year();
+    return dateOf(*Head.NDate).year();
 }
 
 int TBillPeWage::month() const
 {
-    return dateOf(SqlMaster->FieldByName(QStringLiteral("NDate"))).month();
+    return dateOf(*Head.NDate).month();
 }
 
 // The message's places take texts: a number there would leave them bare.
@@ -109,22 +105,28 @@ void TBillPeWage::TellMonthTaken() const
               ui::MB_ICONERROR);
 }
 
+void TBillPeWage::SqlMasterAfterOpen(db::DataSet &DataSet)
+{
+    Head.Bind(*SqlMaster);
+    TStaffBill::SqlMasterAfterOpen(DataSet);
+}
+
 void TBillPeWage::SqlMasterNewRecord(db::DataSet &DataSet)
 {
     TStaffBill::SqlMasterNewRecord(DataSet);
-    SqlMaster->FieldByName(QStringLiteral("FOnDuty")).setValue(wage::DaysInMonth(year(), month()));
+    Head.FOnDuty->setValue(wage::DaysInMonth(year(), month()));
 }
 
 void TBillPeWage::SqlMasterFieldChange(db::Field &Sender)
 {
     TStaffBill::SqlMasterFieldChange(Sender);
-    if (is(Sender.fieldName(), "NDate") && !Sender.isNull())
-        SqlMaster->FieldByName(QStringLiteral("FOnDuty")).setValue(wage::DaysInMonth(year(), month()));
+    if (Head.NDate.is(Sender) && !Sender.isNull())
+        Head.FOnDuty->setValue(wage::DaysInMonth(year(), month()));
 }
 
 void TBillPeWage::DBEditHpTypeEditButtons0Click(QObject *)
 {
-    const QString current = SqlMaster->GetFieldValue(QStringLiteral("Deptbh")).toString();
+    const QString current = Head.DeptBh.text();
     if (PopSelectItemTypeExecute(DBEditDeptbh, QStringLiteral("Item_Dept"), current))
         ChooseDepartment(PopSelectItemTypeGetKey(QStringLiteral("Item_Dept")));
 }
@@ -132,27 +134,31 @@ void TBillPeWage::DBEditHpTypeEditButtons0Click(QObject *)
 void TBillPeWage::ChooseDepartment(const QString &key)
 {
     editRow(*SqlMaster);
-    SqlMaster->FieldByName(QStringLiteral("Deptbh")).setValue(key);
+    Head.DeptBh.set(key);
     TDataSetQm dept(nullptr, QStringLiteral("WageDept"));
     OpenSQL(QStringLiteral("SELECT Key_, Text FROM Item_Dept WHERE Key_=:P1"), {key}, &dept);
-    SqlMaster->FieldByName(QStringLiteral("DeptText")).setValue(dept.IsEmpty() ? QString() : dept.GetFieldValue(QStringLiteral("Text")).toString());
+    fields::Text deptName{"Text"};
+    deptName.bind(dept);
+    Head.DeptText.set(dept.IsEmpty() ? QString() : deptName.text());
 }
 
 void TBillPeWage::SqlDetailNewRecord(db::DataSet &DataSet)
 {
     TStaffBill::SqlDetailNewRecord(DataSet);
     const db::ControlsDisabler frozen(*SqlDetail);
-    SqlDetail->FieldByName(QStringLiteral("OnDuty")).setValue(SqlMaster->GetFieldValue(QStringLiteral("FOnDuty")));
-    SqlDetail->FieldByName(QStringLiteral("FSubsidy")).setValue(SqlMaster->GetFieldValue(QStringLiteral("FSubsidy")));
+    Lines.OnDuty.set(Head.FOnDuty.num());
+    Lines.fSubsidy.set(Head.FSubsidy.num());
 }
 
 void TBillPeWage::SqlDetailAfterOpen(db::DataSet &DataSet)
 {
+    Lines.Bind(*SqlDetail);
     TStaffBill::SqlDetailAfterOpen(DataSet);
+    const auto &L = Lines;
     for (int i = 0; i < SqlDetail->FieldCount(); ++i) {
-        const QString name = SqlDetail->fieldAt(i).fieldName();
-        if (paidOrDeducted(name) || is(name, "Basicwage") || is(name, "OnDuty") || is(name, "fSubsidy"))
-            SqlDetail->SetFieldDefaultEvent(name, false);
+        const db::Field &f = SqlDetail->fieldAt(i);
+        if (paidOrDeducted(f.fieldName()) || fields::isAny(f, {&L.BasicWage, &L.OnDuty, &L.fSubsidy}))
+            SqlDetail->SetFieldDefaultEvent(f.fieldName(), false);
     }
     QmSelectBoxDetail->setFocusControl(DBGridQm1);
 }
@@ -161,18 +167,14 @@ void TBillPeWage::SqlDetailFieldChange(db::Field &Sender)
 {
     // The sheet's own rules; the framework's line calculation does not run.
     TDataSetQm &D = *SqlDetail;
-    const QString name = Sender.fieldName();
-    if (is(name, "Basicwage") || is(name, "OnDuty") || is(name, "fSubsidy")) {
-        if (!D.ControlsDisabled() && (is(name, "OnDuty") || is(name, "Basicwage"))) {
-            db::Field &paid = D.FieldByName(QStringLiteral("AddBasicWage"));
-            paid.setValue(wage::ProRatedBasicWage(D.FieldByName(QStringLiteral("BasicWage")).asFloat(),
-                                                  SqlMaster->FieldByName(QStringLiteral("fOnDuty")).asFloat(),
-                                                  D.FieldByName(QStringLiteral("OnDuty")).asFloat(), paid.size() > 0 ? paid.size() : 2));
+    const auto &L = Lines;
+    if (fields::isAny(Sender, {&L.BasicWage, &L.OnDuty, &L.fSubsidy})) {
+        if (!D.ControlsDisabled() && fields::isAny(Sender, {&L.OnDuty, &L.BasicWage})) {
+            db::Field &paid = *L.addBasicWage;
+            paid.setValue(wage::ProRatedBasicWage(L.BasicWage.num(), Head.FOnDuty.num(), L.OnDuty.num(), paid.size() > 0 ? paid.size() : 2));
         }
-        const db::Field &subsidy = D.FieldByName(QStringLiteral("fSubsidy"));
-        const db::Field &days = D.FieldByName(QStringLiteral("OnDuty"));
-        if (!subsidy.isNull() && !days.isNull())
-            D.FieldByName(QStringLiteral("addSubsidy")).setValue(wage::Pay(subsidy.asFloat(), days.asFloat(), 2));
+        if (!L.fSubsidy.isNull() && !L.OnDuty.isNull())
+            L.addSubsidy->setValue(wage::Pay(L.fSubsidy.num(), L.OnDuty.num(), 2));
         return;
     }
     std::vector<std::pair<QString, double>> values;
@@ -182,9 +184,9 @@ void TBillPeWage::SqlDetailFieldChange(db::Field &Sender)
             values.emplace_back(f.fieldName(), f.asFloat());
     }
     const wage::WageSums sums = wage::SumWageLine(values);
-    D.FieldByName(QStringLiteral("YfPaySum")).setValue(sums.gross);
-    D.FieldByName(QStringLiteral("DeductSum")).setValue(sums.deductions);
-    D.FieldByName(QStringLiteral("SfPaySum")).setValue(sums.net);
+    L.YfPaySum->setValue(sums.gross);
+    L.DeductSum->setValue(sums.deductions);
+    L.SfPaySum->setValue(sums.net);
 }
 
 void TBillPeWage::DBGridQm1QmSetColumnEvent(QObject *Sender)
@@ -212,19 +214,25 @@ QString TBillPeWage::QmSelectBoxDetailGetWhereEx(QObject *Sender)
 
 void TBillPeWage::QmSelectBoxDetailSetTextAfter(db::Field &Sender, const QString &Text)
 {
-    if (Text.isEmpty() || !is(Sender.fieldName(), "Rybh"))
+    if (Text.isEmpty() || !Lines.Rybh.is(Sender))
         return;
     TDataSetQm *row = QmSelectBoxDetail->SQLDataSet;
     if (!row || !row->Active() || row->IsEmpty())
         return;
-    for (const char *f : {"Rymc", "RyDept", "RyDeptText", "BasicWage"})
-        if (row->FindField(QLatin1String(f)))
-            SqlDetail->FieldByName(QLatin1String(f)).setValue(row->GetFieldValue(QLatin1String(f)));
+    // The employee's row brings the line's columns of the same names.
+    billtables::PeWageMx staff;
+    staff.Bind(*row);
+    const auto &L = Lines;
+    for (const auto &[to, from] : {std::pair{&L.Rymc, &staff.Rymc}, std::pair{&L.RyDept, &staff.RyDept}, std::pair{&L.RyDeptText, &staff.RyDeptText}})
+        if (*from)
+            to->setValue(orZero(*from));
+    if (staff.BasicWage)
+        L.BasicWage.setValue(orZero(staff.BasicWage));
 }
 
 bool TBillPeWage::monthTaken(bool any) const
 {
-    const QString dept = SqlMaster->GetFieldValue(QStringLiteral("Deptbh")).toString();
+    const QString dept = Head.DeptBh.text();
     QString sql = QStringLiteral("Select Ndate From PeWage where Year(Ndate)= ") + QString::number(year()) + QStringLiteral(" and Month(Ndate)=")
                   + QString::number(month());
     if (any && !dept.isEmpty())
@@ -237,7 +245,7 @@ bool TBillPeWage::monthTaken(bool any) const
 
 bool TBillPeWage::editLineOf(const QString &rybh)
 {
-    if (!SqlDetail->Locate(QStringLiteral("Rybh"), db::Variant(rybh)))
+    if (!SqlDetail->Locate(Lines.Rybh.name(), db::Variant(rybh)))
         return false;
     editRow(*SqlDetail);
     return true;
@@ -249,42 +257,50 @@ void TBillPeWage::QmBtn1Click(QObject *)
     // a
     if (M.State() == db::DataSetState::Edit || M.State() == db::DataSetState::Insert)
         M.Post();
-    const QString dept = M.GetFieldValue(QStringLiteral("Deptbh")).toString();
+    const auto &H = Head;
+    const QString dept = H.DeptBh.text();
     // b
     if (dept.isEmpty() && MsgBox(QStringLiteral("BillPeWage_ASK3"), ui::MB_YESNO | ui::MB_DEFBUTTON2) != ui::IDYES) {
         DBEditDeptbh->setFocus();
         return;
     }
     // c
-    if (M.FieldByName(QStringLiteral("FSubsidy")).asFloat() == 0
+    if (H.FSubsidy.num() == 0
         && MsgBox(QStringLiteral("你没有录入餐补标准(元/天),是否继续？"), ui::MB_YESNO | ui::MB_DEFBUTTON2) != ui::IDYES)
         return;
     // d
     if (MsgBox(QStringLiteral("BillPeWage_ASK1"), ui::MB_YESNO | ui::MB_DEFBUTTON2) != ui::IDYES)
         return;
     // e A month is generated once, for a department or for all.
-    if (M.GetFieldValue(QStringLiteral("BillNo")).toString() == QLatin1String("NEW") && monthTaken(true)) {
+    if (H.BillNo.text() == QLatin1String("NEW") && monthTaken(true)) {
         TellMonthTaken();
         return;
     }
     // f The bonus goes in as the text of its field, as the sheet shows it.
     QString sql = QStringLiteral("select Rybh,Rymc,RyDept,RyDeptText,BasicWage,BasicWage as addBasicWage,addAllDayBonus=")
-                  + M.FieldByName(QStringLiteral("FAllDayBonus")).asString() + QStringLiteral("  FROM RydanMx Where StopUse= 0 ");
+                  + H.FAllDayBonus->asString() + QStringLiteral("  FROM RydanMx Where StopUse= 0 ");
     if (!dept.isEmpty())
         sql += QStringLiteral(" And RyDept=") + SQLQuote(dept);
     TDataSetQm staff(nullptr, QStringLiteral("WageStaff"));
     OpenSQL(sql, &staff);
     // g
     TDataSetQm &D = *SqlDetail;
+    // The staff rows bring the line's columns under the line's names.
+    billtables::PeWageMx S;
+    S.Bind(staff);
+    const auto &L = Lines;
+    const std::pair<const fields::Handle *, const fields::Handle *> copied[] = {
+        {&L.Rymc, &S.Rymc}, {&L.RyDept, &S.RyDept}, {&L.RyDeptText, &S.RyDeptText},
+        {&L.BasicWage, &S.BasicWage}, {&L.addBasicWage, &S.addBasicWage}, {&L.addAllDayBonus, &S.addAllDayBonus}};
     for (staff.First(); !staff.Eof(); staff.Next()) {
-        const QString rybh = staff.GetFieldValue(QStringLiteral("Rybh")).toString();
+        const QString rybh = S.Rybh.text();
         if (!editLineOf(rybh)) {
             D.Append();
-            D.FieldByName(QStringLiteral("Rybh")).setValue(rybh);
+            L.Rybh.set(rybh);
         }
-        for (const char *f : {"Rymc", "RyDept", "RyDeptText", "BasicWage", "addBasicWage", "addAllDayBonus"})
-            if (D.FindField(QLatin1String(f)))
-                D.FieldByName(QLatin1String(f)).setValue(staff.GetFieldValue(QLatin1String(f)));
+        for (const auto &[to, from] : copied)
+            if (*to)
+                to->setValue(orZero(*from));
         D.Post();
     }
     D.First();
@@ -298,7 +314,9 @@ void TBillPeWage::TakeMonthRows(const char *procedure, const std::function<void(
             &rows);
     // Employees without a line on the sheet are left out.
     for (rows.First(); !rows.Eof(); rows.Next()) {
-        if (!editLineOf(rows.GetFieldValue(QStringLiteral("Rybh")).toString()))
+        fields::Text employee{"Rybh"};
+        employee.bind(rows);
+        if (!editLineOf(employee.text()))
             continue;
         take(rows);
         SqlDetail->Post();
@@ -309,28 +327,36 @@ void TBillPeWage::TakeMonthRows(const char *procedure, const std::function<void(
 void TBillPeWage::QmBtn2Click(QObject *)
 {
     TakeMonthRows("QmGetPeReward", [this](db::DataSet &row) {
-        const QString type = row.FieldByName(QStringLiteral("rewardtype")).asString();
+        billtables::PeRewardMx reward;
+        reward.Bind(row);
+        // The reward type names the wage item the amount goes to.
+        const QString type = reward.RewardType.text();
         if (db::Field *item = SqlDetail->FindField(type))
-            item->setValue(row.FieldByName(QStringLiteral("J_JE")).value());
+            item->setValue(reward.J_JE.value());
         // An absence costs the full-attendance bonus.
-        if (is(type, "DecAbsence"))
-            SqlDetail->FieldByName(QStringLiteral("addAllDayBonus")).setValue(0);
+        if (type.compare(Lines.DecAbsence.name(), Qt::CaseInsensitive) == 0)
+            Lines.addAllDayBonus->setValue(0);
     });
 }
 
 void TBillPeWage::QmBtn3Click(QObject *)
 {
     TakeMonthRows("QmGetPePieceRate", [this](db::DataSet &row) {
-        for (const char *f : {"ADDS_SL", "ADDPieceRate", "AddS_SLTime", "AddJ_JETime"})
-            SqlDetail->FieldByName(QLatin1String(f)).setValue(row.FieldByName(QLatin1String(f)).value());
+        // The month's pay comes under the line's own names.
+        billtables::PeWageMx pay;
+        pay.Bind(row);
+        const auto &L = Lines;
+        for (const auto &[to, from] : {std::pair{&L.ADDS_SL, &pay.ADDS_SL}, std::pair{&L.ADDPieceRate, &pay.ADDPieceRate},
+                                       std::pair{&L.AddS_SLTime, &pay.AddS_SLTime}, std::pair{&L.AddJ_JETime, &pay.AddJ_JETime}})
+            to->setValue(from->value());
     });
 }
 
 void TBillPeWage::QmBtnSaveClick(QObject *Sender)
 {
     PostPendingEdits();
-    const bool isNew = SqlMaster->GetFieldValue(QStringLiteral("BillNo")).toString() == QLatin1String("NEW");
-    if (isNew && !SqlMaster->GetFieldValue(QStringLiteral("Deptbh")).toString().isEmpty() && monthTaken(false)) {
+    const bool isNew = Head.BillNo.text() == QLatin1String("NEW");
+    if (isNew && !Head.DeptBh.isEmpty() && monthTaken(false)) {
         TellMonthTaken();
         throw ui::EAbort();
     }

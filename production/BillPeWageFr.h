@@ -1,5 +1,6 @@
 #pragma once
 
+#include "documents/BillTables.h"
 #include "production/StaffBillFx.h"
 
 #include <functional>
@@ -24,7 +25,12 @@ public:
     TQmBtn *QmBtn2 = nullptr;
     TQmBtn *QmBtn3 = nullptr;
 
+    // The sheet's tables, bound when their data sets open.
+    billtables::PeWage Head;
+    billtables::PeWageMx Lines;
+
     void FormCreate(QObject *Sender) override;
+    void SqlMasterAfterOpen(db::DataSet &DataSet) override;
     void SqlMasterNewRecord(db::DataSet &DataSet) override;
     void SqlMasterFieldChange(db::Field &Sender) override;
     void SqlDetailNewRecord(db::DataSet &DataSet) override;

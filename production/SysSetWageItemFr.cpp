@@ -1,4 +1,5 @@
 #include "production/SysSetWageItemFr.h"
+#include "production/ProductionSelections.h"
 
 #include "components/grid/DBGridEx.h"
 #include "components/grid/DBGridQm.h"
@@ -75,10 +76,12 @@ void TSysSetWageItem::FormShow(QObject *Sender)
 void TSysSetWageItem::SqlAddBeforePost(db::DataSet &DataSet)
 {
     // An item without a name is out of use; one in use shows on the sheet.
-    if (DataSet.FieldByName(QStringLiteral("col_captionuser")).asString().trimmed().isEmpty())
-        DataSet.FieldByName(QStringLiteral("col_VisibleSys")).setValue(false);
-    else if (DataSet.FieldByName(QStringLiteral("col_VisibleSys")).asBoolean())
-        DataSet.FieldByName(QStringLiteral("Col_visibleingrid")).setValue(true);
+    selections::WageItem item;
+    item.Bind(DataSet);
+    if (item.col_captionuser.trimmed().isEmpty())
+        item.col_VisibleSys.set(false);
+    else if (item.col_VisibleSys.flag())
+        item.Col_visibleingrid.set(true);
 }
 
 void TSysSetWageItem::QmBtnOkClick(QObject *)

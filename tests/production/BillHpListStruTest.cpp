@@ -44,7 +44,7 @@ protected:
     {
         TDataSetQm *D = bom.SqlDetail;
         D->Append();
-        D->FieldByName(QStringLiteral("Hpbh")).setText(material);
+        bom.Lines.Hpbh->setText(material);
     }
 };
 
@@ -73,20 +73,20 @@ TEST_F(BomServer, QuantityPerUnitAndAmountCarryTheWastageOnce)
         TBillHpListStru *bom = newBom(QStringLiteral("HP156"));
         ASSERT_NE(bom, nullptr);
         TDataSetQm *M = bom->SqlMaster;
-        M->FieldByName(QStringLiteral("S_SL")).setValue(c.productQty);
+        bom->Head.S_SL->setValue(c.productQty);
         line(*bom, QStringLiteral("HP158"));
         TDataSetQm *D = bom->SqlDetail;
-        D->FieldByName(QStringLiteral("WastageRate")).setValue(c.wastage);
-        D->FieldByName(QStringLiteral("D_DJ")).setValue(c.price);
+        bom->Lines.WastageRate->setValue(c.wastage);
+        bom->Lines.D_DJ->setValue(c.price);
         if (qstrcmp(c.typed, "J_JE") == 0)
-            D->FieldByName(QStringLiteral("S_SLUnit")).setValue(c.total);
+            bom->Lines.S_SLUnit->setValue(c.total);
         D->FieldByName(QLatin1String(c.typed)).setValue(c.value);
-        EXPECT_DOUBLE_EQ(num(*D, "S_SLUnit"), c.total);
-        EXPECT_DOUBLE_EQ(num(*D, "S_SLSing"), c.perUnit);
-        EXPECT_DOUBLE_EQ(num(*D, "J_JE"), c.amount);
+        EXPECT_DOUBLE_EQ(bom->Lines.S_SLUnit.num(), c.total);
+        EXPECT_DOUBLE_EQ(bom->Lines.S_SLSing.num(), c.perUnit);
+        EXPECT_DOUBLE_EQ(bom->Lines.J_JE.num(), c.amount);
         // A change that leaves quantity and price alone leaves the amount.
-        D->FieldByName(QStringLiteral("Ckbh")).setValue(QStringLiteral("CK03"));
-        EXPECT_DOUBLE_EQ(num(*D, "J_JE"), c.amount);
+        bom->Lines.Ckbh->setValue(QStringLiteral("CK03"));
+        EXPECT_DOUBLE_EQ(bom->Lines.J_JE.num(), c.amount);
         D->Cancel();
         M->Cancel();
         delete bom;
@@ -99,36 +99,36 @@ TEST_F(BomServer, LinesFollowTheProductQuantityAndCostsRollUp)
     ASSERT_NE(bom, nullptr);
     TDataSetQm *M = bom->SqlMaster;
     TDataSetQm *D = bom->SqlDetail;
-    EXPECT_DOUBLE_EQ(num(*M, "S_SLUnit"), 1);
+    EXPECT_DOUBLE_EQ(bom->Head.S_SLUnit.num(), 1);
     line(*bom, QStringLiteral("HP158"));
-    D->FieldByName(QStringLiteral("S_SLUnit")).setValue(3);
-    D->FieldByName(QStringLiteral("D_DJ")).setValue(45);
+    bom->Lines.S_SLUnit->setValue(3);
+    bom->Lines.D_DJ->setValue(45);
     D->Post();
     line(*bom, QStringLiteral("HP160"));
-    D->FieldByName(QStringLiteral("S_SLUnit")).setValue(0.3);
-    D->FieldByName(QStringLiteral("D_DJ")).setValue(38);
+    bom->Lines.S_SLUnit->setValue(0.3);
+    bom->Lines.D_DJ->setValue(38);
     D->Post();
     // The totals stay and the per unit follows when the option is off.
     bom->PiBillHpListStruQtyBySing = false;
-    M->FieldByName(QStringLiteral("S_SLUnit")).setValue(10);
+    bom->Head.S_SLUnit->setValue(10);
     bom->SqlDetail->FilterDisable();
     ASSERT_TRUE(D->Locate(QStringLiteral("Hpbh"), db::Variant(QStringLiteral("HP158"))));
-    EXPECT_DOUBLE_EQ(num(*D, "S_SLUnit"), 3);
-    EXPECT_DOUBLE_EQ(num(*D, "S_SLSing"), 0.3);
+    EXPECT_DOUBLE_EQ(bom->Lines.S_SLUnit.num(), 3);
+    EXPECT_DOUBLE_EQ(bom->Lines.S_SLSing.num(), 0.3);
     // With the option on, every total follows the quantity per unit.
     bom->PiBillHpListStruQtyBySing = true;
-    M->FieldByName(QStringLiteral("S_SLUnit")).setValue(20);
+    bom->Head.S_SLUnit->setValue(20);
     bom->SqlDetail->FilterDisable();
     ASSERT_TRUE(D->Locate(QStringLiteral("Hpbh"), db::Variant(QStringLiteral("HP158"))));
-    EXPECT_DOUBLE_EQ(num(*D, "S_SLUnit"), 6);
+    EXPECT_DOUBLE_EQ(bom->Lines.S_SLUnit.num(), 6);
     // Material 6 × 45 + 0.6 × 38 = 292.8, 10% mark-up, labour and two other costs.
-    M->FieldByName(QStringLiteral("CostRate1")).setValue(10);
-    M->FieldByName(QStringLiteral("J_JECostWorker")).setValue(50);
-    M->FieldByName(QStringLiteral("J_JECostOther")).setValue(7);
-    M->FieldByName(QStringLiteral("J_JECostOther4")).setValue(3);
-    EXPECT_DOUBLE_EQ(num(*M, "J_JECostSUM"), 292.8);
-    EXPECT_DOUBLE_EQ(num(*M, "J_JECostAdjust1Add"), 29.28);
-    EXPECT_DOUBLE_EQ(num(*M, "J_JECostSUM2"), 382.08);
+    bom->Head.CostRate1->setValue(10);
+    bom->Head.J_JECostWorker->setValue(50);
+    bom->Head.J_JECostOther->setValue(7);
+    bom->Head.J_JECostOther4->setValue(3);
+    EXPECT_DOUBLE_EQ(bom->Head.J_JECostSUM.num(), 292.8);
+    EXPECT_DOUBLE_EQ(bom->Head.J_JECostAdjust1Add.num(), 29.28);
+    EXPECT_DOUBLE_EQ(bom->Head.J_JECostSUM2.num(), 382.08);
 
     billtest::BoxAnswers boxes(ui::IDYES);
     bom->QmBtnSave->click();
@@ -145,7 +145,7 @@ TEST_F(BomServer, ABillThatContainsItsOwnProductIsNotSaved)
     TBillHpListStru *bom = newBom(QStringLiteral("BC001"));
     ASSERT_NE(bom, nullptr);
     line(*bom, QStringLiteral("HP155"));
-    bom->SqlDetail->FieldByName(QStringLiteral("S_SLUnit")).setValue(1);
+    bom->Lines.S_SLUnit->setValue(1);
     bom->SqlDetail->Post();
     const double before = value(QStringLiteral("SELECT COUNT(*) AS V FROM HpListStru"));
     const QString refused = error([&] { bom->QmBtnSave->click(); });
@@ -186,7 +186,7 @@ TEST_F(BomServer, ThePictureStripsShowTheGoodsAndTheBillsOwnPictures)
     TBillHpListStru *bom = newBom(QStringLiteral("HP156"));
     ASSERT_NE(bom, nullptr);
     line(*bom, QStringLiteral("HP158"));
-    bom->SqlDetail->FieldByName(QStringLiteral("S_SLUnit")).setValue(1.0);
+    bom->Lines.S_SLUnit->setValue(1.0);
     bom->SqlDetail->Post();
     EXPECT_FALSE(bom->QmImageProcess->QmBtnPicAdd->isEnabled()) << "a bill not yet stored keeps no pictures";
     bom->QmBtnSave->click();
@@ -197,7 +197,7 @@ TEST_F(BomServer, ThePictureStripsShowTheGoodsAndTheBillsOwnPictures)
     ASSERT_TRUE(bom->QmImageProcess->QmBtnPicAdd->isEnabled());
     bom->QmImageProcess->PictureOpenDialog = [&](bool) { return QStringList{picture}; };
     bom->QmImageProcess->QmBtnPicAddClick(nullptr);
-    const QString billGuid = bom->SqlMaster->FieldByName(QStringLiteral("IdenGuid")).asString();
+    const QString billGuid = bom->Head.IdenGuid.text();
     ASSERT_EQ(value(QStringLiteral("SELECT count(*) AS V FROM QmFiles WHERE LinkGuid=:P1"), {billGuid}), 1);
     bom->LoadProductImages();
     EXPECT_EQ(bom->QmImageProduct->ImagePanel->ControlCount(), 0);
@@ -222,10 +222,10 @@ TEST_F(BomServer, TheColourBoxShowsTheLinesOfItsColourAndGivesItToNewLines)
     ASSERT_NE(bom, nullptr);
     keys::activate(bom);
     TDataSetQm *D = bom->SqlDetail;
-    auto shown = [D] {
+    auto shown = [D, bom] {
         QStringList codes;
         for (D->First(); !D->Eof(); D->Next())
-            codes << D->FieldByName(QStringLiteral("Hpbh")).asString();
+            codes << bom->Lines.Hpbh.text();
         codes.sort();
         return codes;
     };
@@ -240,17 +240,17 @@ TEST_F(BomServer, TheColourBoxShowsTheLinesOfItsColourAndGivesItToNewLines)
         keys::press(Qt::Key_Return);
     };
     line(*bom, QStringLiteral("HP158"));
-    D->FieldByName(QStringLiteral("S_SLUnit")).setValue(3);
+    bom->Lines.S_SLUnit->setValue(3);
     D->Post();
     colour(QStringLiteral("01"));
     bom->PageControl2->setCurrentWidget(bom->TabSheetAux);
     line(*bom, QStringLiteral("FL001"));
-    D->FieldByName(QStringLiteral("S_SLUnit")).setValue(2);
+    bom->Lines.S_SLUnit->setValue(2);
     D->Post();
-    EXPECT_EQ(text(*D, "ParentColorBh"), QStringLiteral("01"));
+    EXPECT_EQ(bom->Lines.ParentColorBh.text(), QStringLiteral("01"));
     bom->PageControl2->setCurrentWidget(bom->TabSheetMaterial);
     line(*bom, QStringLiteral("HP160"));
-    D->FieldByName(QStringLiteral("S_SLUnit")).setValue(0.3);
+    bom->Lines.S_SLUnit->setValue(0.3);
     D->Post();
     EXPECT_EQ(shown(), (QStringList{QStringLiteral("HP158"), QStringLiteral("HP160")}));
     colour(QStringLiteral("02"));
@@ -261,7 +261,7 @@ TEST_F(BomServer, TheColourBoxShowsTheLinesOfItsColourAndGivesItToNewLines)
     ASSERT_FALSE(bom->HeaderIsNewRow()) << boxes.texts.join(u'|').toStdString();
     TDataSetQm saved(nullptr, QStringLiteral("SavedLines"));
     OpenSQL(QStringLiteral("SELECT Hpbh, ParentColorBh FROM HpListStruMx WHERE BillGuid=:P1 ORDER BY Hpbh, ParentColorBh"),
-            {text(*bom->SqlMaster, "IdenGuid")}, &saved);
+            {bom->Head.IdenGuid.text()}, &saved);
     QStringList rows;
     for (saved.First(); !saved.Eof(); saved.Next())
         rows << text(saved, "Hpbh") + u'/' + text(saved, "ParentColorBh");
@@ -283,7 +283,7 @@ TEST_F(BomServer, TheBrowsePageFindsBillsByMainSupplierAndByAMaterialTheyUse)
         EXPECT_TRUE(keys::pressAltOn(bom->QmBtnSearch, Qt::Key_S));
         QStringList numbers;
         for (bom->SqlMaster->First(); !bom->SqlMaster->Eof(); bom->SqlMaster->Next())
-            numbers << text(*bom->SqlMaster, "BillNo");
+            numbers << bom->Head.BillNo.text();
         numbers.sort();
         return numbers;
     };
@@ -310,7 +310,7 @@ TEST_F(BomServer, TheBrowsePageFindsBillsByMainSupplierAndByAMaterialTheyUse)
     EXPECT_EQ(script.done(), 1u);
     QStringList numbers;
     for (bom->SqlMaster->First(); !bom->SqlMaster->Eof(); bom->SqlMaster->Next())
-        numbers << text(*bom->SqlMaster, "BillNo");
+        numbers << bom->Head.BillNo.text();
     EXPECT_EQ(numbers, QStringList{QStringLiteral("BM202612010001")});
 }
 
@@ -337,7 +337,7 @@ TEST_F(BomServer, TheSizeTableOfTheEtSystemIsImportedAndSavedWithTheBill)
     ASSERT_NE(bom, nullptr);
     keys::activate(bom);
     line(*bom, QStringLiteral("HP158"));
-    bom->SqlDetail->FieldByName(QStringLiteral("S_SLUnit")).setValue(1.0);
+    bom->Lines.S_SLUnit->setValue(1.0);
     bom->SqlDetail->Post();
     QString chosen;
     bom->ChooseSizeFile = [&chosen] { return chosen; };
@@ -374,11 +374,11 @@ TEST_F(BomServer, TheSizeTableOfTheEtSystemIsImportedAndSavedWithTheBill)
     ASSERT_FALSE(bom->HeaderIsNewRow()) << boxes.texts.join(u'|').toStdString();
     TDataSetQm saved(nullptr, QStringLiteral("SavedSizes"));
     OpenSQL(QStringLiteral("SELECT ColName, C_Col1, C_Col3, BillMxGuid FROM PDMachIningLis WHERE BillGuid=:P1 ORDER BY ColName"),
-            {text(*bom->SqlMaster, "IdenGuid")}, &saved);
+            {bom->Head.IdenGuid.text()}, &saved);
     QStringList rows;
     for (saved.First(); !saved.Eof(); saved.Next())
         rows << text(saved, "ColName") + u',' + text(saved, "C_Col1") + u',' + text(saved, "C_Col3") + u','
-                    + QString::number(text(saved, "BillMxGuid") == text(*bom->SqlMaster, "IdenGuid"));
+                    + QString::number(text(saved, "BillMxGuid") == bom->Head.IdenGuid.text());
     EXPECT_EQ(rows, (QStringList{QStringLiteral("胸围,101,109,1"), QStringLiteral("衣长,70,74,1")}));
 }
 

@@ -50,7 +50,7 @@ protected:
     {
         TBillPDMachining *task = taskFromOrder();
         if (task)
-            task->SqlMaster->FieldByName(QStringLiteral("S_SLUnit")).setValue(10);
+            task->Head.S_SLUnit->setValue(10);
         return task;
     }
 
@@ -64,13 +64,12 @@ TEST_F(TaskServer, ATaskFromAnOrderTakesTheDefaultBillAndRouting)
 {
     TBillPDMachining *task = taskFromOrder();
     ASSERT_NE(task, nullptr);
-    TDataSetQm *M = task->SqlMaster;
     TDataSetQm *D = task->SqlDetail;
-    EXPECT_EQ(M->FieldByName(QStringLiteral("Hpbh")).asString(), QStringLiteral("HP155"));
-    EXPECT_EQ(M->FieldByName(QStringLiteral("LinkOrderNo")).asString(), QStringLiteral("XD202612100002"));
+    EXPECT_EQ(task->Head.Hpbh.text(), QStringLiteral("HP155"));
+    EXPECT_EQ(task->Head.LinkOrderNo.text(), QStringLiteral("XD202612100002"));
     // Twenty ordered, ten already in the workshop.
-    EXPECT_DOUBLE_EQ(num(*M, "S_SLUnit"), 10);
-    EXPECT_EQ(M->FieldByName(QStringLiteral("LinkBomBillNo")).asString(), QStringLiteral("BM202612010001"));
+    EXPECT_DOUBLE_EQ(task->Head.S_SLUnit.num(), 10);
+    EXPECT_EQ(task->Head.LinkBomBillNo.text(), QStringLiteral("BM202612010001"));
     // One level: the desk's top stays a line, its board and varnish do not appear.
     D->FilterDisable();
     ASSERT_EQ(D->RecordCount(), 3);
@@ -82,32 +81,48 @@ TEST_F(TaskServer, ATaskFromAnOrderTakesTheDefaultBillAndRouting)
     for (const auto &l : lines) {
         SCOPED_TRACE(l.material);
         ASSERT_TRUE(locate(*D, "Hpbh", l.material));
-        EXPECT_DOUBLE_EQ(num(*D, "S_SLSing"), l.perUnit);
-        EXPECT_DOUBLE_EQ(num(*D, "S_SLMach"), 10);
-        EXPECT_DOUBLE_EQ(num(*D, "S_SLUnit"), l.required);
+        EXPECT_DOUBLE_EQ(task->Lines.S_SLSing.num(), l.perUnit);
+        EXPECT_DOUBLE_EQ(task->Lines.S_SLMach.num(), 10);
+        EXPECT_DOUBLE_EQ(task->Lines.S_SLUnit.num(), l.required);
     }
     // The routing's three steps, the first receiving the task's quantity.
     TDataSetQm *P = task->SqlProc;
     ASSERT_EQ(P->RecordCount(), 3);
     ASSERT_TRUE(P->Locate(QStringLiteral("IdCol"), db::Variant(1)));
-    EXPECT_EQ(P->FieldByName(QStringLiteral("WorkProcBh")).asString(), QStringLiteral("P01"));
-    EXPECT_DOUBLE_EQ(num(*P, "S_SLReceive"), 10);
+    EXPECT_EQ(task->Proc.WorkProcBh->asString(), QStringLiteral("P01"));
+    EXPECT_DOUBLE_EQ(task->Proc.S_SLReceive.num(), 10);
     // The task's quantity doubled doubles the all-colour lines and every process's.
-    M->FieldByName(QStringLiteral("S_SLUnit")).setValue(20);
+    task->Head.S_SLUnit->setValue(20);
     D->FilterDisable();
     ASSERT_TRUE(locate(*D, "Hpbh", "HP159"));
-    EXPECT_DOUBLE_EQ(num(*D, "S_SLUnit"), 80);
+    EXPECT_DOUBLE_EQ(task->Lines.S_SLUnit.num(), 80);
     for (P->First(); !P->Eof(); P->Next())
-        EXPECT_DOUBLE_EQ(num(*P, "S_SL"), 20);
-    M->FieldByName(QStringLiteral("S_SLUnit")).setValue(10);
+        EXPECT_DOUBLE_EQ(task->Proc.S_SL.num(), 20);
+    task->Head.S_SLUnit->setValue(10);
 
     billtest::BoxAnswers boxes(ui::IDYES);
     task->QmBtnSave->click();
     EXPECT_EQ(orderTasked("HP155"), 20);
     EXPECT_EQ(value(QStringLiteral("SELECT COUNT(*) AS V FROM PDMachiningProc p JOIN PDMachining t ON t.IdenGuid=p.BillGuid "
                                    "WHERE t.IdenGuid=:P1"),
-                    {M->GetFieldValue(QStringLiteral("IdenGuid"))}),
+                    {task->Head.IdenGuid.value()}),
               3);
+}
+
+// The task names its columns through its tables' handles: the data sets its
+// window opens bring every column of the header, the lines, the product's
+// colour/size rows and the process rows, found when they open.
+TEST_F(TaskServer, TheTaskFindsEveryColumnOfItsTables)
+{
+    TBillPDMachining *task = taskFromOrder();
+    ASSERT_NE(task, nullptr);
+    if (!task->SqlRag2->Active())
+        task->SqlRag2->Open();
+    EXPECT_EQ(fields::missing(task->Head.all()), QStringList());
+    EXPECT_EQ(fields::missing(task->Lines.all()), QStringList());
+    EXPECT_EQ(fields::missing(task->Rows.all()), QStringList());
+    EXPECT_EQ(fields::missing(task->Proc.all()), QStringList());
+    EXPECT_TRUE(task->ProcName);
 }
 
 // Typed by the clerk: the product shows its name at once, the default bill's
@@ -121,16 +136,16 @@ TEST_F(TaskServer, ATypedTaskShowsItsProductAndIsDrawnByItsWorkGroup)
     salestest::typeInto(task->DBEditItembh, QStringLiteral("HP156"));
     EXPECT_EQ(M->GetFieldValue(QStringLiteral("Hpmc")).toString(), QStringLiteral("实木书架"));
     EXPECT_EQ(task->DBEditItemmc->text(), QStringLiteral("实木书架"));
-    M->FieldByName(QStringLiteral("S_SLUnit")).setValue(2);
+    task->Head.S_SLUnit->setValue(2);
     task->SqlDetail->FilterDisable();
     EXPECT_EQ(task->SqlDetail->RecordCount(), 3);
     ASSERT_TRUE(task->DBEditWorkGroup);
     salestest::typeInto(task->DBEditWorkGroup, QStringLiteral("WG02"));
-    EXPECT_EQ(M->GetFieldValue(QStringLiteral("WorkGroupBh")).toString(), QStringLiteral("WG02"));
+    EXPECT_EQ(task->Head.WorkGroupBh.text(), QStringLiteral("WG02"));
     EXPECT_EQ(M->GetFieldValue(QStringLiteral("WorkGroupName")).toString(), QStringLiteral("装配班"));
     billtest::BoxAnswers boxes(ui::IDYES);
     task->QmBtnSave->click();
-    const QString billNo = M->GetFieldValue(QStringLiteral("BillNo")).toString();
+    const QString billNo = task->Head.BillNo.text();
     ASSERT_NE(billNo, QStringLiteral("NEW"));
     TDataSetQm rows(nullptr, QStringLiteral("DrawRows"));
     selection(rows, "DrawHpSelectPdMachining",
@@ -169,15 +184,14 @@ TEST_F(TaskServer, AnotherBillChosenByItsNumberBringsItsOwnMaterials)
     keys::activate(task);
     keys::typeOver(task->DBEditItembh, QStringLiteral("HP155"));
     keys::typeOver(task->DBEditQty, QStringLiteral("5"));
-    TDataSetQm *M = task->SqlMaster;
-    ASSERT_EQ(text(*M, "LinkBomBillNo"), QStringLiteral("BM202612010001"));
+    ASSERT_EQ(task->Head.LinkBomBillNo.text(), QStringLiteral("BM202612010001"));
     keys::typeOver(task->DBEditBom, QStringLiteral("BM202612150001"));
-    EXPECT_EQ(text(*M, "LinkBomBillNo"), QStringLiteral("BM202612150001"));
-    EXPECT_EQ(text(*M, "LinkBomGuid"), QStringLiteral("{6A0F3C52-2B1D-4C8E-9F10-3D5B7E2A9C01}"));
-    EXPECT_EQ(text(*M, "BZ_PDMachining2"), QStringLiteral("整板拼接"));
+    EXPECT_EQ(task->Head.LinkBomBillNo.text(), QStringLiteral("BM202612150001"));
+    EXPECT_EQ(task->Head.LinkBomGuid.text(), QStringLiteral("{6A0F3C52-2B1D-4C8E-9F10-3D5B7E2A9C01}"));
+    EXPECT_EQ(task->Head.BZ_PDMachining2.text(), QStringLiteral("整板拼接"));
     keys::pressAlt(Qt::Key_S, [task] { return !task->HeaderIsNewRow(); });
     ASSERT_FALSE(task->HeaderIsNewRow()) << boxes.texts.join(u'|').toStdString();
-    const QString key = text(*M, "IdenGuid");
+    const QString key = task->Head.IdenGuid.text();
     EXPECT_EQ(GetSQLValue(QStringLiteral("SELECT LinkBomGuid FROM PDMachining WHERE IdenGuid=:P1"), {key}, QStringLiteral("LinkBomGuid")).toString(),
               QStringLiteral("{6A0F3C52-2B1D-4C8E-9F10-3D5B7E2A9C01}"));
     TDataSetQm lines(nullptr, QStringLiteral("SavedLines"));
@@ -197,16 +211,16 @@ TEST_F(TaskServer, ProcessesAreDispatchedReportedAndTransferred)
     // Received 10, dispatched 6: 4 not dispatched; 4 good and 1 rejected leave 1 in work.
     ASSERT_TRUE(P->Locate(QStringLiteral("IdCol"), db::Variant(1)));
     P->Edit();
-    P->FieldByName(QStringLiteral("S_Procing")).setValue(6);
-    EXPECT_DOUBLE_EQ(num(*P, "S_ProcNot"), 4);
-    P->FieldByName(QStringLiteral("S_SLPass")).setValue(4);
-    P->FieldByName(QStringLiteral("S_SLReject1")).setValue(1);
-    EXPECT_DOUBLE_EQ(num(*P, "S_ProcUnf"), 1);
-    EXPECT_TRUE(P->FieldByName(QStringLiteral("IsRunEnd")).asBoolean());
+    task->Proc.S_Procing->setValue(6);
+    EXPECT_DOUBLE_EQ(task->Proc.S_ProcNot.num(), 4);
+    task->Proc.S_SLPass->setValue(4);
+    task->Proc.S_SLReject1->setValue(1);
+    EXPECT_DOUBLE_EQ(task->Proc.S_ProcUnf.num(), 1);
+    EXPECT_TRUE(task->Proc.IsRunEnd->asBoolean());
     // A loss leaves what is in work alone; piece pay is the good pieces'.
-    P->FieldByName(QStringLiteral("S_SLLose")).setValue(1);
-    EXPECT_DOUBLE_EQ(num(*P, "S_ProcUnf"), 1);
-    EXPECT_DOUBLE_EQ(num(*P, "J_JEPiece"), 4 * 3.5);
+    task->Proc.S_SLLose->setValue(1);
+    EXPECT_DOUBLE_EQ(task->Proc.S_ProcUnf.num(), 1);
+    EXPECT_DOUBLE_EQ(task->Proc.J_JEPiece.num(), 4 * 3.5);
     P->Post();
     // A transfer waits for the task to be saved.
     auto transfer = [&](double qty) -> QString {
@@ -221,7 +235,7 @@ TEST_F(TaskServer, ProcessesAreDispatchedReportedAndTransferred)
     };
     EXPECT_FALSE(transfer(3).isEmpty());
     task->QmBtnSave->click();
-    const db::Variant key = task->SqlMaster->GetFieldValue(QStringLiteral("IdenGuid")).toString();
+    const db::Variant key = task->Head.IdenGuid.text();
     auto stored = [&](const char *field, int step) {
         return value(QStringLiteral("SELECT %1 AS V FROM PDMachiningProc WHERE BillGuid=:P1 AND IdCol=:P2").arg(QLatin1String(field)),
                      {key.toString(), step});
@@ -236,14 +250,14 @@ TEST_F(TaskServer, ProcessesAreDispatchedReportedAndTransferred)
     // Less than the next process already dispatched is refused.
     ASSERT_TRUE(P->Locate(QStringLiteral("IdCol"), db::Variant(2)));
     P->Edit();
-    P->FieldByName(QStringLiteral("S_Procing")).setValue(4);
+    task->Proc.S_Procing->setValue(4);
     P->Post();
     task->QmBtnSave->click();
     EXPECT_TRUE(transfer(2).contains(QStringLiteral("移交数量不能小于工序")));
     EXPECT_EQ(stored("S_SLReceive", 2), 4);
     // The task is not made smaller than what was dispatched.
     task->SqlMaster->Edit();
-    task->SqlMaster->FieldByName(QStringLiteral("S_SLUnit")).setValue(3);
+    task->Head.S_SLUnit->setValue(3);
     const QString refused = error([&] { task->QmBtnSave->click(); });
     EXPECT_TRUE(refused.contains(QStringLiteral("已派工数量"))) << refused.toStdString();
     EXPECT_EQ(value(QStringLiteral("SELECT S_SL AS V FROM PDMachining WHERE IdenGuid=:P1"), {key.toString()}), 10);
@@ -260,9 +274,9 @@ TEST_F(TaskServer, TheTransferOffersTheLaterProcessesAndChecksBeforeItAsks)
     TBillPDMachining *task = taskOfTen();
     ASSERT_NE(task, nullptr);
     TDataSetQm *P = task->SqlProc;
-    for (const auto &[step, field, qty] : {std::tuple{1, "S_SLPass", 4.0}, std::tuple{3, "S_Procing", 2.0}}) {
+    for (const auto &[step, field, qty] : {std::tuple{1, &task->Proc.S_SLPass, 4.0}, std::tuple{3, &task->Proc.S_Procing, 2.0}}) {
         ASSERT_TRUE(P->Locate(QStringLiteral("IdCol"), db::Variant(step)));
-        set(*P, field, qty);
+        set(*P, *field, qty);
         P->Post();
     }
     int asked = 0;
@@ -311,7 +325,7 @@ TEST_F(TaskServer, TheTransferOffersTheLaterProcessesAndChecksBeforeItAsks)
     EXPECT_EQ(presetQty, QStringLiteral("4"));
     EXPECT_TRUE(openAfterRefusal);
     EXPECT_TRUE(afterRefusal.contains(QStringLiteral("移交数量不能小于工序(喷漆)"))) << afterRefusal.toStdString();
-    const QString key = text(*task->SqlMaster, "IdenGuid");
+    const QString key = task->Head.IdenGuid.text();
     auto stored = [&](const char *field, int step) {
         return value(QStringLiteral("SELECT %1 AS V FROM PDMachiningProc WHERE BillGuid=:P1 AND IdCol=:P2").arg(QLatin1String(field)), {key, step});
     };
@@ -340,9 +354,9 @@ TEST_F(TaskServer, TheDispatchDialogKeepsItsQuantityOnlyOnOK)
         task->QmBtnProcStart->click();
     }
     // "返回" left nothing; "确定" kept 7 dispatched, 3 left, and the start time.
-    EXPECT_DOUBLE_EQ(num(*P, "S_Procing"), 7);
-    EXPECT_DOUBLE_EQ(num(*P, "S_ProcNot"), 3);
-    EXPECT_FALSE(P->FieldByName(QStringLiteral("BeginDate")).isNull());
+    EXPECT_DOUBLE_EQ(task->Proc.S_Procing.num(), 7);
+    EXPECT_DOUBLE_EQ(task->Proc.S_ProcNot.num(), 3);
+    EXPECT_FALSE(task->Proc.BeginDate->isNull());
 }
 
 // "主供应商" on the browse page lists the tasks whose product the supplier
@@ -363,7 +377,7 @@ TEST_F(TaskServer, TheBrowsePageFindsTasksByTheirProductsMainSupplier)
         EXPECT_TRUE(keys::pressAltOn(task->QmBtnSearch, Qt::Key_S));
         QStringList numbers;
         for (task->SqlMaster->First(); !task->SqlMaster->Eof(); task->SqlMaster->Next())
-            numbers << text(*task->SqlMaster, "Hpbh");
+            numbers << task->Head.Hpbh.text();
         numbers.removeDuplicates();
         return numbers;
     };
@@ -382,7 +396,7 @@ TEST_F(TaskServer, ALineWithDrawnMaterialStays)
     D->FilterDisable();
     ASSERT_TRUE(locate(*D, "Hpbh", "HP159"));
     D->Edit();
-    D->FieldByName(QStringLiteral("S_SLDrawRe")).setValue(-1);
+    task->Lines.S_SLDrawRe->setValue(-1);
     D->Post();
     EXPECT_EQ(error([&] { task->QmBtnDeleteClick(task->QmBtnDelete); }), QStringLiteral("HP159物料已经有领料或退料不允许删除！"));
     EXPECT_EQ(D->RecordCount(), 3);
@@ -403,19 +417,19 @@ TEST_F(TaskServer, AMaterialTypedByHandIsNeededForTheWholeTask)
     keys::type(QStringLiteral("HP158"));
     keys::press(Qt::Key_Return);
     TDataSetQm *D = task->SqlDetail;
-    ASSERT_EQ(text(*D, "Hpbh"), QStringLiteral("HP158")) << boxes.texts.join(u'|').toStdString();
+    ASSERT_EQ(task->Lines.Hpbh.text(), QStringLiteral("HP158")) << boxes.texts.join(u'|').toStdString();
     // Past the unit, into the quantity per product unit.
     while (task->DBGridQm1->selectedField() && task->DBGridQm1->selectedField()->fieldName() != QLatin1String("S_SLSing")
            && task->DBGridQm1->selectedColumn() < task->DBGridQm1->columnCountEx() - 1)
         keys::press(Qt::Key_Return);
     keys::type(QStringLiteral("2"));
     keys::press(Qt::Key_Return);
-    EXPECT_DOUBLE_EQ(num(*D, "S_SLUnit"), 10);
+    EXPECT_DOUBLE_EQ(task->Lines.S_SLUnit.num(), 10);
     keys::pressAlt(Qt::Key_S, [task] { return !task->HeaderIsNewRow(); });
     ASSERT_FALSE(task->HeaderIsNewRow()) << boxes.texts.join(u'|').toStdString();
     TDataSetQm lines(nullptr, QStringLiteral("SavedLines"));
     OpenSQL(QStringLiteral("SELECT Hpbh, S_SLSing, S_SLUnit, S_SL FROM PDMachiningMx WHERE BillGuid=:P1"),
-            {text(*task->SqlMaster, "IdenGuid")}, &lines);
+            {task->Head.IdenGuid.text()}, &lines);
     ASSERT_EQ(lines.RecordCount(), 1);
     EXPECT_EQ(text(lines, "Hpbh"), QStringLiteral("HP158"));
     EXPECT_DOUBLE_EQ(num(lines, "S_SLSing"), 2);
@@ -438,8 +452,8 @@ TEST_F(TaskServer, TheTaskShowsItsProductsAndItsBillsPictures)
     EXPECT_FALSE(task->QmImageProcess->QmBtnPicAdd->isEnabled());
     task->QmBtnSave->click();
     ASSERT_FALSE(task->HeaderIsNewRow()) << boxes.texts.join(u'|').toStdString();
-    const QString own = task->SqlMaster->FieldByName(QStringLiteral("IdenGuid")).asString();
-    const QString bom = task->SqlMaster->FieldByName(QStringLiteral("LinkBomGuid")).asString();
+    const QString own = task->Head.IdenGuid.text();
+    const QString bom = task->Head.LinkBomGuid.text();
     ASSERT_FALSE(bom.isEmpty());
     // A picture filed under the task, then moved to its bill, then to its goods.
     task->QmImageProcess->PictureOpenDialog = [&](bool) { return QStringList{picture}; };

@@ -61,8 +61,8 @@ TEST_F(ColourSizeRows, AProductionReceiptRowFindsTheTasksAndTheOrdersRow)
     auto *receipt = open<TBillPdMachStock>("NBillPdMachStock", "BillPdMachStock");
     ASSERT_NE(receipt, nullptr);
     ASSERT_TRUE(receipt->SqlRag->Active());
-    set(*receipt->SqlMaster, "WorkGroupBh", QStringLiteral("WG01"));
-    set(*receipt->SqlMaster, "Ckbh", QStringLiteral("CK01"));
+    set(*receipt->SqlMaster, receipt->Head.WorkGroupBh, QStringLiteral("WG01"));
+    set(*receipt->SqlMaster, receipt->Head.Ckbh, QStringLiteral("CK01"));
     TDataSetQm rows(nullptr, QStringLiteral("Rows"));
     selection(rows, "PdMachStockSelectBill", QString());
     ASSERT_EQ(rows.RecordCount(), 1);
@@ -84,16 +84,16 @@ TEST_F(ColourSizeRows, AProductionReceiptRowFindsTheTasksAndTheOrdersRow)
         QString link, orderNo, orderRow;
     } cases[] = {
         {"01", "M", taskRow, QStringLiteral("XD-M"), orderRowOfTask},
-        {"02", "L", QString(), receipt->SqlDetail->FieldByName(QStringLiteral("LinkOrderNo")).asString(), orderRow},
+        {"02", "L", QString(), receipt->Lines.LinkOrderNo.text(), orderRow},
         {"05", "XL", QString(), QString(), QString()},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.color);
         enterRow(*receipt, c.color, c.size, 1);
-        EXPECT_EQ(text(*receipt->SqlRag, "LinkGuid"), c.link);
-        EXPECT_EQ(text(*receipt->SqlRag, "LinkOrderNo"), c.orderNo);
-        EXPECT_EQ(text(*receipt->SqlRag, "LinkOrderID"), c.orderRow);
-        EXPECT_EQ(text(*receipt->SqlRag, "LinkBillNo"), text(*receipt->SqlDetail, "LinkBillNo"));
+        EXPECT_EQ(receipt->Rag.LinkGuid.text(), c.link);
+        EXPECT_EQ(receipt->Rag.LinkOrderNo.text(), c.orderNo);
+        EXPECT_EQ(receipt->Rag.LinkOrderID.text(), c.orderRow);
+        EXPECT_EQ(receipt->Rag.LinkBillNo.text(), receipt->Lines.LinkBillNo.text());
     }
     receipt->SqlDetail->CancelUpdatesEx(true);
 }
@@ -112,24 +112,24 @@ TEST_F(ColourSizeRows, ATasksRowsAreFoundByTheReceiptOfTheTask)
     selection(rows, "PDMachiningSelectXSOrder", QStringLiteral("XSOrderMx.Hpbh='HP155' and XSOrder.BillNo='XD202612100002'"));
     ASSERT_EQ(rows.RecordCount(), 1);
     task->TakeOrderLine(rows);
-    task->SqlMaster->FieldByName(QStringLiteral("S_SLUnit")).setValue(3);
-    const QString orderRow = sourceRow("XSOrderRag", text(*task->SqlMaster, "LinkOrderGuid"), "01", "M");
+    task->Head.S_SLUnit->setValue(3);
+    const QString orderRow = sourceRow("XSOrderRag", task->Head.LinkOrderGuid.text(), "01", "M");
     TDataSetQm *R = task->SqlRag2;
     for (const auto &[color, size, qty] : {std::tuple{"01", "M", 2.0}, std::tuple{"02", "L", 1.0}}) {
         R->Append();
-        R->FieldByName(QStringLiteral("ColorBh")).setValue(QString::fromLatin1(color));
-        R->FieldByName(QStringLiteral("SizeBh")).setValue(QString::fromLatin1(size));
-        R->FieldByName(QStringLiteral("S_SL")).setValue(qty);
+        task->Rows.ColorBh->setValue(QString::fromLatin1(color));
+        task->Rows.SizeBh->setValue(QString::fromLatin1(size));
+        task->Rows.S_SL->setValue(qty);
         R->Post();
-        EXPECT_DOUBLE_EQ(num(*R, "S_SLUnf"), qty) << color;
+        EXPECT_DOUBLE_EQ(task->Rows.S_SLUnf.num(), qty) << color;
     }
     ASSERT_TRUE(R->Locate(QStringLiteral("ColorBh"), db::Variant(QStringLiteral("01"))));
-    EXPECT_EQ(text(*R, "LinkOrderGuid"), orderRow);
-    EXPECT_EQ(text(*R, "LinkOrderNo"), QStringLiteral("XD202612100002"));
+    EXPECT_EQ(task->Rows.LinkOrderGuid.text(), orderRow);
+    EXPECT_EQ(task->Rows.LinkOrderNo.text(), QStringLiteral("XD202612100002"));
     // The product stays once it has colours and sizes.
     EXPECT_TRUE(task->DBEditItembh->ReadOnlyDe() || task->DBEditItembh->isReadOnly());
     ASSERT_EQ(error([&] { task->QmBtnSaveClick(task->QmBtnSave); }), QString());
-    const QString taskGuid = text(*task->SqlMaster, "IdenGuid");
+    const QString taskGuid = task->Head.IdenGuid.text();
     EXPECT_EQ(value(QStringLiteral("SELECT count(*) AS V FROM PDMachiningRag WHERE BillGuid=:P1"), {taskGuid}), 2);
     EXPECT_EQ(value(QStringLiteral("SELECT count(*) AS V FROM PDMachiningRag WHERE BillMxGuid=:P1"), {taskGuid}), 2);
     const QString taskRow = GetSQLValue(QStringLiteral("SELECT IdenGuid AS G FROM PDMachiningRag WHERE BillGuid=:P1 AND ColorBh='01'"), {taskGuid},
@@ -138,14 +138,14 @@ TEST_F(ColourSizeRows, ATasksRowsAreFoundByTheReceiptOfTheTask)
 
     auto *receipt = open<TBillPdMachStock>("NBillPdMachStock", "BillPdMachStock");
     ASSERT_NE(receipt, nullptr);
-    set(*receipt->SqlMaster, "WorkGroupBh", QStringLiteral("WG01"));
-    set(*receipt->SqlMaster, "Ckbh", QStringLiteral("CK01"));
+    set(*receipt->SqlMaster, receipt->Head.WorkGroupBh, QStringLiteral("WG01"));
+    set(*receipt->SqlMaster, receipt->Head.Ckbh, QStringLiteral("CK01"));
     selection(rows, "PdMachStockSelectBill", QStringLiteral("PDMachining.IdenGuid='%1'").arg(taskGuid));
     ASSERT_EQ(rows.RecordCount(), 1);
     receipt->TakeTaskLines(rows, TMaterialBill::AllRows(rows));
     enterRow(*receipt, "01", "M", 1);
-    EXPECT_EQ(text(*receipt->SqlRag, "LinkGuid"), taskRow);
-    EXPECT_EQ(text(*receipt->SqlRag, "LinkOrderID"), orderRow);
+    EXPECT_EQ(receipt->Rag.LinkGuid.text(), taskRow);
+    EXPECT_EQ(receipt->Rag.LinkOrderID.text(), orderRow);
     receipt->SqlDetail->CancelUpdatesEx(true);
 }
 

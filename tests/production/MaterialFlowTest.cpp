@@ -109,9 +109,9 @@ TEST_F(MaterialFlow, TheProductionReceiptCopiesPlanAndRequisitionLines)
     receipt->CopyPlanLines(rows, {rows.GetBookmark()});
     TDataSetQm *D = receipt->SqlDetail;
     ASSERT_EQ(D->RecordCount(), 1);
-    EXPECT_EQ(D->FieldByName(QStringLiteral("Hpbh")).asString(), product);
-    EXPECT_EQ(D->FieldByName(QStringLiteral("LinkProjectNo")).asString(), plan);
-    EXPECT_DOUBLE_EQ(num(*D, "S_SLUnit"), open);
+    EXPECT_EQ(receipt->Lines.Hpbh.text(), product);
+    EXPECT_EQ(receipt->Lines.LinkProjectNo.text(), plan);
+    EXPECT_DOUBLE_EQ(receipt->Lines.S_SLUnit.num(), open);
 
     selection(rows, "BillPdMachStockSelectDrawHpMx", QString());
     ASSERT_GE(rows.RecordCount(), 1);
@@ -120,9 +120,9 @@ TEST_F(MaterialFlow, TheProductionReceiptCopiesPlanAndRequisitionLines)
     const double drawn = num(rows, "S_SLUnit");
     receipt->TakeRequisitionLines(rows, {rows.GetBookmark()});
     ASSERT_EQ(D->RecordCount(), 2);
-    EXPECT_EQ(D->FieldByName(QStringLiteral("LinkProjectNo")).asString(), requisition);
-    EXPECT_EQ(D->FieldByName(QStringLiteral("Hpbh")).asString(), rows.FieldByName(QStringLiteral("Hpbh")).asString());
-    EXPECT_DOUBLE_EQ(num(*D, "S_SLUnit"), drawn);
+    EXPECT_EQ(receipt->Lines.LinkProjectNo.text(), requisition);
+    EXPECT_EQ(receipt->Lines.Hpbh.text(), rows.FieldByName(QStringLiteral("Hpbh")).asString());
+    EXPECT_DOUBLE_EQ(receipt->Lines.S_SLUnit.num(), drawn);
     D->CancelUpdatesEx(true);
 }
 
@@ -212,26 +212,26 @@ TEST_F(MaterialFlow, TaskMaterialsAreDrawnReturnedAndItsGoodsReceived)
     // Its customer lookup offers the customers goods are made for.
     EXPECT_GT(value(QStringLiteral("SELECT count(*) AS V FROM KhdanEx WHERE ") + receipt->QmSelectBoxMasterGetWhereEx(nullptr)), 0)
         << receipt->QmSelectBoxMasterGetWhereEx(nullptr).toStdString();
-    receipt->SqlMaster->FieldByName(QStringLiteral("WorkGroupBh")).setText(QStringLiteral("WG01"));
-    EXPECT_EQ(receipt->SqlMaster->GetFieldValue(QStringLiteral("WorkGroupBh")).toString(), QStringLiteral("WG01"));
-    set(*receipt->SqlMaster, "Ckbh", QStringLiteral("CK01"));
+    receipt->Head.WorkGroupBh->setText(QStringLiteral("WG01"));
+    EXPECT_EQ(receipt->Head.WorkGroupBh.text(), QStringLiteral("WG01"));
+    set(*receipt->SqlMaster, receipt->Head.Ckbh, QStringLiteral("CK01"));
     selection(rows, "PdMachStockSelectBill", QStringLiteral("PDMachining.BillNo='%1'").arg(taskNo()));
     receipt->TakeTaskLines(rows, TMaterialBill::AllRows(rows));
     ASSERT_EQ(receipt->SqlDetail->RecordCount(), 1);
-    EXPECT_DOUBLE_EQ(num(*receipt->SqlDetail, "S_SL"), 10);
+    EXPECT_DOUBLE_EQ(receipt->Lines.S_SL.num(), 10);
     // Priced as the price type shown says: the desk's purchase price at first.
     ASSERT_EQ(receipt->DBComboBoxPriceType->currentText(), QStringLiteral("进货价"));
-    EXPECT_DOUBLE_EQ(num(*receipt->SqlDetail, "D_DJ"), 460);
-    EXPECT_DOUBLE_EQ(num(*receipt->SqlDetail, "J_JE"), 4600);
+    EXPECT_DOUBLE_EQ(receipt->Lines.D_DJ.num(), 460);
+    EXPECT_DOUBLE_EQ(receipt->Lines.J_JE.num(), 4600);
     receipt->DBComboBoxPriceType->setCurrentIndex(int(receipt->DBComboBoxPriceType->KeyItems.indexOf(QStringLiteral("0"))));
     receipt->SqlDetail->Edit();
     receipt->BillEventBillGetPrice(receipt);
     receipt->SqlDetail->Post();
-    EXPECT_DOUBLE_EQ(num(*receipt->SqlDetail, "D_DJ"), 621.4);
+    EXPECT_DOUBLE_EQ(receipt->Lines.D_DJ.num(), 621.4);
     setLine(*receipt->SqlDetail, "HP155", 4);
     ASSERT_EQ(save(*receipt), QString());
     EXPECT_NEAR(value(QStringLiteral("SELECT J_JE AS V FROM PdMachStockMx WHERE BillGuid=:P1"),
-                      {receipt->SqlMaster->GetFieldValue(QStringLiteral("IdenGuid"))}),
+                      {receipt->Head.IdenGuid.value()}),
                 2485.6, 0.001);
     EXPECT_DOUBLE_EQ(task("S_SLFin"), 4);
     EXPECT_DOUBLE_EQ(task("S_SLUnf"), 6);
@@ -245,7 +245,7 @@ TEST_F(MaterialFlow, TaskMaterialsAreDrawnReturnedAndItsGoodsReceived)
     EXPECT_NE(task("RunEnd"), 0);
     // Voided, the receipt gives everything back.
     ASSERT_TRUE(error([&] { ExecSQL(QStringLiteral("UPDATE PDMachStock SET UserVoid='SYSTEM' WHERE IdenGuid=:P1"),
-                                    {receipt->SqlMaster->GetFieldValue(QStringLiteral("IdenGuid"))}); })
+                                    {receipt->Head.IdenGuid.value()}); })
                     .isEmpty());
     EXPECT_DOUBLE_EQ(task("S_SLFin"), 0);
     EXPECT_DOUBLE_EQ(task("S_SLUnf"), 10);

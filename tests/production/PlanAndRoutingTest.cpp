@@ -130,15 +130,15 @@ TEST_F(PlanServer, PlanLinesTakeWhatTheOrderHasNotPlanned)
     EXPECT_EQ(plan->TakeOrderLines(rows, all), 0);
     TDataSetQm *D = plan->SqlDetail;
     ASSERT_EQ(D->RecordCount(), 1);
-    EXPECT_EQ(D->FieldByName(QStringLiteral("Hpbh")).asString(), QStringLiteral("HP155"));
-    EXPECT_DOUBLE_EQ(num(*D, "S_SL"), 20);
+    EXPECT_EQ(plan->Lines.Hpbh.text(), QStringLiteral("HP155"));
+    EXPECT_DOUBLE_EQ(plan->Lines.S_SL.num(), 20);
     plan->QmBtnSave->click();
     EXPECT_EQ(orderLine("S_MachPlanned", "HP155"), 20);
     EXPECT_EQ(orderLine("S_MachPlanNot", "HP155"), 0);
-    EXPECT_FALSE(plan->SqlMaster->FieldByName(QStringLiteral("IsPlanEnd")).asBoolean());
+    EXPECT_FALSE(plan->Head.IsPlanEnd.flag());
     // More than the order left is refused, and the order keeps its figures.
     D->Edit();
-    D->FieldByName(QStringLiteral("S_SLUnit")).setValue(25);
+    plan->Lines.S_SLUnit->setValue(25);
     D->Post();
     EXPECT_TRUE(error([&] { plan->QmBtnSave->click(); }).contains(QStringLiteral("超过销售订单未计划数量")));
     EXPECT_EQ(orderLine("S_MachPlanned", "HP155"), 20);

@@ -119,6 +119,13 @@ protected:
             ds.Edit();
         ds.FieldByName(QLatin1String(field)).setValue(v);
     }
+    // The same through the column's handle.
+    static void set(TDataSetQm &ds, const fields::Handle &field, const db::Variant &v)
+    {
+        if (ds.State() == db::DataSetState::Browse)
+            ds.Edit();
+        field.setValue(v);
+    }
     // A new outsourcing order of the outside workshop G021 into CK01 with
     // one line of shelves (HP156), its materials loaded from their bill.
     static void startShelfOrder(TBillCsMachining &order)

@@ -62,10 +62,10 @@ protected:
         TDataSetQm *D = form->SqlDetail;
         for (const auto &[worker, pass, lose, hours] : lines) {
             D->Append();
-            D->FieldByName(QStringLiteral("WorkerBh")).setValue(QString::fromLatin1(worker));
-            D->FieldByName(QStringLiteral("S_SLPass")).setValue(pass);
-            D->FieldByName(QStringLiteral("S_SLLose")).setValue(lose);
-            D->FieldByName(QStringLiteral("S_SLTime")).setValue(hours);
+            form->Lines.WorkerBh->setValue(QString::fromLatin1(worker));
+            form->Lines.S_SLPass->setValue(pass);
+            form->Lines.S_SLLose->setValue(lose);
+            form->Lines.S_SLTime->setValue(hours);
             D->Post();
         }
         return form;
@@ -80,21 +80,21 @@ TEST_F(WagesServer, PieceReportsMakeTheMonthsWageSheet)
     ASSERT_NE(r, nullptr);
     TDataSetQm *D = r->SqlDetail;
     ASSERT_TRUE(D->Locate(QStringLiteral("WorkerBh"), db::Variant(QStringLiteral("W001"))));
-    EXPECT_DOUBLE_EQ(num(*D, "S_SLUnit"), 9);
-    EXPECT_DOUBLE_EQ(num(*D, "J_JEPiece"), 28);
-    EXPECT_DOUBLE_EQ(num(*D, "J_JETime"), 6);
-    EXPECT_DOUBLE_EQ(num(*D, "J_JEPay"), 34);
+    EXPECT_DOUBLE_EQ(r->Lines.S_SLUnit.num(), 9);
+    EXPECT_DOUBLE_EQ(r->Lines.J_JEPiece.num(), 28);
+    EXPECT_DOUBLE_EQ(r->Lines.J_JETime.num(), 6);
+    EXPECT_DOUBLE_EQ(r->Lines.J_JEPay.num(), 34);
     r->QmBtnSave->click();
-    const QString month = r->SqlMaster->FieldByName(QStringLiteral("NDate")).asString();
+    const QString month = r->Head.NDate->asString();
     EXPECT_EQ(value(QStringLiteral("SELECT J_jePaySum AS V FROM PePiecerate WHERE LinkPDProcGuid IS NOT NULL")), 34 + 45.5);
     // The task's process row knows what was reported against it.
     EXPECT_EQ(value(QStringLiteral("SELECT S_SLPass AS V FROM PDMachiningProc WHERE WorkProcBh='P01'")), 21);
     EXPECT_EQ(value(QStringLiteral("SELECT J_JEPiece AS V FROM PDMachiningProc WHERE WorkProcBh='P01'")), 73.5);
     // The report's task lists the report under the process.
-    PendingBillNo = r->SqlMaster->FieldByName(QStringLiteral("LinkPDMachBillNo")).asString();
+    PendingBillNo = r->Head.LinkPDMachBillNo.text();
     auto *task = open<TBillPDMachining>("NBillPdMachining", "BillPDMachining");
     ASSERT_NE(task, nullptr);
-    ASSERT_EQ(task->SqlMaster->FieldByName(QStringLiteral("BillNo")).asString(), r->SqlMaster->FieldByName(QStringLiteral("LinkPDMachBillNo")).asString());
+    ASSERT_EQ(task->Head.BillNo.text(), r->Head.LinkPDMachBillNo.text());
     if (!task->SqlProc->Active())
         task->SqlProc->Open();
     ASSERT_TRUE(task->SqlProc->Locate(QStringLiteral("WorkProcBh"), db::Variant(QStringLiteral("P01"))));
@@ -107,9 +107,9 @@ TEST_F(WagesServer, PieceReportsMakeTheMonthsWageSheet)
     TDataSetQm *M = sheet->SqlMaster;
     if (M->State() == db::DataSetState::Browse)
         M->Edit();
-    M->FieldByName(QStringLiteral("FOnDuty")).setValue(22);
-    M->FieldByName(QStringLiteral("FSubsidy")).setValue(15);
-    M->FieldByName(QStringLiteral("FAllDayBonus")).setValue(200);
+    sheet->Head.FOnDuty->setValue(22);
+    sheet->Head.FSubsidy->setValue(15);
+    sheet->Head.FAllDayBonus->setValue(200);
     sheet->ChooseDepartment(QStringLiteral("006-"));
     M->Post();
     sheet->QmBtn1Click(sheet->QmBtn1);
@@ -118,32 +118,32 @@ TEST_F(WagesServer, PieceReportsMakeTheMonthsWageSheet)
     // W002 joined mid-month: 20 of 22 days.
     ASSERT_TRUE(W->Locate(QStringLiteral("Rybh"), db::Variant(QStringLiteral("W001"))));
     W->Edit();
-    W->FieldByName(QStringLiteral("OnDuty")).setValue(22);
-    W->FieldByName(QStringLiteral("DecField01")).setValue(310.45);
+    sheet->Lines.OnDuty->setValue(22);
+    sheet->Lines.DecField01->setValue(310.45);
     W->Post();
     ASSERT_TRUE(W->Locate(QStringLiteral("Rybh"), db::Variant(QStringLiteral("W002"))));
     W->Edit();
-    W->FieldByName(QStringLiteral("OnDuty")).setValue(11);
+    sheet->Lines.OnDuty->setValue(11);
     W->Post();
     sheet->QmBtn3Click(sheet->QmBtn3);
     // By hand: W001 3000 + 200 + 22 × 15 + 28 piece + 6 time = 3564, less 310.45 = 3253.55.
     ASSERT_TRUE(W->Locate(QStringLiteral("Rybh"), db::Variant(QStringLiteral("W001"))));
-    EXPECT_DOUBLE_EQ(num(*W, "ADDPieceRate"), 28);
-    EXPECT_DOUBLE_EQ(num(*W, "AddJ_JETime"), 6);
-    EXPECT_DOUBLE_EQ(num(*W, "YfPaySum"), 3564);
-    EXPECT_DOUBLE_EQ(num(*W, "DeductSum"), 310.45);
-    EXPECT_DOUBLE_EQ(num(*W, "SfPaySum"), 3253.55);
+    EXPECT_DOUBLE_EQ(sheet->Lines.ADDPieceRate.num(), 28);
+    EXPECT_DOUBLE_EQ(sheet->Lines.AddJ_JETime.num(), 6);
+    EXPECT_DOUBLE_EQ(sheet->Lines.YfPaySum.num(), 3564);
+    EXPECT_DOUBLE_EQ(sheet->Lines.DeductSum.num(), 310.45);
+    EXPECT_DOUBLE_EQ(sheet->Lines.SfPaySum.num(), 3253.55);
     // W002: 2800 / 22 × 11 = 1400, 200 bonus, 11 × 15 = 165: 1765.
     ASSERT_TRUE(W->Locate(QStringLiteral("Rybh"), db::Variant(QStringLiteral("W002"))));
-    EXPECT_DOUBLE_EQ(num(*W, "addBasicWage"), 1400);
-    EXPECT_DOUBLE_EQ(num(*W, "SfPaySum"), 1765);
+    EXPECT_DOUBLE_EQ(sheet->Lines.addBasicWage.num(), 1400);
+    EXPECT_DOUBLE_EQ(sheet->Lines.SfPaySum.num(), 1765);
     sheet->QmBtnSave->click();
     EXPECT_EQ(value(QStringLiteral("SELECT SfPaySum AS V FROM PeWageMx WHERE Rybh='W001'")), 3253.55);
 
     // The month again, for the same department: refused, nothing generated.
     sheet->QmBtnNewBillClick(sheet->QmBtnNewBill);
     sheet->ChooseDepartment(QStringLiteral("006-"));
-    M->FieldByName(QStringLiteral("NDate")).setAsString(month);
+    sheet->Head.NDate->setAsString(month);
     M->Post();
     boxes.texts.clear();
     sheet->QmBtn1Click(sheet->QmBtn1);
@@ -151,7 +151,7 @@ TEST_F(WagesServer, PieceReportsMakeTheMonthsWageSheet)
     ASSERT_FALSE(boxes.texts.isEmpty());
     EXPECT_TRUE(boxes.texts.last().contains(QStringLiteral("不能重复录入"))) << boxes.texts.last().toStdString();
     // The refusal names the month it found, not its bare places.
-    const QDate day = QDate(1899, 12, 30).addDays(qint64(M->FieldByName(QStringLiteral("NDate")).asDateTime()));
+    const QDate day = QDate(1899, 12, 30).addDays(qint64(sheet->Head.NDate->asDateTime()));
     EXPECT_TRUE(boxes.texts.last().startsWith(QStringLiteral("%1年%2月").arg(day.year()).arg(day.month())))
         << boxes.texts.last().toStdString();
 }
@@ -246,9 +246,9 @@ TEST_F(WageRewardServer, RewardsGoToTheirItemsAndAnAbsenceCostsTheBonus)
     TDataSetQm *D = bill->SqlDetail;
     for (const auto &[who, item, amount] : {std::tuple{"W001", "AddField02", 100.5}, std::tuple{"W002", "DecAbsence", 50.0}}) {
         D->Append();
-        D->FieldByName(QStringLiteral("Rybh")).setValue(QString::fromLatin1(who));
-        D->FieldByName(QStringLiteral("RewardType")).setValue(QString::fromLatin1(item));
-        D->FieldByName(QStringLiteral("J_JE")).setValue(amount);
+        bill->Lines.Rybh->setValue(QString::fromLatin1(who));
+        bill->Lines.RewardType->setValue(QString::fromLatin1(item));
+        bill->Lines.J_JE->setValue(amount);
         D->Post();
     }
     bill->QmBtnSave->click();
@@ -256,17 +256,17 @@ TEST_F(WageRewardServer, RewardsGoToTheirItemsAndAnAbsenceCostsTheBonus)
     auto *sheet = open<TBillPeWage>("NBillPeWage", "BillPeWage");
     ASSERT_NE(sheet, nullptr);
     sheet->ChooseDepartment(QStringLiteral("006-"));
-    sheet->SqlMaster->FieldByName(QStringLiteral("FAllDayBonus")).setValue(200);
+    sheet->Head.FAllDayBonus->setValue(200);
     sheet->QmBtn1Click(sheet->QmBtn1);
     sheet->QmBtn2Click(sheet->QmBtn2);
     TDataSetQm *W = sheet->SqlDetail;
     ASSERT_TRUE(W->Locate(QStringLiteral("Rybh"), db::Variant(QStringLiteral("W001"))));
-    EXPECT_DOUBLE_EQ(num(*W, "AddField02"), 100.5);
-    EXPECT_DOUBLE_EQ(num(*W, "addAllDayBonus"), 200);
+    EXPECT_DOUBLE_EQ(sheet->Lines.AddField02.num(), 100.5);
+    EXPECT_DOUBLE_EQ(sheet->Lines.addAllDayBonus.num(), 200);
     ASSERT_TRUE(W->Locate(QStringLiteral("Rybh"), db::Variant(QStringLiteral("W002"))));
-    EXPECT_DOUBLE_EQ(num(*W, "DecAbsence"), 50);
-    EXPECT_DOUBLE_EQ(num(*W, "addAllDayBonus"), 0);
-    EXPECT_DOUBLE_EQ(num(*W, "DeductSum"), 50);
+    EXPECT_DOUBLE_EQ(sheet->Lines.DecAbsence.num(), 50);
+    EXPECT_DOUBLE_EQ(sheet->Lines.addAllDayBonus.num(), 0);
+    EXPECT_DOUBLE_EQ(sheet->Lines.DeductSum.num(), 50);
 }
 
 // December's sheet of the assembly shop on the demo firm's own December:
@@ -281,7 +281,7 @@ TEST_F(WageRewardServer, TheMonthsRewardsAndPieceWorkComeIntoTheSheet)
     ASSERT_NE(sheet, nullptr);
     keys::activate(sheet);
     keys::typeOver(sheet->DBDateTimeEditNDate, QStringLiteral("2026-12-16"));
-    ASSERT_EQ(text(*sheet->SqlMaster, "NDate").left(7), QStringLiteral("2026-12"));
+    ASSERT_EQ(sheet->Head.NDate->asString().left(7), QStringLiteral("2026-12"));
     sheet->ChooseDepartment(QStringLiteral("007-"));
     keys::typeOver(sheet->DBEditAllDayBonus, QStringLiteral("200"));
     keys::typeOver(sheet->DBEditSubsidy, QStringLiteral("15"));
@@ -314,7 +314,7 @@ TEST_F(WageRewardServer, TheMonthsRewardsAndPieceWorkComeIntoTheSheet)
     EXPECT_DOUBLE_EQ(pay("W007", "DeductSum"), 20);
     keys::pressAlt(Qt::Key_S, [sheet] { return !sheet->HeaderIsNewRow(); });
     ASSERT_FALSE(sheet->HeaderIsNewRow()) << boxes.texts.join(u'|').toStdString();
-    const QString key = text(*sheet->SqlMaster, "IdenGuid");
+    const QString key = sheet->Head.IdenGuid.text();
     for (const auto &e : expected)
         EXPECT_EQ(value(QStringLiteral("SELECT coalesce(%1, 0) AS V FROM PeWageMx WHERE BillGuid=:P1 AND Rybh=:P2").arg(QLatin1String(e.field)),
                         {key, QString::fromLatin1(e.who)}),
@@ -335,9 +335,9 @@ TEST_F(WagesServer, AWorkerTypedByCodeBringsHisNameAndHisOwnTimeRate)
     // The process pays 3 an hour; a worker's own rate replaces it, a rate of 0 does not.
     for (const Case &c : {Case{"W002", "吴海涛", 18}, Case{"W004", "冯志刚", 3}}) {
         D->Append();
-        r->QmSelectBoxWorkerbh->FSetText(D->FieldByName(QStringLiteral("WorkerBh")), QString::fromLatin1(c.worker));
-        EXPECT_EQ(D->FieldByName(QStringLiteral("WorkerName")).asString(), QString::fromUtf8(c.name));
-        EXPECT_DOUBLE_EQ(num(*D, "D_WorkTime"), c.timeRate) << c.worker;
+        r->QmSelectBoxWorkerbh->FSetText(*r->Lines.WorkerBh, QString::fromLatin1(c.worker));
+        EXPECT_EQ(r->Lines.WorkerName.text(), QString::fromUtf8(c.name));
+        EXPECT_DOUBLE_EQ(r->Lines.D_WorkTime.num(), c.timeRate) << c.worker;
         D->Post();
     }
 }

@@ -384,7 +384,20 @@ PRODUCTION = [
         LINE + QTY + PRICED + [num('S_SLMach', Q), num('S_SLSing', Q), num('WastageRate', R), txt('ParentColorBh'),
                                num('S_SLDraw', Q), num('S_SLDrawRe', Q), num('S_SLDrawEff', Q),
                                num('S_SLDrawDiff', Q), txt('BZ_PDMachiningMx', 200)], rag=True,
-        rag_extra=[num('s_slFin', Q), num('S_SLUnf', Q), txt('LinkOrderNo', 30), guid('LinkOrderGuid')]),
+        rag_extra=[num('s_slFin', Q), num('S_SLUnf', Q), txt('LinkOrderNo', 30), guid('LinkOrderGuid')],
+        # The processes of the task, copied from its routing: what each
+        # received, dispatched, reported and transferred on.
+        extra=[('Proc', [guid('BillGuid'), col('IdCol', 'int', '0'), txt('WorkProcBh'), txt('WorkCenterBh'),
+                         txt('WorkGroupBh'), txt('WorkerBh'), txt('WorkerName', 50), txt('RyDept', 50),
+                         txt('RyDeptText', 50), num('TimeQueue', Q), num('TimeSetup', Q), num('TimeWait', Q),
+                         num('TimeMove', Q), num('TimeOffset', Q), col('IsOutProc', 'int', '0'),
+                         txt('OutSupplier', 30), num('CostPrice', P), num('D_WorkPiece', P), num('D_WorkTime', P),
+                         txt('BZ_PdMachiningProc', 200), txt('BZ_PdMachiningProc2', 200), date('BeginDatePlan'),
+                         date('EndDatePlan'), date('BeginDate'), num('S_SL', Q), num('S_SLReceive', Q),
+                         num('S_Procing', Q), num('S_ProcNot', Q), num('S_SLPass', Q), num('S_SLLose', Q),
+                         num('S_SLReject1', Q), num('S_SLReject2', Q), num('S_ProcUnf', Q), num('S_SLTime', Q),
+                         num('J_JEPiece'), num('J_JETime'), bit('IsRunEnd'), num('s_slTrans', Q),
+                         num('s_slTransNot', Q), col('IsAutoTrans', 'int', '1'), date('TimeUpdate', '(getdate())')])]),
 ]
 
 

@@ -649,3 +649,67 @@ CREATE TRIGGER PDMachiningRag_touch_delete AFTER DELETE ON PDMachiningRag
 BEGIN
     INSERT OR IGNORE INTO lark_touched_bills (BillTable, BillGuid) VALUES ('PDMachining', old.BillGuid);
 END;
+
+CREATE TABLE PDMachiningProc (
+    BillGuid uniqueidentifier,
+    IdCol int NOT NULL DEFAULT 0,
+    WorkProcBh nvarchar(20) NOT NULL DEFAULT '',
+    WorkCenterBh nvarchar(20) NOT NULL DEFAULT '',
+    WorkGroupBh nvarchar(20) NOT NULL DEFAULT '',
+    WorkerBh nvarchar(20) NOT NULL DEFAULT '',
+    WorkerName nvarchar(50) NOT NULL DEFAULT '',
+    RyDept nvarchar(50) NOT NULL DEFAULT '',
+    RyDeptText nvarchar(50) NOT NULL DEFAULT '',
+    TimeQueue numeric(18,4) NOT NULL DEFAULT 0,
+    TimeSetup numeric(18,4) NOT NULL DEFAULT 0,
+    TimeWait numeric(18,4) NOT NULL DEFAULT 0,
+    TimeMove numeric(18,4) NOT NULL DEFAULT 0,
+    TimeOffset numeric(18,4) NOT NULL DEFAULT 0,
+    IsOutProc int NOT NULL DEFAULT 0,
+    OutSupplier nvarchar(30) NOT NULL DEFAULT '',
+    CostPrice numeric(18,4) NOT NULL DEFAULT 0,
+    D_WorkPiece numeric(18,4) NOT NULL DEFAULT 0,
+    D_WorkTime numeric(18,4) NOT NULL DEFAULT 0,
+    BZ_PdMachiningProc nvarchar(200) NOT NULL DEFAULT '',
+    BZ_PdMachiningProc2 nvarchar(200) NOT NULL DEFAULT '',
+    BeginDatePlan datetime,
+    EndDatePlan datetime,
+    BeginDate datetime,
+    S_SL numeric(18,4) NOT NULL DEFAULT 0,
+    S_SLReceive numeric(18,4) NOT NULL DEFAULT 0,
+    S_Procing numeric(18,4) NOT NULL DEFAULT 0,
+    S_ProcNot numeric(18,4) NOT NULL DEFAULT 0,
+    S_SLPass numeric(18,4) NOT NULL DEFAULT 0,
+    S_SLLose numeric(18,4) NOT NULL DEFAULT 0,
+    S_SLReject1 numeric(18,4) NOT NULL DEFAULT 0,
+    S_SLReject2 numeric(18,4) NOT NULL DEFAULT 0,
+    S_ProcUnf numeric(18,4) NOT NULL DEFAULT 0,
+    S_SLTime numeric(18,4) NOT NULL DEFAULT 0,
+    J_JEPiece numeric(18,2) NOT NULL DEFAULT 0,
+    J_JETime numeric(18,2) NOT NULL DEFAULT 0,
+    IsRunEnd bit NOT NULL DEFAULT 0,
+    s_slTrans numeric(18,4) NOT NULL DEFAULT 0,
+    s_slTransNot numeric(18,4) NOT NULL DEFAULT 0,
+    IsAutoTrans int NOT NULL DEFAULT 1,
+    TimeUpdate datetime NOT NULL DEFAULT (getdate()),
+    IdenCol int IDENTITY(1,1),
+    IdenGuid uniqueidentifier NOT NULL DEFAULT (newid()) PRIMARY KEY
+);
+
+CREATE INDEX PDMachiningProc_BillGuid ON PDMachiningProc (BillGuid);
+
+CREATE TRIGGER PDMachiningProc_touch_insert AFTER INSERT ON PDMachiningProc
+BEGIN
+    INSERT OR IGNORE INTO lark_touched_bills (BillTable, BillGuid) VALUES ('PDMachining', new.BillGuid);
+END;
+
+CREATE TRIGGER PDMachiningProc_touch_update AFTER UPDATE ON PDMachiningProc
+BEGIN
+    INSERT OR IGNORE INTO lark_touched_bills (BillTable, BillGuid) VALUES ('PDMachining', new.BillGuid);
+    INSERT OR IGNORE INTO lark_touched_bills (BillTable, BillGuid) VALUES ('PDMachining', old.BillGuid);
+END;
+
+CREATE TRIGGER PDMachiningProc_touch_delete AFTER DELETE ON PDMachiningProc
+BEGIN
+    INSERT OR IGNORE INTO lark_touched_bills (BillTable, BillGuid) VALUES ('PDMachining', old.BillGuid);
+END;
