@@ -15,9 +15,7 @@ namespace {
 // Distinct texts kept; a run of every label different starts over past it.
 constexpr qsizetype kKeptBlocks = 8192;
 
-}  // namespace
-
-TextBlock layOutText(const QFont &font, const QString &text, const QSizeF &box, int flags)
+TextBlock layOut(const QFont &font, double leading, const QString &text, const QSizeF &box, int flags)
 {
     QString s = text;
     s.replace(u'\n', QChar::LineSeparator);
@@ -30,7 +28,6 @@ TextBlock layOutText(const QFont &font, const QString &text, const QSizeF &box, 
     QTextLayout layout(s, font);
     layout.setTextOption(option);
     const double lineWidth = wrap ? std::max(0.0, box.width()) : 1e7;
-    const double leading = QFontMetricsF(font).leading();
     double height = -leading, width = 0;
     layout.beginLayout();
     for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
@@ -66,6 +63,13 @@ TextBlock layOutText(const QFont &font, const QString &text, const QSizeF &box, 
     return block;
 }
 
+}  // namespace
+
+TextBlock layOutText(const QFont &font, const QString &text, const QSizeF &box, int flags)
+{
+    return layOut(font, QFontMetricsF(font).leading(), text, box, flags);
+}
+
 const TextBlock &TextBlocks::block(const FontStyle &style, const QString &text, const QSizeF &box, int flags)
 {
     Key key{text, style, box, flags};
@@ -75,10 +79,11 @@ const TextBlock &TextBlocks::block(const FontStyle &style, const QString &text, 
             m_blocks.clear();
         if (!m_fontKnown || !(style == m_fontStyle)) {
             m_font = layoutFont(style);
+            m_leading = QFontMetricsF(m_font).leading();
             m_fontStyle = style;
             m_fontKnown = true;
         }
-        it = m_blocks.insert(std::move(key), layOutText(m_font, text, box, flags));
+        it = m_blocks.insert(std::move(key), layOut(m_font, m_leading, text, box, flags));
     }
     return *it;
 }

@@ -58,6 +58,7 @@ private:
     bool m_fontKnown = false;
     FontStyle m_fontStyle;
     QFont m_font;
+    double m_leading = 0;
 };
 
 }  // namespace report
