@@ -10,6 +10,7 @@
 #include <hb-ot.h>
 #include <hb.h>
 
+#include <algorithm>
 #include <cmath>
 
 namespace report {
@@ -118,6 +119,7 @@ LineShaper::LineShaper(const QFont &font)
     : m_font(font)
 {
     const QFontMetricsF metrics(font);
+    m_leading = metrics.leading();
     m_ascent = metrics.ascent();
     m_descent = metrics.descent();
     m_raw = QRawFont::fromFont(font);
@@ -217,15 +219,17 @@ const TextBlock &TextBlocks::block(const FontStyle &style, const QString &text, 
     if (it == m_blocks.constEnd()) {
         if (m_blocks.size() >= kKeptBlocks)
             m_blocks.clear();
-        if (!m_fontKnown || !(style == m_fontStyle)) {
-            m_font = layoutFont(style);
-            m_leading = QFontMetricsF(m_font).leading();
-            m_line = std::make_unique<LineShaper>(m_font);
+        if (!m_shaper || !(style == m_fontStyle)) {
+            auto known = std::find_if(m_shapers.begin(), m_shapers.end(), [&](const auto &f) { return f.first == style; });
+            if (known == m_shapers.end())
+                known = m_shapers.insert(m_shapers.end(), {style, std::make_unique<LineShaper>(layoutFont(style))});
+            m_shaper = known->second.get();
             m_fontStyle = style;
-            m_fontKnown = true;
         }
-        std::optional<TextBlock> line = m_line ? m_line->layOut(text, box, flags) : std::nullopt;
-        it = m_blocks.insert(std::move(key), line ? std::move(*line) : layOut(m_font, m_leading, text, box, flags));
+        std::optional<TextBlock> line = m_shaper->layOut(text, box, flags);
+        if (!line)
+            line = layOut(m_shaper->font(), m_shaper->leading(), text, box, flags);
+        it = m_blocks.emplace(std::move(key), std::move(*line));
     }
     return *it;
 }

@@ -47,6 +47,8 @@ public:
     LineShaper(const LineShaper &) = delete;
     LineShaper &operator=(const LineShaper &) = delete;
     std::optional<TextBlock> layOut(const QString &text, const QSizeF &box, int flags);
+    const QFont &font() const { return m_font; }
+    double leading() const { return m_leading; }
 
 private:
     qint32 advance(quint32 glyph);
@@ -54,7 +56,7 @@ private:
     QFont m_font;
     QRawFont m_raw;
     QHash<quint32, qint32> m_advances;
-    double m_ascent = 0, m_descent = 0;
+    double m_ascent = 0, m_descent = 0, m_leading = 0;
     hb_font_t *m_hbFont = nullptr;
     hb_buffer_t *m_buffer = nullptr;
 };
@@ -84,12 +86,11 @@ private:
                           k.box.height(), k.flags);
     }
     QHash<Key, TextBlock> m_blocks;
-    // The font of the last style laid out: styles come in long runs.
-    bool m_fontKnown = false;
+    // The fonts of the styles laid out, the last one at hand: styles come
+    // in long runs.
+    std::vector<std::pair<FontStyle, std::unique_ptr<LineShaper>>> m_shapers;
     FontStyle m_fontStyle;
-    QFont m_font;
-    double m_leading = 0;
-    std::unique_ptr<LineShaper> m_line;
+    LineShaper *m_shaper = nullptr;
 };
 
 }  // namespace report
