@@ -1,5 +1,6 @@
 #include "platform/report/TextBlocks.h"
 
+#include "platform/report/PdfFile.h"
 #include "platform/report/ReportPages.h"
 
 #include <QFontMetricsF>
@@ -128,7 +129,10 @@ LineShaper::LineShaper(const QFont &font)
     if (!m_raw.isValid() || (font.bold() && m_raw.weight() < QFont::DemiBold) || (font.italic() && m_raw.style() == QFont::StyleNormal)
         || font.letterSpacing() != 0 || font.wordSpacing() != 0 || !font.kerning())
         return;
-    hb_face_t *face = hb_face_create_for_tables(fontTable, new QRawFont(m_raw), [](void *p) { delete static_cast<QRawFont *>(p); });
+    // The font's file, mapped, spares copying its tables out of the font engine.
+    hb_face_t *face = fontFileFace(m_raw);
+    if (!face)
+        face = hb_face_create_for_tables(fontTable, new QRawFont(m_raw), [](void *p) { delete static_cast<QRawFont *>(p); });
     m_hbFont = hb_font_create(face);
     hb_face_destroy(face);
     const int scale = int(std::lround(m_raw.pixelSize() * 64));
