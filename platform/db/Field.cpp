@@ -2,9 +2,12 @@
 
 #include "platform/db/DataSet.h"
 
+#include <QHash>
+
 #include <charconv>
 #include <cmath>
 #include <cstdlib>
+#include <vector>
 
 namespace db {
 
@@ -322,8 +325,20 @@ QString unquote(const QString &s)
     return out;
 }
 
-QString formatSection(const QString &section, double a)
+// A section of a number format taken apart once: a report formats every
+// row's amount with the same few formats.
+struct NumberSection {
+    bool empty = true;
+    bool hasPlaces = false;
+    QString prefix, suffix;  // unquoted; the whole section when it has no places
+    bool thousands = false;
+    int intMin = 0, fracMin = 0, fracMax = 0;
+};
+
+NumberSection parseSection(const QString &section)
 {
+    NumberSection out;
+    out.empty = section.isEmpty();
     auto isPlace = [](QChar c) { return c == QLatin1Char('0') || c == QLatin1Char('#'); };
     qsizetype first = -1, last = -1;
     QChar quote;
@@ -346,38 +361,61 @@ QString formatSection(const QString &section, double a)
             first = last = i;
         }
     }
-    if (first < 0)
-        return unquote(section);
-    const QString prefix = unquote(section.left(first));
-    const QString suffix = unquote(section.mid(last + 1));
+    if (first < 0) {
+        out.prefix = unquote(section);
+        return out;
+    }
+    out.hasPlaces = true;
+    out.prefix = unquote(section.left(first));
+    out.suffix = unquote(section.mid(last + 1));
     const QString body = section.mid(first, last - first + 1);
     const qsizetype dot = body.indexOf(QLatin1Char('.'));
     const QString intPart = dot < 0 ? body : body.left(dot);
     const QString fracPart = dot < 0 ? QString() : body.mid(dot + 1);
-    const bool thousands = intPart.contains(QLatin1Char(','));
-    const int intMin = int(intPart.count(QLatin1Char('0')));
-    const int fracMin = int(fracPart.count(QLatin1Char('0')));
-    const int fracMax = int(fracPart.count(QLatin1Char('0')) + fracPart.count(QLatin1Char('#')));
+    out.thousands = intPart.contains(QLatin1Char(','));
+    out.intMin = int(intPart.count(QLatin1Char('0')));
+    out.fracMin = int(fracPart.count(QLatin1Char('0')));
+    out.fracMax = int(fracPart.count(QLatin1Char('0')) + fracPart.count(QLatin1Char('#')));
+    return out;
+}
 
-    QString digits = QString::number(roundToScale(a, fracMax), 'f', fracMax);
+QString formatSection(const NumberSection &f, double a)
+{
+    if (!f.hasPlaces)
+        return f.prefix;
+    QString digits = QString::number(roundToScale(a, f.fracMax), 'f', f.fracMax);
     QString ip = digits, fp;
-    if (fracMax > 0) {
-        ip = digits.section(QLatin1Char('.'), 0, 0);
-        fp = digits.section(QLatin1Char('.'), 1);
-        while (fp.size() > fracMin && fp.endsWith(QLatin1Char('0')))
+    if (f.fracMax > 0) {
+        const qsizetype dot = digits.indexOf(QLatin1Char('.'));
+        ip = digits.left(dot);
+        fp = dot < 0 ? QString() : digits.mid(dot + 1);
+        while (fp.size() > f.fracMin && fp.endsWith(QLatin1Char('0')))
             fp.chop(1);
     }
-    if (ip == QLatin1String("0") && intMin == 0)
+    if (ip == QLatin1String("0") && f.intMin == 0)
         ip.clear();
-    while (ip.size() < intMin)
+    while (ip.size() < f.intMin)
         ip.prepend(QLatin1Char('0'));
-    if (thousands)
+    if (f.thousands)
         for (qsizetype i = ip.size() - 3; i > 0; i -= 3)
             ip.insert(i, QLatin1Char(','));
-    QString out = prefix + ip;
+    QString out = f.prefix + ip;
     if (!fp.isEmpty())
         out += QLatin1Char('.') + fp;
-    return out + suffix;
+    return out + f.suffix;
+}
+
+const std::vector<NumberSection> &numberFormat(const QString &format)
+{
+    thread_local QHash<QString, std::vector<NumberSection>> known;
+    if (auto it = known.constFind(format); it != known.constEnd())
+        return *it;
+    if (known.size() >= 256)
+        known.clear();
+    std::vector<NumberSection> sections;
+    for (const QString &section : splitSections(format))
+        sections.push_back(parseSection(section));
+    return *known.insert(format, std::move(sections));
 }
 
 }  // namespace
@@ -386,10 +424,10 @@ QString formatFloat(const QString &format, double v)
 {
     if (format.isEmpty())
         return formatNumber(v);
-    const QStringList sections = splitSections(format);
-    if (v == 0 && sections.size() > 2 && !sections[2].isEmpty())
+    const std::vector<NumberSection> &sections = numberFormat(format);
+    if (v == 0 && sections.size() > 2 && !sections[2].empty)
         return formatSection(sections[2], 0);
-    if (v < 0 && sections.size() > 1 && !sections[1].isEmpty())
+    if (v < 0 && sections.size() > 1 && !sections[1].empty)
         return formatSection(sections[1], -v);
     const QString s = formatSection(sections[0], std::fabs(v));
     if (v < 0) {

@@ -248,19 +248,17 @@ PendingPtr ClientChannel::prepare(Request request) const
 
 void ClientChannel::postParts(const PendingPtr &call)
 {
-    if (m_waiting)
-        throw Error(ErrorKind::Protocol, QStringLiteral("A call is already waiting on channel %1").arg(objectName()));
     beginWait();
     transmit(call);
 }
 
 void ClientChannel::waitProgress(const PendingPtr &call, unsigned seen)
 {
-    m_waiting = true;
+    ++m_waits;
+    const auto done = qScopeGuard([this] { --m_waits; });
     // The first milliseconds on the channel's own way, as a blocking call waits.
     if (!waitDirect(call, 3) && call->progressCount() == seen)
         call->waitProgress(seen);
-    m_waiting = false;
 }
 
 void ClientChannel::abandon(const PendingPtr &call)
@@ -277,8 +275,6 @@ void ClientChannel::abandon(const PendingPtr &call)
 
 Response ClientChannel::exchange(Request request)
 {
-    if (m_waiting)
-        throw Error(ErrorKind::Protocol, QStringLiteral("A call is already waiting on channel %1").arg(objectName()));
     request.id = nextRequestId();
     request.clientId = m_clientId;
     auto pending = std::make_shared<PendingCall>(request, encodeChecked(request));
@@ -288,14 +284,18 @@ Response ClientChannel::exchange(Request request)
     return pending->response();
 }
 
+// A wait runs the event loop, and whatever runs in it -- a timer, a paint, a
+// signal's handler -- may make a call of its own. That call goes out beside the
+// waiting one, its answer found by its id; the server runs a client's calls in
+// the order they came, so it runs after the waiting one, and the waits unwind
+// innermost first.
 void ClientChannel::waitFor(const PendingPtr &call)
 {
-    m_waiting = true;
+    ++m_waits;
+    const auto done = qScopeGuard([this] { --m_waits; });
     // Most answers on a local network arrive within this.
-    const bool done = waitDirect(call, 3);
-    if (!done)
+    if (!waitDirect(call, 3))
         call->wait(true);
-    m_waiting = false;
 }
 
 // A server takes no large request on a connection none of whose clients is
@@ -329,8 +329,6 @@ bool ClientChannel::claimSession()
 
 ParamList ClientChannel::call(Request request)
 {
-    if (m_waiting)
-        throw Error(ErrorKind::Protocol, QStringLiteral("A call is already waiting on channel %1").arg(objectName()));
     request.id = nextRequestId();
     request.clientId = m_clientId;
     // A large request's buffer is not kept for the calls after it.

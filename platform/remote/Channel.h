@@ -70,8 +70,8 @@ private:
 
 using PendingPtr = std::shared_ptr<PendingCall>;
 
-// The client side of a connection: locators with fail-over, one call at a
-// time, request time-out, and the two handlers that may translate, retry or
+// The client side of a connection: locators with fail-over, calls answered
+// in the order they were made, request time-out, and the two handlers that may translate, retry or
 // log in again. The network itself runs on a worker thread of the subclass.
 class ClientChannel : public QObject
 {
@@ -114,7 +114,7 @@ public:
     // Sends the request and waits for its answer; returns "Result" and the var
     // parameters, or raises Error after the handlers had their say.
     ParamList call(Request request);
-    // Sends and waits without the handlers; still one call at a time.
+    // Sends and waits without the handlers.
     Response exchange(Request request);
     // Sends without waiting: the asynchronous proxies' invoke.
     PendingPtr post(Request request);
@@ -130,7 +130,8 @@ public:
     PendingPtr prepare(Request request) const;
     // Turns a completed call's answer into parameters or an Error.
     static ParamList unwrap(const Response &response);
-    bool isWaiting() const { return m_waiting; }
+    // A caller waits for an answer (perhaps a call made inside another's wait).
+    bool isWaiting() const { return m_waits > 0; }
     // Closes the connection; the next call opens it again.
     virtual void disconnectChannel() = 0;
 
@@ -162,7 +163,7 @@ private:
     bool m_autoReconnect = true;
     int m_probeFrequency = 60000;
     QUuid m_clientId;
-    bool m_waiting = false;
+    int m_waits = 0;
     QByteArray m_encodeBuffer;
 };
 

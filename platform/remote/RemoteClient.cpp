@@ -98,7 +98,8 @@ void EventReceiver::setActive(bool active)
 
 int EventReceiver::poll()
 {
-    // A tick that finds a call waiting skips: one call at a time per connection.
+    // A tick that finds a call waiting skips rather than deepen the wait: the
+    // events keep for the next tick.
     if (!m_channel || m_channel->isWaiting())
         return 0;
     Request q;

@@ -568,10 +568,19 @@ struct HbDeleter {
 template <typename T>
 using HbPtr = std::unique_ptr<T, HbDeleter>;
 
-// The face as its file has it, found through fontconfig by its names and
-// checked against its header; else put together from its tables, the whole
-// of the outlines copied.
+// The face put together from its tables, the whole of the outlines copied.
 HbPtr<hb_face_t> sourceFace(const QRawFont &font)
+{
+    if (hb_face_t *face = fontFileFace(font))
+        return HbPtr<hb_face_t>(face);
+    const QByteArray whole = sfntOf(font);
+    HbPtr<hb_blob_t> blob(hb_blob_create(whole.constData(), unsigned(whole.size()), HB_MEMORY_MODE_DUPLICATE, nullptr, nullptr));
+    return HbPtr<hb_face_t>(hb_face_create(blob.get(), 0));
+}
+
+}  // namespace
+
+hb_face_t *fontFileFace(const QRawFont &font)
 {
     const QByteArray head = font.fontTable("head");
     std::unique_ptr<FcPattern, void (*)(FcPattern *)> pattern(FcPatternCreate(), FcPatternDestroy);
@@ -593,14 +602,10 @@ HbPtr<hb_face_t> sourceFace(const QRawFont &font)
         unsigned size = 0;
         const char *data = hb_blob_get_data(table.get(), &size);
         if (QByteArray::fromRawData(data, qsizetype(size)) == head)
-            return face;
+            return face.release();
     }
-    const QByteArray whole = sfntOf(font);
-    HbPtr<hb_blob_t> blob(hb_blob_create(whole.constData(), unsigned(whole.size()), HB_MEMORY_MODE_DUPLICATE, nullptr, nullptr));
-    return HbPtr<hb_face_t>(hb_face_create(blob.get(), 0));
+    return nullptr;
 }
-
-}  // namespace
 
 void PdfFile::writeFace(Face &face)
 {

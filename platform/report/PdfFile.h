@@ -12,11 +12,17 @@
 #include <vector>
 
 class QGlyphRun;
+struct hb_face_t;
 class QPointF;
 class QRectF;
 class QTransform;
 
 namespace report {
+
+// The face of a font as its file holds it, the file mapped rather than read,
+// found through fontconfig by its names and checked against its header; null
+// when no such file is found. The caller destroys it.
+hb_face_t *fontFileFace(const QRawFont &font);
 
 // A page's drawing operators, in layout units (a tenth of a point) from the
 // page's top-left corner, y downwards, as the report is laid out.

@@ -963,6 +963,28 @@ void ReportEngine::clear()
     m_prepared = PreparedReport{};
 }
 
+// The first pass only counts the pages. A report that shows no page count
+// and has no handler or function of its own that could see the passes is
+// laid out once.
+bool ReportEngine::needsCountingPass() const
+{
+    if (onBeginDoc || onEndDoc || onBeforePrintBand || onGetValue || !m_functions.empty())
+        return true;
+    const auto counts = [](const QString &text) { return text.contains(u"TOTALPAGES", Qt::CaseInsensitive); };
+    for (const ReportVariable &v : report.dictionary)
+        if (counts(v.expression))
+            return true;
+    for (const ReportPage &page : report.pages)
+        for (const Band &band : page.bands) {
+            if (counts(band.groupCondition))
+                return true;
+            for (const ReportObject &o : band.objects)
+                if (counts(o.text))
+                    return true;
+        }
+    return false;
+}
+
 const PreparedReport &ReportEngine::prepare()
 {
     if (report.pages.empty())
@@ -973,7 +995,7 @@ const PreparedReport &ReportEngine::prepare()
         ~BusyReset() { b = false; }
     } busyReset{m_busy};
     m_totalPages = 0;
-    for (int pass = 0; pass < 2; ++pass) {
+    for (int pass = needsCountingPass() ? 0 : 1; pass < 2; ++pass) {
         m_finalPass = pass == 1;
         PreparedReport result;
         result.title = report.title;

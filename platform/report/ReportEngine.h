@@ -91,7 +91,8 @@ public:
     std::function<void(const QString &request, db::Variant &value)> onGetValue;
     void addFunction(ReportFunction fn) { m_functions.push_back(std::move(fn)); }
 
-    // Lays the report out in two passes (the first counts the pages).
+    // Lays the report out, in two passes where the page count is shown (the
+    // first counts the pages).
     const PreparedReport &prepare();
     const PreparedReport &prepared() const { return m_prepared; }
 
@@ -105,6 +106,7 @@ public:
     db::Variant evaluateText(const QString &expression);
 
 private:
+    bool needsCountingPass() const;
     struct Run;
     friend struct Run;
     std::vector<ReportDataLink *> m_links;

@@ -143,8 +143,12 @@ void exportPdf(const PreparedReport &report, const QString &fileName)
         return;
     }
     // Not through QSaveFile: it waits for the disk, longer than the writing.
+    // A file that is there already is written over and then cut to length:
+    // emptied first, it has the file system give its blocks back and take
+    // new ones, which takes longer than the writing too.
     QFile file(fileName);
-    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.flush()) {
+    const bool opened = file.open(QIODevice::ReadWrite) || file.open(QIODevice::WriteOnly);
+    if (!opened || file.write(bytes) != bytes.size() || !file.flush() || !file.resize(bytes.size())) {
         if (file.isOpen())
             file.remove();
         throw ReportError(QStringLiteral("Cannot write the file %1").arg(fileName));

@@ -1,11 +1,17 @@
 #include "platform/report/TextBlocks.h"
 
+#include "platform/report/PdfFile.h"
 #include "platform/report/ReportPages.h"
 
 #include <QFontMetricsF>
 #include <QPainter>
+#include <QRawFont>
 #include <QTextLayout>
 
+#include <hb-ot.h>
+#include <hb.h>
+
+#include <algorithm>
 #include <cmath>
 
 namespace report {
@@ -15,9 +21,7 @@ namespace {
 // Distinct texts kept; a run of every label different starts over past it.
 constexpr qsizetype kKeptBlocks = 8192;
 
-}  // namespace
-
-TextBlock layOutText(const QFont &font, const QString &text, const QSizeF &box, int flags)
+TextBlock layOut(const QFont &font, double leading, const QString &text, const QSizeF &box, int flags)
 {
     QString s = text;
     s.replace(u'\n', QChar::LineSeparator);
@@ -30,7 +34,6 @@ TextBlock layOutText(const QFont &font, const QString &text, const QSizeF &box, 
     QTextLayout layout(s, font);
     layout.setTextOption(option);
     const double lineWidth = wrap ? std::max(0.0, box.width()) : 1e7;
-    const double leading = QFontMetricsF(font).leading();
     double height = -leading, width = 0;
     layout.beginLayout();
     for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
@@ -66,6 +69,153 @@ TextBlock layOutText(const QFont &font, const QString &text, const QSizeF &box, 
     return block;
 }
 
+}  // namespace
+
+TextBlock layOutText(const QFont &font, const QString &text, const QSizeF &box, int flags)
+{
+    return layOut(font, QFontMetricsF(font).leading(), text, box, flags);
+}
+
+namespace {
+
+// Scripts whose characters a font draws one glyph after another, left to
+// right, where shaping only picks glyphs and kerns them.
+bool simpleCharacter(QChar c)
+{
+    if (c.isSurrogate() || c.category() == QChar::Other_Control || c.category() == QChar::Other_Format
+        || c.category() == QChar::Separator_Line || c.category() == QChar::Separator_Paragraph || c == u'\t')
+        return false;
+    switch (c.script()) {
+    case QChar::Script_Common:
+    case QChar::Script_Latin:
+    case QChar::Script_Han:
+    case QChar::Script_Greek:
+    case QChar::Script_Cyrillic:
+    case QChar::Script_Hiragana:
+    case QChar::Script_Katakana:
+    case QChar::Script_Bopomofo:
+        return c.direction() == QChar::DirL || c.direction() == QChar::DirEN || c.direction() == QChar::DirES
+               || c.direction() == QChar::DirET || c.direction() == QChar::DirCS || c.direction() == QChar::DirWS
+               || c.direction() == QChar::DirON;
+    default:
+        return false;
+    }
+}
+
+hb_blob_t *fontTable(hb_face_t *, hb_tag_t tag, void *user)
+{
+    const char name[5] = {char(tag >> 24), char(tag >> 16), char(tag >> 8), char(tag), 0};
+    auto *data = new QByteArray(static_cast<const QRawFont *>(user)->fontTable(name));
+    if (data->isEmpty()) {
+        delete data;
+        return nullptr;
+    }
+    return hb_blob_create(data->constData(), unsigned(data->size()), HB_MEMORY_MODE_READONLY, data,
+                          [](void *p) { delete static_cast<QByteArray *>(p); });
+}
+
+}  // namespace
+
+LineShaper::LineShaper(const QFont &font)
+    : m_font(font)
+{
+    const QFontMetricsF metrics(font);
+    m_leading = metrics.leading();
+    m_ascent = metrics.ascent();
+    m_descent = metrics.descent();
+    m_raw = QRawFont::fromFont(font);
+    // A face drawn bolder or slanted than it is has other advances: the
+    // general layout knows them.
+    if (!m_raw.isValid() || (font.bold() && m_raw.weight() < QFont::DemiBold) || (font.italic() && m_raw.style() == QFont::StyleNormal)
+        || font.letterSpacing() != 0 || font.wordSpacing() != 0 || !font.kerning())
+        return;
+    // The font's file, mapped, spares copying its tables out of the font engine.
+    hb_face_t *face = fontFileFace(m_raw);
+    if (!face)
+        face = hb_face_create_for_tables(fontTable, new QRawFont(m_raw), [](void *p) { delete static_cast<QRawFont *>(p); });
+    m_hbFont = hb_font_create(face);
+    hb_face_destroy(face);
+    const int scale = int(std::lround(m_raw.pixelSize() * 64));
+    hb_font_set_scale(m_hbFont, scale, scale);
+    m_buffer = hb_buffer_create();
+}
+
+// In 64ths of a pixel, as the font engine gives it.
+qint32 LineShaper::advance(quint32 glyph)
+{
+    auto it = m_advances.constFind(glyph);
+    if (it == m_advances.constEnd()) {
+        const QList<QPointF> a = m_raw.advancesForGlyphIndexes(QList<quint32>{glyph});
+        it = m_advances.insert(glyph, a.isEmpty() ? 0 : qint32(std::lround(a[0].x() * 64)));
+    }
+    return *it;
+}
+
+LineShaper::~LineShaper()
+{
+    if (m_buffer)
+        hb_buffer_destroy(m_buffer);
+    if (m_hbFont)
+        hb_font_destroy(m_hbFont);
+}
+
+std::optional<TextBlock> LineShaper::layOut(const QString &text, const QSizeF &box, int flags)
+{
+    if (!m_hbFont || text.isEmpty())
+        return std::nullopt;
+    for (QChar c : text)
+        if (!simpleCharacter(c))
+            return std::nullopt;
+    hb_buffer_clear_contents(m_buffer);
+    hb_buffer_add_utf16(m_buffer, reinterpret_cast<const uint16_t *>(text.utf16()), int(text.size()), 0, int(text.size()));
+    hb_buffer_guess_segment_properties(m_buffer);
+    if (hb_buffer_get_direction(m_buffer) != HB_DIRECTION_LTR)
+        return std::nullopt;
+    hb_shape(m_hbFont, m_buffer, nullptr, 0);
+    unsigned count = 0;
+    const hb_glyph_info_t *info = hb_buffer_get_glyph_infos(m_buffer, &count);
+    const hb_glyph_position_t *pos = hb_buffer_get_glyph_positions(m_buffer, nullptr);
+    QList<quint32> glyphs(count);
+    QList<QPointF> positions(count);
+    qint64 pen = 0;
+    for (unsigned i = 0; i < count; ++i) {
+        const quint32 glyph = info[i].codepoint;
+        // A character the font lacks is drawn by another font.
+        if (glyph == 0)
+            return std::nullopt;
+        glyphs[i] = glyph;
+        positions[i] = QPointF((pen + pos[i].x_offset) / 64.0, m_ascent - pos[i].y_offset / 64.0);
+        // The glyph's own advance as the general layout takes it from the
+        // font engine, with what shaping adds to it (kerning).
+        pen += advance(glyph) + pos[i].x_advance - hb_font_get_glyph_h_advance(m_hbFont, glyph);
+    }
+    const double width = pen / 64.0;
+    // A line that would wrap is the general layout's.
+    if ((flags & Qt::TextWordWrap) && (width > box.width() || text.back().isSpace()))
+        return std::nullopt;
+    const double height = std::ceil(m_ascent + m_descent);
+    double xoff = 0, yoff = 0;
+    if (flags & Qt::AlignBottom)
+        yoff = box.height() - height;
+    else if (flags & Qt::AlignVCenter)
+        yoff = (box.height() - height) / 2;
+    if (flags & Qt::AlignRight)
+        xoff = box.width() - width;
+    else if (flags & Qt::AlignHCenter)
+        xoff = (box.width() - width) / 2;
+    QGlyphRun run;
+    run.setRawFont(m_raw);
+    run.setGlyphIndexes(glyphs);
+    run.setPositions(positions);
+    run.setUnderline(m_font.underline());
+    run.setStrikeOut(m_font.strikeOut());
+    run.setOverline(m_font.overline());
+    TextBlock block;
+    block.overflows = !QRectF(QPointF(0, 0), box).contains(QRectF(xoff, yoff, width, height));
+    block.runs.emplace_back(QPointF(xoff, yoff), std::move(run));
+    return block;
+}
+
 const TextBlock &TextBlocks::block(const FontStyle &style, const QString &text, const QSizeF &box, int flags)
 {
     Key key{text, style, box, flags};
@@ -73,12 +223,17 @@ const TextBlock &TextBlocks::block(const FontStyle &style, const QString &text, 
     if (it == m_blocks.constEnd()) {
         if (m_blocks.size() >= kKeptBlocks)
             m_blocks.clear();
-        if (!m_fontKnown || !(style == m_fontStyle)) {
-            m_font = layoutFont(style);
+        if (!m_shaper || !(style == m_fontStyle)) {
+            auto known = std::find_if(m_shapers.begin(), m_shapers.end(), [&](const auto &f) { return f.first == style; });
+            if (known == m_shapers.end())
+                known = m_shapers.insert(m_shapers.end(), {style, std::make_unique<LineShaper>(layoutFont(style))});
+            m_shaper = known->second.get();
             m_fontStyle = style;
-            m_fontKnown = true;
         }
-        it = m_blocks.insert(std::move(key), layOutText(m_font, text, box, flags));
+        std::optional<TextBlock> line = m_shaper->layOut(text, box, flags);
+        if (!line)
+            line = layOut(m_shaper->font(), m_shaper->leading(), text, box, flags);
+        it = m_blocks.emplace(std::move(key), std::move(*line));
     }
     return *it;
 }

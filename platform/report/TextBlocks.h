@@ -6,12 +6,17 @@
 #include <QGlyphRun>
 #include <QHash>
 #include <QPointF>
+#include <QRawFont>
 #include <QSizeF>
 
+#include <memory>
+#include <optional>
 #include <utility>
 #include <vector>
 
 class QPainter;
+struct hb_font_t;
+struct hb_buffer_t;
 
 namespace report {
 
@@ -28,6 +33,33 @@ struct TextBlock {
 };
 
 TextBlock layOutText(const QFont &font, const QString &text, const QSizeF &box, int flags);
+
+// One line of text in one font, shaped straight from the font's tables: the
+// general layout's bookkeeping of items, lines and runs costs several times
+// the shaping of a short line, and a label run lays out a new name on each
+// label. Gives nothing where the general layout is needed: the text breaks
+// or wraps, needs another font for a character, or runs right to left.
+class LineShaper
+{
+public:
+    explicit LineShaper(const QFont &font);
+    ~LineShaper();
+    LineShaper(const LineShaper &) = delete;
+    LineShaper &operator=(const LineShaper &) = delete;
+    std::optional<TextBlock> layOut(const QString &text, const QSizeF &box, int flags);
+    const QFont &font() const { return m_font; }
+    double leading() const { return m_leading; }
+
+private:
+    qint32 advance(quint32 glyph);
+
+    QFont m_font;
+    QRawFont m_raw;
+    QHash<quint32, qint32> m_advances;
+    double m_ascent = 0, m_descent = 0, m_leading = 0;
+    hb_font_t *m_hbFont = nullptr;
+    hb_buffer_t *m_buffer = nullptr;
+};
 
 // Texts laid out once and drawn again: a label run prints the same names,
 // prices and codes over and over, and laying a text out (shaping it) costs
@@ -54,10 +86,11 @@ private:
                           k.box.height(), k.flags);
     }
     QHash<Key, TextBlock> m_blocks;
-    // The font of the last style laid out: styles come in long runs.
-    bool m_fontKnown = false;
+    // The fonts of the styles laid out, the last one at hand: styles come
+    // in long runs.
+    std::vector<std::pair<FontStyle, std::unique_ptr<LineShaper>>> m_shapers;
     FontStyle m_fontStyle;
-    QFont m_font;
+    LineShaper *m_shaper = nullptr;
 };
 
 }  // namespace report

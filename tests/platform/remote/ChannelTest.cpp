@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <atomic>
 #include <memory>
+#include <mutex>
 #include <thread>
 
 using namespace remote;
@@ -52,8 +53,16 @@ protected:
         Server &s = *srv.server;
         s.registerHandler(QStringLiteral("QmLoginSrv"), QStringLiteral("TestDelay"), [this](CallContext &c) {
             ++executed;
-            if (c.string(QStringLiteral("vMsg")) == QLatin1String("slow") && executed == 1)
+            const QString text = c.string(QStringLiteral("vMsg"));
+            if (text == QLatin1String("slow") && executed == 1)
                 QThread::msleep(700);
+            // Held until the calls made inside its wait went out.
+            for (int ms = 0; text == QLatin1String("outer") && nestedSent < 2 && ms < 30000; ms += 2)
+                QThread::msleep(2);
+            {
+                std::lock_guard lock(orderMutex);
+                order.append(text);
+            }
             c.setResult(c.param(QStringLiteral("vMsg")));
         }, Access::BeforeLogin);
         s.registerHandler(QStringLiteral("QmLoginSrv"), QStringLiteral("Login"), [](CallContext &c) {
@@ -92,6 +101,9 @@ protected:
 
     ThreadServer srv;
     std::atomic<int> executed{0};
+    std::atomic<int> nestedSent{0};
+    std::mutex orderMutex;
+    QStringList order;
 };
 
 } // namespace
@@ -345,23 +357,46 @@ TEST_F(RemoteChannel, AsynchronousJobReportsProgressAndAnswersLater)
     EXPECT_EQ(progress, (QStringList{QStringLiteral("step 1"), QStringLiteral("step 2")}));
 }
 
-TEST_F(RemoteChannel, OneCallAtATimePerConnection)
+// A timer, a paint or a signal's handler may call while another call waits for
+// its answer: the call is answered, after the one it waits behind, and so is a
+// call made inside that call's wait.
+TEST_F(RemoteChannel, ACallMadeWhileAnotherWaitsIsAnsweredAfterIt)
 {
-    TcpChannel ch(QStringLiteral("tcp"));
-    ch.setTarget(QStringLiteral("127.0.0.1"), srv.tcpPort());
-    EventReceiver receiver;
-    receiver.setChannel(&ch);
-    int polled = -1;
-    QString nested;
-    // Timers fire while the caller waits; they must not start a second call.
-    QTimer::singleShot(200, [&] {
-        polled = receiver.poll();
-        nested = errorText([&] { ch.call(echo(QStringLiteral("nested"))); });
-    });
-    EXPECT_EQ(requireParam(ch.call(echo(QStringLiteral("slow"))), QStringLiteral("Result")).toString(), QStringLiteral("slow"));
-    EXPECT_EQ(polled, 0);
-    EXPECT_EQ(nested, QStringLiteral("A call is already waiting on channel tcp"));
-    EXPECT_EQ(executed.load(), 1);
+    remotetest::BothChannels channels(srv);
+    for (ClientChannel *ch : channels.both()) {
+        SCOPED_TRACE(ch->objectName().toStdString());
+        nestedSent = 0;
+        order.clear();
+        EventReceiver receiver;
+        receiver.setChannel(ch);
+        int polled = -1;
+        QString first, second, firstError, secondError;
+        // Each timer fires inside a wait: the outer call's answer is held until both went out.
+        QTimer::singleShot(0, [&] {
+            QTimer::singleShot(0, [&] {
+                polled = receiver.poll();
+                ++nestedSent;
+                secondError = errorText([&] {
+                    second = requireParam(ch->call(echo(QStringLiteral("second"))), QStringLiteral("Result")).toString();
+                });
+            });
+            ++nestedSent;
+            firstError = errorText([&] {
+                first = requireParam(ch->call(echo(QStringLiteral("first"))), QStringLiteral("Result")).toString();
+            });
+        });
+        EXPECT_EQ(requireParam(ch->call(echo(QStringLiteral("outer"))), QStringLiteral("Result")).toString(), QStringLiteral("outer"));
+        EXPECT_FALSE(ch->isWaiting());
+        ASSERT_EQ(nestedSent.load(), 2);
+        EXPECT_EQ(firstError, QStringLiteral("<no error>"));
+        EXPECT_EQ(secondError, QStringLiteral("<no error>"));
+        EXPECT_EQ(first, QStringLiteral("first"));
+        EXPECT_EQ(second, QStringLiteral("second"));
+        // A poll of the events skips while a call waits.
+        EXPECT_EQ(polled, 0);
+        std::lock_guard lock(orderMutex);
+        EXPECT_EQ(order, (QStringList{QStringLiteral("outer"), QStringLiteral("first"), QStringLiteral("second")}));
+    }
 }
 
 // The server keeps reading the connection of a client that calls without

@@ -136,6 +136,36 @@ TEST_F(ReportEngineTest, LongBillBreaksPagesWithPageTotals)
     EXPECT_EQ(r.pages.back().textsOf(QStringLiteral("Capitals")), QStringList{chineseMoney(grand)});
 }
 
+// A report is laid out a second time only to show its page count; the count
+// is right however the template asks for it.
+TEST_F(ReportEngineTest, ThePageCountIsRightWhereverTheTemplateAsksForIt)
+{
+    struct Case {
+        const char *name;
+        QString text;
+        QString variable;
+    };
+    const Case cases[] = {
+        {"in the text", QStringLiteral("共[TotalPages]页"), {}},
+        {"through a variable", QStringLiteral("共[Pages]页"), QStringLiteral("[_RM_TOTALPAGES]")},
+        {"in a function's argument", QStringLiteral("共[STR(totalpages)]页"), {}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        rpttest::BillData data(35);
+        ReportEngine e;
+        data.link(e);
+        e.report = rpttest::billTemplate();
+        e.report.findObject(QStringLiteral("PageNo"))->text = c.text;
+        if (!c.variable.isEmpty())
+            e.report.setVariable(QStringLiteral("Pages"), QStringLiteral("Pages"), c.variable);
+        const PreparedReport &r = e.prepare();
+        ASSERT_GE(r.pages.size(), 2u);
+        for (const LaidPage &p : r.pages)
+            EXPECT_EQ(p.textsOf(QStringLiteral("PageNo")), QStringList{QStringLiteral("共%1页").arg(r.pages.size())});
+    }
+}
+
 TEST_F(ReportEngineTest, EventsFireInOrderAndTheHookMasksValues)
 {
     rpttest::BillData data(2);

@@ -4,6 +4,7 @@
 #include "platform/report/PageSurface.h"
 #include "platform/report/ReportRenderer.h"
 
+#include <QFileInfo>
 #include <QFontDatabase>
 #include <QPainter>
 #include <QProcess>
@@ -279,6 +280,28 @@ TEST_F(ReportPdfTest, FontsWithoutTrueTypeOutlinesAndEmptyReportsStillMakeAFile)
     EXPECT_TRUE(output(QStringLiteral("pdfinfo"), {empty}).contains(QRegularExpression(QStringLiteral("Pages: +1\\n"))));
 
     EXPECT_THROW(exportPdf(cff, file(QStringLiteral("no/such/folder/x.pdf"))), ReportError);
+}
+
+// A document written where a longer one was is that document alone: the
+// file is written over, then cut to its length.
+TEST_F(ReportPdfTest, AShorterDocumentWrittenOverALongerOneIsWholeAndAlone)
+{
+    PreparedReport longer, shorter;
+    for (int i = 0; i < 40; ++i)
+        longer.pages.push_back(page({text({5, 5, 110, 10}, QStringLiteral("第%1页 long page").arg(i + 1))}));
+    shorter.pages.push_back(page({text({5, 5, 110, 10}, QStringLiteral("短"))}));
+    const QString pdf = file(QStringLiteral("again.pdf")), fresh = file(QStringLiteral("fresh.pdf"));
+    exportPdf(longer, pdf);
+    const qint64 longSize = QFileInfo(pdf).size();
+    exportPdf(shorter, pdf);
+    exportPdf(shorter, fresh);
+    EXPECT_LT(QFileInfo(pdf).size(), longSize);
+    EXPECT_EQ(QFileInfo(pdf).size(), QFileInfo(fresh).size());
+    QFile f(pdf);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(f.readAll().endsWith("%%EOF\n"));
+    EXPECT_TRUE(output(QStringLiteral("pdfinfo"), {pdf}).contains(QRegularExpression(QStringLiteral("Pages: +1\\n"))));
+    EXPECT_EQ(pageText(pdf, 1), QStringLiteral("短"));
 }
 
 }  // namespace
