@@ -203,8 +203,8 @@ void TQmBillData::SqlMasterAfterOpen(db::DataSet &DataSet)
                             userName = users->Lookup(QStringLiteral("UserID"), db::Variant(text), QStringLiteral("UserName"))
                                            .toString();
                         // A paint while another call waits for the server shows the
-                        // code: the connection takes one call at a time, and the
-                        // next paint finds the name.
+                        // code: a wait inside a paint would hold that call's caller
+                        // up behind it, and the next paint finds the name.
                         const remote::ClientChannel *channel = SysData ? SysData->RODataSnapConnection.Channel() : nullptr;
                         if (userName.isEmpty() && channel && channel->isWaiting())
                             return;
