@@ -241,7 +241,8 @@ private:
     void returnOnHeader(const QString &bill, const QString &table, const QString &target, const Row &line);
     void addAdvance(const Family &f, const Row &h, const QString &key, double amount, int noType);
     int billOkLevel(const Family &f);
-    void readGoods(const Family &f, const QString &billGuid);
+    void readGoods(const std::vector<Row> &lines);
+    std::vector<Row> linesOf(const Family &f, const QString &billGuid);
     // Null when there are no such goods; kept for the run.
     const Row *goodsRow(const QString &hpbh);
     bool warehouseExists(const QString &ckbh);
@@ -358,19 +359,62 @@ bool Poster::movedOnSince(const QString &row, const QString &bill, QString *seri
     return owner.toString().trimmed().compare(bill, Qt::CaseInsensitive) != 0;
 }
 
-// The goods of a bill's lines, read in one statement rather than one a line.
-void Poster::readGoods(const Family &f, const QString &billGuid)
+// The goods of a bill's lines, each read once however many lines it has,
+// many to a statement rather than one a line.
+void Poster::readGoods(const std::vector<Row> &lines)
 {
-    const QString lines = QLatin1String(f.header) + QStringLiteral("Mx");
-    if (!m_statements.columns(lines)->has(QStringLiteral("Hpbh")))
-        return;
-    for (Row &g : m_db.rows(QStringLiteral("SELECT m.Hpbh AS lark_hpbh, g.IsNotCalcStock, g.HpCalcTypeBase, g.BarcodeType, "
-                                           "g.IsSil FROM \"%1\" m JOIN Hpdan g ON g.Hpbh = m.Hpbh WHERE m.BillGuid = ?")
-                                .arg(lines),
-                            {text(billGuid)})) {
-        const QString hpbh = g.text("lark_hpbh");
-        m_goods.try_emplace(hpbh, std::move(g));
+    std::vector<QString> wanted;
+    QSet<QString> asked;
+    for (const Row &l : lines) {
+        const QString hpbh = l.text("Hpbh");
+        if (!hpbh.isEmpty() && !m_goods.count(hpbh) && !asked.contains(hpbh)) {
+            asked.insert(hpbh);
+            wanted.push_back(hpbh);
+        }
     }
+    // Statements of a few sizes, the last codes repeated to fill one.
+    constexpr size_t kMost = 64;
+    for (size_t at = 0; at < wanted.size(); at += kMost) {
+        const size_t n = std::min(kMost, wanted.size() - at);
+        size_t size = 1;
+        while (size < n)
+            size *= 2;
+        const QString sql =
+            QStringLiteral("WITH want(code) AS (VALUES %1) SELECT want.code AS lark_hpbh, g.IsNotCalcStock, g.HpCalcTypeBase, "
+                           "g.BarcodeType, g.IsSil FROM want JOIN Hpdan g ON g.Hpbh = want.code")
+                .arg(QStringList(qsizetype(size), QStringLiteral("(?)")).join(QStringLiteral(", ")));
+        std::vector<db::Variant> codes;
+        for (size_t k = 0; k < size; ++k)
+            codes.push_back(text(wanted[at + std::min(k, n - 1)]));
+        for (Row &g : m_db.rows(sql, codes)) {
+            const QString hpbh = g.text("lark_hpbh");
+            m_goods.try_emplace(hpbh, std::move(g));
+        }
+        for (size_t k = 0; k < n; ++k)
+            m_goods.try_emplace(wanted[at + k], std::nullopt);
+    }
+}
+
+// The bill's lines with the columns posting reads, in their order.
+std::vector<Row> Poster::linesOf(const Family &f, const QString &billGuid)
+{
+    // Put in order here: SQLite would sort the whole rows for it.
+    std::vector<Row> lines = m_db.rows(QStringLiteral("SELECT %1, IdenCol AS lark_order FROM %2Mx WHERE BillGuid = ?")
+                                           .arg(lineColumns(f), QLatin1String(f.header)),
+                                       {text(billGuid)});
+    std::vector<std::pair<std::optional<qint64>, size_t>> order;
+    order.reserve(lines.size());
+    for (size_t i = 0; i < lines.size(); ++i) {
+        const db::Variant v = lines[i].value("lark_order");
+        order.push_back({v.isNull() ? std::nullopt : std::optional<qint64>(v.toInt64()), i});
+    }
+    // Empty first, as SQLite orders them.
+    std::stable_sort(order.begin(), order.end(), [](const auto &a, const auto &b) { return a.first < b.first; });
+    std::vector<Row> sorted;
+    sorted.reserve(lines.size());
+    for (const auto &[key, i] : order)
+        sorted.push_back(std::move(lines[i]));
+    return sorted;
 }
 
 const Row *Poster::goodsRow(const QString &hpbh)
@@ -1769,27 +1813,33 @@ void Poster::post(const Family &f, const QString &billGuid)
         postByLines(f, *h);
         return;
     }
-    const std::vector<Row> lines =
-        m_db.rows(QStringLiteral("SELECT %1 FROM %2Mx WHERE BillGuid = ? ORDER BY IdenCol")
-                      .arg(lineColumns(f), QLatin1String(f.header)),
-                  {text(billGuid)});
+    const std::vector<Row> lines = linesOf(f, billGuid);
     if (f.stock != Stock::None) {
-        // The rows of each line, in the order of the line's own rows.
-        auto byLine = [&](QHash<QString, std::vector<Row>> &into, const QString &columns, const char *rows) {
+        readGoods(lines);
+        // The rows of each line, in the order of the line's own rows; read
+        // only when goods of the bill keep stock by colour and size (by
+        // serial), as only those lines take them.
+        bool ragGoods = false, silGoods = false;
+        for (const Row &l : lines)
+            if (const Row *g = goodsRow(l.text("Hpbh"))) {
+                ragGoods = ragGoods || g->integer("BarcodeType") < 9;
+                silGoods = silGoods || g->integer("IsSil") != 0;
+            }
+        auto byLine = [&](QHash<QString, std::vector<Row>> &into, bool wanted, const QString &columns, const char *rows) {
             into.clear();
+            if (!wanted)
+                return;
             for (Row &r : m_db.rows(QStringLiteral("SELECT m.IdenGuid AS lark_line, %1 FROM %2Mx m JOIN %2%3 r "
                                                    "ON r.BillMxGuid = m.IdenGuid WHERE m.BillGuid = ? ORDER BY r.rowid")
                                         .arg(columns, QLatin1String(f.header), QLatin1String(rows)),
                                     {text(billGuid)}))
                 into[r.text("lark_line")].push_back(std::move(r));
         };
-        if (f.rag)
-            byLine(m_ragRows, f.stock == Stock::Count ? QStringLiteral("r.ColorBh, r.SizeBh, r.S_SLLoss AS S_SL")
-                                                      : QStringLiteral("r.ColorBh, r.SizeBh, r.S_SL"),
-                   "Rag");
-        if (f.sil)
-            byLine(m_silRows, QStringLiteral("r.Barcode1, r.Barcode2, r.Barcode3, r.IdenGuid"), "Sil");
-        readGoods(f, billGuid);
+        byLine(m_ragRows, f.rag && ragGoods,
+               f.stock == Stock::Count ? QStringLiteral("r.ColorBh, r.SizeBh, r.S_SLLoss AS S_SL")
+                                       : QStringLiteral("r.ColorBh, r.SizeBh, r.S_SL"),
+               "Rag");
+        byLine(m_silRows, f.sil && silGoods, QStringLiteral("r.Barcode1, r.Barcode2, r.Barcode3, r.IdenGuid"), "Sil");
         postStock(f, *h, lines);
     }
     postLinks(f, billGuid, lines);
@@ -1864,10 +1914,13 @@ void Poster::settlePrices()
                       base);
             const std::vector<db::Variant> values{db::Variant(last->number("Amount")), db::Variant(last->number("Amount2")),
                                                   last->value("NDate"), key[0], key[1], key[2]};
+            // The row's number as the table's identity trigger would give it,
+            // given here so that the trigger has nothing to do.
+            static const QString insert = QStringLiteral("INSERT INTO Price_Kh (D_Price, D_PriceTax, NDate, ItemBh, Hpbh, "
+                                                         "HpUnitName, IdenCol) VALUES (?, ?, ?, ?, ?, ?, %1)")
+                                              .arg(nextIdentity(QStringLiteral("Price_Kh"), QStringLiteral("IdenCol")));
             if (!now)
-                m_db.exec(QStringLiteral("INSERT INTO Price_Kh (D_Price, D_PriceTax, NDate, ItemBh, Hpbh, HpUnitName) "
-                                         "VALUES (?, ?, ?, ?, ?, ?)"),
-                          values);
+                m_db.exec(insert, values);
             else if (!isZero(now->number("D_Price") - last->number("Amount"))
                      || !isZero(now->number("D_PriceTax") - last->number("Amount2")))
                 m_db.exec(QStringLiteral("UPDATE Price_Kh SET D_Price = ?, D_PriceTax = ?, NDate = ? "
