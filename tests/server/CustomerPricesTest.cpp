@@ -104,3 +104,34 @@ TEST_F(CustomerPrices, TheLatestDeliveryAsDeliveriesComeGoAndMove)
         EXPECT_EQ(priceRow(c, "TP01"), QLatin1String(s.price)) << s.step;
     }
 }
+
+// Of a delivery's lines, the last one of each goods sets its price, also as
+// single lines of the delivery change, move to other goods or go.
+TEST_F(CustomerPrices, TheLastLineOfTheGoodsInADelivery)
+{
+    BillClient c(port);
+    c.execute(QStringLiteral("UPDATE HpdanUnit SET D_SJ0 = 0 WHERE UnitName = '个'"));
+    c.execute(QStringLiteral("DELETE FROM Price_Kh WHERE ItemBh = 'TK01'"));
+    const QString first = larktest::newGuid(), other = larktest::newGuid(), last = larktest::newGuid();
+    Bill s = on(sale(), 3);
+    s.line(goods("TP01", 1, 13), first).line(goods("TM01", 1, 7), other).line(goods("TP01", 2, 14), last);
+    const struct {
+        const char *step;
+        std::function<void()> act;
+        const char *tp01, *tm01;
+    } steps[] = {
+        {"saved", [&] { c.save(s); }, "14/0", "7/0"},
+        {"the last line's price", [&] { c.edit(s, QStringLiteral("XSMx"), last, {{"D_DJ", 16.0}}); }, "16/0", "7/0"},
+        {"the last line to other goods",
+         [&] { c.edit(s, QStringLiteral("XSMx"), last, {{"Hpbh", "TM01"}, {"D_DJ", 8.0}}); }, "13/0", "8/0"},
+        {"the first line's price", [&] { c.edit(s, QStringLiteral("XSMx"), first, {{"D_DJ", 12.0}}); }, "12/0", "8/0"},
+        {"the last line back", [&] { c.edit(s, QStringLiteral("XSMx"), last, {{"Hpbh", "TP01"}, {"D_DJ", 15.0}}); }, "15/0",
+         "7/0"},
+        {"deleted", [&] { c.remove(s); }, "", ""},
+    };
+    for (const auto &st : steps) {
+        ASSERT_EQ(larktest::failureMessage(st.act), QString()) << st.step;
+        EXPECT_EQ(priceRow(c, "TP01"), QLatin1String(st.tp01)) << st.step;
+        EXPECT_EQ(priceRow(c, "TM01"), QLatin1String(st.tm01)) << st.step;
+    }
+}

@@ -87,7 +87,6 @@ FROM (
     WHERE p.Kind = 'K' AND p.Target = 'Gysyfmx'
 ) f;
 
-CREATE INDEX lark_posting_Link ON lark_posting (LinkGuid);
 
 -- The processing pay of posted split bills, per line.
 CREATE VIEW vCfPay AS

@@ -6,7 +6,9 @@
 
 #include <sqlite3.h>
 
+#include <algorithm>
 #include <bit>
+#include <limits>
 #include <cmath>
 #include <vector>
 
@@ -51,6 +53,137 @@ QString openQuantitySql(const QString &table, const QString &quantity)
                               "* D_DJTax, 2) WHERE IdenGuid = ?1")
             .arg(table);
     return {};
+}
+
+double sqlRound(double r, int n)
+{
+    n = std::clamp(n, 0, 30);
+    // Beyond 2^52 a double has no fraction to round.
+    if (r < -4503599627370496.0 || r > 4503599627370496.0)
+        return r;
+    if (n == 0)
+        return double(qint64(r + (r < 0 ? -0.5 : 0.5)));
+    // The digits of printf's "%.*f": the magnitude plus half a unit of the
+    // last place (and a trace more where the value has digits to spare),
+    // then one digit at a time in extended precision, 16 at most.
+    using Long = long double;
+    Long value = r;
+    const bool negative = value < 0;
+    if (negative)
+        value = -value;
+    static constexpr double kHalves[] = {5.0e-01, 5.0e-02, 5.0e-03, 5.0e-04, 5.0e-05,
+                                         5.0e-06, 5.0e-07, 5.0e-08, 5.0e-09, 5.0e-10};
+    int idx = n;
+    double rounder = kHalves[idx % 10];
+    while (idx >= 10) {
+        rounder *= 1.0e-10;
+        idx -= 10;
+    }
+    {
+        const auto bits = std::bit_cast<quint64>(double(value));
+        const int ex = -1023 + int((bits >> 52) & 0x7ff);
+        if (n + ex / 3 < 15)
+            rounder = double(rounder + value * 3e-16);
+        value += rounder;
+    }
+    int exp = 0;
+    if (value > 0.0) {
+        Long scale = 1.0;
+        while (value >= 1e100 * scale && exp <= 350) {
+            scale *= 1e100;
+            exp += 100;
+        }
+        while (value >= 1e10 * scale && exp <= 350) {
+            scale *= 1e10;
+            exp += 10;
+        }
+        while (value >= 10.0 * scale && exp <= 350) {
+            scale *= 10.0;
+            ++exp;
+        }
+        value /= scale;
+        while (value < 1e-8) {
+            value *= 1e8;
+            exp -= 8;
+        }
+        while (value < 1.0) {
+            value *= 10.0;
+            --exp;
+        }
+    }
+    int significant = 16;
+    auto digit = [&]() -> int {
+        if (significant <= 0)
+            return 0;
+        --significant;
+        const int d = int(value);
+        value = (value - Long(d)) * 10.0;
+        return d;
+    };
+    // Read back as SQLite reads the text: its digits as a whole number
+    // (those beyond 18 dropped), trailing zeros taken off the scale, then
+    // divided by the power of ten in extended precision.
+    constexpr qint64 kLargest = std::numeric_limits<qint64>::max();
+    qint64 s = 0;
+    int d = 0;
+    bool full = false;
+    auto addWhole = [&](int v) {
+        if (full) {
+            ++d;
+            return;
+        }
+        s = s * 10 + v;
+        full = s >= (kLargest - 9) / 10;
+    };
+    int e2 = exp;
+    if (e2 < 0)
+        addWhole(0);
+    else
+        for (; e2 >= 0; --e2)
+            addWhole(digit());
+    auto addFraction = [&](int v) {
+        if (s < (kLargest - 9) / 10) {
+            s = s * 10 + v;
+            --d;
+        }
+    };
+    int places = n;
+    for (++e2; e2 < 0; --places, ++e2)
+        addFraction(0);
+    while (places-- > 0)
+        addFraction(digit());
+    if (s == 0)
+        return negative ? -0.0 : 0.0;
+    int e = d;
+    const bool down = e < 0;
+    if (down)
+        e = -e;
+    while (e > 0) {
+        if (!down) {
+            if (s >= kLargest / 10)
+                break;
+            s *= 10;
+        } else {
+            if (s % 10 != 0)
+                break;
+            s /= 10;
+        }
+        --e;
+    }
+    if (negative)
+        s = -s;
+    if (e == 0)
+        return double(s);
+    Long scale = 1.0;
+    while (e % 22) {
+        scale *= 1.0e+1;
+        --e;
+    }
+    while (e > 0) {
+        scale *= 1.0e+22;
+        e -= 22;
+    }
+    return down ? double(Long(s) / scale) : double(Long(s) * scale);
 }
 
 namespace {
@@ -373,23 +506,7 @@ private:
     static bool isCents(double v) { return std::fabs(v) < kCents; }
 
     // SQLite's round(), so that each step is what its statement would store.
-    double round(double v, int digits)
-    {
-        // Taking a bill back and posting it again meets the same sums
-        // twice: each is asked of SQLite once a run.
-        const auto key = std::make_pair(std::bit_cast<quint64>(v), digits);
-        if (const auto it = m_rounded.constFind(key); it != m_rounded.cend())
-            return *it;
-        if (!m_round)
-            m_round = m_st.prepare(QStringLiteral("SELECT round(?1, ?2)"));
-        sqlite3_bind_double(m_round, 1, v);
-        sqlite3_bind_int(m_round, 2, digits);
-        m_st.next(m_round);
-        const double r = sqlite3_column_double(m_round, 0);
-        sqlite3_reset(m_round);
-        m_rounded.insert(key, r);
-        return r;
-    }
+    static double round(double v, int digits) { return sqlRound(v, digits); }
 
     // Rows by key, in the order they were first met. Keys are the texts of
     // columns under the server's collation: one row for texts that differ in
@@ -398,15 +515,24 @@ private:
     template<class K, class V>
     struct Held {
         QHash<K, size_t> index;
+        // The keys as they were spelled when looked up: the steps of a bill
+        // name a row alike, and are found without folding their texts again.
+        QHash<K, size_t> spelled;
         std::vector<std::pair<K, V>> items;
         V *find(const K &k)
         {
+            if (const auto it = spelled.constFind(k); it != spelled.cend())
+                return &items[*it].second;
             const auto it = index.constFind(folded(k));
-            return it == index.cend() ? nullptr : &items[*it].second;
+            if (it == index.cend())
+                return nullptr;
+            spelled.insert(k, *it);
+            return &items[*it].second;
         }
         V &add(const K &k, V v)
         {
             index.insert(folded(k), items.size());
+            spelled.insert(k, items.size());
             items.emplace_back(k, std::move(v));
             return items.back().second;
         }
@@ -524,8 +650,6 @@ private:
     }
 
     Statements m_st;
-    sqlite3_stmt *m_round = nullptr;  // kept by m_st
-    QHash<std::pair<quint64, int>, double> m_rounded;
     Held<StockKey, Stock> m_stock;
     Held<RagKey, Rag> m_rag;
     Held<LinkKey, Link> m_links;

@@ -87,6 +87,12 @@ public:
 // Amounts below this keep every cent in a double, sums of them included.
 constexpr double kCents = 1e11;
 
+// SQLite's round(v, digits), figure for figure: half away from zero on the
+// decimal digits SQLite's own printf gives the value, read back as SQLite
+// reads a number. Posting rounds in memory what its statements round in SQL,
+// and the two must store the same doubles.
+double sqlRound(double v, int digits);
+
 // A quantity that is a whole number a double holds exactly.
 inline bool isWholeQuantity(double v)
 {

@@ -220,6 +220,12 @@ END;
 -- included) and what is left open; one that receipts or payments settled is
 -- no longer changed or removed.
 CREATE INDEX lark_posting_Settles ON lark_posting (LinkGuid) WHERE Kind = 'K';
+-- The lines a bill executes, found from the executed line. Only these and
+-- the settlements are looked up by the row they name: an index of every
+-- step's link would take an entry for each stock and price step too.
+CREATE INDEX lark_posting_Executes ON lark_posting (LinkGuid) WHERE Kind = 'O';
+-- once lark_posting_Executes is new:
+DROP INDEX IF EXISTS lark_posting_Link;
 DROP TRIGGER IF EXISTS khdanQc_gone;
 CREATE TRIGGER khdanQc_settled_gone BEFORE DELETE ON khdanQc
 BEGIN

@@ -20,6 +20,7 @@
 #include <memory>
 #include <set>
 #include <tuple>
+#include <unordered_map>
 #include <vector>
 
 namespace sql {
@@ -240,8 +241,10 @@ private:
     void returnOnHeader(const QString &bill, const QString &table, const QString &target, const Row &line);
     void addAdvance(const Family &f, const Row &h, const QString &key, double amount, int noType);
     int billOkLevel(const Family &f);
-    void readGoods(const Family &f, const QString &billGuid);
-    std::optional<Row> goodsRow(const QString &hpbh);
+    void readGoods(const std::vector<Row> &lines);
+    std::vector<Row> linesOf(const Family &f, const QString &billGuid);
+    // Null when there are no such goods; kept for the run.
+    const Row *goodsRow(const QString &hpbh);
     bool warehouseExists(const QString &ckbh);
     double goodsCost(const QString &hpbh);
     QString lineColumns(const Family &f);
@@ -284,7 +287,8 @@ private:
     AccountPosting m_accounts;
     MemberPosting m_members;
     QHash<QString, int> m_levels;
-    QHash<QString, std::optional<Row>> m_goods;
+    // Node-based: a line holds on to its goods' row while others are read.
+    std::unordered_map<QString, std::optional<Row>> m_goods;
     QHash<QString, bool> m_warehouses;
     QHash<QString, double> m_goodsCost;
     QHash<size_t, QString> m_insertSql;
@@ -355,30 +359,73 @@ bool Poster::movedOnSince(const QString &row, const QString &bill, QString *seri
     return owner.toString().trimmed().compare(bill, Qt::CaseInsensitive) != 0;
 }
 
-// The goods of a bill's lines, read in one statement rather than one a line.
-void Poster::readGoods(const Family &f, const QString &billGuid)
+// The goods of a bill's lines, each read once however many lines it has,
+// many to a statement rather than one a line.
+void Poster::readGoods(const std::vector<Row> &lines)
 {
-    const QString lines = QLatin1String(f.header) + QStringLiteral("Mx");
-    if (!m_statements.columns(lines)->has(QStringLiteral("Hpbh")))
-        return;
-    for (Row &g : m_db.rows(QStringLiteral("SELECT m.Hpbh AS lark_hpbh, g.IsNotCalcStock, g.HpCalcTypeBase, g.BarcodeType, "
-                                           "g.IsSil FROM \"%1\" m JOIN Hpdan g ON g.Hpbh = m.Hpbh WHERE m.BillGuid = ?")
-                                .arg(lines),
-                            {text(billGuid)})) {
-        const QString hpbh = g.text("lark_hpbh");
-        if (!m_goods.contains(hpbh))
-            m_goods.insert(hpbh, std::move(g));
+    std::vector<QString> wanted;
+    QSet<QString> asked;
+    for (const Row &l : lines) {
+        const QString hpbh = l.text("Hpbh");
+        if (!hpbh.isEmpty() && !m_goods.count(hpbh) && !asked.contains(hpbh)) {
+            asked.insert(hpbh);
+            wanted.push_back(hpbh);
+        }
+    }
+    // Statements of a few sizes, the last codes repeated to fill one.
+    constexpr size_t kMost = 64;
+    for (size_t at = 0; at < wanted.size(); at += kMost) {
+        const size_t n = std::min(kMost, wanted.size() - at);
+        size_t size = 1;
+        while (size < n)
+            size *= 2;
+        const QString sql =
+            QStringLiteral("WITH want(code) AS (VALUES %1) SELECT want.code AS lark_hpbh, g.IsNotCalcStock, g.HpCalcTypeBase, "
+                           "g.BarcodeType, g.IsSil FROM want JOIN Hpdan g ON g.Hpbh = want.code")
+                .arg(QStringList(qsizetype(size), QStringLiteral("(?)")).join(QStringLiteral(", ")));
+        std::vector<db::Variant> codes;
+        for (size_t k = 0; k < size; ++k)
+            codes.push_back(text(wanted[at + std::min(k, n - 1)]));
+        for (Row &g : m_db.rows(sql, codes)) {
+            const QString hpbh = g.text("lark_hpbh");
+            m_goods.try_emplace(hpbh, std::move(g));
+        }
+        for (size_t k = 0; k < n; ++k)
+            m_goods.try_emplace(wanted[at + k], std::nullopt);
     }
 }
 
-std::optional<Row> Poster::goodsRow(const QString &hpbh)
+// The bill's lines with the columns posting reads, in their order.
+std::vector<Row> Poster::linesOf(const Family &f, const QString &billGuid)
+{
+    // Put in order here: SQLite would sort the whole rows for it.
+    std::vector<Row> lines = m_db.rows(QStringLiteral("SELECT %1, IdenCol AS lark_order FROM %2Mx WHERE BillGuid = ?")
+                                           .arg(lineColumns(f), QLatin1String(f.header)),
+                                       {text(billGuid)});
+    std::vector<std::pair<std::optional<qint64>, size_t>> order;
+    order.reserve(lines.size());
+    for (size_t i = 0; i < lines.size(); ++i) {
+        const db::Variant v = lines[i].value("lark_order");
+        order.push_back({v.isNull() ? std::nullopt : std::optional<qint64>(v.toInt64()), i});
+    }
+    // Empty first, as SQLite orders them.
+    std::stable_sort(order.begin(), order.end(), [](const auto &a, const auto &b) { return a.first < b.first; });
+    std::vector<Row> sorted;
+    sorted.reserve(lines.size());
+    for (const auto &[key, i] : order)
+        sorted.push_back(std::move(lines[i]));
+    return sorted;
+}
+
+const Row *Poster::goodsRow(const QString &hpbh)
 {
     auto it = m_goods.find(hpbh);
     if (it == m_goods.end())
-        it = m_goods.insert(hpbh, m_db.row(QStringLiteral("SELECT IsNotCalcStock, HpCalcTypeBase, BarcodeType, IsSil "
-                                                          "FROM Hpdan WHERE Hpbh = ?"),
-                                           {text(hpbh)}));
-    return *it;
+        it = m_goods.emplace(hpbh, m_db.row(QStringLiteral("SELECT IsNotCalcStock, HpCalcTypeBase, BarcodeType, IsSil "
+                                                           "FROM Hpdan WHERE Hpbh = ?"),
+                                            {text(hpbh)}))
+                 .first;
+    return it->second.has_value() ? &*it->second : nullptr;
 }
 
 double Poster::goodsCost(const QString &hpbh)
@@ -439,12 +486,32 @@ QString Poster::lineColumns(const Family &f)
     return it->second;
 }
 
+namespace {
+
+// A step's kind, shared by every step of the kind rather than made for each.
+QString kindText(const char *kind)
+{
+    switch (kind[0] && !kind[1] ? kind[0] : 0) {
+    case 'I': return QStringLiteral("I");
+    case 'P': return QStringLiteral("P");
+    case 'R': return QStringLiteral("R");
+    case 'S': return QStringLiteral("S");
+    case 'O': return QStringLiteral("O");
+    case 'A': return QStringLiteral("A");
+    case 'K': return QStringLiteral("K");
+    case 'H': return QStringLiteral("H");
+    default: return QString::fromLatin1(kind);
+    }
+}
+
+}  // namespace
+
 void Poster::journal(const QString &bill, const char *kind, const QString &target, const QString &ckbh,
                      const QString &hpbh, const QString &scpc, const QString &scpc2, const QString &color,
                      const QString &size, const QString &link, double qty, double amount, double amount2, int flag)
 {
     m_journals[bill].now.push_back(
-        {QString::fromLatin1(kind), target, ckbh, hpbh, scpc, scpc2, color, size, link, qty, amount, amount2, flag, m_line});
+        {kindText(kind), target, ckbh, hpbh, scpc, scpc2, color, size, link, qty, amount, amount2, flag, m_line});
 }
 
 namespace {
@@ -453,27 +520,43 @@ const char *const kJournalColumns =
     "Kind, Target, Ckbh, Hpbh, Scpc, Scpc2, ColorBh, SizeBh, LinkGuid, Qty, Amount, Amount2, Flag, LineGuid, SaleDate";
 constexpr int kJournalWidth = 15;
 
+// A text bound as the file keeps it: most of a journal's texts are codes and
+// keys in ASCII, which need no conversion on the way in.
+void bindJournalText(sqlite3_stmt *s, int i, const QString &t)
+{
+    const qsizetype n = t.size();
+    if (n == 0) {
+        sqlite3_bind_text(s, i, "", 0, SQLITE_STATIC);
+        return;
+    }
+    char ascii[64];
+    if (n <= qsizetype(sizeof ascii)) {
+        const ushort *at = t.utf16();
+        qsizetype k = 0;
+        for (; k < n && at[k] < 0x80; ++k)
+            ascii[k] = char(at[k]);
+        if (k == n) {
+            sqlite3_bind_text(s, i, ascii, int(n), SQLITE_TRANSIENT);
+            return;
+        }
+    }
+    sqlite3_bind_text16(s, i, t.utf16(), int(n * 2), SQLITE_TRANSIENT);
+}
+
 void bindEntry(sqlite3_stmt *s, int first, const Entry &e)
 {
     int i = first;
-    for (const QString *t : {&e.kind, &e.target, &e.ckbh, &e.hpbh, &e.scpc, &e.scpc2, &e.color, &e.size, &e.link}) {
-        if (t->isEmpty())
-            sqlite3_bind_text(s, i++, "", 0, SQLITE_STATIC);
-        else
-            sqlite3_bind_text16(s, i++, t->utf16(), int(t->size() * 2), SQLITE_TRANSIENT);
-    }
+    for (const QString *t : {&e.kind, &e.target, &e.ckbh, &e.hpbh, &e.scpc, &e.scpc2, &e.color, &e.size, &e.link})
+        bindJournalText(s, i++, *t);
     sqlite3_bind_double(s, i++, e.qty);
     sqlite3_bind_double(s, i++, e.amount);
     sqlite3_bind_double(s, i++, e.amount2);
     sqlite3_bind_int(s, i++, e.flag);
-    if (e.line.isEmpty())
-        sqlite3_bind_text(s, i++, "", 0, SQLITE_STATIC);
-    else
-        sqlite3_bind_text16(s, i++, e.line.utf16(), int(e.line.size() * 2), SQLITE_TRANSIENT);
+    bindJournalText(s, i++, e.line);
     if (e.date.isEmpty())
         sqlite3_bind_null(s, i);
     else
-        sqlite3_bind_text16(s, i, e.date.utf16(), int(e.date.size() * 2), SQLITE_TRANSIENT);
+        bindJournalText(s, i, e.date);
 }
 
 }  // namespace
@@ -899,7 +982,7 @@ double Poster::postStockLine(const Family &f, const Row &h, const Row &l, int li
     const QString hpbh = l.text("Hpbh");
     if (hpbh.isEmpty())
         return 0;
-    const std::optional<Row> goods = goodsRow(hpbh);
+    const Row *const goods = goodsRow(hpbh);
     if (!goods)
         throw SqlError::userMessage(lineError(lineNo, QStringLiteral("货品%1不存在").arg(hpbh)));
     const QString ckbh = l.text("Ckbh").isEmpty() ? h.text("Ckbh") : l.text("Ckbh");
@@ -995,7 +1078,7 @@ double Poster::productMove(const Row &h, double sign, std::optional<double> valu
     if (hpbh.isEmpty() || isZero(qty))
         return 0;
     const QString ck = h.text("Ckbhto").isEmpty() ? h.text("Ckbh") : h.text("Ckbhto");
-    const std::optional<Row> goods = goodsRow(hpbh);
+    const Row *const goods = goodsRow(hpbh);
     if (!goods)
         throw SqlError::userMessage(QStringLiteral("货品%1不存在").arg(hpbh));
     if (ck.isEmpty() || !warehouseExists(ck))
@@ -1697,21 +1780,16 @@ void Poster::postByLines(const Family &f, const Row &h)
     postLedger(f, h, total);
     if (qstrcmp(f.header, "XS") != 0)
         return;
-    next = 0;
-    for (const QString &line : lines) {
-        if (const auto row = m_changedRows.constFind(line.toUpper()); row != m_changedRows.cend()) {
-            trackPrices(bill, h, {*row});
-            continue;
-        }
-        stepsOf(line, [&](size_t i) {
-            const Entry &e = before[i].second;
-            m_journals[bill].now.push_back(e);
-            m_priceKeys.insert({e.target, e.hpbh, e.scpc});
-        }, {"P"});
-    }
-    for (size_t i = next; i < before.size(); ++i)
-        if (before[i].second.kind == QLatin1String("P") && !isChangedLine(bill, before[i].second.line))
-            throw WholeBill{};
+    // Which line prices a goods last may move to a kept line: the prices are
+    // taken from every line again, and steps that come out the same stay
+    // as they are in the journal.
+    QStringList priced;
+    for (const char *c : {"IdenGuid", "Hpbh", "HpUnitName", "D_DJ", "D_DJTax", "Gifts"})
+        if (columns->has(QLatin1String(c)))
+            priced << QLatin1String(c);
+    trackPrices(bill, h,
+                m_db.rows(QStringLiteral("SELECT %1 FROM XSMx WHERE BillGuid = ? ORDER BY IdenCol").arg(priced.join(QStringLiteral(", "))),
+                          {text(bill)}));
 }
 
 void Poster::post(const Family &f, const QString &billGuid)
@@ -1739,27 +1817,33 @@ void Poster::post(const Family &f, const QString &billGuid)
         postByLines(f, *h);
         return;
     }
-    const std::vector<Row> lines =
-        m_db.rows(QStringLiteral("SELECT %1 FROM %2Mx WHERE BillGuid = ? ORDER BY IdenCol")
-                      .arg(lineColumns(f), QLatin1String(f.header)),
-                  {text(billGuid)});
+    const std::vector<Row> lines = linesOf(f, billGuid);
     if (f.stock != Stock::None) {
-        // The rows of each line, in the order of the line's own rows.
-        auto byLine = [&](QHash<QString, std::vector<Row>> &into, const QString &columns, const char *rows) {
+        readGoods(lines);
+        // The rows of each line, in the order of the line's own rows; read
+        // only when goods of the bill keep stock by colour and size (by
+        // serial), as only those lines take them.
+        bool ragGoods = false, silGoods = false;
+        for (const Row &l : lines)
+            if (const Row *g = goodsRow(l.text("Hpbh"))) {
+                ragGoods = ragGoods || g->integer("BarcodeType") < 9;
+                silGoods = silGoods || g->integer("IsSil") != 0;
+            }
+        auto byLine = [&](QHash<QString, std::vector<Row>> &into, bool wanted, const QString &columns, const char *rows) {
             into.clear();
+            if (!wanted)
+                return;
             for (Row &r : m_db.rows(QStringLiteral("SELECT m.IdenGuid AS lark_line, %1 FROM %2Mx m JOIN %2%3 r "
                                                    "ON r.BillMxGuid = m.IdenGuid WHERE m.BillGuid = ? ORDER BY r.rowid")
                                         .arg(columns, QLatin1String(f.header), QLatin1String(rows)),
                                     {text(billGuid)}))
                 into[r.text("lark_line")].push_back(std::move(r));
         };
-        if (f.rag)
-            byLine(m_ragRows, f.stock == Stock::Count ? QStringLiteral("r.ColorBh, r.SizeBh, r.S_SLLoss AS S_SL")
-                                                      : QStringLiteral("r.ColorBh, r.SizeBh, r.S_SL"),
-                   "Rag");
-        if (f.sil)
-            byLine(m_silRows, QStringLiteral("r.Barcode1, r.Barcode2, r.Barcode3, r.IdenGuid"), "Sil");
-        readGoods(f, billGuid);
+        byLine(m_ragRows, f.rag && ragGoods,
+               f.stock == Stock::Count ? QStringLiteral("r.ColorBh, r.SizeBh, r.S_SLLoss AS S_SL")
+                                       : QStringLiteral("r.ColorBh, r.SizeBh, r.S_SL"),
+               "Rag");
+        byLine(m_silRows, f.sil && silGoods, QStringLiteral("r.Barcode1, r.Barcode2, r.Barcode3, r.IdenGuid"), "Sil");
         postStock(f, *h, lines);
     }
     postLinks(f, billGuid, lines);
@@ -1769,20 +1853,36 @@ void Poster::post(const Family &f, const QString &billGuid)
         trackPrices(billGuid, *h, lines);
 }
 
-// A delivery's lines are its customer's last prices: a "P" step per priced
-// line (customer, goods, unit; price and tax-inclusive price). Gifts and
-// lines at 0 set no price. The price list's own trigger notes the level price
-// a new price stands against.
+// A delivery's lines are its customer's last prices: a "P" step per goods
+// and unit priced (customer, goods, unit; price and tax-inclusive price),
+// from the last line that prices them, as an earlier line of the same bill
+// is never the latest price. Gifts and lines at 0 set no price. The price
+// list's own trigger notes the level price a new price stands against.
 void Poster::trackPrices(const QString &bill, const Row &h, const std::vector<Row> &lines)
 {
     const QString customer = h.text("ItemBh");
     if (customer.isEmpty())
         return;
     const QString date = h.value("NDate").toString();
-    for (const Row &l : lines) {
-        const QString hpbh = l.text("Hpbh");
-        if (hpbh.isEmpty() || l.integer("Gifts") != 0 || isZero(l.number("D_DJ")))
+    std::vector<char> last(lines.size(), 0);
+    {
+        QSet<std::pair<QString, QString>> met;
+        for (size_t i = lines.size(); i-- > 0;) {
+            const Row &l = lines[i];
+            const QString hpbh = l.text("Hpbh");
+            if (hpbh.isEmpty() || l.integer("Gifts") != 0 || isZero(l.number("D_DJ")))
+                continue;
+            if (!met.contains({hpbh, l.text("HpUnitName")})) {
+                met.insert({hpbh, l.text("HpUnitName")});
+                last[i] = 1;
+            }
+        }
+    }
+    for (size_t i = 0; i < lines.size(); ++i) {
+        if (!last[i])
             continue;
+        const Row &l = lines[i];
+        const QString hpbh = l.text("Hpbh");
         const QString unit = l.text("HpUnitName");
         m_line = l.text("IdenGuid");
         journal(bill, "P", customer, QString(), hpbh, unit, QString(), QString(), QString(), QString(), 0,
@@ -1818,10 +1918,13 @@ void Poster::settlePrices()
                       base);
             const std::vector<db::Variant> values{db::Variant(last->number("Amount")), db::Variant(last->number("Amount2")),
                                                   last->value("NDate"), key[0], key[1], key[2]};
+            // The row's number as the table's identity trigger would give it,
+            // given here so that the trigger has nothing to do.
+            static const QString insert = QStringLiteral("INSERT INTO Price_Kh (D_Price, D_PriceTax, NDate, ItemBh, Hpbh, "
+                                                         "HpUnitName, IdenCol) VALUES (?, ?, ?, ?, ?, ?, %1)")
+                                              .arg(nextIdentity(QStringLiteral("Price_Kh"), QStringLiteral("IdenCol")));
             if (!now)
-                m_db.exec(QStringLiteral("INSERT INTO Price_Kh (D_Price, D_PriceTax, NDate, ItemBh, Hpbh, HpUnitName) "
-                                         "VALUES (?, ?, ?, ?, ?, ?)"),
-                          values);
+                m_db.exec(insert, values);
             else if (!isZero(now->number("D_Price") - last->number("Amount"))
                      || !isZero(now->number("D_PriceTax") - last->number("Amount2")))
                 m_db.exec(QStringLiteral("UPDATE Price_Kh SET D_Price = ?, D_PriceTax = ?, NDate = ? "
@@ -1855,19 +1958,24 @@ namespace {
 
 bool allowsNegativeStock(Db &d, const QString &userId)
 {
+    if (userId.isEmpty())
+        return true;
     const auto option = d.row(QStringLiteral("SELECT OptionValue FROM QmAccountOption WHERE OptionName = 'AllowMinusStock' "
                                              "AND zdrbh = ''"));
     const QString v = option ? option->text("OptionValue") : QString();
-    const bool allowed = v == QLatin1String("1") || v.compare(QLatin1String("true"), Qt::CaseInsensitive) == 0;
+    if (v == QLatin1String("1") || v.compare(QLatin1String("true"), Qt::CaseInsensitive) == 0)
+        return true;
     const auto admin = d.row(QStringLiteral("SELECT IsAdmin FROM UserInfo WHERE UserID = ?"), {db::Variant(userId)});
+    if (admin && admin->integer("IsAdmin") != 0)
+        return true;
     // Rights rows carry the module's place in the menu before its name
     // ("009NOther-090MQmMinusStock-"); the last level names the module, as in
-    // the client's own check.
-    const auto right = d.row(QStringLiteral("SELECT 1 FROM UserPower WHERE UserID = ? "
-                                            "AND tsql_patindex('%-[0-9][0-9][0-9][A-Z]QmMinusStock-', '-' || ModuleKey_) > 0 "
-                                            "AND PowerID = 'acOpen' AND IsChecked = 1"),
-                             {db::Variant(userId)});
-    return allowed || (admin && admin->integer("IsAdmin") != 0) || right.has_value() || userId.isEmpty();
+    // the client's own check. Asked last: it reads every right of the user.
+    return d.row(QStringLiteral("SELECT 1 FROM UserPower WHERE UserID = ? "
+                                "AND tsql_patindex('%-[0-9][0-9][0-9][A-Z]QmMinusStock-', '-' || ModuleKey_) > 0 "
+                                "AND PowerID = 'acOpen' AND IsChecked = 1"),
+                 {db::Variant(userId)})
+        .has_value();
 }
 
 bool transfersOnReceipt(Db &d)
