@@ -232,8 +232,12 @@ void TDataAdv::FormClose(QObject *Sender, TCloseAction &Action)
         SQLBalance->Last();
         const QDateTime latest = SQLBalance->GetFieldValue(QStringLiteral("NDate")).toQDateTime();
         AccountDateMax = latest;
-        if (MyLocale.LoginDate < latest)
+        if (MyLocale.LoginDate < latest) {
             MyLocale.LoginDate = latest;
+            // Windows read the working date from the session snapshot.
+            if (QmApplication)
+                QmApplication->RenewSession();
+        }
     }
     TQmForm::FormClose(Sender, Action);
 }

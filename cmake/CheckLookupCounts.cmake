@@ -1,13 +1,17 @@
-# Fails when the client's code names more fields by string, or parks more
-# results in the shared scratch data sets, than the figures kept in
-# LookupCounts.txt: new code uses the tables' field handles and data sets
-# of its own. When a count goes down, lower its figure in the file with it.
+# Fails when the client's code names more fields by string, parks more
+# results in the shared scratch data sets, or has its windows read more of
+# the application's globals than the figures kept in LookupCounts.txt: new
+# code uses the tables' field handles, data sets of its own and the session
+# snapshot its window was given. When a count goes down, lower its figure in
+# the file with it.
 # Run as: cmake -DSOURCE_DIR=<repo> -P CheckLookupCounts.cmake
 cmake_minimum_required(VERSION 3.16)
 
 # name | folders | the texts counted (plain texts, not patterns), both lists by ','
 set(measures
   "field-lookups|documents,trade,production,retail,masterdata,queries|FieldByName(QStringLiteral(,GetFieldValue(QStringLiteral("
+  "global-reads|documents,trade,production,retail,masterdata,queries|QmApplication->,QmPower->,MyLocale.,GetOptionStr(,GetOptionInt(,GetOptionFloat(,GetOptionBool("
+  # Last: the unmatched '[' of its text would join any later item to it.
   "scratch-data-sets|platform,core,components,documents,shell,masterdata,trade,production,queries,retail,admin,app|SQLDataSets[")
 
 file(STRINGS ${CMAKE_CURRENT_LIST_DIR}/LookupCounts.txt kept REGEX "^[a-z-]+=[0-9]+$")
@@ -57,7 +61,8 @@ foreach(measure IN LISTS measures)
   endif()
 endforeach()
 if(failed)
-  message(FATAL_ERROR "Fields named by string or shared scratch data sets grew:\n${failed}"
-                      "Name a bill table's column through its handle (documents/BillTables.h) and open a "
-                      "query's result in a data set of its own.")
+  message(FATAL_ERROR "Fields named by string, shared scratch data sets or reads of the globals grew:\n${failed}"
+                      "Name a bill table's column through its handle (documents/BillTables.h), open a "
+                      "query's result in a data set of its own, and read settings, rights, options and the "
+                      "locale from the window's Session().")
 endif()

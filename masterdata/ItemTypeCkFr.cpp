@@ -159,7 +159,7 @@ void TItemTypeCk::typeChanged()
 
 void TItemTypeCk::checkOwnLevel() const
 {
-    const QString bound = QmApplication ? QmApplication->RgCkbh1 : QString();
+    const QString bound = Session().App.RgCkbh1;
     const QString key = NodeKey();
     if (!bound.isEmpty() && !key.isEmpty() && bound.startsWith(key, Qt::CaseInsensitive))
         throw ui::Exception(QString::fromUtf8(kOwnLevelText));
@@ -287,8 +287,8 @@ void TItemTypeCk::QmBtn2Click(QObject *Sender)
     // 6
     TItemType::QmBtn2Click(Sender);
     // 7 The store's own customer record follows the restrictions of whoever saves it.
-    if (type > 0 && QmApplication) {
-        const TQmApplication &app = *QmApplication;
+    if (type > 0) {
+        const TQmAppSettings &app = Session().App;
         if (!app.RgCkbh1.isEmpty())
             ExecSQL(QStringLiteral("UPDATE Khdan SET Ckbh=:P1 Where ItemBh=:P2"),
                     {db::Variant(app.RgCkbh1.section(u';', 0, 0)), db::Variant(key)});
@@ -299,16 +299,18 @@ void TItemTypeCk::QmBtn2Click(QObject *Sender)
             ExecSQL(QStringLiteral("UPDATE Khdan SET AreaTypeKey=:P1 Where ItemBh=:P2 and AreaTypeKey=''"),
                     {db::Variant(app.RgAreaType_Kh.section(u';', 0, 0)), db::Variant(key)});
     }
-    // 8
+    // 8 The default warehouse is the application's setting: the windows
+    // opened from here on read it from a new snapshot.
     if (QmApplication) {
-        if (!QmApplication->RgCkbh1.isEmpty()) {
-            QmApplication->QmDeCkbh = QmApplication->RgCkbh1;
+        if (!Session().App.RgCkbh1.isEmpty()) {
+            QmApplication->QmDeCkbh = Session().App.RgCkbh1;
         } else {
             const db::Variant head =
                 GetSQLValue(QStringLiteral("SELECT TOP 1 Key_ FROM CkType Where CkType=0 Order By DefaID Desc"));
             if (!head.isNull())
                 QmApplication->QmDeCkbh = head.toString();
         }
+        QmApplication->RenewSession();
     }
 }
 

@@ -68,7 +68,7 @@ void TItem_Gysdan::SetupUi()
 void TItem_Gysdan::FormShow(QObject *Sender)
 {
     TQmItemData::FormShow(Sender);
-    CheckPrimaryFieldEx = GetOptionBool(QStringLiteral("QmItemEditCheckItemmc"));
+    CheckPrimaryFieldEx = Session().OptionBool(QStringLiteral("QmItemEditCheckItemmc"));
 }
 
 void TItem_Gysdan::DBGridQm1QmSetColumnEvent(QObject *Sender)
@@ -95,9 +95,9 @@ void TItem_Gysdan::DBGridQm1QmSetColumnEvent(QObject *Sender)
         DBGridQm1->setColumnVisible(c, false);
     if (QWidget *type = ItemDataPanelControl(DBPanelEdit1, QStringLiteral("GysType")))
         SetItemDataEditorReadOnly(type, true);
-    if (QmApplication && !QmApplication->RgAreaType_Gys.isEmpty())
+    if (!Session().App.RgAreaType_Gys.isEmpty())
         DBGridQm1->ColumnReadOnly(QStringLiteral("AreaTypeKey"), true);
-    if (QmApplication && !QmApplication->RgLbtype_Gys.isEmpty())
+    if (!Session().App.RgLbtype_Gys.isEmpty())
         DBGridQm1->ColumnReadOnly(QStringLiteral("LbType_Gys"), true);
 }
 
@@ -109,7 +109,7 @@ void TItem_Gysdan::SqlItemNewRecord(TDataSetQm &DataSet)
             f->setValue(v);
     };
     // 1 New suppliers wait stopped until someone releases them.
-    if (GetOptionBool(QStringLiteral("DeStopUseItem")))
+    if (Session().OptionBool(QStringLiteral("DeStopUseItem")))
         set("StopUse", db::Variant(1));
     // 2
     if (DBComboBoxPriceType->currentIndex() < 0 || DBComboBoxPriceType->currentText().isEmpty())
@@ -123,10 +123,10 @@ void TItem_Gysdan::SqlItemNewRecord(TDataSetQm &DataSet)
         set("PriceTypeJH", db::Variant(price.toInt()));
     set("PriceTypeXS", db::Variant(0));
     // 4
-    if (QmApplication && !QmApplication->RgLbtype_Gys.isEmpty())
-        set("LbType_Gys", db::Variant(QmApplication->RgLbtype_Gys));
-    if (QmApplication && !QmApplication->RgAreaType_Gys.isEmpty())
-        set("AreaTypeKey", db::Variant(QmApplication->RgAreaType_Gys));
+    if (!Session().App.RgLbtype_Gys.isEmpty())
+        set("LbType_Gys", db::Variant(Session().App.RgLbtype_Gys));
+    if (!Session().App.RgAreaType_Gys.isEmpty())
+        set("AreaTypeKey", db::Variant(Session().App.RgAreaType_Gys));
     // 5
     if (Name().compare(QStringLiteral("Item_Gysdan9"), Qt::CaseInsensitive) == 0)
         set("ItemType", db::Variant(4));

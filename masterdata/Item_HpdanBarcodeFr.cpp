@@ -9,6 +9,7 @@
 #include "core/QmMessages.h"
 #include "core/QmPubUtils.h"
 #include "core/QmPubUtilsText.h"
+#include "core/QmSession.h"
 #include "core/QmVCLUtils.h"
 #include "core/SysDataFx.h"
 #include "documents/WindowKit.h"
@@ -78,8 +79,8 @@ void TItem_HpdanBarcode::FormCreate(QObject *Sender)
     TQmItemEdit::FormCreate(Sender);
     DBGridQM1->setDataSource(DataSourceItem);
     // 1
-    PiDeBarcodeRepeat = GetOptionBool(QStringLiteral("DeBarcodeRepeat"));
-    PiDEBarcodeCheckSUM = GetOptionBool(QStringLiteral("DEBarcodeCheckSUM"));
+    PiDeBarcodeRepeat = Session().OptionBool(QStringLiteral("DeBarcodeRepeat"));
+    PiDEBarcodeCheckSUM = Session().OptionBool(QStringLiteral("DEBarcodeCheckSUM"));
     // 2
     if (SysData)
         SQLEdit->RemoteServer = &SysData->RODataSnapConnection;

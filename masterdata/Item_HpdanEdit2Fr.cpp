@@ -107,7 +107,7 @@ void TItem_HpdanEdit2::FormCreate(QObject *Sender)
     showField(LabelUnitStaple, false);
     showField(LabelUnitRate, false);
     // 5
-    if (!QmApplication || !QmApplication->PrViewCostPrice) {
+    if (!Session().App.PrViewCostPrice) {
         showField(LabelD_JH, false);
         showField(LabelCostPrice, false);
     }

@@ -206,13 +206,13 @@ void TItem_Hpdan::SetupUi()
 void TItem_Hpdan::FormCreate(QObject *Sender)
 {
     // 1
-    PiHpdanHpbhSerialType = GetOptionInt(QStringLiteral("HpdanHpbhSerialType"));
-    PiHpdanHpbhSerialLen = GetOptionInt(QStringLiteral("HpdanHpbhSerialLen"));
+    PiHpdanHpbhSerialType = Session().OptionInt(QStringLiteral("HpdanHpbhSerialType"));
+    PiHpdanHpbhSerialLen = Session().OptionInt(QStringLiteral("HpdanHpbhSerialLen"));
     if (PiHpdanHpbhSerialLen == 0)
         PiHpdanHpbhSerialLen = 4;
-    PiDeBarcodeRepeat = GetOptionBool(QStringLiteral("DeBarcodeRepeat"));
-    PiDeBarcodeAutoGenMax = GetOptionBool(QStringLiteral("DeBarcodeAutoGenMax"));
-    PiDEBarcodeCheckSUM = GetOptionBool(QStringLiteral("DEBarcodeCheckSUM"));
+    PiDeBarcodeRepeat = Session().OptionBool(QStringLiteral("DeBarcodeRepeat"));
+    PiDeBarcodeAutoGenMax = Session().OptionBool(QStringLiteral("DeBarcodeAutoGenMax"));
+    PiDEBarcodeCheckSUM = Session().OptionBool(QStringLiteral("DEBarcodeCheckSUM"));
     // 2 The quick-edit dialog is found by its class once it is registered.
     QmIfSendReadOnlyField = QStringLiteral("Hpbh;ColorGroup;SizeGroup;");
     FItemEditClass = FindFormClass(QStringLiteral("TItem_HpdanEdit2"));
@@ -237,8 +237,8 @@ void TItem_Hpdan::FormCreate(QObject *Sender)
     }
     // 5
     TQmItemData::FormCreate(Sender);
-    CheckPrimaryFieldEx = GetOptionBool(QStringLiteral("QmItemEditCheckHpmc"));
-    PiQmItemEditCheckGgxh = GetOptionBool(QStringLiteral("QmItemEditCheckGgxh"));
+    CheckPrimaryFieldEx = Session().OptionBool(QStringLiteral("QmItemEditCheckHpmc"));
+    PiQmItemEditCheckGgxh = Session().OptionBool(QStringLiteral("QmItemEditCheckGgxh"));
 }
 
 void TItem_Hpdan::FormShow(QObject *Sender)
@@ -259,7 +259,7 @@ void TItem_Hpdan::FormShow(QObject *Sender)
     }
     // 3
     vHintUnitBasic = GetLangText(QStringLiteral("Item_Hpdan20"));
-    PiDeHpCostType = GetOptionInt(QStringLiteral("DeHpCostType"));
+    PiDeHpCostType = Session().OptionInt(QStringLiteral("DeHpCostType"));
     // 4
     unitLink().dataSet = SQLUnit;
     // 5
@@ -465,8 +465,8 @@ void TItem_Hpdan::DBPanelEdit1HsCreateControl(QObject *)
 QString TItem_Hpdan::QmQueryExpGetWhereEx(QObject *Sender)
 {
     QString where = TQmItemData::QmQueryExpGetWhereEx(Sender);
-    if (QmApplication && QmApplication->RgHpCalcType >= 0)
-        where = AddWithSep(where, QStringLiteral("HpCalcTypeBase=") + QString::number(QmApplication->RgHpCalcType),
+    if (Session().App.RgHpCalcType >= 0)
+        where = AddWithSep(where, QStringLiteral("HpCalcTypeBase=") + QString::number(Session().App.RgHpCalcType),
                            QStringLiteral(" and "));
     return where;
 }
@@ -530,7 +530,7 @@ void TItem_Hpdan::SqlItemNewRecord(TDataSetQm &DataSet)
         set("HpUnit", db::Variant(DefaultHpUnit));
     // 5
     const double loginDate =
-        db::dateToDays(MyLocale.LoginDate.isValid() ? MyLocale.LoginDate.date() : QDate::currentDate());
+        db::dateToDays(Session().Locale.LoginDate.isValid() ? Session().Locale.LoginDate.date() : QDate::currentDate());
     if (isList("Item_Hpdan")) {
         set("TimeFirstSale", db::Variant(db::DateTime{loginDate}));
         set("BackDateLimit", db::Variant(app ? app->DeBackDateLimit : 0));
@@ -686,7 +686,7 @@ void TItem_Hpdan::SqlItemAfterScroll(TDataSetQm &DataSet)
     if (!m_shopSync.isEmpty())
         SqlItemAfterApplyUpdates(DataSet);
     TQmItemData::SqlItemAfterScroll(DataSet);
-    if (QmApplication && QmApplication->PiHpdanNeedAudit)
+    if (Session().App.PiHpdanNeedAudit)
         DBGridQm1->setReadOnly(DBGridQm1->ReadOnlyDe()
                                || !SqlItem->FieldByName(QStringLiteral("AssessorBh")).asString().isEmpty()
                                || QmEvent->QmReadOnly);
@@ -741,7 +741,7 @@ void TItem_Hpdan::SqlItemAfterApplyUpdates(TDataSetQm &)
 {
     const QString code = m_shopSync;
     m_shopSync.clear();
-    if (code.isEmpty() || !QmApplication || !QmApplication->SyncMyShop || !DBSrvProxy)
+    if (code.isEmpty() || !Session().App.SyncMyShop || !DBSrvProxy)
         return;
     DBSrvProxy->AccountSyncMyShopHpdan(code);
 }
@@ -827,7 +827,7 @@ void TItem_Hpdan::auditMark()
             const double now = QmServerTime();
             if (!editing(*SqlItem))
                 SqlItem->Edit();
-            SqlItem->FieldByName(QStringLiteral("AssessorBh")).setAsString(MyLocale.LoginUserID);
+            SqlItem->FieldByName(QStringLiteral("AssessorBh")).setAsString(Session().Locale.LoginUserID);
             SqlItem->FieldByName(QStringLiteral("AuditingTime")).setAsDateTime(now);
             SqlItem->Post();
         }

@@ -177,9 +177,9 @@ void TItem_Khdan::FormCreate(QObject *Sender)
     PageControl1->setCurrentWidget(TabSheet1);
     QmIfSendReadOnlyField = QStringLiteral("ItemBh") + u';';
     // 5
-    PiUseKhdanUnionVIP = GetOptionBool(QStringLiteral("UseKhdanUnionVIP"));
-    FDeKhCheckOutType = GetOptionInt(QStringLiteral("DeKhCheckOutType"));
-    FDeKhCheckOutDay = GetOptionInt(QStringLiteral("DeKhCheckOutDay"));
+    PiUseKhdanUnionVIP = Session().OptionBool(QStringLiteral("UseKhdanUnionVIP"));
+    FDeKhCheckOutType = Session().OptionInt(QStringLiteral("DeKhCheckOutType"));
+    FDeKhCheckOutDay = Session().OptionInt(QStringLiteral("DeKhCheckOutDay"));
     acEditCheckout = QmApplication && QmApplication->CheckUserPower(Name(), QStringLiteral("acEditCheckout"));
     // 6
     if (SysData)
@@ -199,13 +199,13 @@ void TItem_Khdan::FormCreate(QObject *Sender)
     TQmItemData::FormCreate(Sender);
     // 8
     const bool batch = (isMemberList() || PiUseKhdanUnionVIP) && FPower->acEdit
-                       && (!QmApplication || QmApplication->RgCkbh1.isEmpty());
+                       && Session().App.RgCkbh1.isEmpty();
     if (!batch) {
         delete QmBtnBat;
         QmBtnBat = nullptr;
     }
     // 9
-    CheckPrimaryFieldEx = GetOptionBool(QStringLiteral("QmItemEditCheckItemmc"));
+    CheckPrimaryFieldEx = Session().OptionBool(QStringLiteral("QmItemEditCheckItemmc"));
     // 10
     if (LocalIni)
         if (auto *page = PageControl1->findChild<QWidget *>(
@@ -236,16 +236,16 @@ void TItem_Khdan::DBGridQm1QmSetColumnEvent(QObject *Sender)
     // 2
     if (DBComboBoxPriceType->count() == 0) {
         FillItemValueList(DBComboBoxPriceType, priceTypeXSList());
-        const QString own = GetOptionStr(QStringLiteral("Khdan_PriceTypeXS"));
+        const QString own = Session().OptionText(QStringLiteral("Khdan_PriceTypeXS"));
         setComboKey(DBComboBoxPriceType, own.isEmpty() ? DBComboBoxPriceType->KeyItems.value(0) : own);
-        if (QmApplication && (!QmApplication->PrViewCostPrice || QmApplication->RgCkType > 0))
+        if ((!Session().App.PrViewCostPrice || Session().App.RgCkType > 0))
             if (const qsizetype i = DBComboBoxPriceType->KeyItems.indexOf(QStringLiteral("20")); i >= 0) {
                 DBComboBoxPriceType->removeItem(int(i));
                 DBComboBoxPriceType->KeyItems.removeAt(i);
             }
         FillItemValueList(DBComboBoxPriceTrace, priceTraceList());
         setComboKey(DBComboBoxPriceTrace, QString::number(KhdanDefaultPriceTrace(
-                                              SqlItem->QmAlias(), GetOptionInt(QStringLiteral("Khdan_PriceTrace")))));
+                                              SqlItem->QmAlias(), Session().OptionInt(QStringLiteral("Khdan_PriceTrace")))));
     }
     // 3
     SetItemFieldValueList(DBGridQm1, panel, QStringLiteral("PriceTypeXS"), comboList(DBComboBoxPriceType), true);
@@ -318,9 +318,9 @@ void TItem_Khdan::SqlItemNewRecord(TDataSetQm &DataSet)
         if (db::Field *f = SqlItem->FindField(QLatin1String(name)))
             f->setValue(v);
     };
-    const TQmApplication *app = QmApplication;
+    const TQmAppSettings &app = Session().App;
     // 1
-    if (app && app->PiDeStopUseItem)
+    if (app.PiDeStopUseItem)
         set("StopUse", db::Variant(1));
     // 2
     set("ItemType", db::Variant(5));
@@ -333,10 +333,10 @@ void TItem_Khdan::SqlItemNewRecord(TDataSetQm &DataSet)
     if (!DBComboBoxPriceType->Value().isEmpty())
         set("PriceTypeXS", db::Variant(DBComboBoxPriceType->Value().toInt()));
     // 4
-    if (app && !app->RgLbType_Kh.isEmpty())
-        set("LbType_Kh", db::Variant(app->RgLbType_Kh));
-    if (app && !app->RgAreaType_Kh.isEmpty())
-        set("AreaTypeKey", db::Variant(app->RgAreaType_Kh));
+    if (!app.RgLbType_Kh.isEmpty())
+        set("LbType_Kh", db::Variant(app.RgLbType_Kh));
+    if (!app.RgAreaType_Kh.isEmpty())
+        set("AreaTypeKey", db::Variant(app.RgAreaType_Kh));
     // 5
     set("CheckOutType", db::Variant(FDeKhCheckOutType));
     if (FDeKhCheckOutType == 1)
@@ -344,7 +344,7 @@ void TItem_Khdan::SqlItemNewRecord(TDataSetQm &DataSet)
     else
         set("CheckoutDate", db::Variant(FDeKhCheckOutDay));
     // 6
-    set("Ckbh", db::Variant(app ? app->RgCkbh1 : QString()));
+    set("Ckbh", db::Variant(app.RgCkbh1));
     // 7
     if (SameText(SqlItem->QmAlias(), QStringLiteral("KhVIPInfo"))) {
         set("ItemType", db::Variant(8));
@@ -396,12 +396,12 @@ void TItem_Khdan::SqlItemFieldSetText(db::Field &Sender, const QString &Text)
 // letters as well as digits (the session holds only its number).
 QString TItem_Khdan::userBillNoType() const
 {
-    if (!QmApplication || QmApplication->RgCkbh1.isEmpty() || !SysData)
+    if (Session().App.RgCkbh1.isEmpty() || !SysData)
         return {};
     TDataSetQm *ck = SysData->DataSetByName(QStringLiteral("SqlCkType"));
     if (!ck || !ck->Active() || !ck->FindField(QStringLiteral("BillNoType")))
         return {};
-    return ck->Lookup(QStringLiteral("Key_"), db::Variant(QmApplication->RgCkbh1.section(u';', 0, 0)),
+    return ck->Lookup(QStringLiteral("Key_"), db::Variant(Session().App.RgCkbh1.section(u';', 0, 0)),
                       QStringLiteral("BillNoType"))
         .toString()
         .trimmed();

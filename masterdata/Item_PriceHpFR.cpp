@@ -225,7 +225,7 @@ void TItem_PriceHp::QmBtnIMP1Click(QObject *)
 
 void TItem_PriceHp::DBEditIMPCkbhEditButtons0Click(QObject *)
 {
-    const QString table = QmApplication && QmApplication->RgCkType != 0 ? QStringLiteral("CKTYPE5") : QStringLiteral("CkType9");
+    const QString table = Session().App.RgCkType != 0 ? QStringLiteral("CKTYPE5") : QStringLiteral("CkType9");
     QString key, text;
     if (!ItemDataPickCategory(DBEditIMPCkbh, table, SImportCkbh, key, text))
         return;

@@ -116,7 +116,7 @@ void TItem_Rydan::SqlItemNewRecord(TDataSetQm &DataSet)
 {
     TQmItemData::SqlItemNewRecord(DataSet);
     if (QmApplication)
-        setIf(*SqlItem, "Ckbh", db::Variant(QmApplication->RgCkbh1));
+        setIf(*SqlItem, "Ckbh", db::Variant(Session().App.RgCkbh1));
     setIf(*SqlItem, "IsSales", db::Variant(true));
     setIf(*SqlItem, "IsSalesShop", db::Variant(true));
 }
@@ -128,7 +128,7 @@ void TItem_Rydan::SqlItemFieldChange(db::Field &Sender)
     if (name.compare(QLatin1String("StopUse"), Qt::CaseInsensitive) == 0) {
         // Stopping stamps the working date; clearing the flag keeps it.
         if (Sender.asBoolean())
-            setIf(*SqlItem, "StopDate", MyLocale.LoginDate.isValid() ? db::Variant::fromDateTime(MyLocale.LoginDate) : db::Variant());
+            setIf(*SqlItem, "StopDate", Session().Locale.LoginDate.isValid() ? db::Variant::fromDateTime(Session().Locale.LoginDate) : db::Variant());
     } else if (name.compare(QLatin1String("RyDept"), Qt::CaseInsensitive) == 0) {
         const db::Variant text = SqlDept->Active() ? SqlDept->Lookup(QStringLiteral("Key_"), Sender.value(), QStringLiteral("Text")) : db::Variant();
         setIf(*SqlItem, "RyDeptmc", text.isNull() ? db::Variant(QString()) : text);

@@ -123,7 +123,7 @@ void TBillCenter::SetupUi()
 void TBillCenter::FormCreate(QObject *Sender)
 {
     // The last thirty days up to the working date.
-    const QDate day = MyLocale.LoginDate.isValid() ? MyLocale.LoginDate.date() : QDate::currentDate();
+    const QDate day = Session().Locale.LoginDate.isValid() ? Session().Locale.LoginDate.date() : QDate::currentDate();
     TQmSPBtnDate::SetEditValue(DBDATETimeEditBegin, QDateTime(day.addDays(-30), QTime(0, 0)));
     TQmSPBtnDate::SetEditValue(DBDATETimeEditEnd, QDateTime(day, QTime(0, 0)));
     QStringList kinds{QString()}, keys{QString()};

@@ -225,7 +225,7 @@ void TQmQuery::FormCreate(QObject *Sender)
     QmLabelTitle1->setText(Caption());
     QmLabelHint->setToolTip(QmLabelHint->text());
     loadRights();
-    QueryByDefault = GetOptionBool(Name() + QStringLiteral(".QueryByDefault"), QString(), false);
+    QueryByDefault = Session().OptionBool(Name() + QStringLiteral(".QueryByDefault"), QString(), false);
     QmQueryExp->DataSet = SqlQmQuery;
     SqlQmQuery->setQmAlias(Name());
     if (const QString sort = GetDataSetSortOption(SqlQmQuery); !sort.isEmpty())

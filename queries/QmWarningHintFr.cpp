@@ -93,7 +93,7 @@ void TQmWarningHint::FormCreate(QObject *Sender)
     }
     TQmForm::FormCreate(Sender);
     DBCheckBoxQmAutoShow->setChecked(!LocalIni || LocalIni->readString(LocalSection, kAutoShow, QStringLiteral("1")) == QLatin1String("1"));
-    const QDateTime work = MyLocale.LoginDate.isValid() ? MyLocale.LoginDate : QDateTime::currentDateTime();
+    const QDateTime work = Session().Locale.LoginDate.isValid() ? Session().Locale.LoginDate : QDateTime::currentDateTime();
     SqlItem->SetCommandText(QStringLiteral("Execute ") + QStringLiteral(" QmGetWarnHint ") + SQLQuote(DateTimeToStrStd(work)));
     SqlItem->Open();
     SqlItem->First();

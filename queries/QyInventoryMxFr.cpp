@@ -92,7 +92,7 @@ void TQyInventoryMx::FormCreate(QObject *Sender)
 {
     TQmQuery::FormCreate(Sender);
     // The batches of the current row, below the list.
-    if (GetOptionBool(QStringLiteral("UseScpc"), QString(), false)) {
+    if (Session().OptionBool(QStringLiteral("UseScpc"), QString(), false)) {
         CreatePanelEx(true);
         SQLScpc->setQmAlias(QStringLiteral("SQLScpc"));
         SQLScpc->SetMasterFetch(*SqlQmQuery, [](db::ClientDataSet &detail, db::DataSet &master) {
@@ -163,7 +163,7 @@ void TQyInventoryMx::DBGridQm1DblClick(QObject *Sender)
 {
     TQmQuery::DBGridQm1DblClick(Sender);
     const QString goods = fields::text(*SqlQmQuery, "Hpbh");
-    if (!QmApplication || QmApplication->PiUseSerial <= 0 || goods.isEmpty())
+    if (Session().App.PiUseSerial <= 0 || goods.isEmpty())
         return;
     SqlSil->SQLGet(QStringLiteral("SELECT * FROM InvenSil Where Ckbh=:P1 and Hpbh=:P2 and InvState =0"),
                    {db::Variant(fields::text(*SqlQmQuery, "Ckbh")), db::Variant(goods)});

@@ -101,11 +101,11 @@ void TQyInventoryQc::SetupUi()
 
 void TQyInventoryQc::FormCreate(QObject *Sender)
 {
-    if (QmApplication && !QmApplication->RgCkbh1.isEmpty()) {
+    if (!Session().App.RgCkbh1.isEmpty()) {
         TDataSetQm *list = SysDataSet(QStringLiteral("SqlCkType"));
-        ChooseWarehouse(QmApplication->RgCkbh1,
-                        list && list->Active() ? list->Lookup(QStringLiteral("Key_"), db::Variant(QmApplication->RgCkbh1), QStringLiteral("Text")).toString()
-                                               : QmApplication->RgCkbh1);
+        ChooseWarehouse(Session().App.RgCkbh1,
+                        list && list->Active() ? list->Lookup(QStringLiteral("Key_"), db::Variant(Session().App.RgCkbh1), QStringLiteral("Text")).toString()
+                                               : Session().App.RgCkbh1);
     }
     SqlQmQuery->inKeepField = QStringLiteral("BZDays");
     TQmQuery::FormCreate(Sender);
@@ -253,7 +253,7 @@ void TQyInventoryQc::QmSelectBoxDetailSetText(db::Field &Sender, const QString &
 
 void TQyInventoryQc::DBEditQmCkbhEditButtons0Click(QObject *)
 {
-    const QString tree = QmApplication && QmApplication->RgCkType != 0 ? QStringLiteral("CKTYPE5") : QStringLiteral("CKTYPE");
+    const QString tree = Session().App.RgCkType != 0 ? QStringLiteral("CKTYPE5") : QStringLiteral("CKTYPE");
     if (!PopSelectItemTypeExecute(DBEditCkmc, tree, SCkbh))
         return;
     ChooseWarehouse(PopSelectItemTypeGetKey(tree), PopSelectItemTypeGetText(tree));

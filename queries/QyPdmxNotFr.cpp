@@ -100,14 +100,14 @@ void TQyPdmxNot::QmBtn1Click(QObject *)
         }
     } catch (const std::exception &e) {
         // 8. nothing half-exported stays on the bill
-        bill->QmSelectBoxDetail->IsMultiAsk = !QmApplication || QmApplication->PiQmBillMultiHpbhWarn != 1;
+        bill->QmSelectBoxDetail->IsMultiAsk = Session().App.PiQmBillMultiHpbhWarn != 1;
         bill->QmBtnCancelClick(bill);
         QmLabelHint->setText(QString::fromUtf8(e.what()));
         MsgBox(GetLangText(QStringLiteral("BillJH2")), ui::MB_ICONERROR);
         return;
     }
     // 7.
-    bill->QmSelectBoxDetail->IsMultiAsk = !QmApplication || QmApplication->PiQmBillMultiHpbhWarn != 1;
+    bill->QmSelectBoxDetail->IsMultiAsk = Session().App.PiQmBillMultiHpbhWarn != 1;
     Q.First();
     D.First();
     bill->raise();

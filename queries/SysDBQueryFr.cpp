@@ -502,7 +502,7 @@ void TSysDBQuery::QmPanelExpWriteBack()
             if (!begin.isValid() && end.isValid())
                 begin = QDateTime(QDate(1900, 1, 1), QTime(0, 0));
             if (begin.isValid() && !end.isValid())
-                end = MyLocale.LoginDate.isValid() ? MyLocale.LoginDate : QDateTime(QDate::currentDate(), QTime(0, 0));
+                end = Session().Locale.LoginDate.isValid() ? Session().Locale.LoginDate : QDateTime(QDate::currentDate(), QTime(0, 0));
             if (begin.isValid() && end.isValid() && begin > end) {
                 QString caption = captionShown(*StruFilter);
                 if (auto *label = QmPanelExp->findChild<QLabel *>(QStringLiteral("QmLabel") + n))
@@ -646,7 +646,7 @@ bool SysDBQueryExecute(TDataSetQm *DataSet, TQmQueryExp *QueryExp, QObject *)
     QObject *owner = DataSet->parent();
     const QString ownerName = owner ? owner->objectName() : QString();
     const bool list = owner && InheritsFromName(owner, QStringLiteral("TQmItemData"));
-    dialog->NQueryHideSearch->setChecked(GetOptionBool(ownerName + QStringLiteral(".QueryByDefault"), QString(), list));
+    dialog->NQueryHideSearch->setChecked(dialog->Session().OptionBool(ownerName + QStringLiteral(".QueryByDefault"), QString(), list));
     dialog->QmQueryData = DataSet;
     dialog->QmQueryExp = QueryExp;
     TDataSetQm *rows = DataSet->StruFilter();

@@ -160,7 +160,7 @@ void TSysReportMan::SetupUi()
 
 QString TSysReportMan::table() const
 {
-    const QString db = QmApplication->PiUseSelfReportStyle ? MyLocale.AccountDataBase : QStringLiteral("AccMaster");
+    const QString db = Session().App.PiUseSelfReportStyle ? Session().Locale.AccountDataBase : QStringLiteral("AccMaster");
     return db + QStringLiteral(".dbo.QmSysReport");
 }
 
@@ -174,7 +174,7 @@ void TSysReportMan::OpenTemplates()
     QString sql = QStringLiteral("SELECT RptType, sysrpt,RptName,Rptdefa,RptBuildTime, RptBuildName, RptEditTime,RptEditName,RptOrder,"
                                  "RptVerName,RptLangID,RptCustom,IdenGuid,IdenCol FROM ")
         + table() + QStringLiteral(" Where RptType=") + SQLQuote(ReportType);
-    const bool dev = MyLocale.LoginUserID.toUpper() == u"SYSDEV";
+    const bool dev = Session().Locale.LoginUserID.toUpper() == u"SYSDEV";
     if (!dev)
         sql += QStringLiteral(" and ") + QStringLiteral("(RptverName=%1 Or RptVerName= '')").arg(SQLQuote(RptVerName));
     SQLDataSet->Close();
@@ -192,7 +192,7 @@ void TSysReportMan::OpenTemplates()
 void TSysReportMan::beforePost()
 {
     const bool inserting = SQLDataSet->State() == db::DataSetState::Insert;
-    SQLDataSet->FieldByName(inserting ? QStringLiteral("RptBuildName") : QStringLiteral("RptEditName")).setValue(db::Variant(MyLocale.LoginUserID));
+    SQLDataSet->FieldByName(inserting ? QStringLiteral("RptBuildName") : QStringLiteral("RptEditName")).setValue(db::Variant(Session().Locale.LoginUserID));
     SQLDataSet->FieldByName(inserting ? QStringLiteral("RptBuildTime") : QStringLiteral("RptEditTime")).setValue(now());
 }
 
@@ -315,7 +315,7 @@ void TSysReportMan::addTemplate(const QString &RptName, const QByteArray &bytes)
     ExecSQL(QStringLiteral("INSERT INTO ") + table()
                 + QStringLiteral(" (RptType, RptName, RptDefa, RptOrder, RptVerName, RptLangId, RptBuildName, RptBuildTime, RptMemo2, IdenGuid) "
                                  "VALUES (:P1, :P2, 0, '', :P3, 0, :P4, :P5, :P6, :P7)"),
-            {db::Variant(ReportType), db::Variant(RptName), db::Variant(RptVerName), db::Variant(MyLocale.LoginUserID), now(), db::Variant(packed),
+            {db::Variant(ReportType), db::Variant(RptName), db::Variant(RptVerName), db::Variant(Session().Locale.LoginUserID), now(), db::Variant(packed),
              db::Variant(QUuid::createUuid().toString(QUuid::WithBraces).toUpper())});
     design(RptName);
 }

@@ -19,9 +19,12 @@ protected:
     void SetUp() override
     {
         MasterData::SetUp();
-        QmApplication->PrViewCostPrice = true;
-        QmApplication->RgHpCalcType = -1;
         SysDataSet(QStringLiteral("SqlAccountOption"))->Open();
+        // After the options are read, as at the login.
+        larktest::ChangeSettings([](TQmAppSettings &s) {
+            s.PrViewCostPrice = true;
+            s.RgHpCalcType = -1;
+        });
         CreateSysPublic();
     }
 

@@ -77,7 +77,7 @@ TEST_F(GoodsList, TheCommandOpensTheListWithItsColumnsFootersAndFrozenColumns)
     delete list;
 
     // A user without cost rights sees neither costs nor purchase prices.
-    QmApplication->PrViewCostPrice = false;
+    larktest::ChangeSettings([](TQmAppSettings &s) { s.PrViewCostPrice = false; });
     SetOption(QStringLiteral("Item_Hpdan.DBGridQm1.FrozenCols"), QStringLiteral("0"));
     TItem_Hpdan *clerk = openByCommand();
     ASSERT_TRUE(clerk);
@@ -185,7 +185,7 @@ TEST_F(GoodsList, NewGoodsTakeTheirDefaultsAndKeepTheirBaseUnit)
 
 TEST_F(GoodsList, KindsByListAndCodesByCategorySerial)
 {
-    QmApplication->RgHpCalcType = 6;
+    larktest::ChangeSettings([](TQmAppSettings &s) { s.RgHpCalcType = 6; });
     auto *raw = open<TItem_Hpdan>(QStringLiteral("HpdanItemEdit5"));
     EXPECT_EQ(raw->SqlItem->QmAlias(), QStringLiteral("HpdanItemEdit5"));
     EXPECT_EQ(raw->Caption(), QStringLiteral("原材料资料"));

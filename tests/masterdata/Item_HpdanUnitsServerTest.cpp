@@ -504,6 +504,8 @@ TEST_F(GoodsUnits, TheRecordDialogShowsTheGoodsUnitAndTheCostsByTheCostRight)
         grant(QLatin1String(c.user), c.costs);
         MyLocale.LoginUserID = QLatin1String(c.user);
         SysPublic->QmOpenDefaultData();
+        // The login's last step: the windows read the rights from the session.
+        QmApplication->RenewSession();
         EXPECT_EQ(QmApplication->PrViewCostPrice, c.costs);
 
         ASSERT_TRUE(list->SqlItem->Locate(QStringLiteral("Hpbh"), db::Variant(QStringLiteral("HP001"))));

@@ -199,7 +199,7 @@ TEST_F(MasterData, CustomerCodesTakeTheWarehouseIdentifier)
     warehouses->Close();
     warehouses->Open();
     const QString kept = QmApplication->RgCkbh1;
-    QmApplication->RgCkbh1 = QStringLiteral("CK03;CK01");
+    larktest::ChangeSettings([](TQmAppSettings &s) { s.RgCkbh1 = QStringLiteral("CK03;CK01"); });
     auto *list = open<TItem_Khdan>(QStringLiteral("Item_Khdan"));
     startEditing(list);
     ASSERT_TRUE(list->SqlItem->Active());
@@ -214,7 +214,7 @@ TEST_F(MasterData, CustomerCodesTakeTheWarehouseIdentifier)
         EXPECT_EQ(list->SqlItem->FieldByName(QStringLiteral("ItemBh")).asString(), QLatin1String(c.stored)) << c.typed;
         list->SqlItem->Cancel();
     }
-    QmApplication->RgCkbh1 = kept;
+    larktest::ChangeSettings([&kept](TQmAppSettings &s) { s.RgCkbh1 = kept; });
 }
 
 // The record dialog's category and area editors open the category tree under

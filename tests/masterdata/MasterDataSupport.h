@@ -18,6 +18,7 @@
 #include "platform/ui/Exceptions.h"
 #include "platform/ui/MessageBox.h"
 #include "support/ClientServerSuite.h"
+#include "support/SessionValues.h"
 
 #include <QApplication>
 #include <QPointer>
@@ -62,6 +63,8 @@ protected:
         InstallGridEx();
         MyLocale.LangID = 2052;
         MyLocale.Chinese = true;
+        // The windows read the language from the session, as after a login.
+        QmApplication->RenewSession();
         boxes.clear();
         answer = ui::IDYES;
         ui::setMessageBoxHandler([this](const ui::MessageBoxRequest &r) {

@@ -12,6 +12,7 @@
 #include "core/QmApplicationFx.h"
 #include "core/QmDataSetFx.h"
 #include "core/QmQueryExp.h"
+#include "support/SessionValues.h"
 #include "core/SysDataSets.h"
 #include "core/SysPublicFx.h"
 #include "platform/ui/MessageBox.h"
@@ -52,6 +53,9 @@ protected:
         MyLocale.LangID = 2052;
         MyLocale.Chinese = true;
         MyLocale.LoginDate = QDateTime(QDate::currentDate(), QTime(0, 0));
+        // The windows read the language and the working date from the
+        // session, as after a login.
+        QmApplication->RenewSession();
         CreateSysPublic(nullptr);
         InstallSharedMenus();
         for (const char *name : {"SqlBillID", "SQLXSType", "SqlFkFs"})

@@ -60,10 +60,11 @@ protected:
         MyLocale.TempPath = tempDir.path() + u'/';
         MyLocale.AccountCachePath = tempDir.path() + QStringLiteral("/LarkData/");
         RptVerName.clear();
-        QmApplication->PiUseSelfReportStyle = false;
         // The label bill's lines take the user's warehouse, as after the login.
-        QmApplication->QmDeCkbh = QStringLiteral("CK01");
-        QmApplication->RenewSession();
+        larktest::ChangeSettings([](TQmAppSettings &s) {
+            s.PiUseSelfReportStyle = false;
+            s.QmDeCkbh = QStringLiteral("CK01");
+        });
         for (const char *name : {"SqlCkType", "SqlSales"})
             if (TDataSetQm *ds = SysDataSet(QLatin1String(name)); ds && !ds->Active())
                 ds->Open();
@@ -97,7 +98,7 @@ protected:
         rpt->RMReportQm1.PrintFileName.clear();
         for (const char *db : {"AccMaster", "LarkData"})
             ExecSQL(QStringLiteral("DELETE FROM %1.dbo.QmSysReport WHERE RptType='BillTestMan'").arg(QLatin1String(db)));
-        QmApplication->PiUseSelfReportStyle = false;
+        larktest::ChangeSettings([](TQmAppSettings &s) { s.PiUseSelfReportStyle = false; });
         qtest::QueryWindows::TearDown();
     }
 
@@ -219,7 +220,7 @@ TEST_F(ReportTemplates, ACopyMadeDefaultTravelsToAnotherStoreAndPrints)
     man->QmBtnExportClick();
     ASSERT_TRUE(QFile::exists(file));
     man.reset();
-    QmApplication->PiUseSelfReportStyle = true;
+    larktest::ChangeSettings([](TQmAppSettings &s) { s.PiUseSelfReportStyle = true; });
     man.reset(manager());
     EXPECT_TRUE(names(man.get()).isEmpty());
     man->NStyleImportClick();

@@ -115,7 +115,7 @@ TEST_F(SysDBQueryFixture, DateRangeAndQuotedTextFilterTheBrowseList)
 TEST_F(SysDBQueryFixture, HalfRangesAreCompletedAndAReversedOneIsRefused)
 {
     open();
-    MyLocale.LoginDate = QDateTime(QDate(2026, 11, 9), QTime(0, 0));
+    larktest::UseSession([](TQmSession &s) { s.Locale.LoginDate = QDateTime(QDate(2026, 11, 9), QTime(0, 0)); });
     runDialog([](TSysDBQuery *dialog) {
         setDates(dialog, 0, QString(), QStringLiteral("2026-11-06"));
         dialog->QmBtnNext->click();
