@@ -12,11 +12,28 @@
 #include <hb.h>
 
 #include <algorithm>
+#include <utility>
 #include <cmath>
 
 namespace report {
 
 namespace {
+
+// Where a text of that size starts in the box, by the alignment flags.
+std::pair<double, double> alignedAt(const QSizeF &box, double width, double height, int flags)
+{
+    double xoff = 0, yoff = 0;
+    if (flags & Qt::AlignBottom)
+        yoff = box.height() - height;
+    else if (flags & Qt::AlignVCenter)
+        yoff = (box.height() - height) / 2;
+    if (flags & Qt::AlignRight)
+        xoff = box.width() - width;
+    else if (flags & Qt::AlignHCenter)
+        xoff = (box.width() - width) / 2;
+    return {xoff, yoff};
+}
+
 
 // Distinct texts kept; a run of every label different starts over past it.
 constexpr qsizetype kKeptBlocks = 8192;
@@ -45,15 +62,7 @@ TextBlock layOut(const QFont &font, double leading, const QString &text, const Q
     }
     layout.endLayout();
 
-    double yoff = 0, xoff = 0;
-    if (flags & Qt::AlignBottom)
-        yoff = box.height() - height;
-    else if (flags & Qt::AlignVCenter)
-        yoff = (box.height() - height) / 2;
-    if (flags & Qt::AlignRight)
-        xoff = box.width() - width;
-    else if (flags & Qt::AlignHCenter)
-        xoff = (box.width() - width) / 2;
+    const auto [xoff, yoff] = alignedAt(box, width, height, flags);
     TextBlock block;
     block.overflows = !QRectF(QPointF(0, 0), box).contains(QRectF(xoff, yoff, width, height));
     for (int i = 0; i < layout.lineCount(); ++i) {
@@ -194,15 +203,7 @@ std::optional<TextBlock> LineShaper::layOut(const QString &text, const QSizeF &b
     if ((flags & Qt::TextWordWrap) && (width > box.width() || text.back().isSpace()))
         return std::nullopt;
     const double height = std::ceil(m_ascent + m_descent);
-    double xoff = 0, yoff = 0;
-    if (flags & Qt::AlignBottom)
-        yoff = box.height() - height;
-    else if (flags & Qt::AlignVCenter)
-        yoff = (box.height() - height) / 2;
-    if (flags & Qt::AlignRight)
-        xoff = box.width() - width;
-    else if (flags & Qt::AlignHCenter)
-        xoff = (box.width() - width) / 2;
+    const auto [xoff, yoff] = alignedAt(box, width, height, flags);
     QGlyphRun run;
     run.setRawFont(m_raw);
     run.setGlyphIndexes(glyphs);
