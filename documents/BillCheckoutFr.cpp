@@ -741,9 +741,9 @@ void TBillCheckout::SQLAccJ_GatValidate(db::Field &Sender)
     case checkout::AmountError::LosLimit:
         RaiseMsgFmt(QStringLiteral("优惠金额不能超过%s元"), {FloatToStr(in.losLimit)});
     case checkout::AmountError::LosOverOpen:
-        RaiseMsg(QStringLiteral("BillXS15"));
+        RaiseMsg(QStringLiteral("BillCheckout2"));
     case checkout::AmountError::AdvanceOver:
-        RaiseMsg(QStringLiteral("BillXS14"));
+        RaiseMsg(QStringLiteral("BillCheckout1"));
     }
     SQLAcc->FieldByName(QStringLiteral("J_Back")).setValue(r.back);
     if (r.setAdvance) {

@@ -193,10 +193,10 @@ void TBillCf::QmBtnLoadBOMClick(QObject *)
 {
     const QString article = Head.Hpbh.text();
     if (article.isEmpty())
-        RaiseMsg(QStringLiteral("BillZZ1"));
+        RaiseMsg(QStringLiteral("BillCf1"));
     TDataSetQm bom(nullptr, QStringLiteral("SplitBom"));
     if (OpenSQL(QStringLiteral("SELECT * FROM HpListStru  Where  Hpbh =:P1"), {article}, &bom) < 1)
-        RaiseMsg(QStringLiteral("BillZZ2"));
+        RaiseMsg(QStringLiteral("BillCf2"));
     if (SqlMaster->State() == db::DataSetState::Browse)
         SqlMaster->Edit();
     billtables::HpListStru B;

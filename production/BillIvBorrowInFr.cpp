@@ -128,7 +128,7 @@ void TBillIvBorrowIn::SqlDetailNewRecord(db::DataSet &DataSet)
 
 void TBillIvBorrowIn::LabelEditEnddateClick(QObject *)
 {
-    EndDateToLines(!DBDateTimeEditEnddate->isReadOnly(), QStringLiteral("BillJHOrder_EndDate"), {}, false);
+    EndDateToLines(!DBDateTimeEditEnddate->isReadOnly(), QStringLiteral("BillIvBorrowIn_EndDate"), {}, false);
 }
 
 void TBillIvBorrowIn::SqlDetailFieldChange(db::Field &Sender)
@@ -171,7 +171,7 @@ void TBillIvBorrowIn::DBGridQm1GetCellParams(int Column, db::Field *Field, grid:
 void TBillIvBorrowIn::QmBtnDeleteClick(QObject *Sender)
 {
     if (SqlDetail->Active() && !SqlDetail->IsEmpty() && Lines.S_ReSL.num() != 0) {
-        MsgBox(GetLangText(QStringLiteral("BillJHOrder_ValidDelete1")), ui::MB_ICONERROR);
+        MsgBox(GetLangText(QStringLiteral("BillIvBorrowIn_ValidDelete1")), ui::MB_ICONERROR);
         return;
     }
     TQmBillStock::QmBtnDeleteClick(Sender);

@@ -185,7 +185,7 @@ QString TQyInventoryQc::QmQueryExpGetWhereEx(QObject *Sender)
 void TQyInventoryQc::SqlQmQueryBeforeInsert(db::DataSet &)
 {
     if (SCkbh.isEmpty())
-        RaiseMsg(QStringLiteral("BillPsReinforce14"));
+        RaiseMsg(QStringLiteral("QyInventoryQc2"));
 }
 
 void TQyInventoryQc::SqlQmQueryNewRecord(db::DataSet &DataSet)

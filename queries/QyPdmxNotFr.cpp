@@ -103,7 +103,7 @@ void TQyPdmxNot::QmBtn1Click(QObject *)
         bill->QmSelectBoxDetail->IsMultiAsk = Session().App.PiQmBillMultiHpbhWarn != 1;
         bill->QmBtnCancelClick(bill);
         QmLabelHint->setText(QString::fromUtf8(e.what()));
-        MsgBox(GetLangText(QStringLiteral("BillJH2")), ui::MB_ICONERROR);
+        MsgBox(GetLangText(QStringLiteral("QyPdmxNot1")), ui::MB_ICONERROR);
         return;
     }
     // 7.

@@ -235,7 +235,7 @@ void TBillPosBill::QmBtnSaveClick(QObject *Sender)
     const SaveInFlight saving(*this);
     PostPendingEdits();
     if (num(SqlMaster, "j_jewf") < 0 || num(SqlMaster, "j_fklos") < 0)
-        QmMsgAbort(QStringLiteral("BillPdMachining3"));
+        QmMsgAbort(QStringLiteral("BillPosBill1"));
     TQmBillStock::QmBtnSaveClick(Sender);
 }
 
@@ -275,7 +275,7 @@ void TBillPosBill::BillEventBillSaveAfter(QObject *Sender)
     const bool fresh = HeaderIsNewRow();
     // A receipt rung up here leaves the till paid in full.
     if (fresh && num(M, "J_JEWF") > 0)
-        QmMsgAbort(QStringLiteral("BillPdMachining3"));
+        QmMsgAbort(QStringLiteral("BillPosBill1"));
     double cash = 0, other = 0;
     Settlement->PaidByKind(cash, other);
     if (num(M, "j_Cash") != RoundDec(cash, 2) || num(M, "j_Card") != RoundDec(other, 2)) {

@@ -111,9 +111,9 @@ void TBillPosBill::MemberCardValidate(db::Field &Sender)
     if (row->IsEmpty())
         OpenSQL(QStringLiteral("SELECT KHVIPEx.* FROM KHVIPEx Where KHVIPEx.SJ=:P1"), {typed}, row.get());
     if (row->IsEmpty())
-        RaiseMsg(QStringLiteral("#Item_KhVipCardsOut01"));
+        RaiseMsg(QStringLiteral("#BillPosBill2"));
     if (fields::flag(row.get(), "StopUse") || fields::flag(row.get(), "StopUseAll"))
-        RaiseMsg(QStringLiteral("#Item_KhVipCardsOut02"));
+        RaiseMsg(QStringLiteral("#BillPosBill3"));
     if (m_register.issuedCardsOnly && IsNotIssued(row->FieldByName(QStringLiteral("VIPOut")).asDateTime()))
         RaiseMsgFmt(QStringLiteral("#PosVipCardNotOut"), {trimmed(row.get(), "ItemBh")});
     m_member = std::move(row);

@@ -126,10 +126,11 @@ template<class Fill> int applyRun(TDataSetQm &rows, Fill fill)
     }
 }
 
-void checkDates(double begin, double end)
+// A run ends after it begins; each window refuses with its own message.
+void checkDates(double begin, double end, const QString &refusal)
 {
     if (end <= begin)
-        RaiseMsg(QStringLiteral("#Item_KhVipCardsGen5"));
+        RaiseMsg(refusal);
 }
 
 }  // namespace
@@ -141,7 +142,7 @@ void CheckCardRun(const TCardRun &Run)
         RaiseMsg(QStringLiteral("#Item_KhVipCardsGen2"));
     if (last < first)
         RaiseMsg(QStringLiteral("#Item_KhVipCardsGen1"));
-    checkDates(Run.Begin, Run.End);
+    checkDates(Run.Begin, Run.End, QStringLiteral("#Item_KhVipCardsGen5"));
 }
 
 int GenerateMemberCards(TDataSetQm &Cards, const TCardRun &Run, const TRunGoOn &GoOn)
@@ -184,7 +185,7 @@ void CheckCouponRun(const TCouponRun &Run)
     qint64 first = 0;
     if (!readsAsSerial(Run.First, &first))
         RaiseMsg(QStringLiteral("#QmCouponGen01"));
-    checkDates(Run.Begin, Run.End);
+    checkDates(Run.Begin, Run.End, QStringLiteral("#QmCouponGen04"));
     if (Run.Amount == 0)
         RaiseMsg(QStringLiteral("@请输入优惠面值"));
     if (Run.Count <= 0)

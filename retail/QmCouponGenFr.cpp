@@ -223,7 +223,7 @@ void TQmCouponGen::QmBtnGenClick()
         RaiseMsg(QStringLiteral("@指定货品或计量单位无效，请重新选择！"));
     // 4.4
     if (!DBCheckBoxPrintAuto->isChecked()
-        && MsgBoxFmt(QStringLiteral("Item_KhVipCardsGen3"), {DBDATETimeEditEnd->date().toString(QStringLiteral("yyyy-MM-dd"))},
+        && MsgBoxFmt(QStringLiteral("QmCouponGen02"), {DBDATETimeEditEnd->date().toString(QStringLiteral("yyyy-MM-dd"))},
                      ui::MB_YESNO | ui::MB_ICONQUESTION | ui::MB_DEFBUTTON2)
                != ui::IDYES)
         return;
@@ -231,7 +231,7 @@ void TQmCouponGen::QmBtnGenClick()
     run.Time = QmServerTime();
     SQLWork->SQLGet(QStringLiteral("SELECT * FROM QmCoupon"));
     GenerateCoupons(*SQLWork, run, [](qint64 done, qint64 left) {
-        return MsgBoxFmt(QStringLiteral("Item_KhVipCardsGen4"), {QString::number(done), QString::number(left)},
+        return MsgBoxFmt(QStringLiteral("QmCouponGen03"), {QString::number(done), QString::number(left)},
                          ui::MB_YESNO | ui::MB_ICONQUESTION | ui::MB_DEFBUTTON2)
                == ui::IDYES;
     });
@@ -257,7 +257,7 @@ void TQmCouponGen::QmBtnBatClick()
     // 5
     const TCouponRun run = runOf();
     if (run.End <= run.Begin)
-        RaiseMsg(QStringLiteral("#Item_KhVipCardsGen5"));
+        RaiseMsg(QStringLiteral("#QmCouponGen04"));
     if (run.Amount == 0) {
         DBEditAmount->setFocus();
         RaiseMsg(QStringLiteral("@请输入优惠面值"));

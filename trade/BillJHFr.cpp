@@ -310,7 +310,7 @@ void TBillJH::BillEventBillCheckDetail(QObject *Sender)
     case jh::UnlinkedCheck::None:
         return;
     case jh::UnlinkedCheck::Refuse:
-        RaiseMsgFmt(QStringLiteral("#BillXS_QmBtnSaveClick1"), {Caption()});
+        RaiseMsgFmt(QStringLiteral("#BillJH_QmBtnSaveClick1"), {Caption()});
     case jh::UnlinkedCheck::AskOnce:
         PiBillJHLinkJHOrderCheckHpbh += (PiBillJHLinkJHOrderCheckHpbh.isEmpty() ? QString() : QStringLiteral(",")) + code;
         return;

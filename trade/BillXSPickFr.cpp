@@ -311,7 +311,7 @@ int TBillXSPick::LinkOrderLines(db::DataSet &rows, const std::vector<db::Bookmar
 void TBillXSPick::QmBtnLinkOrderClick(QObject *Sender)
 {
     if (SqlMaster->GetFieldValue(QStringLiteral("ItemBh")).toString().isEmpty())
-        RaiseMsg(QStringLiteral("#BillXS1"));
+        RaiseMsg(QStringLiteral("#BillXSPick1"));
     billlink::Link offered{"XSSelectOrder", {}, {}, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr};
     TSelectForm *dialog = billlink::ChooseRows(Sender, offered, OrderLinkCondition());
     if (!dialog)

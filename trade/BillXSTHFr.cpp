@@ -574,7 +574,7 @@ void TBillXSTH::QmBtnLinkBillClick(QObject *Sender)
     if (SqlMaster->GetFieldValue(QStringLiteral("ItemBh")).toString().isEmpty()) {
         if (SqlMaster->State() == db::DataSetState::Browse)
             SqlMaster->Edit();
-        RaiseMsg(QStringLiteral("#BillXS1"));
+        RaiseMsg(QStringLiteral("#BillXSTH1"));
     }
     TSelectForm *dialog = billlink::ChooseRows(Sender, kSalesLink, SalesLinkCondition());
     if (!dialog)

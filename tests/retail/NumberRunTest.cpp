@@ -231,7 +231,7 @@ TEST_F(Runs, AfterACouponRunTheListShowsThatRunAlone)
     list->show();
     ASSERT_TRUE(list->SqlItem->Active());
     ASSERT_GE(list->SqlItem->RecordCount(), 2);  // the demo's coupons at least
-    Boxes boxes({GetLangText(QStringLiteral("Item_KhVipCardsGen3")).split(QStringLiteral("%s")).last().left(6)});
+    Boxes boxes({GetLangText(QStringLiteral("QmCouponGen02")).split(QStringLiteral("%s")).last().left(6)});
     bool shown = false;
     larktest::whenShown<TQmCouponGen>([&](TQmCouponGen &g) {
         shown = true;

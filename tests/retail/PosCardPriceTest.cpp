@@ -38,7 +38,7 @@ protected:
 // Each card, typed after a plain article was scanned and before a second
 // one: the member it names, the price list and discount it brings, and both
 // lines priced by them; unknown and stopped cards are refused with the
-// member window's messages and leave a walk-in's receipt.
+// till's own messages and leave a walk-in's receipt.
 TEST_F(PosCard, ACardPricesTheReceiptByItsType)
 {
     ExecSQL(QStringLiteral("UPDATE Khdan SET StopUse=1 WHERE ItemBh='V0008'"));
@@ -56,8 +56,8 @@ TEST_F(PosCard, ACardPricesTheReceiptByItsType)
         {"V0002", "V0002", nullptr, "零售价", retail, 95},       // silver: 95 % off the retail price
         {"13800003333", "V0003", nullptr, "零售价", retail, 98}, // a mobile number finds the card
         {"V0001", "V0001", nullptr, "会员价", member, 0},        // gold: the member price, no discount
-        {"X-NONE", "", "Item_KhVipCardsOut01", "零售价", retail, 0},
-        {"V0008", "", "Item_KhVipCardsOut02", "零售价", retail, 0},
+        {"X-NONE", "", "BillPosBill2", "零售价", retail, 0},
+        {"V0008", "", "BillPosBill3", "零售价", retail, 0},
     };
     till = nullptr;
     for (const Case &c : cases) {

@@ -108,11 +108,41 @@ TEST_F(PosTill, AWalkInReceiptSavedHoldsWhatTheServerStored)
     EXPECT_EQ(value(QStringLiteral("SELECT count(*) AS V FROM PSMx WHERE BillGuid=:P1 AND BZ_PSMX='改'"), {guid}), 1);
 }
 
+// The message table with one text reworded, as its window lets the firm
+// reword it; the table as the server has it comes back at the end.
+class RewordedMessage
+{
+public:
+    RewordedMessage(const QString &key, const QString &text)
+    {
+        TDataSetQm rows(nullptr, QStringLiteral("Messages"));
+        OpenSQL(QStringLiteral("SELECT * FROM QmMessages"), &rows);
+        m_server = rows.Data();
+        db::DataPacket reworded = m_server;
+        const int id = reworded.fieldIndex(QStringLiteral("ObjID")), zh = reworded.fieldIndex(QStringLiteral("ObjC2052"));
+        for (auto &row : reworded.rows)
+            if (row[size_t(id)].toString() == key) {
+                original = row[size_t(zh)].toString();
+                row[size_t(zh)] = db::Variant(text);
+            }
+        EXPECT_TRUE(MessageTableFromPacket(reworded));
+    }
+    ~RewordedMessage() { MessageTableFromPacket(m_server); }
+
+    QString original;
+
+private:
+    db::DataPacket m_server;
+};
+
 // The unpaid amount below 0 and a receipt rung up but paid short are refused
-// with the receipt's message, and nothing reaches the server.
+// with the receipt's own message (reworded for the till, the refusal says
+// the new words), and nothing reaches the server.
 TEST_F(PosTill, AReceiptPaidShortOrOverIsRefused)
 {
     ASSERT_NE(open(), nullptr);
+    const RewordedMessage own(QStringLiteral("BillPosBill1"), QStringLiteral("本店收款与应收不符，请重收！"));
+    EXPECT_EQ(own.original, QStringLiteral("收款金额与应收金额不符，不能保存！"));
     billtest::Notices notices;
     billtest::BoxAnswers boxes;
     EXPECT_EQ(enter(QStringLiteral("6923456000032")), QString());
@@ -131,8 +161,9 @@ TEST_F(PosTill, AReceiptPaidShortOrOverIsRefused)
         ADD_FAILURE() << "saved";
     } catch (const ui::EAbort &) {
     }
-    const QString refusal = GetLangText(QStringLiteral("BillPdMachining3"));
-    EXPECT_TRUE(notices.texts.contains(refusal) || boxes.texts.contains(refusal));
+    const QString refusal = QStringLiteral("本店收款与应收不符，请重收！");
+    EXPECT_TRUE(notices.texts.contains(refusal) || boxes.texts.contains(refusal))
+        << notices.texts.join(u'|').toStdString() << ' ' << boxes.texts.join(u'|').toStdString();
     EXPECT_DOUBLE_EQ(value(QStringLiteral("SELECT count(*) AS V FROM PS")), count);
 }
 

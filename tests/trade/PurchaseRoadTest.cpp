@@ -640,7 +640,8 @@ TEST_F(PurchaseServer, TheCuttingRoomPickerTakesOnlyTheRowsTheClerkTicks)
 
 // The same picker as the clerk reaches it: the order's button pressed with
 // Space, the lay typed and searched by their keys, two rows ticked with
-// Space, OK by its key; the order holds the ticked rows alone.
+// Space, OK by its key; the order holds the ticked rows alone, and Alt+S
+// saves them: the server holds the line and its colour/size rows.
 TEST_F(PurchaseServer, TheOrdersCuttingRoomButtonImportsTheTickedRowsByKeyboard)
 {
     billtest::BoxAnswers boxes(ui::IDYES);
@@ -684,7 +685,28 @@ TEST_F(PurchaseServer, TheOrdersCuttingRoomButtonImportsTheTickedRowsByKeyboard)
     EXPECT_EQ(offered, 4) << "the lay's four rows";
     ASSERT_EQ(order->SqlDetail->RecordCount(), 1);
     EXPECT_DOUBLE_EQ(order->SqlDetail->FieldByName(QStringLiteral("S_SLUnit")).asFloat(), 8) << "5 S and 3 M, not the lay's whole";
-    order->SqlMaster->CancelUpdatesEx(true);
+
+    // The picker belongs to the main window, which holds the order among its
+    // windows: the desktop gives that window the keyboard back as the picker
+    // goes. Here the order is a window of its own and no desktop does it, so
+    // the order is made active as the desktop would.
+    order->activateWindow();
+    QApplication::setActiveWindow(order);
+    order->DBEditItembh->setFocus();
+    press(Qt::Key_S, Qt::AltModifier);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return order->SqlMaster->FieldByName(QStringLiteral("BillNo")).asString().startsWith(QStringLiteral("CD")); },
+                                30000))
+        << focusedName().toStdString() << ' ' << boxes.texts.join(u'|').toStdString();
+    const QString guid = order->SqlMaster->FieldByName(QStringLiteral("IdenGuid")).asString();
+    EXPECT_DOUBLE_EQ(value(QStringLiteral("SELECT count(*) AS V FROM JHOrderMx WHERE BillGuid=:P1"), {guid}), 1);
+    EXPECT_DOUBLE_EQ(value(QStringLiteral("SELECT sum(S_SL) AS V FROM JHOrderMx WHERE BillGuid=:P1 AND Hpbh='HP089' AND BZ_JHOrderMx5='C1'"), {guid}), 8);
+    const QString rag = order->SqlRag->QmAlias();
+    EXPECT_EQ(GetSQLValue(QStringLiteral("SELECT group_concat(S_SL, ',') AS V FROM (SELECT S_SL FROM %1 WHERE BillGuid=:P1 ORDER BY S_SL)").arg(rag),
+                          {guid}, QStringLiteral("V"))
+                  .toString()
+                  .toStdString(),
+              "3,5")
+        << "a row for 5 S and one for 3 M";
 }
 
 TEST_F(PurchaseServer, AnUnreachableCuttingRoomNamesItsConnection)

@@ -9,6 +9,7 @@
 
 #include <QScopeGuard>
 #include <QSet>
+#include <QTest>
 
 #include <cmath>
 
@@ -104,4 +105,77 @@ TEST_F(SalesServer, ReplenishmentFillsTheRequisitionFromTheBranchsStockLimits)
         for (const auto &[hpbh, q] : lines)
             EXPECT_TRUE(wanted.count(hpbh)) << "not short: " << hpbh.toStdString();
     }
+}
+
+// The clerk's road: the order from its menu command, the branch and the
+// shipping warehouse typed by their codes into their boxes, "智能补货"
+// pressed with Space, the order saved by Alt+S; the server holds a line for
+// each short goods, up to the branch's upper limit.
+TEST_F(KeyedWindows, TheClerkReplenishesABranchByKeyboardAndSavesTheOrder)
+{
+    const std::map<QString, Short> wanted = shortGoods();
+    ASSERT_FALSE(wanted.empty()) << "the demo shop is short of some goods";
+    // The shop as the branch the order goes to: a partner row of its own
+    // kind under the shop's code, as the firm sets its branches up (the demo
+    // keeps its shop as a warehouse only).
+    ExecSQL(QStringLiteral("INSERT INTO Khdan (ItemBh, Itemmc, py, ItemType) VALUES ('CK03', :P1, 'XHMSB', 11)"),
+            TVarArray{QStringLiteral("西湖门市部")});
+    const auto dropBranch = qScopeGuard([] {
+        try {
+            ExecSQL(QStringLiteral("DELETE FROM Khdan WHERE ItemBh='CK03'"), {});
+        } catch (...) {
+            // Kept where the saved order still names it.
+        }
+    });
+    billtest::BoxAnswers boxes(ui::IDYES);
+    QPointer<TBillPSRequisition> form = open<TBillPSRequisition>("NBillPSRequisition", "BillPSRequisition");
+    ASSERT_NE(form, nullptr);
+    const auto close = qScopeGuard([&] { delete form.data(); });
+    struct Box {
+        TDBEditQm *edit;
+        const char *code, *field;
+    } const header[] = {{form->DBEditItembh, "CK03", "ItemBh"}, {form->DBEditCkbh, "CK01", "Ckbh"}};
+    for (const Box &b : header) {
+        SCOPED_TRACE(b.field);
+        b.edit->setFocus(Qt::TabFocusReason);
+        QTest::keyClick(b.edit, Qt::Key_A, Qt::ControlModifier);
+        type(QLatin1String(b.code));
+        press(Qt::Key_Tab);
+        ASSERT_EQ(form->SqlMaster->FieldByName(QLatin1String(b.field)).asString(), QLatin1String(b.code))
+            << focusedName().toStdString() << ' ' << boxes.texts.join(u'|').toStdString();
+        EXPECT_NE(focused(), b.edit) << "Tab leaves the box";
+        // A list that drops down as the cursor reaches its box (the sale
+        // type after the warehouse) is closed with Esc, as the clerk closes
+        // it to go on.
+        if (QWidget *list = QApplication::activePopupWidget()) {
+            QTest::keyClick(list, Qt::Key_Escape);
+            ASSERT_TRUE(QTest::qWaitFor([] { return !QApplication::activePopupWidget(); }, 10000));
+            // The desktop gives the keyboard back to the window under the list.
+            form->activateWindow();
+            QApplication::setActiveWindow(form);
+        }
+    }
+    EXPECT_EQ(form->SqlMaster->FieldByName(QStringLiteral("Ckbhto")).asString(), QStringLiteral("CK03")) << "the branch receives";
+
+    form->QmBtnAuto->setFocus(Qt::TabFocusReason);
+    press(Qt::Key_Space);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return form->SqlDetail->RecordCount() > 0; }, 30000)) << boxes.texts.join(u'|').toStdString();
+    ASSERT_EQ(boxes.texts.size(), 1) << boxes.texts.join(u'|').toStdString();
+    EXPECT_TRUE(boxes.texts.first().contains(QStringLiteral("是否加入没有库存的货品")));
+
+    form->DBGridQm1->setFocus();
+    press(Qt::Key_S, Qt::AltModifier);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return form->SqlMaster->FieldByName(QStringLiteral("BillNo")).asString() != QStringLiteral("NEW"); }, 30000))
+        << focusedName().toStdString() << ' ' << boxes.texts.join(u'|').toStdString();
+    const QString guid = form->SqlMaster->FieldByName(QStringLiteral("IdenGuid")).asString();
+    EXPECT_EQ(GetSQLValue(QStringLiteral("SELECT ItemBh||'/'||Ckbh||'/'||Ckbhto AS V FROM XSORDER WHERE IdenGuid=:P1"), {guid}, QStringLiteral("V")).toString(),
+              QStringLiteral("CK03/CK01/CK03"));
+    int stored = 0;
+    for (const auto &[hpbh, s] : wanted) {
+        SCOPED_TRACE(hpbh.toStdString());
+        const double q = std::trunc((s.upper * s.rate - s.shop) / s.rate);
+        EXPECT_DOUBLE_EQ(value(QStringLiteral("SELECT sum(S_SLUnit) AS V FROM XSORDERMX WHERE BillGuid=:P1 AND Hpbh=:P2"), {guid, hpbh}), q);
+        ++stored;
+    }
+    EXPECT_EQ(value(QStringLiteral("SELECT count(*) AS V FROM XSORDERMX WHERE BillGuid=:P1"), {guid}), stored);
 }
