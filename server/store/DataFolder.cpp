@@ -434,7 +434,7 @@ void addDateTriggers(sqlite3 *db, DateRows rows)
 
 namespace {
 
-void loadSeedFile(sqlite3 *db, const QString &path)
+void loadSeedFile(sqlite3 *db, const QString &path, bool keepStored = false)
 {
     const QString table = QFileInfo(path).baseName();
     db::DataPacket seed;
@@ -450,7 +450,9 @@ void loadSeedFile(sqlite3 *db, const QString &path)
         quoted << u'"' + f.name + u'"';
         marks << QStringLiteral("?");
     }
-    const QString sql = QStringLiteral("INSERT INTO \"%1\" (%2) VALUES (%3)").arg(table, quoted.join(u','), marks.join(u','));
+    // Keeping what is stored, a row whose key is there already is passed over.
+    const QString sql = QStringLiteral("INSERT %1INTO \"%2\" (%3) VALUES (%4)")
+                            .arg(keepStored ? QStringLiteral("OR IGNORE ") : QString(), table, quoted.join(u','), marks.join(u','));
     NativeSql native(db);
     sqlite3_stmt *st = nullptr;
     try {
@@ -720,9 +722,16 @@ void upgradeDatabase(const QString &path, const QStringList &scripts, const QStr
         addIdentityTriggers(db);
         addDateTriggers(db, DateRows::Unchecked);
         for (const QString &dir : seedDirs)
-            for (const QString &f : resourceFiles(dir, QStringLiteral(".txt")))
-                if (run.created.contains(QFileInfo(f).baseName(), Qt::CaseInsensitive))
+            for (const QString &f : resourceFiles(dir, QStringLiteral(".txt"))) {
+                const QString table = QFileInfo(f).baseName();
+                if (run.created.contains(table, Qt::CaseInsensitive))
                     loadSeedFile(db, f);
+                // The messages of windows added since the set was made: a
+                // window would show its key instead. The firm's own wording
+                // of the messages it has stays.
+                else if (table.compare(QLatin1String("QmMessages"), Qt::CaseInsensitive) == 0)
+                    loadSeedFile(db, f, true);
+            }
         run.runWhenNew(db);
         fillCatalogueWhenNew(db, run);
         postSeededBills(db, true);
