@@ -553,7 +553,7 @@ constexpr QueryRevision kQueryRevisions[] = {
 
 // The rows a new account set would get in `table` (QmDBSetInfo or
 // QmDBSetStru) for one data set: those whose `key` column names `dataSet`,
-// with the seed file's field names.
+// and the names of their columns as the shipped rows give them.
 std::pair<QStringList, std::vector<std::vector<db::Variant>>> shippedRows(const QStringList &seedDirs, const QString &table,
                                                                           const QString &key, const QString &dataSet)
 {
