@@ -117,6 +117,12 @@ void TQmApplication::RenewSession()
         session->Power = *QmPower;
     TSessionLocale &locale = session->Locale;
     static_cast<TLocaleBase &>(locale) = MyLocale;
+    locale.Chinese = MyLocale.Chinese;
+    locale.ChineseTrad = MyLocale.ChineseTrad;
+    locale.AppPath = MyLocale.AppPath;
+    locale.AccountName = MyLocale.AccountName;
+    locale.AccountCachePath = MyLocale.AccountCachePath;
+    locale.UseMemo1 = MyLocale.UseMemo1;
     if (SysData)
         locale.ClientID = QLatin1Char('{') + SysData->ROMessage.GetClientID().toString(QUuid::WithoutBraces).toUpper()
                           + QLatin1Char('}');
