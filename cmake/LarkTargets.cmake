@@ -36,12 +36,8 @@ function(lark_tests label)
   if(NOT label MATCHES "^(platform|server)$")
     target_sources(${exe} PRIVATE ${PROJECT_SOURCE_DIR}/tests/support/DataLayerEnvironment.cpp)
   endif()
-  target_link_libraries(${exe} PRIVATE ${ARG_DEPS} GTest::gtest GTest::gtest_main Qt6::Test)
+  target_link_libraries(${exe} PRIVATE ${ARG_DEPS} lark_testpaths GTest::gtest GTest::gtest_main Qt6::Test)
   target_include_directories(${exe} PRIVATE ${PROJECT_SOURCE_DIR} ${PROJECT_SOURCE_DIR}/tests)
-  target_compile_definitions(${exe} PRIVATE
-    LARK_SOURCE_DIR="${PROJECT_SOURCE_DIR}"
-    LARK_BINARY_DIR="${PROJECT_BINARY_DIR}"
-    LARKSRV_PATH="$<TARGET_FILE:larksrv>")
   add_dependencies(${exe} larksrv)
   lark_warnings(${exe})
   gtest_discover_tests(${exe}

@@ -23,6 +23,7 @@
 // for a broken one. The quick run (LARK_BENCH_QUICK) takes two small sizes
 // and two rounds, for CI. --regular runs the regular customer's case alone.
 
+#include "support/TestPaths.h"
 #include "../BenchQuick.h"
 #include "../SalesClerk.h"
 #include "components/edits/DBEditQm.h"
@@ -341,7 +342,7 @@ int runChild(const QString &dataDir, int rounds, bool all)
 bool initFolder(const QString &dir, const QStringList &more, QString *error)
 {
     QProcess p;
-    p.start(QStringLiteral(LARKSRV_PATH), QStringList{QStringLiteral("--init"), dir} + more);
+    p.start(larktest::serverPath(), QStringList{QStringLiteral("--init"), dir} + more);
     if (!p.waitForFinished(3 * 3600 * 1000) || p.exitStatus() != QProcess::NormalExit || p.exitCode() != 0) {
         *error = QStringLiteral("larksrv --init %1 failed: %2").arg(dir, QString::fromUtf8(p.readAllStandardError()));
         return false;

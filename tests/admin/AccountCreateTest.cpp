@@ -1,5 +1,6 @@
 // The new account-set wizard against a real larksrv: its checks on the
 // names and the date, and the account set the server makes, logged into.
+#include "support/TestPaths.h"
 #include "admin/AdminSuite.h"
 #include "admin/SysAccountCreateFr.h"
 #include "core/LarkSrvLibrary_Intf.h"
@@ -118,14 +119,14 @@ TEST_F(AccountCreate, ANewAccountSetHoldsTheSchemaAndNoDemoFirm)
     EXPECT_EQ(GetSQLValue(QStringLiteral("SELECT count(*) FROM UserPower WHERE UserID<>'SYSTEM'")).toInt(), 0);
     for (const char *table : {"QmMessages", "QmModule", "QmDBSetStru", "QmPower", "QmModulePower", "No_BillID"})
         EXPECT_GT(GetSQLValue(QStringLiteral("SELECT count(*) FROM %1").arg(QLatin1String(table))).toInt(), 0) << table;
-    const QDir demo(QStringLiteral(LARK_SOURCE_DIR "/server/seed/demo"));
+    const QDir demo((larktest::sourceDir() + QStringLiteral("/server/seed/demo")));
     for (const QString &file : demo.entryList({QStringLiteral("*.txt")})) {
         const QString table = QFileInfo(file).completeBaseName();
         if (table == QLatin1String("UserInfo") || table == QLatin1String("QmAccountOption") || table == QLatin1String("QmAccountinfo"))
             continue;
         // A demo table the account seed fills too (the default register) keeps only the account's rows.
         int accountRows = 0;
-        QFile account(QStringLiteral(LARK_SOURCE_DIR "/server/seed/account/") + file);
+        QFile account((larktest::sourceDir() + QStringLiteral("/server/seed/account/")) + file);
         if (account.open(QIODevice::ReadOnly)) {
             const QStringList lines = QString::fromUtf8(account.readAll()).split(u'\n', Qt::SkipEmptyParts);
             for (const QString &line : lines)

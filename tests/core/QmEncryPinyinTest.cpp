@@ -1,3 +1,4 @@
+#include "support/TestPaths.h"
 #include "core/QmEncryUtils.h"
 #include "core/QmPinyinUtils.h"
 #include "platform/io/Gbk.h"
@@ -138,7 +139,7 @@ TEST(PinyinInitials, DemoFirmSearchCodesAreTheProgramsOwn)
     };
     int checked = 0;
     for (const Table &t : {Table{"Hpdan", "Hpmc"}, Table{"Khdan", "Itemmc"}, Table{"Gysdan", "Itemmc"}}) {
-        QFile f(QStringLiteral(LARK_SOURCE_DIR "/server/seed/demo/%1.txt").arg(QLatin1String(t.file)));
+        QFile f((larktest::sourceDir() + QStringLiteral("/server/seed/demo/%1.txt")).arg(QLatin1String(t.file)));
         ASSERT_TRUE(f.open(QIODevice::ReadOnly | QIODevice::Text)) << t.file;
         QStringList header;
         while (!f.atEnd()) {

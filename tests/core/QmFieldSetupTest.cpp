@@ -1,6 +1,7 @@
 // The field set-up from dictionary rows, the SELECT list it trims, the column
 // macros, the text handlers and the copying of linked records, on local
 // datasets.
+#include "support/TestPaths.h"
 #include "core/QmApplicationFx.h"
 #include "core/QmDataSetFx.h"
 #include "core/QmEventFx.h"
@@ -460,7 +461,7 @@ TEST_F(FieldSetup, ReplacingAValueTouchesEveryRowAndKeepsThePlace)
 
 TEST(FieldMacros, EveryMacroOfTheDictionarySetsIsKnown)
 {
-    QFile file(QStringLiteral(LARK_SOURCE_DIR "/server/seed/account/QmDBSetInfo.txt"));
+    QFile file((larktest::sourceDir() + QStringLiteral("/server/seed/account/QmDBSetInfo.txt")));
     ASSERT_TRUE(file.open(QIODevice::ReadOnly | QIODevice::Text));
     QStringList unknown;
     int sets = 0;

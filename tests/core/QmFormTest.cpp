@@ -1,3 +1,4 @@
+#include "support/TestPaths.h"
 #include "TestApp.h"
 
 #include "core/QmApplicationFx.h"
@@ -328,7 +329,7 @@ TEST_F(QmFormTest, AnotherClassUnderTheSameNameIsRefused)
     EXPECT_EQ(area->subWindowList().size(), 1);
     // The program's own texts serve the opener as well as the change of user,
     // in every language.
-    ASSERT_TRUE(LoadMessageCache(QStringLiteral(LARK_BINARY_DIR "/app/Resource/QmMessages.cds")));
+    ASSERT_TRUE(LoadMessageCache((larktest::binaryDir() + QStringLiteral("/app/Resource/QmMessages.cds"))));
     for (const int lang : {2052, 1028, 1033, 1036}) {
         SetLanguageID(lang);
         const QString text = raisedText([] { QmApplication->OpenForm<TTestOther>(QStringLiteral("BILLXS"), 0); });

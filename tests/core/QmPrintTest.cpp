@@ -1,3 +1,4 @@
+#include "support/TestPaths.h"
 #include "TestApp.h"
 
 #include "core/QmPrint.h"
@@ -177,7 +178,7 @@ TEST_F(ReceiptTest, LayoutLinesPadLabelsToTheirColumnsAndAlignNumbersRight)
 // line's amount apart on 58 mm paper, and names the discounts and the cash.
 TEST_F(ReceiptTest, TheShippedLayoutFitsADiscountedLineOnItsPaper)
 {
-    QFile seed(QStringLiteral(LARK_SOURCE_DIR "/server/seed/account/PosBillPages.txt"));
+    QFile seed((larktest::sourceDir() + QStringLiteral("/server/seed/account/PosBillPages.txt")));
     ASSERT_TRUE(seed.open(QIODevice::ReadOnly));
     QStringList rows = QString::fromUtf8(seed.readAll()).split(u'\n');
     rows.removeIf([](const QString &r) { return r.startsWith(u'#') || r.trimmed().isEmpty(); });

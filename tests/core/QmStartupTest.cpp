@@ -1,3 +1,4 @@
+#include "support/TestPaths.h"
 #include "TestApp.h"
 
 #include "core/QmEncryUtils.h"
@@ -242,7 +243,7 @@ TEST(Fonts, TextFormRoundTrips)
 
 TEST(Program, StartsToTheLoginAndEndsWhenItIsCancelled)
 {
-    const QString exe = QStringLiteral(LARK_BINARY_DIR "/app/lark");
+    const QString exe = (larktest::binaryDir() + QStringLiteral("/app/lark"));
     if (!QFileInfo::exists(exe))
         GTEST_SKIP() << "lark not built";
     QTemporaryDir dir;

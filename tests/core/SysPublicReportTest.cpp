@@ -1,6 +1,7 @@
 // The report services against the real larksrv: templates stored in the
 // catalogue, the local cache, the print menu, a run's values and the designer
 // save round trip.
+#include "support/TestPaths.h"
 #include "TestApp.h"
 
 #include "core/QmApplicationFx.h"
@@ -111,7 +112,7 @@ protected:
         MyLocale.AccountCorpName = QStringLiteral("百灵贸易");
         RptVerName.clear();
         if (!MessageDataSet.Active())
-            ASSERT_TRUE(LoadMessageCache(QStringLiteral(LARK_BINARY_DIR "/app/Resource/QmMessages.cds")));
+            ASSERT_TRUE(LoadMessageCache((larktest::binaryDir() + QStringLiteral("/app/Resource/QmMessages.cds"))));
         LoadMessageList();
         CreateSysPublic();
         rpt = QmApplication->Services().CreateReport();

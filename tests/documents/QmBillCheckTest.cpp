@@ -2,6 +2,7 @@
 // table of bill states and messages, the stock held while lines are typed,
 // the stock warning with a supervisor's approval, and typed goods codes.
 
+#include "support/TestPaths.h"
 #include "BillTestSupport.h"
 #include "ModalScript.h"
 
@@ -74,7 +75,7 @@ protected:
     {
         ensureApp();
         startSuiteServer();
-        LoadMessageCache(QStringLiteral(LARK_BINARY_DIR "/app/Resource/QmMessages.cds"));
+        LoadMessageCache((larktest::binaryDir() + QStringLiteral("/app/Resource/QmMessages.cds")));
     }
 
 public:

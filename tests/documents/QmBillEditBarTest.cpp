@@ -2,6 +2,7 @@
 // demo firm: what is typed or scanned, with the bill as it stands, gives the
 // lines, the message and the sounds.
 
+#include "support/TestPaths.h"
 #include "BillWindowSupport.h"
 
 #include "core/QmPubUtilsNum.h"
@@ -170,7 +171,7 @@ TEST_P(EditBarCases, GivesTheLinesMessageAndSounds)
 TEST(EntrySounds, ComeWithTheProgram)
 {
     for (const char *name : {"EventOk.wav", "EventHint01.wav", "EventHint10.wav", "EventHint11.wav", "EventError.wav", "EventQtyOver.wav"}) {
-        QFile f(QStringLiteral(LARK_BINARY_DIR "/app/Resource/") + QLatin1String(name));
+        QFile f((larktest::binaryDir() + QStringLiteral("/app/Resource/")) + QLatin1String(name));
         ASSERT_TRUE(f.open(QIODevice::ReadOnly)) << name;
         const QByteArray wav = f.readAll();
         EXPECT_TRUE(wav.startsWith("RIFF") && wav.mid(8, 8) == "WAVEfmt " && wav.size() > 1000) << name;

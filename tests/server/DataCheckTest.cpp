@@ -1,5 +1,6 @@
 // larksrv --check: SQLite's integrity check over a data folder with the
 // server's collations, which the stock sqlite3 program lacks.
+#include "support/TestPaths.h"
 #include "support/LarkServerProcess.h"
 
 #include <gtest/gtest.h>
@@ -21,7 +22,7 @@ struct CheckRun
 CheckRun check(const QString &dir)
 {
     QProcess p;
-    p.start(QStringLiteral(LARKSRV_PATH), {QStringLiteral("--check"), dir});
+    p.start(larktest::serverPath(), {QStringLiteral("--check"), dir});
     if (!p.waitForFinished(60000))
         return {};
     return {p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1,

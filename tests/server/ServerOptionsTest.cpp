@@ -1,3 +1,4 @@
+#include "support/TestPaths.h"
 #include <gtest/gtest.h>
 
 #include <QDir>
@@ -9,7 +10,7 @@ namespace {
 int runLarksrv(const QStringList &args, QByteArray *err = nullptr)
 {
     QProcess srv;
-    srv.start(QStringLiteral(LARKSRV_PATH), args);
+    srv.start(larktest::serverPath(), args);
     if (!srv.waitForFinished(10000)) {
         srv.kill();
         srv.waitForFinished();

@@ -1,3 +1,4 @@
+#include "support/TestPaths.h"
 #include "platform/remote/RemoteTestSupport.h"
 #include "support/LarkServerProcess.h"
 
@@ -15,7 +16,7 @@
 TEST(ServerStart, VersionExitsCleanly)
 {
     QProcess srv;
-    srv.start(QStringLiteral(LARKSRV_PATH), {QStringLiteral("--version")});
+    srv.start(larktest::serverPath(), {QStringLiteral("--version")});
     ASSERT_TRUE(srv.waitForFinished(10000));
     EXPECT_EQ(srv.exitStatus(), QProcess::NormalExit);
     EXPECT_EQ(srv.exitCode(), 0);

@@ -1,6 +1,7 @@
 // The real larksrv over loopback TCP: a data folder made by --init, the login
 // against the account set's users, client datasets through the provider
 // "DSPDBSrv" and a bill saved with its lines in one call.
+#include "support/TestPaths.h"
 #include "platform/db/DataPacket.h"
 #include "platform/remote/Channel.h"
 #include "platform/remote/Interface.h"
@@ -30,7 +31,7 @@ QString bigText(int n)
     return QStringLiteral("%1:").arg(n, 7, 10, QLatin1Char('0')) + QString(192, QChar(u'a' + n % 26));
 }
 
-QString srvPath() { return QStringLiteral(LARKSRV_PATH); }
+QString srvPath() { return larktest::serverPath(); }
 
 // Runs larksrv with the arguments; exit code and stderr.
 std::pair<int, QString> runLarksrv(const QStringList &args)

@@ -1,3 +1,4 @@
+#include "support/TestPaths.h"
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -55,7 +56,7 @@ ProgramRun RunLark(quint16 port, const QString &script, const QString &login = Q
     env.insert(QStringLiteral("LARK_MAIN_SCRIPT"), script);
     QProcess lark;
     lark.setProcessEnvironment(env);
-    lark.start(QStringLiteral(LARK_BINARY_DIR "/app/lark"), {});
+    lark.start((larktest::binaryDir() + QStringLiteral("/app/lark")), {});
     run.finished = lark.waitForFinished(120000);
     if (!run.finished)
         lark.kill();
@@ -74,7 +75,7 @@ class Program : public larktest::FreshServerTest
 protected:
     void SetUp() override
     {
-        if (!QFileInfo::exists(QStringLiteral(LARK_BINARY_DIR "/app/lark")))
+        if (!QFileInfo::exists((larktest::binaryDir() + QStringLiteral("/app/lark"))))
             GTEST_SKIP() << "lark not built";
         FreshServerTest::SetUp();
     }

@@ -1,6 +1,7 @@
 // The login wizard against the real larksrv on loopback: a data folder made
 // by --init, the wizard driven offscreen.
 
+#include "support/TestPaths.h"
 #include "core/QmApplicationFx.h"
 #include "core/QmMessages.h"
 #include "core/QmDataSetFx.h"
@@ -200,7 +201,7 @@ TEST_F(SysLoginTest, ThirdWrongPasswordEndsTheProgram)
 // session's language, and the third one ends the run at once.
 TEST_F(SysLoginTest, ThirdWrongPasswordEndsTheModalRun)
 {
-    ASSERT_TRUE(LoadMessageCache(QStringLiteral(LARK_BINARY_DIR "/app/Resource/QmMessages.cds")));
+    ASSERT_TRUE(LoadMessageCache((larktest::binaryDir() + QStringLiteral("/app/Resource/QmMessages.cds"))));
     QStringList errors;
     bool stillOpen = false;
     QTimer::singleShot(0, form, [&] {
@@ -645,7 +646,7 @@ TEST_F(SysLoginTest, EnterInTheServerBoxAndTheTabOrder)
 TEST_F(SysLoginTest, EnglishFromTheGeneratedCaptionTable)
 {
     ASSERT_TRUE(QDir().mkpath(prog->filePath(QStringLiteral("Resource"))));
-    ASSERT_TRUE(QFile::copy(QStringLiteral(LARK_BINARY_DIR "/app/Resource/QmFormData.cds"),
+    ASSERT_TRUE(QFile::copy((larktest::binaryDir() + QStringLiteral("/app/Resource/QmFormData.cds")),
                             prog->filePath(QStringLiteral("Resource/QmFormData.cds"))));
     ResetFormDataCache();
     const int english = form->DBComboBoxLanguage->findData(1033);

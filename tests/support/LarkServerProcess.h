@@ -1,9 +1,10 @@
 #pragma once
 // A larksrv of a test's own: a data folder made by --init in a temporary
 // folder, the server on free ports read back from its banner, killed when
-// the object goes. Needs LARKSRV_PATH; returns errors as text so that both
+// the object goes. Finds the server through TestPaths.h; returns errors as text so that both
 // tests and benches can use it.
 
+#include "support/TestPaths.h"
 #include <QElapsedTimer>
 #include <QProcess>
 #include <QRegularExpression>
@@ -33,7 +34,7 @@ public:
     {
         QProcess p;
         endsWithTheTest(p);
-        p.start(QStringLiteral(LARKSRV_PATH), {QStringLiteral("--init"), m_data});
+        p.start(larktest::serverPath(), {QStringLiteral("--init"), m_data});
         if (!p.waitForFinished(180000)) {
             p.kill();
             p.waitForFinished(5000);
@@ -49,7 +50,7 @@ public:
     QString start(const QStringList &moreArgs = {})
     {
         endsWithTheTest(m_process);
-        m_process.start(QStringLiteral(LARKSRV_PATH),
+        m_process.start(larktest::serverPath(),
                         QStringList{QStringLiteral("--data"), m_data, QStringLiteral("--port"), QStringLiteral("0"),
                                     QStringLiteral("--http-port"), QStringLiteral("0")}
                             + moreArgs);

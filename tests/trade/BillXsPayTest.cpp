@@ -4,6 +4,7 @@
 // server's open items and account balance follow. Items linked by hand and
 // written off, a save the server refuses, the receipt types.
 
+#include "support/TestPaths.h"
 #include "SalesTestSupport.h"
 
 #include "core/SysPublicFx.h"
@@ -120,7 +121,7 @@ TEST_F(SalesServer, AReceiptsFileSavesOneReceiptPerKnownRow)
         dialog->FormShow(dialog.get());
         EXPECT_EQ(dialog->QmBtnImport, nullptr);
         ASSERT_NE(dialog->QmBtnIMPPay, nullptr);
-        dialog->ChooseFile(QStringLiteral(LARK_SOURCE_DIR "/tests/trade/data/customer-receipts.csv"));
+        dialog->ChooseFile((larktest::sourceDir() + QStringLiteral("/tests/trade/data/customer-receipts.csv")));
         dialog->QmBtnIMPPayClick(dialog->QmBtnIMPPay);
         const QString log = dialog->MemoLog->toPlainText();
         EXPECT_TRUE(log.contains(QStringLiteral("K999"))) << log.toStdString();

@@ -2,6 +2,7 @@
 // customers' order sheet: the rules as tables, and the window against a real
 // larksrv with the demo firm.
 
+#include "support/TestPaths.h"
 #include "SalesTestSupport.h"
 #include "components/menus/SysPublicMenus.h"
 #include <QMenu>
@@ -223,7 +224,7 @@ TEST_F(SalesServer, ACountersOrderSheetBecomesOneDeliveryPerCustomer)
     billtest::BoxAnswers boxes(ui::IDYES);
     TBillXS *form = openDelivery();
     ASSERT_NE(form, nullptr);
-    const QString sheet = QStringLiteral(LARK_SOURCE_DIR "/tests/trade/data/counter-order.csv");
+    const QString sheet = (larktest::sourceDir() + QStringLiteral("/tests/trade/data/counter-order.csv"));
     ASSERT_TRUE(QFile::exists(sheet));
     const int before = value(QStringLiteral("SELECT count(*) AS V FROM XS WHERE ItemBh IN ('A01','A03')"));
     const QString first = DBSrvProxy->GetBillNo(QStringLiteral("BillXS"), QStringLiteral("XS"), remote::toDays(MyLocale.LoginDate),
@@ -268,7 +269,7 @@ TEST_F(SalesServer, AFileSplitByCustomerBecomesOneBillPerCustomer)
         EXPECT_EQ(dialog->QmBtnIMPPay, nullptr);
         ASSERT_NE(dialog->QmBtnImport, nullptr);
         dialog->SCkbh = QStringLiteral("CK01");
-        dialog->ChooseFile(QStringLiteral(LARK_SOURCE_DIR "/tests/trade/data/customer-bills.csv"));
+        dialog->ChooseFile((larktest::sourceDir() + QStringLiteral("/tests/trade/data/customer-bills.csv")));
         ASSERT_EQ(dialog->DBComboBoxGroup->KeyItems, QStringList{QStringLiteral("客户编号")});
         dialog->QmBtnImportClick(dialog->QmBtnImport);
         EXPECT_TRUE(dialog->MemoLog->toPlainText().contains(QStringLiteral("K999"))) << dialog->MemoLog->toPlainText().toStdString();

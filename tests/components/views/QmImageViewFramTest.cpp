@@ -1,5 +1,6 @@
 // The picture strip and the linked pictures against the real larksrv: files
 // stored through FilePut, rows in QmFiles, the local cache.
+#include "support/TestPaths.h"
 #include "components/TestApp.h"
 
 #include "components/views/QmImageViewFr.h"
@@ -42,7 +43,7 @@ protected:
         sysData = larktest::LoginAsSystem(port);
         MyLocale.AccountCachePath = cacheDir.path() + u'/';
         if (!MessageDataSet.Active())
-            ASSERT_TRUE(LoadMessageCache(QStringLiteral(LARK_BINARY_DIR "/app/Resource/QmMessages.cds")));
+            ASSERT_TRUE(LoadMessageCache((larktest::binaryDir() + QStringLiteral("/app/Resource/QmMessages.cds"))));
         LoadMessageList();
         CreateSysPublic();
         SetServerFileGet([this](const QString &name, const QDateTime &age, QByteArray &content) {

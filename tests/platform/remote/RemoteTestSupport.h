@@ -1,5 +1,6 @@
 #pragma once
 
+#include "support/TestPaths.h"
 #include "platform/remote/Channel.h"
 #include "platform/remote/Server.h"
 
@@ -85,7 +86,7 @@ public:
     explicit LarkSrvProcess(QStringList extra = {}, quint16 wantTcp = 0, quint16 wantHttp = 0)
     {
         process.setProcessChannelMode(QProcess::SeparateChannels);
-        process.start(QStringLiteral(LARKSRV_PATH), QStringList{QStringLiteral("--port"), QString::number(wantTcp),
+        process.start(larktest::serverPath(), QStringList{QStringLiteral("--port"), QString::number(wantTcp),
                                                                QStringLiteral("--http-port"), QString::number(wantHttp),
                                                                QStringLiteral("--data"), dir.filePath(QStringLiteral("data"))}
                                                         + extra);

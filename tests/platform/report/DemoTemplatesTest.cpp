@@ -1,3 +1,4 @@
+#include "support/TestPaths.h"
 #include "ReportTestSupport.h"
 
 #include "tools/report_templates/DemoTemplates.h"
@@ -14,7 +15,7 @@ namespace {
 TEST(DemoTemplates, SeedFileIsWhatTheGeneratorWrites)
 {
     rpttest::ensureApp();
-    QFile f(QStringLiteral(LARK_SOURCE_DIR "/server/seed/AccMaster/QmSysReport.txt"));
+    QFile f((larktest::sourceDir() + QStringLiteral("/server/seed/AccMaster/QmSysReport.txt")));
     ASSERT_TRUE(f.open(QIODevice::ReadOnly));
     EXPECT_TRUE(QString::fromUtf8(f.readAll()) == demotemplates::seedText(demotemplates::buildAll()))
         << "run gen_report_templates server/seed/AccMaster/QmSysReport.txt after changing the demo templates";

@@ -1,3 +1,4 @@
+#include "support/TestPaths.h"
 #include "SqlFixture.h"
 
 #include <QDateTime>
@@ -252,7 +253,7 @@ void runCorpus(const QString &folder, const char *label)
 // answers the columns and types the client relies on.
 TEST(SqlCorpus, EveryClientTextRunsWithTheExpectedColumns)
 {
-    runCorpus(QStringLiteral(LARK_SOURCE_DIR "/tests/server/corpus"), "corpus  ");
+    runCorpus((larktest::sourceDir() + QStringLiteral("/tests/server/corpus")), "corpus  ");
 }
 
 // The dialect the client writes, construct by construct, and reports of the
@@ -260,5 +261,5 @@ TEST(SqlCorpus, EveryClientTextRunsWithTheExpectedColumns)
 // would.
 TEST(SqlCorpus, TsqlDialectGivesTheRowsSqlServerWould)
 {
-    runCorpus(QStringLiteral(LARK_SOURCE_DIR "/tests/server/dialect"), "dialect ");
+    runCorpus((larktest::sourceDir() + QStringLiteral("/tests/server/dialect")), "dialect ");
 }

@@ -1,3 +1,4 @@
+#include "support/TestPaths.h"
 #include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
@@ -81,7 +82,7 @@ TEST(SqlSeedCheck, EveryMessageKeyOfTheCodeHasItsTexts)
     int keys = 0;
     for (const char *folder : {"core", "components", "documents", "shell", "masterdata", "trade", "production",
                                "queries", "retail", "admin", "app"}) {
-        QDirIterator it(QStringLiteral(LARK_SOURCE_DIR "/") + QLatin1String(folder), {QStringLiteral("*.cpp"), QStringLiteral("*.h"), QStringLiteral("*.inc")},
+        QDirIterator it((larktest::sourceDir() + QStringLiteral("/")) + QLatin1String(folder), {QStringLiteral("*.cpp"), QStringLiteral("*.h"), QStringLiteral("*.inc")},
                         QDir::Files, QDirIterator::Subdirectories);
         while (it.hasNext()) {
             const QString path = it.next();
@@ -149,7 +150,7 @@ TEST(SqlSeedCheck, EveryOptionTheCodeReadsIsInTheCatalogue)
     int reads = 0;
     for (const char *folder : {"core", "components", "documents", "shell", "masterdata", "trade", "production",
                                "queries", "retail", "admin", "app"}) {
-        QDirIterator it(QStringLiteral(LARK_SOURCE_DIR "/") + QLatin1String(folder), {QStringLiteral("*.cpp"), QStringLiteral("*.h")},
+        QDirIterator it((larktest::sourceDir() + QStringLiteral("/")) + QLatin1String(folder), {QStringLiteral("*.cpp"), QStringLiteral("*.h")},
                         QDir::Files, QDirIterator::Subdirectories);
         while (it.hasNext()) {
             const QString path = it.next();

@@ -2,6 +2,7 @@
 // (previous-schema/, as they stood before the upgrade learnt to add columns)
 // is brought up to the current ones: it ends with every table column and
 // every view column a new folder has, and keeps its rows.
+#include "support/TestPaths.h"
 #include "server/store/AccountSet.h"
 #include "server/sql/Procedures.h"
 #include "server/sql/SqlError.h"
@@ -51,7 +52,7 @@ std::unique_ptr<sql::AccountSet> open(const QString &dir)
 // A data folder as the previous version of the schema files made it.
 bool initPrevious(const QString &dir, QString *error)
 {
-    const QString previous = QStringLiteral(LARK_SOURCE_DIR "/tests/server/sql/previous-schema");
+    const QString previous = (larktest::sourceDir() + QStringLiteral("/tests/server/sql/previous-schema"));
     return sql::initDataFolderFrom(dir, previous + QStringLiteral("/schema"), previous + QStringLiteral("/seed"), error);
 }
 
@@ -59,7 +60,7 @@ bool initPrevious(const QString &dir, QString *error)
 
 TEST(SqlUpgrade, AFolderOfThePreviousSchemaGainsColumnsAndViews)
 {
-    const QString previous = QStringLiteral(LARK_SOURCE_DIR "/tests/server/sql/previous-schema");
+    const QString previous = (larktest::sourceDir() + QStringLiteral("/tests/server/sql/previous-schema"));
     QTemporaryDir fresh, old;
     QString error;
     ASSERT_TRUE(sql::initDataFolder(fresh.path(), &error)) << error.toStdString();
@@ -251,7 +252,7 @@ TEST(SqlUpgrade, AStartReadsTheDatesOfNoTableCheckedBefore)
 // quote, a comma, a parenthesis) never hides or splits a column to be added.
 TEST(SqlUpgrade, ACommentInATableDefinitionHidesNoColumn)
 {
-    const QString previous = QStringLiteral(LARK_SOURCE_DIR "/tests/server/sql/previous-schema");
+    const QString previous = (larktest::sourceDir() + QStringLiteral("/tests/server/sql/previous-schema"));
     QTemporaryDir old, next;
     QString error;
     ASSERT_TRUE(sql::initDataFolderFrom(old.path(), previous + QStringLiteral("/schema"), previous + QStringLiteral("/seed"),
