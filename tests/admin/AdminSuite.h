@@ -55,7 +55,7 @@ protected:
     }
     void SetUp() override
     {
-        ASSERT_NE(port, 0);
+        ASSERT_NE(port, 0) << "the suite's server did not start: " << startError;
         sysData = StartClientSession(port);
         MyLocale.LangID = 2052;
         OpenMessageTable();

@@ -195,7 +195,7 @@ protected:
     {
         remotetest::ensureApp();
         startSuiteServer();
-        ASSERT_NE(port, 0);
+        ASSERT_NE(port, 0) << "the suite's server did not start: " << startError;
         second = std::make_unique<larktest::LarkServerProcess>(server->dataDir());
         ASSERT_TRUE(second->start().isEmpty());
         proxy = std::make_unique<CuttingProxy>(port, second->tcpPort());

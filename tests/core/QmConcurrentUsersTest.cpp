@@ -78,7 +78,7 @@ protected:
     {
         remotetest::ensureApp();
         startSuiteServer();
-        ASSERT_NE(port, 0);
+        ASSERT_NE(port, 0) << "the suite's server did not start: " << startError;
         User admin(port, 0);
         admin.execute(QStringLiteral("CREATE TABLE QmTestCounter (IdenGuid uniqueidentifier NOT NULL PRIMARY KEY, N int, Note nvarchar(20))"));
         admin.execute(QStringLiteral("INSERT INTO QmTestCounter (IdenGuid, N, Note) VALUES ('{C1}', 0, '')"));

@@ -53,7 +53,7 @@ protected:
     {
         remotetest::ensureApp();
         startSuiteServer();
-        ASSERT_NE(port, 0);
+        ASSERT_NE(port, 0) << "the suite's server did not start: " << startError;
         sysData = new TSysData;
         channel = new CountingChannel(QStringLiteral("TestChannel"));
         channel->setTarget(QStringLiteral("127.0.0.1"), port);

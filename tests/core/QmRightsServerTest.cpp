@@ -149,7 +149,7 @@ protected:
 
     void SetUp() override
     {
-        ASSERT_NE(port, 0);
+        ASSERT_NE(port, 0) << "the suite's server did not start: " << startError;
         data = larktest::LoginAsSystem(port);
         QmFormDataLinkInitialize();
     }

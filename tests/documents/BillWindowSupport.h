@@ -94,7 +94,7 @@ class BillWindow : public larktest::ClientServerSuite
 protected:
     void SetUp() override
     {
-        ASSERT_NE(port, 0);
+        ASSERT_NE(port, 0) << "the suite's server did not start: " << startError;
         channel = std::make_unique<larktest::CountingChannel>(QStringLiteral("BillChannel"));
         channel->setTarget(QStringLiteral("127.0.0.1"), port);
         channel->setRequestTimeout(60000);

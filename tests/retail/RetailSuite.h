@@ -80,7 +80,7 @@ protected:
     }
     void SetUp() override
     {
-        ASSERT_NE(port, 0);
+        ASSERT_NE(port, 0) << "the suite's server did not start: " << startError;
         sysData = openSession(port);
     }
     void TearDown() override { larktest::CloseClientSession(sysData); }

@@ -48,7 +48,7 @@ struct Case {
 
 TEST_F(GoodsBatchPrice, EveryUnitOfTheListedGoodsAndTheirRecordsOnly)
 {
-    ASSERT_NE(port, 0);
+    ASSERT_NE(port, 0) << "the suite's server did not start: " << startError;
     BillClient c(port);
     // A goods record out of use keeps its cost price.
     c.execute(QStringLiteral("UPDATE Hpdan SET StopUse = 1 WHERE Hpbh IN (SELECT Hpbh FROM Hpdan ORDER BY IdenCol LIMIT 2)"));
@@ -125,7 +125,7 @@ TEST_F(GoodsBatchPrice, EveryUnitOfTheListedGoodsAndTheirRecordsOnly)
 
 TEST_F(GoodsBatchPrice, ABadPriceOrStepChangesNothing)
 {
-    ASSERT_NE(port, 0);
+    ASSERT_NE(port, 0) << "the suite's server did not start: " << startError;
     BillClient c(port);
     const QString keys = c.select(QStringLiteral("SELECT IdenGuid FROM Hpdan")).rows[0][0].toString();
     const QString before = c.select(QStringLiteral("SELECT group_concat(D_SJ0) FROM HpdanUnit")).rows[0][0].toString();

@@ -81,7 +81,7 @@ protected:
 
     void SetUp() override
     {
-        ASSERT_NE(port, 0);
+        ASSERT_NE(port, 0) << "the suite's server did not start: " << startError;
         channel.setTarget(QStringLiteral("127.0.0.1"), port);
         channel.setClientId(QUuid::createUuid());
     }

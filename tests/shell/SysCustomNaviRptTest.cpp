@@ -37,7 +37,7 @@ protected:
 
     void SetUp() override
     {
-        ASSERT_NE(port, 0);
+        ASSERT_NE(port, 0) << "the suite's server did not start: " << startError;
         sysData = larktest::LoginAsSystem(port);
         SysPublicInitialize();
         previousBox = ui::setMessageBoxHandler([this](const ui::MessageBoxRequest &r) {

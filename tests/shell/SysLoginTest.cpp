@@ -89,7 +89,7 @@ protected:
 
     void SetUp() override
     {
-        ASSERT_NE(port, 0);
+        ASSERT_NE(port, 0) << "the suite's server did not start: " << startError;
         prog = std::make_unique<QTemporaryDir>();
         MyLocale.AppPath = prog->path() + u'/';
         MyLocale.TempPath = prog->filePath(QStringLiteral("Temp")) + u'/';

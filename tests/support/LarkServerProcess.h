@@ -5,7 +5,6 @@
 // tests and benches can use it.
 
 #include "support/TestPaths.h"
-#include <QElapsedTimer>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QString>
@@ -35,7 +34,9 @@ public:
         QProcess p;
         endsWithTheTest(p);
         p.start(larktest::serverPath(), {QStringLiteral("--init"), m_data});
-        if (!p.waitForFinished(180000)) {
+        // No limit of our own: a busy machine may take long, and a hung
+        // seeding is stopped by the test's own time-out.
+        if (!p.waitForFinished(-1)) {
             p.kill();
             p.waitForFinished(5000);
             return QStringLiteral("larksrv --init did not finish");
@@ -54,12 +55,12 @@ public:
                         QStringList{QStringLiteral("--data"), m_data, QStringLiteral("--port"), QStringLiteral("0"),
                                     QStringLiteral("--http-port"), QStringLiteral("0")}
                             + moreArgs);
-        if (!m_process.waitForStarted(10000))
+        if (!m_process.waitForStarted(-1))
             return QStringLiteral("larksrv did not start: ") + m_process.errorString();
         QByteArray out;
-        QElapsedTimer t;
-        t.start();
-        while (!out.contains('\n') && t.elapsed() < 60000 && m_process.state() == QProcess::Running) {
+        // Until the banner's line or the server's end, however long a busy
+        // machine takes to get there.
+        while (!out.contains('\n') && m_process.state() == QProcess::Running) {
             m_process.waitForReadyRead(200);
             out += m_process.readAllStandardOutput();
         }

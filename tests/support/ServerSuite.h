@@ -12,6 +12,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <iostream>
 #include <memory>
 #include <utility>
 #include <vector>
@@ -33,13 +34,15 @@ protected:
     static void startSuiteServer(const std::function<void(const QString &dataDir)> &prepare = {},
                                  const QStringList &startArgs = {}, const DevUsers &devUsers = {})
     {
-        // Failures here are not fatal on purpose: a fatal one would make the
-        // suite's tests count as skipped, and a server that did not start
-        // must fail them (their SetUp finds no port).
+        // A failure here is kept, not reported: gtest skips every test of a
+        // suite whose set-up failed and CTest counts them as skipped, while a
+        // server that did not start must fail them (their SetUp finds no port
+        // and says why).
+        startError.clear();
         server = std::make_unique<LarkServerProcess>();
         const QString initError = server->init();
         if (!initError.isEmpty()) {
-            ADD_FAILURE() << initError.toStdString();
+            startFailed(initError);
             return;
         }
         if (prepare)
@@ -48,7 +51,7 @@ protected:
         if (!devUsers.empty()) {
             QFile users(server->filePath(QStringLiteral("dev-users.txt")));
             if (!users.open(QIODevice::WriteOnly)) {
-                ADD_FAILURE() << "the development users could not be written";
+                startFailed(QStringLiteral("the development users could not be written"));
                 return;
             }
             for (const auto &[user, password] : devUsers)
@@ -58,10 +61,16 @@ protected:
         }
         const QString error = server->start(args);
         if (!error.isEmpty()) {
-            ADD_FAILURE() << error.toStdString();
+            startFailed(error);
             return;
         }
         port = server->tcpPort();
+    }
+
+    static void startFailed(const QString &error)
+    {
+        startError = error.toStdString();
+        std::cerr << "the suite's server did not start: " << startError << std::endl;
     }
 
     static void stopSuiteServer()
@@ -72,6 +81,8 @@ protected:
 
     static inline std::unique_ptr<LarkServerProcess> server;
     static inline quint16 port = 0;
+    // Why the server did not start, for the tests' SetUp to fail with.
+    static inline std::string startError;
 };
 
 // A server of its own for each test instead of one for the suite: for
@@ -86,7 +97,7 @@ protected:
     void SetUp() override
     {
         startSuiteServer(prepareData(), serverArgs(), devUsers());
-        ASSERT_NE(port, 0) << "the test's server did not start";
+        ASSERT_NE(port, 0) << "the test's server did not start: " << startError;
     }
     void TearDown() override { stopSuiteServer(); }
 

@@ -413,7 +413,7 @@ protected:
 
     void SetUp() override
     {
-        ASSERT_NE(port, 0) << "the suite's server did not start";
+        ASSERT_NE(port, 0) << "the suite's server did not start: " << startError;
         ASSERT_TRUE(loggedIn) << shown->boxes.join(u'|').toStdString();
         ASSERT_NE(main, nullptr);
         shown->boxes.clear();

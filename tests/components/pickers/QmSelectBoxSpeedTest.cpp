@@ -53,7 +53,7 @@ protected:
 
     void SetUp() override
     {
-        ASSERT_NE(port, 0);
+        ASSERT_NE(port, 0) << "the suite's server did not start: " << startError;
         QmApplicationInitialize();
         *QmApplication = TQmApplication();
         sysData = new TSysData;

@@ -38,7 +38,7 @@ protected:
 
     void SetUp() override
     {
-        ASSERT_NE(port, 0);
+        ASSERT_NE(port, 0) << "the suite's server did not start: " << startError;
         QmApplicationInitialize();
         sysData = larktest::LoginAsSystem(port);
         MyLocale.AccountCachePath = cacheDir.path() + u'/';

@@ -199,7 +199,7 @@ protected:
                 EXPECT_TRUE(QFile::copy(dataDir + u'/' + file, byLines->filePath(file))) << file.toStdString();
             }
         });
-        ASSERT_NE(port, 0);
+        ASSERT_NE(port, 0) << "the suite's server did not start: " << startError;
         channel = new remote::TcpChannel(QStringLiteral("ROSynaSuperTCPChannel"));
         channel->setTarget(QStringLiteral("127.0.0.1"), port);
         channel->setClientId(QUuid::createUuid());

@@ -186,7 +186,7 @@ void runCorpus(const QString &folder, const char *label)
     for (const QString &file : files) {
         QTemporaryDir data;
         QString error;
-        ASSERT_TRUE(sql::initDataFolder(data.path(), &error)) << error.toStdString();
+        ASSERT_TRUE(initFreshDataFolder(data.path(), &error)) << error.toStdString();
         auto account = sql::AccountSet::open(data.path(), QStringLiteral("LarkData"), sql::standardProcedures());
         for (const CorpusCase &c : loadCorpus(dir.filePath(file))) {
             ++total;
