@@ -568,6 +568,61 @@ struct HbDeleter {
 template <typename T>
 using HbPtr = std::unique_ptr<T, HbDeleter>;
 
+// Faces of font files are found, mapped and read once in a thread: the
+// search and the mapping cost more than a label run's text, and a face
+// keeps what it learns of its tables (character map, glyph offsets). Never
+// freed, as fonts are not either.
+struct FileFaces {
+    QHash<QRawFont, hb_face_t *> ofFont;  // null: the font has no file of its own
+    // Sizes of a font are fonts of their own to Qt; they share its file.
+    QHash<QPair<QByteArray, int>, hb_face_t *> ofFile;
+};
+
+FileFaces &fileFaces()
+{
+    thread_local auto *faces = new FileFaces;
+    return *faces;
+}
+
+// The face in the file fontconfig knows by the font's names whose header is
+// the font's; null when there is none.
+hb_face_t *findFileFace(const QRawFont &font)
+{
+    FileFaces &faces = fileFaces();
+    const QByteArray head = font.fontTable("head");
+    std::unique_ptr<FcPattern, void (*)(FcPattern *)> pattern(FcPatternCreate(), FcPatternDestroy);
+    FcPatternAddString(pattern.get(), FC_FAMILY, reinterpret_cast<const FcChar8 *>(font.familyName().toUtf8().constData()));
+    FcPatternAddString(pattern.get(), FC_STYLE, reinterpret_cast<const FcChar8 *>(font.styleName().toUtf8().constData()));
+    std::unique_ptr<FcObjectSet, void (*)(FcObjectSet *)> objects(FcObjectSetBuild(FC_FILE, FC_INDEX, nullptr), FcObjectSetDestroy);
+    std::unique_ptr<FcFontSet, void (*)(FcFontSet *)> found(FcFontList(nullptr, pattern.get(), objects.get()), FcFontSetDestroy);
+    for (int i = 0; found && i < found->nfont; ++i) {
+        FcChar8 *file = nullptr;
+        int index = 0;
+        if (FcPatternGetString(found->fonts[i], FC_FILE, 0, &file) != FcResultMatch)
+            continue;
+        FcPatternGetInteger(found->fonts[i], FC_INDEX, 0, &index);
+        const QPair<QByteArray, int> where(QByteArray(reinterpret_cast<const char *>(file)), index);
+        hb_face_t *known = faces.ofFile.value(where);
+        HbPtr<hb_face_t> face;
+        if (!known) {
+            HbPtr<hb_blob_t> blob(hb_blob_create_from_file_or_fail(where.first.constData()));
+            if (!blob)
+                continue;
+            face.reset(hb_face_create(blob.get(), unsigned(index)));
+            known = face.get();
+        }
+        HbPtr<hb_blob_t> table(hb_face_reference_table(known, HB_TAG('h', 'e', 'a', 'd')));
+        unsigned size = 0;
+        const char *data = hb_blob_get_data(table.get(), &size);
+        if (QByteArray::fromRawData(data, qsizetype(size)) == head) {
+            if (face)
+                faces.ofFile.insert(where, face.release());
+            return known;
+        }
+    }
+    return nullptr;
+}
+
 // The face put together from its tables, the whole of the outlines copied.
 HbPtr<hb_face_t> sourceFace(const QRawFont &font)
 {
@@ -582,29 +637,11 @@ HbPtr<hb_face_t> sourceFace(const QRawFont &font)
 
 hb_face_t *fontFileFace(const QRawFont &font)
 {
-    const QByteArray head = font.fontTable("head");
-    std::unique_ptr<FcPattern, void (*)(FcPattern *)> pattern(FcPatternCreate(), FcPatternDestroy);
-    FcPatternAddString(pattern.get(), FC_FAMILY, reinterpret_cast<const FcChar8 *>(font.familyName().toUtf8().constData()));
-    FcPatternAddString(pattern.get(), FC_STYLE, reinterpret_cast<const FcChar8 *>(font.styleName().toUtf8().constData()));
-    std::unique_ptr<FcObjectSet, void (*)(FcObjectSet *)> objects(FcObjectSetBuild(FC_FILE, FC_INDEX, nullptr), FcObjectSetDestroy);
-    std::unique_ptr<FcFontSet, void (*)(FcFontSet *)> found(FcFontList(nullptr, pattern.get(), objects.get()), FcFontSetDestroy);
-    for (int i = 0; found && i < found->nfont; ++i) {
-        FcChar8 *file = nullptr;
-        int index = 0;
-        if (FcPatternGetString(found->fonts[i], FC_FILE, 0, &file) != FcResultMatch)
-            continue;
-        FcPatternGetInteger(found->fonts[i], FC_INDEX, 0, &index);
-        HbPtr<hb_blob_t> blob(hb_blob_create_from_file_or_fail(reinterpret_cast<const char *>(file)));
-        if (!blob)
-            continue;
-        HbPtr<hb_face_t> face(hb_face_create(blob.get(), unsigned(index)));
-        HbPtr<hb_blob_t> table(hb_face_reference_table(face.get(), HB_TAG('h', 'e', 'a', 'd')));
-        unsigned size = 0;
-        const char *data = hb_blob_get_data(table.get(), &size);
-        if (QByteArray::fromRawData(data, qsizetype(size)) == head)
-            return face.release();
-    }
-    return nullptr;
+    FileFaces &faces = fileFaces();
+    auto it = faces.ofFont.constFind(font);
+    if (it == faces.ofFont.constEnd())
+        it = faces.ofFont.insert(font, findFileFace(font));
+    return *it ? hb_face_reference(*it) : nullptr;
 }
 
 void PdfFile::writeFace(Face &face)
