@@ -8,6 +8,7 @@
 #include <QRawFont>
 #include <QTextLayout>
 
+#include <hb-aat.h>
 #include <hb-ot.h>
 #include <hb.h>
 
@@ -123,6 +124,72 @@ hb_blob_t *fontTable(hb_face_t *, hb_tag_t tag, void *user)
                           [](void *p) { delete static_cast<QByteArray *>(p); });
 }
 
+// The glyphs of a face that a rule of its layout tables, for the texts of
+// one script, language and direction, may put in place of another or move
+// off their advance, and the marks. A text whose glyphs are none of them
+// comes out of shaping as the character map and the advances give it.
+class Ruled
+{
+public:
+    // Of the face, kept with it: working them out reads every rule.
+    static Ruled &of(hb_face_t *face)
+    {
+        static hb_user_data_key_t key;
+        auto *ruled = static_cast<Ruled *>(hb_face_get_user_data(face, &key));
+        if (!ruled) {
+            ruled = new Ruled;
+            if (!hb_face_set_user_data(face, &key, ruled, [](void *p) { delete static_cast<Ruled *>(p); }, false)) {
+                // An inert face keeps nothing: it has no rules either.
+                thread_local Ruled none;
+                delete ruled;
+                return none;
+            }
+        }
+        return *ruled;
+    }
+
+    // Null when the face's rules are not glyph by glyph (AAT tables, an old
+    // kerning table).
+    const std::vector<bool> *glyphs(hb_face_t *face, const hb_segment_properties_t &props)
+    {
+        for (const auto &[p, set] : m_sets)
+            if (hb_segment_properties_equal(&p, &props))
+                return set.empty() ? nullptr : &set;
+        std::vector<bool> set;
+        auto has = [face](hb_tag_t tag) {
+            hb_blob_t *table = hb_face_reference_table(face, tag);
+            const bool found = hb_blob_get_length(table) > 0;
+            hb_blob_destroy(table);
+            return found;
+        };
+        if (!has(HB_TAG('k', 'e', 'r', 'n')) && !hb_aat_layout_has_substitution(face) && !hb_aat_layout_has_positioning(face)
+            && !hb_aat_layout_has_tracking(face)) {
+            set.assign(std::max(1u, hb_face_get_glyph_count(face)), false);
+            hb_set_t *glyphs = hb_set_create();
+            hb_set_t *lookups = hb_set_create();
+            hb_shape_plan_t *plan = hb_shape_plan_create_cached(face, &props, nullptr, 0, nullptr);
+            for (hb_tag_t table : {HB_OT_TAG_GSUB, HB_OT_TAG_GPOS}) {
+                hb_set_clear(lookups);
+                hb_ot_shape_plan_collect_lookups(plan, table, lookups);
+                for (hb_codepoint_t l = HB_SET_VALUE_INVALID; hb_set_next(lookups, &l);)
+                    hb_ot_layout_lookup_collect_glyphs(face, table, l, glyphs, glyphs, glyphs, glyphs);
+            }
+            hb_ot_layout_get_glyphs_in_class(face, HB_OT_LAYOUT_GLYPH_CLASS_MARK, glyphs);
+            for (hb_codepoint_t g = HB_SET_VALUE_INVALID; hb_set_next(glyphs, &g);)
+                if (g < set.size())
+                    set[g] = true;
+            hb_shape_plan_destroy(plan);
+            hb_set_destroy(lookups);
+            hb_set_destroy(glyphs);
+        }
+        m_sets.emplace_back(props, std::move(set));
+        return m_sets.back().second.empty() ? nullptr : &m_sets.back().second;
+    }
+
+private:
+    std::vector<std::pair<hb_segment_properties_t, std::vector<bool>>> m_sets;
+};
+
 }  // namespace
 
 LineShaper::LineShaper(const QFont &font)
@@ -180,23 +247,50 @@ std::optional<TextBlock> LineShaper::layOut(const QString &text, const QSizeF &b
     hb_buffer_guess_segment_properties(m_buffer);
     if (hb_buffer_get_direction(m_buffer) != HB_DIRECTION_LTR)
         return std::nullopt;
-    hb_shape(m_hbFont, m_buffer, nullptr, 0);
     unsigned count = 0;
-    const hb_glyph_info_t *info = hb_buffer_get_glyph_infos(m_buffer, &count);
-    const hb_glyph_position_t *pos = hb_buffer_get_glyph_positions(m_buffer, nullptr);
-    QList<quint32> glyphs(count);
-    QList<QPointF> positions(count);
+    QList<quint32> glyphs;
+    QList<QPointF> positions;
     qint64 pen = 0;
-    for (unsigned i = 0; i < count; ++i) {
-        const quint32 glyph = info[i].codepoint;
-        // A character the font lacks is drawn by another font.
-        if (glyph == 0)
-            return std::nullopt;
-        glyphs[i] = glyph;
-        positions[i] = QPointF((pen + pos[i].x_offset) / 64.0, m_ascent - pos[i].y_offset / 64.0);
-        // The glyph's own advance as the general layout takes it from the
-        // font engine, with what shaping adds to it (kerning).
-        pen += advance(glyph) + pos[i].x_advance - hb_font_get_glyph_h_advance(m_hbFont, glyph);
+    // Most texts (names, prices, codes) meet no rule of the font: shaping
+    // them would only look their glyphs up and give their advances.
+    hb_segment_properties_t props;
+    hb_buffer_get_segment_properties(m_buffer, &props);
+    hb_face_t *face = hb_font_get_face(m_hbFont);
+    if (const std::vector<bool> *ruled = Ruled::of(face).glyphs(face, props)) {
+        const hb_glyph_info_t *info = hb_buffer_get_glyph_infos(m_buffer, &count);
+        glyphs.resize(count);
+        for (unsigned i = 0; i < count && !glyphs.isEmpty(); ++i) {
+            hb_codepoint_t glyph = 0;
+            if (!hb_font_get_nominal_glyph(m_hbFont, info[i].codepoint, &glyph) || glyph >= ruled->size() || (*ruled)[glyph])
+                glyphs.clear();
+            else
+                glyphs[i] = glyph;
+        }
+        if (!glyphs.isEmpty()) {
+            positions.resize(count);
+            for (unsigned i = 0; i < count; ++i) {
+                positions[i] = QPointF(pen / 64.0, m_ascent);
+                pen += advance(glyphs[i]);
+            }
+        }
+    }
+    if (glyphs.isEmpty()) {
+        hb_shape(m_hbFont, m_buffer, nullptr, 0);
+        const hb_glyph_info_t *info = hb_buffer_get_glyph_infos(m_buffer, &count);
+        const hb_glyph_position_t *pos = hb_buffer_get_glyph_positions(m_buffer, nullptr);
+        glyphs.resize(count);
+        positions.resize(count);
+        for (unsigned i = 0; i < count; ++i) {
+            const quint32 glyph = info[i].codepoint;
+            // A character the font lacks is drawn by another font.
+            if (glyph == 0)
+                return std::nullopt;
+            glyphs[i] = glyph;
+            positions[i] = QPointF((pen + pos[i].x_offset) / 64.0, m_ascent - pos[i].y_offset / 64.0);
+            // The glyph's own advance as the general layout takes it from the
+            // font engine, with what shaping adds to it (kerning).
+            pen += advance(glyph) + pos[i].x_advance - hb_font_get_glyph_h_advance(m_hbFont, glyph);
+        }
     }
     const double width = pen / 64.0;
     // A line that would wrap is the general layout's.
