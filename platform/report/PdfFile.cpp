@@ -233,10 +233,9 @@ void PdfFile::object(int id, const QByteArray &body)
     m_out += "\nendobj\n";
 }
 
-void PdfFile::stream(int id, const QByteArray &dict, const QByteArray &data, Stream *zip)
+void PdfFile::stream(int id, const QByteArray &dict, const QByteArray &data, Stream *zip, qsizetype packFrom)
 {
-    // A label's barcode is a dozen bytes: packing it would only cost.
-    const bool pack = data.size() >= 512;
+    const bool pack = data.size() >= packFrom;
     const QByteArray packed = pack ? (zip ? zip : m_zip.get())->deflate(data) : data;
     m_offsets[size_t(id)] = m_out.size();
     appendInt(m_out, id);
@@ -262,7 +261,9 @@ void PdfFile::beginPage(const QSizeF &mm)
 void PdfFile::endPage()
 {
     const int contents = reserve();
-    stream(contents, QByteArray(), m_page.bytes, m_pageZip.get());
+    // A page of labels is a few kilobytes: the packer takes longer to clear
+    // its tables for it than the page took to write, and saves little.
+    stream(contents, QByteArray(), m_page.bytes, m_pageZip.get(), 8192);
     const int page = reserve();
     QByteArray b = "<< /Type /Page";
     appendEntry(b, "Parent", m_pagesId);

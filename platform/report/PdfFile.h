@@ -86,7 +86,9 @@ private:
     struct Stream;
     int reserve();
     void object(int id, const QByteArray &body);
-    void stream(int id, const QByteArray &dict, const QByteArray &data, Stream *zip = nullptr);
+    // Packed from `packFrom` bytes up: a label's barcode is a dozen bytes,
+    // and packing it would only cost.
+    void stream(int id, const QByteArray &dict, const QByteArray &data, Stream *zip = nullptr, qsizetype packFrom = 512);
     Face &faceOf(const QRawFont &font);
     void learnCharacters(Face &face, const QGlyphRun &run, const QString &text);
     void writeFace(Face &face);
