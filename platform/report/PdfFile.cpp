@@ -27,21 +27,27 @@ void appendInt(QByteArray &b, long long v)
 }
 
 // Two decimals are a thousandth of a point in layout units, finer than any
-// device; the shortest form keeps pages small.
-void appendNum(QByteArray &b, double v)
+// device; the shortest form keeps pages small. Put together first and
+// appended at once, with what follows it: pages are mostly numbers.
+void appendNum(QByteArray &b, double v, char after = 0)
 {
+    char buf[32];
+    char *p = buf;
     long long n = std::llround(v * 100);
     if (n < 0) {
-        b += '-';
+        *p++ = '-';
         n = -n;
     }
-    appendInt(b, n / 100);
+    p = std::to_chars(p, buf + 24, n / 100).ptr;
     if (const int f = int(n % 100)) {
-        b += '.';
-        b += char('0' + f / 10);
+        *p++ = '.';
+        *p++ = char('0' + f / 10);
         if (f % 10)
-            b += char('0' + f % 10);
+            *p++ = char('0' + f % 10);
     }
+    if (after)
+        *p++ = after;
+    b.append(buf, p - buf);
 }
 
 // An indirect reference: "id 0 R".
@@ -120,8 +126,7 @@ PdfContent &PdfContent::op(const char *o)
 
 PdfContent &PdfContent::num(double v)
 {
-    appendNum(bytes, v);
-    bytes += ' ';
+    appendNum(bytes, v, ' ');
     return *this;
 }
 
@@ -254,6 +259,8 @@ void PdfFile::beginPage(const QSizeF &mm)
 {
     m_pageMm = mm;
     m_page = PdfContent();
+    // Pages of a report are much alike: room for as much as the last one took.
+    m_page.bytes.reserve(m_lastPageSize + m_lastPageSize / 4 + 256);
     // Layout units, y down, from the top-left corner.
     m_page.num(0.1).num(0).num(0).num(-0.1).num(0).num(mm.height() * kPointsPerMm).op("cm");
 }
@@ -275,6 +282,7 @@ void PdfFile::endPage()
     appendNum(b, m_pageMm.height() * kPointsPerMm);
     object(page, b + "] >>");
     m_pages.push_back(page);
+    m_lastPageSize = m_page.bytes.size();
     m_page.bytes.clear();
 }
 

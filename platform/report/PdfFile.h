@@ -99,6 +99,7 @@ private:
     std::vector<int> m_pages;
     PdfContent m_page;
     QSizeF m_pageMm;
+    qsizetype m_lastPageSize = 0;
     int m_pagesId = 0, m_resourcesId = 0;
     std::vector<std::unique_ptr<Face>> m_faces;
     QHash<QRawFont, Face *> m_faceOfFont;
