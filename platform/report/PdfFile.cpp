@@ -325,9 +325,16 @@ PdfFile::Face &PdfFile::faceOf(const QRawFont &font)
 void PdfFile::glyphs(const QGlyphRun &run, const QPointF &origin, const QString &text, bool bold, bool italic, QByteArray *written)
 {
     const QList<QPointF> at = run.positions();
-    if (at.isEmpty())
+    const QList<quint32> ids = run.glyphIndexes();
+    glyphs(run.rawFont(), {ids.constData(), size_t(std::min(ids.size(), at.size()))}, at.constData(), origin, text, bold, italic, written,
+           run.isRightToLeft());
+}
+
+void PdfFile::glyphs(const QRawFont &font, std::span<const quint32> ids, const QPointF *at, const QPointF &origin, const QString &text, bool bold,
+                     bool italic, QByteArray *written, bool rightToLeft)
+{
+    if (ids.empty())
         return;
-    const QRawFont font = run.rawFont();
     Face &face = faceOf(font);
     const double size = font.pixelSize();
     if (size <= 0)
@@ -354,11 +361,10 @@ void PdfFile::glyphs(const QGlyphRun &run, const QPointF &origin, const QString 
         b += *written;
     } else {
         const qsizetype from = b.size();
-        const QList<quint32> ids = run.glyphIndexes();
         QPointF pen = at[0];
         b += '[';
         bool inGlyphs = false, fresh = false, oneLine = true;
-        for (qsizetype i = 0; i < ids.size() && i < at.size(); ++i) {
+        for (size_t i = 0; i < ids.size(); ++i) {
             const QPointF p = at[i];
             if (std::abs(p.y() - pen.y()) > 0.005) {
                 if (inGlyphs)
@@ -404,7 +410,7 @@ void PdfFile::glyphs(const QGlyphRun &run, const QPointF &origin, const QString 
         if (written && oneLine)
             *written = b.mid(from);
         if (fresh)
-            learnCharacters(face, run, text);
+            learnCharacters(face, ids, rightToLeft, text);
     }
     b += " ET\n";
     if (fakeBold) {
@@ -417,7 +423,7 @@ void PdfFile::glyphs(const QGlyphRun &run, const QPointF &origin, const QString 
 // The run's glyphs are lined up with the characters of the text they came
 // from: a glyph that stands where several characters are (a ligature) stands
 // for all of them.
-void PdfFile::learnCharacters(Face &face, const QGlyphRun &run, const QString &text)
+void PdfFile::learnCharacters(Face &face, std::span<const quint32> ids, bool rightToLeft, const QString &text)
 {
     std::vector<quint32> nominal(size_t(text.size()));
     int n = int(nominal.size());
@@ -430,9 +436,8 @@ void PdfFile::learnCharacters(Face &face, const QGlyphRun &run, const QString &t
         i += pair;
     }
     n = std::min<int>(n, int(chars.size()));
-    const QList<quint32> ids = run.glyphIndexes();
     std::vector<quint32> glyphs(ids.begin(), ids.end());
-    if (run.isRightToLeft())
+    if (rightToLeft)
         std::reverse(glyphs.begin(), glyphs.end());
     std::vector<QString> found(glyphs.size());
     // Where the first glyph is a character's own, the run starts there; else

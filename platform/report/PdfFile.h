@@ -9,6 +9,7 @@
 #include <QString>
 
 #include <memory>
+#include <span>
 #include <vector>
 
 class QGlyphRun;
@@ -75,6 +76,9 @@ public:
     // colour; a face that lacks the asked boldness or slant gets it drawn.
     // `written` keeps the run's operators for the next time it is drawn.
     void glyphs(const QGlyphRun &run, const QPointF &origin, const QString &text, bool bold, bool italic, QByteArray *written = nullptr);
+    // The same from the glyphs and their positions as they are.
+    void glyphs(const QRawFont &font, std::span<const quint32> ids, const QPointF *at, const QPointF &origin, const QString &text, bool bold,
+                bool italic, QByteArray *written = nullptr, bool rightToLeft = false);
     // An image over `r`, smooth or with its pixels sharp.
     void image(const QImage &img, const QRectF &r);
 
@@ -90,7 +94,7 @@ private:
     // and packing it would only cost.
     void stream(int id, const QByteArray &dict, const QByteArray &data, Stream *zip = nullptr, qsizetype packFrom = 512);
     Face &faceOf(const QRawFont &font);
-    void learnCharacters(Face &face, const QGlyphRun &run, const QString &text);
+    void learnCharacters(Face &face, std::span<const quint32> ids, bool rightToLeft, const QString &text);
     void writeFace(Face &face);
     int imageObject(const QImage &img);
 
