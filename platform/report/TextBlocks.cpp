@@ -13,8 +13,9 @@
 #include <hb.h>
 
 #include <algorithm>
-#include <utility>
+#include <array>
 #include <cmath>
+#include <utility>
 
 namespace report {
 
@@ -112,6 +113,27 @@ bool simpleCharacter(QChar c)
     }
 }
 
+// What a character of the basic plane is to a line: 0 not simple; else
+// simple, 2 when shaping takes its script (not common to scripts) from it.
+quint8 characterKind(char16_t c)
+{
+    // Worked out a block at a time as texts meet them.
+    thread_local std::array<bool, 256> known{};
+    thread_local std::array<quint8, 65536> kind;
+    const unsigned block = c >> 8;
+    if (!known[block]) {
+        hb_unicode_funcs_t *ucd = hb_unicode_funcs_get_default();
+        for (unsigned u = block << 8; u < (block + 1) << 8; ++u) {
+            const hb_script_t script = hb_unicode_script(ucd, u);
+            kind[u] = !simpleCharacter(QChar(char16_t(u))) ? 0
+                      : script == HB_SCRIPT_COMMON || script == HB_SCRIPT_INHERITED || script == HB_SCRIPT_UNKNOWN ? 1
+                                                                                                                   : 2;
+        }
+        known[block] = true;
+    }
+    return kind[c];
+}
+
 hb_blob_t *fontTable(hb_face_t *, hb_tag_t tag, void *user)
 {
     const char name[5] = {char(tag >> 24), char(tag >> 16), char(tag >> 8), char(tag), 0};
@@ -169,31 +191,49 @@ std::vector<bool> pairKerning(hb_face_t *face)
     return plain;
 }
 
+}  // namespace
+
 // The glyphs of a face that a rule of its layout tables, for the texts of
 // one script, language and direction, may put in place of another or move
 // off their advance, and the marks; kept apart, those only kerned in pairs.
 // A text whose glyphs are none of them comes out of shaping as the
 // character map and the advances give it, its pairs kerned.
-class Ruled
+class FaceRules
 {
 public:
     enum Rule : quint8 { None, Paired, Other };
 
     // Of the face, kept with it: working them out reads every rule.
-    static Ruled &of(hb_face_t *face)
+    static FaceRules &of(hb_face_t *face)
     {
         static hb_user_data_key_t key;
-        auto *ruled = static_cast<Ruled *>(hb_face_get_user_data(face, &key));
+        auto *ruled = static_cast<FaceRules *>(hb_face_get_user_data(face, &key));
         if (!ruled) {
-            ruled = new Ruled;
-            if (!hb_face_set_user_data(face, &key, ruled, [](void *p) { delete static_cast<Ruled *>(p); }, false)) {
+            ruled = new FaceRules;
+            if (!hb_face_set_user_data(face, &key, ruled, [](void *p) { delete static_cast<FaceRules *>(p); }, false)) {
                 // An inert face keeps nothing: it has no rules either.
-                thread_local Ruled none;
+                thread_local FaceRules none;
+                none.m_inert = true;
                 delete ruled;
                 return none;
             }
         }
         return *ruled;
+    }
+
+    // The face's glyph for a character of the basic plane, 0 for none,
+    // looked up in its character map once.
+    quint32 glyphOf(hb_font_t *font, char16_t c)
+    {
+        hb_codepoint_t glyph = 0;
+        if (m_inert)
+            return hb_font_get_nominal_glyph(font, c, &glyph) ? glyph : 0;
+        if (m_glyphOf.empty())
+            m_glyphOf.assign(65536, kUnknown);
+        quint32 &known = m_glyphOf[c];
+        if (known == kUnknown)
+            known = hb_font_get_nominal_glyph(font, c, &glyph) ? glyph : 0;
+        return known;
     }
 
     // By glyph; null when the face's rules are not glyph by glyph (AAT
@@ -243,11 +283,12 @@ public:
     }
 
 private:
+    static constexpr quint32 kUnknown = ~0u;
     std::vector<std::pair<hb_segment_properties_t, std::vector<Rule>>> m_sets;
     std::vector<bool> m_pairLookups;
+    std::vector<quint32> m_glyphOf;
+    bool m_inert = false;
 };
-
-}  // namespace
 
 LineShaper::LineShaper(const QFont &font)
     : m_font(font)
@@ -267,6 +308,8 @@ LineShaper::LineShaper(const QFont &font)
     if (!face)
         face = hb_face_create_for_tables(fontTable, new QRawFont(m_raw), [](void *p) { delete static_cast<QRawFont *>(p); });
     m_hbFont = hb_font_create(face);
+    m_rules = &FaceRules::of(face);
+    m_advances.assign(std::max(1u, hb_face_get_glyph_count(face)), kUnknownAdvance);
     hb_face_destroy(face);
     const int scale = int(std::lround(m_raw.pixelSize() * 64));
     hb_font_set_scale(m_hbFont, scale, scale);
@@ -277,12 +320,13 @@ LineShaper::LineShaper(const QFont &font)
 // In 64ths of a pixel, as the font engine gives it.
 qint32 LineShaper::advance(quint32 glyph)
 {
-    auto it = m_advances.constFind(glyph);
-    if (it == m_advances.constEnd()) {
+    qint32 unknown = kUnknownAdvance;
+    qint32 &known = glyph < m_advances.size() ? m_advances[glyph] : unknown;
+    if (known == kUnknownAdvance) {
         const QList<QPointF> a = m_raw.advancesForGlyphIndexes(QList<quint32>{glyph});
-        it = m_advances.insert(glyph, a.isEmpty() ? 0 : qint32(std::lround(a[0].x() * 64)));
+        known = a.isEmpty() ? 0 : qint32(std::lround(a[0].x() * 64));
     }
-    return *it;
+    return known;
 }
 
 LineShaper::~LineShaper()
@@ -327,14 +371,23 @@ bool LineShaper::shape(const QString &text, const QSizeF &box, int flags)
 {
     if (!m_hbFont || text.isEmpty())
         return false;
-    for (QChar c : text)
-        if (!simpleCharacter(c))
+    // The properties shaping would guess for the text, the script its first
+    // that is not common to scripts.
+    hb_segment_properties_t props{};
+    props.script = HB_SCRIPT_INVALID;
+    for (QChar c : text) {
+        const quint8 kind = characterKind(c.unicode());
+        if (!kind)
             return false;
-    hb_buffer_clear_contents(m_buffer);
-    hb_buffer_add_utf16(m_buffer, reinterpret_cast<const uint16_t *>(text.utf16()), int(text.size()), 0, int(text.size()));
-    hb_buffer_guess_segment_properties(m_buffer);
-    if (hb_buffer_get_direction(m_buffer) != HB_DIRECTION_LTR)
+        if (kind == 2 && props.script == HB_SCRIPT_INVALID)
+            props.script = hb_unicode_script(hb_unicode_funcs_get_default(), c.unicode());
+    }
+    props.direction = hb_script_get_horizontal_direction(props.script);
+    if (props.direction == HB_DIRECTION_INVALID)
+        props.direction = HB_DIRECTION_LTR;
+    if (props.direction != HB_DIRECTION_LTR)
         return false;
+    props.language = hb_language_get_default();
     unsigned count = 0;
     QList<quint32> &glyphs = m_line.glyphs;
     QList<QPointF> &positions = m_line.positions;
@@ -343,29 +396,27 @@ bool LineShaper::shape(const QString &text, const QSizeF &box, int flags)
     // Most texts (names, prices, codes) meet no rule of the font but the
     // kerning of pairs: shaping them would only look their glyphs up and
     // give their advances, and kern each pair as it does alone.
-    hb_segment_properties_t props;
-    hb_buffer_get_segment_properties(m_buffer, &props);
     hb_face_t *face = hb_font_get_face(m_hbFont);
-    if (const std::vector<Ruled::Rule> *ruled = Ruled::of(face).glyphs(face, props)) {
+    if (const std::vector<FaceRules::Rule> *ruled = m_rules->glyphs(face, props)) {
         // Characters outside the basic plane are not simple: a glyph a character.
         count = unsigned(text.size());
         glyphs.resize(count);
         bool paired = false;
         for (unsigned i = 0; i < count; ++i) {
-            hb_codepoint_t glyph = 0;
-            if (!hb_font_get_nominal_glyph(m_hbFont, text[i].unicode(), &glyph) || glyph >= ruled->size() || (*ruled)[glyph] == Ruled::Other) {
+            const quint32 glyph = m_rules->glyphOf(m_hbFont, text[i].unicode());
+            if (!glyph || glyph >= ruled->size() || (*ruled)[glyph] == FaceRules::Other) {
                 glyphs.clear();
                 break;
             }
             glyphs[i] = glyph;
-            paired = paired || (*ruled)[glyph] == Ruled::Paired;
+            paired = paired || (*ruled)[glyph] == FaceRules::Paired;
         }
         if (!glyphs.isEmpty()) {
             positions.resize(count);
             for (unsigned i = 0; i < count; ++i) {
                 positions[i] = QPointF(pen / 64.0, m_ascent);
                 pen += advance(glyphs[i]);
-                if (paired && i + 1 < count && (*ruled)[glyphs[i]] == Ruled::Paired) {
+                if (paired && i + 1 < count && (*ruled)[glyphs[i]] == FaceRules::Paired) {
                     const qint32 kern = kerning(text, i, glyphs[i], glyphs[i + 1], props);
                     if (kern == kNotPlain) {
                         glyphs.clear();
@@ -378,6 +429,9 @@ bool LineShaper::shape(const QString &text, const QSizeF &box, int flags)
         }
     }
     if (glyphs.isEmpty()) {
+        hb_buffer_clear_contents(m_buffer);
+        hb_buffer_add_utf16(m_buffer, reinterpret_cast<const uint16_t *>(text.utf16()), int(text.size()), 0, int(text.size()));
+        hb_buffer_set_segment_properties(m_buffer, &props);
         hb_shape(m_hbFont, m_buffer, nullptr, 0);
         const hb_glyph_info_t *info = hb_buffer_get_glyph_infos(m_buffer, &count);
         const hb_glyph_position_t *pos = hb_buffer_get_glyph_positions(m_buffer, nullptr);

@@ -22,6 +22,8 @@ struct hb_segment_properties_t;
 
 namespace report {
 
+class FaceRules;
+
 // A text laid out in a box as QPainter::drawText(box, flags, text) lays it
 // out: lines one under the other, each aligned in the box, the block placed
 // by the vertical alignment.
@@ -68,16 +70,17 @@ public:
     const QRawFont &rawFont() const { return m_raw; }
 
 private:
-    static constexpr qint32 kNotPlain = INT32_MIN;
+    static constexpr qint32 kNotPlain = INT32_MIN, kUnknownAdvance = INT32_MIN;
     qint32 advance(quint32 glyph);
     qint32 kerning(const QString &text, qsizetype at, quint32 first, quint32 second, const hb_segment_properties_t &props);
 
     QFont m_font;
     QRawFont m_raw;
-    QHash<quint32, qint32> m_advances;
+    std::vector<qint32> m_advances;  // by glyph
     double m_ascent = 0, m_descent = 0, m_leading = 0;
     hb_font_t *m_hbFont = nullptr;
     hb_buffer_t *m_buffer = nullptr;
+    FaceRules *m_rules = nullptr;
     Line m_line;
     // What shaping adds between two glyphs, by the text's properties and the pair.
     hb_buffer_t *m_pairBuffer = nullptr;
