@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <charconv>
 #include <cmath>
+#include <cstring>
 
 namespace report {
 
@@ -29,16 +30,17 @@ void appendInt(QByteArray &b, long long v)
 // Two decimals are a thousandth of a point in layout units, finer than any
 // device; the shortest form keeps pages small. Put together first and
 // appended at once, with what follows it: pages are mostly numbers.
-void appendNum(QByteArray &b, double v, char after = 0)
+// At p, which has room for kNumRoom bytes; gives the end.
+constexpr qsizetype kNumRoom = 32;
+char *putNum(char *p, double v, char after = 0)
 {
-    char buf[32];
-    char *p = buf;
+    char *const end = p + 24;
     long long n = std::llround(v * 100);
     if (n < 0) {
         *p++ = '-';
         n = -n;
     }
-    p = std::to_chars(p, buf + 24, n / 100).ptr;
+    p = std::to_chars(p, end, n / 100).ptr;
     if (const int f = int(n % 100)) {
         *p++ = '.';
         *p++ = char('0' + f / 10);
@@ -47,8 +49,59 @@ void appendNum(QByteArray &b, double v, char after = 0)
     }
     if (after)
         *p++ = after;
-    b.append(buf, p - buf);
+    return p;
 }
+
+void appendNum(QByteArray &b, double v, char after = 0)
+{
+    char buf[kNumRoom];
+    b.append(buf, putNum(buf, v, after) - buf);
+}
+
+// Writes into room made at the end of a byte array for as much as it may
+// take, given back when it is done: a run of glyphs is many short pieces.
+class Put
+{
+public:
+    Put(QByteArray &b, qsizetype most)
+        : m_b(b)
+    {
+        const qsizetype from = b.size();
+        b.resize(from + most);
+        m_at = b.data() + from;
+    }
+    ~Put() { m_b.truncate(m_at - m_b.constData()); }
+    Put(const Put &) = delete;
+    Put &operator=(const Put &) = delete;
+
+    qsizetype offset() const { return m_at - m_b.constData(); }
+    void ch(char c) { *m_at++ = c; }
+    template <size_t N>
+    void str(const char (&s)[N])
+    {
+        std::memcpy(m_at, s, N - 1);
+        m_at += N - 1;
+    }
+    void bytes(const QByteArray &b)
+    {
+        std::memcpy(m_at, b.constData(), size_t(b.size()));
+        m_at += b.size();
+    }
+    void num(double v, char after) { m_at = putNum(m_at, v, after); }
+    void hex4(unsigned v)
+    {
+        static const char digits[] = "0123456789ABCDEF";
+        m_at[0] = digits[(v >> 12) & 15];
+        m_at[1] = digits[(v >> 8) & 15];
+        m_at[2] = digits[(v >> 4) & 15];
+        m_at[3] = digits[v & 15];
+        m_at += 4;
+    }
+
+private:
+    QByteArray &m_b;
+    char *m_at;
+};
 
 // An indirect reference: "id 0 R".
 void appendRef(QByteArray &b, int id)
@@ -350,69 +403,79 @@ void PdfFile::glyphs(const QRawFont &font, std::span<const quint32> ids, const Q
         c.num(size / 50).op("w");
     }
     c.font(face.resource, size);
-    b += "BT ";
     const double slant = italic && !face.italic ? 0.2 : 0;
-    auto moveTo = [&](const QPointF &p) {
-        b += "1 0 ";
-        c.num(slant).num(-1).num(p.x()).num(p.y()).op("Tm");
-    };
-    moveTo(origin + at[0]);
-    if (written && !written->isEmpty()) {
-        b += *written;
-    } else {
-        const qsizetype from = b.size();
-        QPointF pen = at[0];
-        b += '[';
-        bool inGlyphs = false, fresh = false, oneLine = true;
-        for (size_t i = 0; i < ids.size(); ++i) {
-            const QPointF p = at[i];
-            if (std::abs(p.y() - pen.y()) > 0.005) {
-                if (inGlyphs)
-                    b += '>';
-                b += "] TJ\n";
-                moveTo(origin + p);
-                b += '[';
-                inGlyphs = false;
-                oneLine = false;
-                pen = p;
+    // A glyph takes at most a place change, a new line and its number.
+    constexpr qsizetype kMoveRoom = 16 + 4 * kNumRoom, kGlyphRoom = 16 + kNumRoom + kMoveRoom;
+    const qsizetype kept = written ? written->size() : 0;
+    bool fresh = false;
+    {
+        Put w(b, 16 + kMoveRoom + kept + qsizetype(ids.size()) * kGlyphRoom);
+        w.str("BT ");
+        auto moveTo = [&](const QPointF &p) {
+            w.str("1 0 ");
+            w.num(slant, ' ');
+            w.num(-1, ' ');
+            w.num(p.x(), ' ');
+            w.num(p.y(), ' ');
+            w.str("Tm\n");
+        };
+        moveTo(origin + at[0]);
+        if (kept) {
+            w.bytes(*written);
+        } else {
+            const qsizetype from = w.offset();
+            QPointF pen = at[0];
+            w.ch('[');
+            bool inGlyphs = false, oneLine = true;
+            for (size_t i = 0; i < ids.size(); ++i) {
+                const QPointF p = at[i];
+                if (std::abs(p.y() - pen.y()) > 0.005) {
+                    if (inGlyphs)
+                        w.ch('>');
+                    w.str("] TJ\n");
+                    moveTo(origin + p);
+                    w.ch('[');
+                    inGlyphs = false;
+                    oneLine = false;
+                    pen = p;
+                }
+                // Qt's advances are whole 64ths of a pixel; a thousandth of the
+                // size off is a hundredth of a point on a label, and does not add up.
+                const double adjust = (pen.x() - p.x()) * 1000 / size;
+                if (std::abs(adjust) >= 1) {
+                    if (inGlyphs)
+                        w.ch('>');
+                    w.ch(' ');
+                    w.num(adjust, ' ');
+                    inGlyphs = false;
+                    pen.rx() -= std::llround(adjust * 100) / 100.0 * size / 1000;
+                }
+                const quint32 glyph = ids[i];
+                quint16 cid = glyph < face.cidOfGlyph.size() ? face.cidOfGlyph[glyph] : 0;
+                if (!cid && glyph && glyph < face.cidOfGlyph.size() && face.glyphOfCid.size() < 0xFFFF) {
+                    cid = quint16(face.glyphOfCid.size());
+                    face.cidOfGlyph[glyph] = cid;
+                    face.glyphOfCid.push_back(glyph);
+                    face.textOfCid.emplace_back();
+                    fresh = true;
+                }
+                if (!inGlyphs)
+                    w.ch('<');
+                inGlyphs = true;
+                w.hex4(cid);
+                pen.rx() += face.width(glyph) * size / 1000;
             }
-            // Qt's advances are whole 64ths of a pixel; a thousandth of the
-            // size off is a hundredth of a point on a label, and does not add up.
-            const double adjust = (pen.x() - p.x()) * 1000 / size;
-            if (std::abs(adjust) >= 1) {
-                if (inGlyphs)
-                    b += '>';
-                b += ' ';
-                appendNum(b, adjust);
-                b += ' ';
-                inGlyphs = false;
-                pen.rx() -= std::llround(adjust * 100) / 100.0 * size / 1000;
-            }
-            const quint32 glyph = ids[i];
-            quint16 cid = glyph < face.cidOfGlyph.size() ? face.cidOfGlyph[glyph] : 0;
-            if (!cid && glyph && glyph < face.cidOfGlyph.size() && face.glyphOfCid.size() < 0xFFFF) {
-                cid = quint16(face.glyphOfCid.size());
-                face.cidOfGlyph[glyph] = cid;
-                face.glyphOfCid.push_back(glyph);
-                face.textOfCid.emplace_back();
-                fresh = true;
-            }
-            if (!inGlyphs)
-                b += '<';
-            inGlyphs = true;
-            appendHex4(b, cid);
-            pen.rx() += face.width(glyph) * size / 1000;
+            if (inGlyphs)
+                w.ch('>');
+            w.str("] TJ");
+            // A run on one baseline reads the same wherever it is placed.
+            if (written && oneLine)
+                *written = QByteArray(b.constData() + from, w.offset() - from);
         }
-        if (inGlyphs)
-            b += '>';
-        b += "] TJ";
-        // A run on one baseline reads the same wherever it is placed.
-        if (written && oneLine)
-            *written = b.mid(from);
-        if (fresh)
-            learnCharacters(face, ids, rightToLeft, text);
+        w.str(" ET\n");
     }
-    b += " ET\n";
+    if (fresh)
+        learnCharacters(face, ids, rightToLeft, text);
     if (fakeBold) {
         c.op("Q");
         c.forgetState();
