@@ -82,12 +82,14 @@ public:
         std::memcpy(m_at, s, N - 1);
         m_at += N - 1;
     }
-    void bytes(const QByteArray &b)
+    void bytes(const QByteArray &b) { bytes(b.constData(), b.size()); }
+    void bytes(const char *b, qsizetype n)
     {
-        std::memcpy(m_at, b.constData(), size_t(b.size()));
-        m_at += b.size();
+        std::memcpy(m_at, b, size_t(n));
+        m_at += n;
     }
     void num(double v, char after) { m_at = putNum(m_at, v, after); }
+    void integer(long long v) { m_at = std::to_chars(m_at, m_at + 24, v).ptr; }
     void hex4(unsigned v)
     {
         static const char digits[] = "0123456789ABCDEF";
@@ -555,6 +557,28 @@ int PdfFile::imageObject(const QImage &img)
     if (id)
         return id;
     id = reserve();
+    m_imageIds.push_back(id);
+    // A barcode's symbol, a few bytes of 1-bit rows, is written as it is,
+    // without the pieces of the general way.
+    if (img.format() == QImage::Format_Mono && img.colorCount() == 2 && img.color(0) == qRgb(0, 0, 0) && img.color(1) == qRgb(255, 255, 255)) {
+        const qsizetype row = (img.width() + 7) / 8, length = row * img.height();
+        if (length < 512) {
+            m_offsets[size_t(id)] = m_out.size();
+            Put w(m_out, 200 + length);
+            w.integer(id);
+            w.str(" 0 obj\n<< /Type /XObject /Subtype /Image /Width ");
+            w.integer(img.width());
+            w.str(" /Height ");
+            w.integer(img.height());
+            w.str(" /ColorSpace /DeviceGray /BitsPerComponent 1 /Length ");
+            w.integer(length);
+            w.str(" >>\nstream\n");
+            for (int y = 0; y < img.height(); ++y)
+                w.bytes(reinterpret_cast<const char *>(img.constScanLine(y)), row);
+            w.str("\nendstream\nendobj\n");
+            return id;
+        }
+    }
     const QByteArray size = [&] {
         QByteArray b = " /Type /XObject /Subtype /Image /Width ";
         appendInt(b, img.width());
@@ -848,8 +872,12 @@ QByteArray PdfFile::finish(const QString &title)
     for (const auto &face : m_faces)
         appendEntry(b, face->resource, face->id);
     b += " >> /XObject <<";
-    for (int id : m_images)
-        appendEntry(b, "I" + QByteArray::number(id), id);
+    for (int id : m_imageIds) {
+        b += " /I";
+        appendInt(b, id);
+        b += ' ';
+        appendRef(b, id);
+    }
     b += " >> >>";
     object(m_resourcesId, b);
 
@@ -875,10 +903,15 @@ QByteArray PdfFile::finish(const QString &title)
     m_out += "xref\n0 ";
     appendInt(m_out, qint64(m_offsets.size()));
     m_out += "\n0000000000 65535 f \n";
-    for (size_t id = 1; id < m_offsets.size(); ++id) {
-        char entry[21];
-        std::snprintf(entry, sizeof entry, "%010lld 00000 n \n", static_cast<long long>(m_offsets[id]));
-        m_out.append(entry, 20);
+    {
+        // Twenty bytes an object: its offset in ten figures.
+        Put w(m_out, qsizetype(m_offsets.size()) * 20);
+        for (size_t id = 1; id < m_offsets.size(); ++id) {
+            char entry[21] = "0000000000 00000 n \n";
+            for (long long v = m_offsets[id], i = 9; i >= 0 && v > 0; --i, v /= 10)
+                entry[i] = char('0' + v % 10);
+            w.bytes(entry, 20);
+        }
     }
     m_out += "trailer\n<< /Size ";
     appendInt(m_out, qint64(m_offsets.size()));

@@ -110,6 +110,7 @@ private:
     QRawFont m_lastFont;
     Face *m_lastFace = nullptr;
     QHash<qint64, int> m_images;  // by the image's cache key
+    std::vector<int> m_imageIds;  // in the order they were written
     std::unique_ptr<Stream> m_pageZip, m_zip;
 };
 
