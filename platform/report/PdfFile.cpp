@@ -256,6 +256,7 @@ struct PdfFile::Face {
     std::vector<quint16> cidOfGlyph;
     std::vector<quint32> glyphOfCid{0};
     std::vector<QString> textOfCid{QString()};
+    std::vector<double> widthOfCid{0};  // width(glyph) of each, looked up once
 
     double width(quint32 glyph) const
     {
@@ -459,13 +460,14 @@ void PdfFile::glyphs(const QRawFont &font, std::span<const quint32> ids, const Q
                     face.cidOfGlyph[glyph] = cid;
                     face.glyphOfCid.push_back(glyph);
                     face.textOfCid.emplace_back();
+                    face.widthOfCid.push_back(face.width(glyph));
                     fresh = true;
                 }
                 if (!inGlyphs)
                     w.ch('<');
                 inGlyphs = true;
                 w.hex4(cid);
-                pen.rx() += face.width(glyph) * size / 1000;
+                pen.rx() += (cid ? face.widthOfCid[cid] : face.width(glyph)) * size / 1000;
             }
             if (inGlyphs)
                 w.ch('>');
