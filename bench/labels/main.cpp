@@ -19,7 +19,10 @@
 namespace {
 
 const int kLabels = BenchSize(1000, 30);
-const int kRuns = BenchSize(5, 1);
+// Rounds of both sides, taken in turn; each side's median of them is
+// compared. A round of libzint takes a few milliseconds, which one busy
+// moment of the machine doubles: five of them left the ratio to chance.
+const int kRuns = BenchSize(25, 1);
 
 double median(std::vector<double> v)
 {

@@ -66,8 +66,8 @@ constexpr qsizetype kCachedSymbols = 4096;
 
 std::shared_ptr<const Symbol> encode(BarcodeType type, const QString &data)
 {
-    thread_local QHash<QString, std::shared_ptr<const Symbol>> cache;
-    const QString key = QString::number(int(type)) + u'\x1f' + data;
+    thread_local QHash<std::pair<int, QString>, std::shared_ptr<const Symbol>> cache;
+    const std::pair<int, QString> key(int(type), data);
     if (auto it = cache.constFind(key); it != cache.constEnd())
         return *it;
 

@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <charconv>
 #include <cmath>
+#include <cstring>
 
 namespace report {
 
@@ -27,22 +28,82 @@ void appendInt(QByteArray &b, long long v)
 }
 
 // Two decimals are a thousandth of a point in layout units, finer than any
-// device; the shortest form keeps pages small.
-void appendNum(QByteArray &b, double v)
+// device; the shortest form keeps pages small. Put together first and
+// appended at once, with what follows it: pages are mostly numbers.
+// At p, which has room for kNumRoom bytes; gives the end.
+constexpr qsizetype kNumRoom = 32;
+char *putNum(char *p, double v, char after = 0)
 {
+    char *const end = p + 24;
     long long n = std::llround(v * 100);
     if (n < 0) {
-        b += '-';
+        *p++ = '-';
         n = -n;
     }
-    appendInt(b, n / 100);
+    p = std::to_chars(p, end, n / 100).ptr;
     if (const int f = int(n % 100)) {
-        b += '.';
-        b += char('0' + f / 10);
+        *p++ = '.';
+        *p++ = char('0' + f / 10);
         if (f % 10)
-            b += char('0' + f % 10);
+            *p++ = char('0' + f % 10);
     }
+    if (after)
+        *p++ = after;
+    return p;
 }
+
+void appendNum(QByteArray &b, double v, char after = 0)
+{
+    char buf[kNumRoom];
+    b.append(buf, putNum(buf, v, after) - buf);
+}
+
+// Writes into room made at the end of a byte array for as much as it may
+// take, given back when it is done: a run of glyphs is many short pieces.
+class Put
+{
+public:
+    Put(QByteArray &b, qsizetype most)
+        : m_b(b)
+    {
+        const qsizetype from = b.size();
+        b.resize(from + most);
+        m_at = b.data() + from;
+    }
+    ~Put() { m_b.truncate(m_at - m_b.constData()); }
+    Put(const Put &) = delete;
+    Put &operator=(const Put &) = delete;
+
+    qsizetype offset() const { return m_at - m_b.constData(); }
+    void ch(char c) { *m_at++ = c; }
+    template <size_t N>
+    void str(const char (&s)[N])
+    {
+        std::memcpy(m_at, s, N - 1);
+        m_at += N - 1;
+    }
+    void bytes(const QByteArray &b) { bytes(b.constData(), b.size()); }
+    void bytes(const char *b, qsizetype n)
+    {
+        std::memcpy(m_at, b, size_t(n));
+        m_at += n;
+    }
+    void num(double v, char after) { m_at = putNum(m_at, v, after); }
+    void integer(long long v) { m_at = std::to_chars(m_at, m_at + 24, v).ptr; }
+    void hex4(unsigned v)
+    {
+        static const char digits[] = "0123456789ABCDEF";
+        m_at[0] = digits[(v >> 12) & 15];
+        m_at[1] = digits[(v >> 8) & 15];
+        m_at[2] = digits[(v >> 4) & 15];
+        m_at[3] = digits[v & 15];
+        m_at += 4;
+    }
+
+private:
+    QByteArray &m_b;
+    char *m_at;
+};
 
 // An indirect reference: "id 0 R".
 void appendRef(QByteArray &b, int id)
@@ -120,8 +181,7 @@ PdfContent &PdfContent::op(const char *o)
 
 PdfContent &PdfContent::num(double v)
 {
-    appendNum(bytes, v);
-    bytes += ' ';
+    appendNum(bytes, v, ' ');
     return *this;
 }
 
@@ -196,6 +256,7 @@ struct PdfFile::Face {
     std::vector<quint16> cidOfGlyph;
     std::vector<quint32> glyphOfCid{0};
     std::vector<QString> textOfCid{QString()};
+    std::vector<double> widthOfCid{0};  // width(glyph) of each, looked up once
 
     double width(quint32 glyph) const
     {
@@ -233,10 +294,9 @@ void PdfFile::object(int id, const QByteArray &body)
     m_out += "\nendobj\n";
 }
 
-void PdfFile::stream(int id, const QByteArray &dict, const QByteArray &data, Stream *zip)
+void PdfFile::stream(int id, const QByteArray &dict, const QByteArray &data, Stream *zip, qsizetype packFrom)
 {
-    // A label's barcode is a dozen bytes: packing it would only cost.
-    const bool pack = data.size() >= 512;
+    const bool pack = data.size() >= packFrom;
     const QByteArray packed = pack ? (zip ? zip : m_zip.get())->deflate(data) : data;
     m_offsets[size_t(id)] = m_out.size();
     appendInt(m_out, id);
@@ -255,6 +315,8 @@ void PdfFile::beginPage(const QSizeF &mm)
 {
     m_pageMm = mm;
     m_page = PdfContent();
+    // Pages of a report are much alike: room for as much as the last one took.
+    m_page.bytes.reserve(m_lastPageSize + m_lastPageSize / 4 + 256);
     // Layout units, y down, from the top-left corner.
     m_page.num(0.1).num(0).num(0).num(-0.1).num(0).num(mm.height() * kPointsPerMm).op("cm");
 }
@@ -262,7 +324,9 @@ void PdfFile::beginPage(const QSizeF &mm)
 void PdfFile::endPage()
 {
     const int contents = reserve();
-    stream(contents, QByteArray(), m_page.bytes, m_pageZip.get());
+    // A page of labels is a few kilobytes: the packer takes longer to clear
+    // its tables for it than the page took to write, and saves little.
+    stream(contents, QByteArray(), m_page.bytes, m_pageZip.get(), 8192);
     const int page = reserve();
     QByteArray b = "<< /Type /Page";
     appendEntry(b, "Parent", m_pagesId);
@@ -274,6 +338,7 @@ void PdfFile::endPage()
     appendNum(b, m_pageMm.height() * kPointsPerMm);
     object(page, b + "] >>");
     m_pages.push_back(page);
+    m_lastPageSize = m_page.bytes.size();
     m_page.bytes.clear();
 }
 
@@ -316,9 +381,16 @@ PdfFile::Face &PdfFile::faceOf(const QRawFont &font)
 void PdfFile::glyphs(const QGlyphRun &run, const QPointF &origin, const QString &text, bool bold, bool italic, QByteArray *written)
 {
     const QList<QPointF> at = run.positions();
-    if (at.isEmpty())
+    const QList<quint32> ids = run.glyphIndexes();
+    glyphs(run.rawFont(), {ids.constData(), size_t(std::min(ids.size(), at.size()))}, at.constData(), origin, text, bold, italic, written,
+           run.isRightToLeft());
+}
+
+void PdfFile::glyphs(const QRawFont &font, std::span<const quint32> ids, const QPointF *at, const QPointF &origin, const QString &text, bool bold,
+                     bool italic, QByteArray *written, bool rightToLeft)
+{
+    if (ids.empty())
         return;
-    const QRawFont font = run.rawFont();
     Face &face = faceOf(font);
     const double size = font.pixelSize();
     if (size <= 0)
@@ -334,70 +406,80 @@ void PdfFile::glyphs(const QGlyphRun &run, const QPointF &origin, const QString 
         c.num(size / 50).op("w");
     }
     c.font(face.resource, size);
-    b += "BT ";
     const double slant = italic && !face.italic ? 0.2 : 0;
-    auto moveTo = [&](const QPointF &p) {
-        b += "1 0 ";
-        c.num(slant).num(-1).num(p.x()).num(p.y()).op("Tm");
-    };
-    moveTo(origin + at[0]);
-    if (written && !written->isEmpty()) {
-        b += *written;
-    } else {
-        const qsizetype from = b.size();
-        const QList<quint32> ids = run.glyphIndexes();
-        QPointF pen = at[0];
-        b += '[';
-        bool inGlyphs = false, fresh = false, oneLine = true;
-        for (qsizetype i = 0; i < ids.size() && i < at.size(); ++i) {
-            const QPointF p = at[i];
-            if (std::abs(p.y() - pen.y()) > 0.005) {
-                if (inGlyphs)
-                    b += '>';
-                b += "] TJ\n";
-                moveTo(origin + p);
-                b += '[';
-                inGlyphs = false;
-                oneLine = false;
-                pen = p;
+    // A glyph takes at most a place change, a new line and its number.
+    constexpr qsizetype kMoveRoom = 16 + 4 * kNumRoom, kGlyphRoom = 16 + kNumRoom + kMoveRoom;
+    const qsizetype kept = written ? written->size() : 0;
+    bool fresh = false;
+    {
+        Put w(b, 16 + kMoveRoom + kept + qsizetype(ids.size()) * kGlyphRoom);
+        w.str("BT ");
+        auto moveTo = [&](const QPointF &p) {
+            w.str("1 0 ");
+            w.num(slant, ' ');
+            w.num(-1, ' ');
+            w.num(p.x(), ' ');
+            w.num(p.y(), ' ');
+            w.str("Tm\n");
+        };
+        moveTo(origin + at[0]);
+        if (kept) {
+            w.bytes(*written);
+        } else {
+            const qsizetype from = w.offset();
+            QPointF pen = at[0];
+            w.ch('[');
+            bool inGlyphs = false, oneLine = true;
+            for (size_t i = 0; i < ids.size(); ++i) {
+                const QPointF p = at[i];
+                if (std::abs(p.y() - pen.y()) > 0.005) {
+                    if (inGlyphs)
+                        w.ch('>');
+                    w.str("] TJ\n");
+                    moveTo(origin + p);
+                    w.ch('[');
+                    inGlyphs = false;
+                    oneLine = false;
+                    pen = p;
+                }
+                // Qt's advances are whole 64ths of a pixel; a thousandth of the
+                // size off is a hundredth of a point on a label, and does not add up.
+                const double adjust = (pen.x() - p.x()) * 1000 / size;
+                if (std::abs(adjust) >= 1) {
+                    if (inGlyphs)
+                        w.ch('>');
+                    w.ch(' ');
+                    w.num(adjust, ' ');
+                    inGlyphs = false;
+                    pen.rx() -= std::llround(adjust * 100) / 100.0 * size / 1000;
+                }
+                const quint32 glyph = ids[i];
+                quint16 cid = glyph < face.cidOfGlyph.size() ? face.cidOfGlyph[glyph] : 0;
+                if (!cid && glyph && glyph < face.cidOfGlyph.size() && face.glyphOfCid.size() < 0xFFFF) {
+                    cid = quint16(face.glyphOfCid.size());
+                    face.cidOfGlyph[glyph] = cid;
+                    face.glyphOfCid.push_back(glyph);
+                    face.textOfCid.emplace_back();
+                    face.widthOfCid.push_back(face.width(glyph));
+                    fresh = true;
+                }
+                if (!inGlyphs)
+                    w.ch('<');
+                inGlyphs = true;
+                w.hex4(cid);
+                pen.rx() += (cid ? face.widthOfCid[cid] : face.width(glyph)) * size / 1000;
             }
-            // Qt's advances are whole 64ths of a pixel; a thousandth of the
-            // size off is a hundredth of a point on a label, and does not add up.
-            const double adjust = (pen.x() - p.x()) * 1000 / size;
-            if (std::abs(adjust) >= 1) {
-                if (inGlyphs)
-                    b += '>';
-                b += ' ';
-                appendNum(b, adjust);
-                b += ' ';
-                inGlyphs = false;
-                pen.rx() -= std::llround(adjust * 100) / 100.0 * size / 1000;
-            }
-            const quint32 glyph = ids[i];
-            quint16 cid = glyph < face.cidOfGlyph.size() ? face.cidOfGlyph[glyph] : 0;
-            if (!cid && glyph && glyph < face.cidOfGlyph.size() && face.glyphOfCid.size() < 0xFFFF) {
-                cid = quint16(face.glyphOfCid.size());
-                face.cidOfGlyph[glyph] = cid;
-                face.glyphOfCid.push_back(glyph);
-                face.textOfCid.emplace_back();
-                fresh = true;
-            }
-            if (!inGlyphs)
-                b += '<';
-            inGlyphs = true;
-            appendHex4(b, cid);
-            pen.rx() += face.width(glyph) * size / 1000;
+            if (inGlyphs)
+                w.ch('>');
+            w.str("] TJ");
+            // A run on one baseline reads the same wherever it is placed.
+            if (written && oneLine)
+                *written = QByteArray(b.constData() + from, w.offset() - from);
         }
-        if (inGlyphs)
-            b += '>';
-        b += "] TJ";
-        // A run on one baseline reads the same wherever it is placed.
-        if (written && oneLine)
-            *written = b.mid(from);
-        if (fresh)
-            learnCharacters(face, run, text);
+        w.str(" ET\n");
     }
-    b += " ET\n";
+    if (fresh)
+        learnCharacters(face, ids, rightToLeft, text);
     if (fakeBold) {
         c.op("Q");
         c.forgetState();
@@ -408,7 +490,7 @@ void PdfFile::glyphs(const QGlyphRun &run, const QPointF &origin, const QString 
 // The run's glyphs are lined up with the characters of the text they came
 // from: a glyph that stands where several characters are (a ligature) stands
 // for all of them.
-void PdfFile::learnCharacters(Face &face, const QGlyphRun &run, const QString &text)
+void PdfFile::learnCharacters(Face &face, std::span<const quint32> ids, bool rightToLeft, const QString &text)
 {
     std::vector<quint32> nominal(size_t(text.size()));
     int n = int(nominal.size());
@@ -421,9 +503,8 @@ void PdfFile::learnCharacters(Face &face, const QGlyphRun &run, const QString &t
         i += pair;
     }
     n = std::min<int>(n, int(chars.size()));
-    const QList<quint32> ids = run.glyphIndexes();
     std::vector<quint32> glyphs(ids.begin(), ids.end());
-    if (run.isRightToLeft())
+    if (rightToLeft)
         std::reverse(glyphs.begin(), glyphs.end());
     std::vector<QString> found(glyphs.size());
     // Where the first glyph is a character's own, the run starts there; else
@@ -478,6 +559,28 @@ int PdfFile::imageObject(const QImage &img)
     if (id)
         return id;
     id = reserve();
+    m_imageIds.push_back(id);
+    // A barcode's symbol, a few bytes of 1-bit rows, is written as it is,
+    // without the pieces of the general way.
+    if (img.format() == QImage::Format_Mono && img.colorCount() == 2 && img.color(0) == qRgb(0, 0, 0) && img.color(1) == qRgb(255, 255, 255)) {
+        const qsizetype row = (img.width() + 7) / 8, length = row * img.height();
+        if (length < 512) {
+            m_offsets[size_t(id)] = m_out.size();
+            Put w(m_out, 200 + length);
+            w.integer(id);
+            w.str(" 0 obj\n<< /Type /XObject /Subtype /Image /Width ");
+            w.integer(img.width());
+            w.str(" /Height ");
+            w.integer(img.height());
+            w.str(" /ColorSpace /DeviceGray /BitsPerComponent 1 /Length ");
+            w.integer(length);
+            w.str(" >>\nstream\n");
+            for (int y = 0; y < img.height(); ++y)
+                w.bytes(reinterpret_cast<const char *>(img.constScanLine(y)), row);
+            w.str("\nendstream\nendobj\n");
+            return id;
+        }
+    }
     const QByteArray size = [&] {
         QByteArray b = " /Type /XObject /Subtype /Image /Width ";
         appendInt(b, img.width());
@@ -568,6 +671,61 @@ struct HbDeleter {
 template <typename T>
 using HbPtr = std::unique_ptr<T, HbDeleter>;
 
+// Faces of font files are found, mapped and read once in a thread: the
+// search and the mapping cost more than a label run's text, and a face
+// keeps what it learns of its tables (character map, glyph offsets). Never
+// freed, as fonts are not either.
+struct FileFaces {
+    QHash<QRawFont, hb_face_t *> ofFont;  // null: the font has no file of its own
+    // Sizes of a font are fonts of their own to Qt; they share its file.
+    QHash<QPair<QByteArray, int>, hb_face_t *> ofFile;
+};
+
+FileFaces &fileFaces()
+{
+    thread_local auto *faces = new FileFaces;
+    return *faces;
+}
+
+// The face in the file fontconfig knows by the font's names whose header is
+// the font's; null when there is none.
+hb_face_t *findFileFace(const QRawFont &font)
+{
+    FileFaces &faces = fileFaces();
+    const QByteArray head = font.fontTable("head");
+    std::unique_ptr<FcPattern, void (*)(FcPattern *)> pattern(FcPatternCreate(), FcPatternDestroy);
+    FcPatternAddString(pattern.get(), FC_FAMILY, reinterpret_cast<const FcChar8 *>(font.familyName().toUtf8().constData()));
+    FcPatternAddString(pattern.get(), FC_STYLE, reinterpret_cast<const FcChar8 *>(font.styleName().toUtf8().constData()));
+    std::unique_ptr<FcObjectSet, void (*)(FcObjectSet *)> objects(FcObjectSetBuild(FC_FILE, FC_INDEX, nullptr), FcObjectSetDestroy);
+    std::unique_ptr<FcFontSet, void (*)(FcFontSet *)> found(FcFontList(nullptr, pattern.get(), objects.get()), FcFontSetDestroy);
+    for (int i = 0; found && i < found->nfont; ++i) {
+        FcChar8 *file = nullptr;
+        int index = 0;
+        if (FcPatternGetString(found->fonts[i], FC_FILE, 0, &file) != FcResultMatch)
+            continue;
+        FcPatternGetInteger(found->fonts[i], FC_INDEX, 0, &index);
+        const QPair<QByteArray, int> where(QByteArray(reinterpret_cast<const char *>(file)), index);
+        hb_face_t *known = faces.ofFile.value(where);
+        HbPtr<hb_face_t> face;
+        if (!known) {
+            HbPtr<hb_blob_t> blob(hb_blob_create_from_file_or_fail(where.first.constData()));
+            if (!blob)
+                continue;
+            face.reset(hb_face_create(blob.get(), unsigned(index)));
+            known = face.get();
+        }
+        HbPtr<hb_blob_t> table(hb_face_reference_table(known, HB_TAG('h', 'e', 'a', 'd')));
+        unsigned size = 0;
+        const char *data = hb_blob_get_data(table.get(), &size);
+        if (QByteArray::fromRawData(data, qsizetype(size)) == head) {
+            if (face)
+                faces.ofFile.insert(where, face.release());
+            return known;
+        }
+    }
+    return nullptr;
+}
+
 // The face put together from its tables, the whole of the outlines copied.
 HbPtr<hb_face_t> sourceFace(const QRawFont &font)
 {
@@ -582,29 +740,11 @@ HbPtr<hb_face_t> sourceFace(const QRawFont &font)
 
 hb_face_t *fontFileFace(const QRawFont &font)
 {
-    const QByteArray head = font.fontTable("head");
-    std::unique_ptr<FcPattern, void (*)(FcPattern *)> pattern(FcPatternCreate(), FcPatternDestroy);
-    FcPatternAddString(pattern.get(), FC_FAMILY, reinterpret_cast<const FcChar8 *>(font.familyName().toUtf8().constData()));
-    FcPatternAddString(pattern.get(), FC_STYLE, reinterpret_cast<const FcChar8 *>(font.styleName().toUtf8().constData()));
-    std::unique_ptr<FcObjectSet, void (*)(FcObjectSet *)> objects(FcObjectSetBuild(FC_FILE, FC_INDEX, nullptr), FcObjectSetDestroy);
-    std::unique_ptr<FcFontSet, void (*)(FcFontSet *)> found(FcFontList(nullptr, pattern.get(), objects.get()), FcFontSetDestroy);
-    for (int i = 0; found && i < found->nfont; ++i) {
-        FcChar8 *file = nullptr;
-        int index = 0;
-        if (FcPatternGetString(found->fonts[i], FC_FILE, 0, &file) != FcResultMatch)
-            continue;
-        FcPatternGetInteger(found->fonts[i], FC_INDEX, 0, &index);
-        HbPtr<hb_blob_t> blob(hb_blob_create_from_file_or_fail(reinterpret_cast<const char *>(file)));
-        if (!blob)
-            continue;
-        HbPtr<hb_face_t> face(hb_face_create(blob.get(), unsigned(index)));
-        HbPtr<hb_blob_t> table(hb_face_reference_table(face.get(), HB_TAG('h', 'e', 'a', 'd')));
-        unsigned size = 0;
-        const char *data = hb_blob_get_data(table.get(), &size);
-        if (QByteArray::fromRawData(data, qsizetype(size)) == head)
-            return face.release();
-    }
-    return nullptr;
+    FileFaces &faces = fileFaces();
+    auto it = faces.ofFont.constFind(font);
+    if (it == faces.ofFont.constEnd())
+        it = faces.ofFont.insert(font, findFileFace(font));
+    return *it ? hb_face_reference(*it) : nullptr;
 }
 
 void PdfFile::writeFace(Face &face)
@@ -734,8 +874,12 @@ QByteArray PdfFile::finish(const QString &title)
     for (const auto &face : m_faces)
         appendEntry(b, face->resource, face->id);
     b += " >> /XObject <<";
-    for (int id : m_images)
-        appendEntry(b, "I" + QByteArray::number(id), id);
+    for (int id : m_imageIds) {
+        b += " /I";
+        appendInt(b, id);
+        b += ' ';
+        appendRef(b, id);
+    }
     b += " >> >>";
     object(m_resourcesId, b);
 
@@ -761,10 +905,15 @@ QByteArray PdfFile::finish(const QString &title)
     m_out += "xref\n0 ";
     appendInt(m_out, qint64(m_offsets.size()));
     m_out += "\n0000000000 65535 f \n";
-    for (size_t id = 1; id < m_offsets.size(); ++id) {
-        char entry[21];
-        std::snprintf(entry, sizeof entry, "%010lld 00000 n \n", static_cast<long long>(m_offsets[id]));
-        m_out.append(entry, 20);
+    {
+        // Twenty bytes an object: its offset in ten figures.
+        Put w(m_out, qsizetype(m_offsets.size()) * 20);
+        for (size_t id = 1; id < m_offsets.size(); ++id) {
+            char entry[21] = "0000000000 00000 n \n";
+            for (long long v = m_offsets[id], i = 9; i >= 0 && v > 0; --i, v /= 10)
+                entry[i] = char('0' + v % 10);
+            w.bytes(entry, 20);
+        }
     }
     m_out += "trailer\n<< /Size ";
     appendInt(m_out, qint64(m_offsets.size()));

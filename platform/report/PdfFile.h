@@ -9,6 +9,7 @@
 #include <QString>
 
 #include <memory>
+#include <span>
 #include <vector>
 
 class QGlyphRun;
@@ -75,6 +76,9 @@ public:
     // colour; a face that lacks the asked boldness or slant gets it drawn.
     // `written` keeps the run's operators for the next time it is drawn.
     void glyphs(const QGlyphRun &run, const QPointF &origin, const QString &text, bool bold, bool italic, QByteArray *written = nullptr);
+    // The same from the glyphs and their positions as they are.
+    void glyphs(const QRawFont &font, std::span<const quint32> ids, const QPointF *at, const QPointF &origin, const QString &text, bool bold,
+                bool italic, QByteArray *written = nullptr, bool rightToLeft = false);
     // An image over `r`, smooth or with its pixels sharp.
     void image(const QImage &img, const QRectF &r);
 
@@ -86,9 +90,11 @@ private:
     struct Stream;
     int reserve();
     void object(int id, const QByteArray &body);
-    void stream(int id, const QByteArray &dict, const QByteArray &data, Stream *zip = nullptr);
+    // Packed from `packFrom` bytes up: a label's barcode is a dozen bytes,
+    // and packing it would only cost.
+    void stream(int id, const QByteArray &dict, const QByteArray &data, Stream *zip = nullptr, qsizetype packFrom = 512);
     Face &faceOf(const QRawFont &font);
-    void learnCharacters(Face &face, const QGlyphRun &run, const QString &text);
+    void learnCharacters(Face &face, std::span<const quint32> ids, bool rightToLeft, const QString &text);
     void writeFace(Face &face);
     int imageObject(const QImage &img);
 
@@ -97,12 +103,14 @@ private:
     std::vector<int> m_pages;
     PdfContent m_page;
     QSizeF m_pageMm;
+    qsizetype m_lastPageSize = 0;
     int m_pagesId = 0, m_resourcesId = 0;
     std::vector<std::unique_ptr<Face>> m_faces;
     QHash<QRawFont, Face *> m_faceOfFont;
     QRawFont m_lastFont;
     Face *m_lastFace = nullptr;
     QHash<qint64, int> m_images;  // by the image's cache key
+    std::vector<int> m_imageIds;  // in the order they were written
     std::unique_ptr<Stream> m_pageZip, m_zip;
 };
 

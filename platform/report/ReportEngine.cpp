@@ -403,13 +403,13 @@ struct ReportEngine::Run final : ExprContext {
 
     db::Variant lookupReference(const ExprNode &n)
     {
-        const QString key = upperKey(n.field);
         if (!n.alias.isEmpty()) {
             bool found = false;
             if (ReportDataLink *link = e.findLink(n.alias))
                 return fieldValue(link->dataSet, n, found);
             return {};
         }
+        const QString key = upperKey(n.field);
         if (key == u"PAGE#" || key == u"PAGE" || key == u"_RM_PAGE")
             return db::Variant(e.m_pageNo);
         if (key == u"TOTALPAGES" || key == u"_RM_TOTALPAGES")

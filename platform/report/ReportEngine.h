@@ -21,9 +21,12 @@ struct ReportDataLink {
     db::DataSet *dataSet = nullptr;
     bool openByReport = true;       // opened by the run when it is closed
     bool hiddenInDesigner = false;
+    // In any case; a reference mostly spells the name as it is, which is
+    // quicker to see.
     bool matches(const QString &n) const
     {
-        return n.compare(name, Qt::CaseInsensitive) == 0 || (!alias.isEmpty() && n.compare(alias, Qt::CaseInsensitive) == 0);
+        return n == name || n.compare(name, Qt::CaseInsensitive) == 0
+               || (!alias.isEmpty() && (n == alias || n.compare(alias, Qt::CaseInsensitive) == 0));
     }
 };
 

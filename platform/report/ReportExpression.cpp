@@ -3,7 +3,11 @@
 #include "platform/db/Field.h"
 #include "platform/report/ReportModel.h"
 
+#include <algorithm>
+#include <charconv>
 #include <cmath>
+#include <optional>
+#include <string_view>
 
 namespace report {
 
@@ -313,6 +317,63 @@ bool isTrue(const db::Variant &v)
     }
 }
 
+namespace {
+
+// A number in a format of fixed places ("0", "0.00" and the like), as the
+// general formatter gives it: its shortest figures rounded half up at the
+// places, without taking the format apart and putting the figures back
+// together through a double. Labels print a price each. Null for other
+// formats and for numbers too large for the figures to come back the same.
+std::optional<QString> fixedPlaces(const QString &format, double v)
+{
+    constexpr qsizetype kMostPlaces = 6;
+    const qsizetype n = format.size();
+    if (n == 0 || n == 2 || n > 2 + kMostPlaces || format[0] != u'0' || (n > 1 && format[1] != u'.'))
+        return std::nullopt;
+    for (qsizetype i = 2; i < n; ++i)
+        if (format[i] != u'0')
+            return std::nullopt;
+    const size_t places = n > 1 ? size_t(n - 2) : 0;
+    const double a = std::fabs(v);
+    if (!(a < 1e9))
+        return std::nullopt;
+    char shortest[64];
+    const auto written = std::to_chars(shortest, shortest + sizeof shortest, a, std::chars_format::fixed);
+    if (written.ec != std::errc())
+        return std::nullopt;
+    const std::string_view s(shortest, size_t(written.ptr - shortest));
+    const size_t dot = std::min(s.find('.'), s.size());
+    const std::string_view fraction = dot < s.size() ? s.substr(dot + 1) : std::string_view();
+    // Room for a carry in front.
+    char digits[32];
+    size_t count = 1;
+    digits[0] = '0';
+    for (char c : s.substr(0, dot))
+        digits[count++] = c;
+    for (size_t i = 0; i < places; ++i)
+        digits[count++] = i < fraction.size() ? fraction[i] : '0';
+    if (fraction.size() > places && fraction[places] >= '5') {
+        size_t i = count - 1;
+        while (digits[i] == '9')
+            digits[i--] = '0';
+        ++digits[i];
+    }
+    const size_t from = digits[0] == '0' ? 1 : 0;
+    QString out;
+    out.reserve(qsizetype(count - from + 2));
+    const bool nonZero = std::any_of(digits, digits + count, [](char c) { return c != '0'; });
+    if (v < 0 && nonZero)
+        out += u'-';
+    for (size_t i = from; i < count; ++i) {
+        if (i == count - places)
+            out += u'.';
+        out += QLatin1Char(digits[i]);
+    }
+    return out;
+}
+
+}  // namespace
+
 QString formatValue(const db::Variant &v, const QString &displayFormat)
 {
     switch (v.type()) {
@@ -333,6 +394,8 @@ QString formatValue(const db::Variant &v, const QString &displayFormat)
         break;
     }
     const double d = v.toDouble();
+    if (std::optional<QString> fixed = fixedPlaces(displayFormat, d))
+        return *std::move(fixed);
     if (!displayFormat.isEmpty())
         return db::formatFloat(displayFormat, d);
     return QString::number(d, 'g', 15);

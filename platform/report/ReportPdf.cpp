@@ -22,6 +22,14 @@ public:
 
     void text(const QString &text, const FontStyle &font, const QColor &color, const QRectF &box, int flags) override
     {
+        // A line shaped straight from the font is written as it comes: most
+        // texts of a label run are new, and keeping them costs more than
+        // shaping the few that recur.
+        LineShaper &shaper = m_blocks.shaper(font);
+        if (shaper.shape(text, box.size(), flags)) {
+            line(shaper, text, font, color, box, flags);
+            return;
+        }
         const TextBlock &block = m_blocks.block(font, text, box.size(), flags);
         if (block.runs.empty())
             return;
@@ -83,6 +91,30 @@ public:
     }
 
 private:
+    void line(const LineShaper &shaper, const QString &text, const FontStyle &font, const QColor &color, const QRectF &box, int flags)
+    {
+        const LineShaper::Line &line = shaper.line();
+        bool overflows = false;
+        const QPointF origin = box.topLeft() + shaper.lineAt(box.size(), flags, &overflows);
+        PdfContent &c = m_pdf.content();
+        if (overflows) {
+            c.op("q").rect(box);
+            c.op("W n");
+        }
+        c.fill(color);
+        if (font.bold)
+            c.stroke(color);
+        const std::span<const quint32> glyphs(line.glyphs.constData(), size_t(line.glyphs.size()));
+        m_pdf.glyphs(shaper.rawFont(), glyphs, line.positions.constData(), origin, text, font.bold, font.italic);
+        const QFont &f = shaper.font();
+        if (f.underline() || f.strikeOut())
+            rule(shaper.rawFont(), glyphs, line.positions.constData(), f.underline(), f.strikeOut(), origin);
+        if (overflows) {
+            c.op("Q");
+            c.forgetState();
+        }
+    }
+
     void runs(const TextBlock &block, const QPointF &at, const QString &text, const FontStyle &font, const QColor &color)
     {
         PdfContent &c = m_pdf.content();
@@ -94,25 +126,28 @@ private:
             const auto &[from, run] = block.runs[i];
             const QPointF origin = at + from;
             m_pdf.glyphs(run, origin, text, font.bold, font.italic, &block.written[i]);
-            if (run.underline() || run.strikeOut())
-                rule(run, origin);
+            if (run.underline() || run.strikeOut()) {
+                const QList<quint32> ids = run.glyphIndexes();
+                const QList<QPointF> at = run.positions();
+                rule(run.rawFont(), {ids.constData(), size_t(std::min(ids.size(), at.size()))}, at.constData(), run.underline(), run.strikeOut(),
+                     origin);
+            }
         }
     }
 
-    void rule(const QGlyphRun &run, const QPointF &origin)
+    void rule(const QRawFont &font, std::span<const quint32> ids, const QPointF *at, bool underline, bool strikeOut, const QPointF &origin)
     {
-        const QList<QPointF> at = run.positions();
-        if (at.isEmpty())
+        if (ids.empty())
             return;
-        const QRawFont font = run.rawFont();
-        const QList<QPointF> advances = font.advancesForGlyphIndexes(QList<quint32>{run.glyphIndexes().last()});
-        const double x0 = origin.x() + at.first().x(), x1 = origin.x() + at.last().x() + (advances.isEmpty() ? 0 : advances[0].x());
+        const QPointF &first = at[0], &last = at[ids.size() - 1];
+        const QList<QPointF> advances = font.advancesForGlyphIndexes(QList<quint32>{ids.back()});
+        const double x0 = origin.x() + first.x(), x1 = origin.x() + last.x() + (advances.isEmpty() ? 0 : advances[0].x());
         const double thick = std::max(1.0, font.lineThickness());
         PdfContent &c = m_pdf.content();
-        if (run.underline())
-            c.rect(QRectF(x0, origin.y() + at.first().y() + font.underlinePosition() - thick / 2, x1 - x0, thick));
-        if (run.strikeOut())
-            c.rect(QRectF(x0, origin.y() + at.first().y() - font.xHeight() / 2 - thick / 2, x1 - x0, thick));
+        if (underline)
+            c.rect(QRectF(x0, origin.y() + first.y() + font.underlinePosition() - thick / 2, x1 - x0, thick));
+        if (strikeOut)
+            c.rect(QRectF(x0, origin.y() + first.y() - font.xHeight() / 2 - thick / 2, x1 - x0, thick));
         c.op("f");
     }
 

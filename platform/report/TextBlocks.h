@@ -9,6 +9,7 @@
 #include <QRawFont>
 #include <QSizeF>
 
+#include <cstdint>
 #include <memory>
 #include <optional>
 #include <utility>
@@ -17,8 +18,11 @@
 class QPainter;
 struct hb_font_t;
 struct hb_buffer_t;
+struct hb_segment_properties_t;
 
 namespace report {
+
+class FaceRules;
 
 // A text laid out in a box as QPainter::drawText(box, flags, text) lays it
 // out: lines one under the other, each aligned in the box, the block placed
@@ -50,15 +54,38 @@ public:
     const QFont &font() const { return m_font; }
     double leading() const { return m_leading; }
 
+    // A line as shaped: its glyphs, their points from the line's top-left
+    // corner, its width and height.
+    struct Line {
+        QList<quint32> glyphs;
+        QList<QPointF> positions;
+        double width = 0, height = 0;
+    };
+    // Shapes Text into line() as layOut() lays it out, or says it is the
+    // general layout's.
+    bool shape(const QString &text, const QSizeF &box, int flags);
+    const Line &line() const { return m_line; }
+    // Where that line starts in the box, and whether it crosses the box.
+    QPointF lineAt(const QSizeF &box, int flags, bool *overflows) const;
+    const QRawFont &rawFont() const { return m_raw; }
+
 private:
+    static constexpr qint32 kNotPlain = INT32_MIN, kUnknownAdvance = INT32_MIN;
     qint32 advance(quint32 glyph);
+    qint32 kerning(const QString &text, qsizetype at, quint32 first, quint32 second, const hb_segment_properties_t &props);
 
     QFont m_font;
     QRawFont m_raw;
-    QHash<quint32, qint32> m_advances;
+    std::vector<qint32> m_advances;  // by glyph
     double m_ascent = 0, m_descent = 0, m_leading = 0;
     hb_font_t *m_hbFont = nullptr;
     hb_buffer_t *m_buffer = nullptr;
+    FaceRules *m_rules = nullptr;
+    Line m_line;
+    // What shaping adds between two glyphs, by the text's properties and the pair.
+    hb_buffer_t *m_pairBuffer = nullptr;
+    std::vector<hb_segment_properties_t> m_pairProps;
+    QHash<quint64, qint32> m_kerning;
 };
 
 // Texts laid out once and drawn again: a label run prints the same names,
@@ -69,6 +96,8 @@ class TextBlocks
 public:
     // Text laid out in a box of that size in the style's font.
     const TextBlock &block(const FontStyle &style, const QString &text, const QSizeF &box, int flags);
+    // The shaper of the style's font.
+    LineShaper &shaper(const FontStyle &style);
     // Draws Text in Box with the painter's pen.
     void draw(QPainter &p, const FontStyle &style, const QString &text, const QRectF &box, int flags);
 

@@ -1,6 +1,8 @@
 #include "ReportTestSupport.h"
 
+#include "platform/db/Field.h"
 #include "platform/report/BarcodeEncoder.h"
+#include "platform/report/ReportExpression.h"
 #include "platform/report/ReportRenderer.h"
 
 #include <QProcess>
@@ -10,6 +12,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
+#include <iomanip>
+#include <limits>
 #include <memory>
 
 #include <zint.h>
@@ -66,6 +71,30 @@ TEST_F(ReportEngineTest, AmountsInChineseCapitals)
     };
     for (const auto &c : cases)
         EXPECT_EQ(chineseMoney(c.amount), QString::fromUtf8(c.text)) << c.amount;
+}
+
+// A number in a format of fixed places comes out as the general number
+// formatter writes it, halves rounded up on its shortest figures, signs and
+// carries included.
+TEST_F(ReportEngineTest, FixedPlacesReadAsTheGeneralFormatWritesThem)
+{
+    std::vector<double> values = {0, -0.0, 2.5, -2.5, 0.005, 0.015, 1.005, 2.675, 9.995, 99.995, -0.004, -0.005, 0.5, 1e-7,
+                                  123456789.125, 999999999.995, 999999999.9999999, 1e9, -1e12, 12.3456789, 0.1 + 0.2,
+                                  std::numeric_limits<double>::quiet_NaN(), std::numeric_limits<double>::infinity()};
+    // Every magnitude a price or a quantity takes, cents and their halves.
+    unsigned seed = 12345;
+    for (int i = 0; i < 4000; ++i) {
+        seed = seed * 1103515245 + 12345;
+        const double scale = std::pow(10.0, int(seed >> 8) % 13 - 4);
+        values.push_back((int(seed >> 4) % 2000001 - 1000000) * scale / 1000);
+        values.push_back(std::round(values.back() * 200) / 200);
+    }
+    const QStringList formats = {QStringLiteral("0"), QStringLiteral("0.0"), QStringLiteral("0.00"), QStringLiteral("0.000"),
+                                 QStringLiteral("0.000000"), QStringLiteral("0.0000000"), QStringLiteral("#,##0.00"), QStringLiteral("0.#")};
+    for (const QString &format : formats)
+        for (double v : values)
+            ASSERT_EQ(formatValue(db::Variant(v), format).toStdString(), db::formatFloat(format, v).toStdString())
+                << format.toStdString() << " " << std::setprecision(17) << v;
 }
 
 TEST_F(ReportEngineTest, ShortBillIsOnePage)

@@ -56,7 +56,9 @@ TEST(LineShaperTest, ALineLandsWhereTheGeneralLayoutPutsIt)
                                style(QStringLiteral("DejaVu Serif"), 11, false, true)};
     const QString texts[] = {QStringLiteral("商品123"), QStringLiteral("零售价:3.50"), QStringLiteral("AVAWAY To Ty. Vo, 7/8"),
                              QStringLiteral("office affluent fjord"), QStringLiteral("¥1,234.00 (含税)"), QStringLiteral("ＡＢＣ（全角）。"),
-                             QStringLiteral("  spaces around  "), QStringLiteral("Ωμέγα и Кириллица")};
+                             QStringLiteral("  spaces around  "), QStringLiteral("Ωμέγα и Кириллица"),
+                             // Figures and points the faces kern in pairs, alone and after other scripts.
+                             QStringLiteral("6923450012340"), QStringLiteral("0.50"), QStringLiteral("商品10.07"), QStringLiteral("LT.Y.0,7.0 AV 1.1")};
     const int flags[] = {Qt::AlignLeft | Qt::AlignVCenter, Qt::AlignRight | Qt::AlignBottom, Qt::AlignHCenter | Qt::AlignTop,
                          Qt::AlignLeft | Qt::AlignVCenter | Qt::TextWordWrap};
     const QSizeF boxes[] = {QSizeF(2000, 120), QSizeF(300, 60)};
