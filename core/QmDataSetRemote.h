@@ -14,6 +14,7 @@ public:
     db::DataPacket getRecords(const QString &commandText, const std::vector<db::Param> &params) override;
     std::optional<QByteArray> getRecordsEncoded(const QString &commandText, const std::vector<db::Param> &params) override;
     std::unique_ptr<db::RowStream> openRows(const QString &commandText, const std::vector<db::Param> &params) override;
+    std::optional<std::vector<db::PacketRows>> readBlocks(const QString &commandText, const std::vector<db::Param> &params) override;
 
 private:
     TDataSetQm &m_dataSet;

@@ -86,8 +86,9 @@ QByteArray fetch(TRODataSnapConnection &server, const QString &provider, const Q
 // The same read with its rows in blocks as the server makes them. A read
 // that fails before its first rows is left to the ordinary call, which
 // logs in again, fails over and words the server's errors as every call does.
-std::unique_ptr<db::RowStream> openRows(TRODataSnapConnection &server, const QString &provider,
-                                        const QString &commandText, const std::vector<db::Param> &params)
+std::unique_ptr<remote::PartedRead> openRows(TRODataSnapConnection &server, const QString &provider,
+                                             const QString &commandText, const std::vector<db::Param> &params,
+                                             bool raise = false)
 {
     const std::shared_ptr<IQmDBSrv> proxy = server.AppServer();
     if (!proxy->channel())
@@ -105,9 +106,50 @@ std::unique_ptr<db::RowStream> openRows(TRODataSnapConnection &server, const QSt
     try {
         return remote::PartedRead::open(*proxy->channel(), std::move(request));
     } catch (const remote::Error &e) {
-        if (e.kind() == remote::ErrorKind::Timeout)
+        if (raise || e.kind() == remote::ErrorKind::Timeout)
             throw;
         return nullptr;
+    }
+}
+
+// Every row of a read in blocks, for an open that waits for them all: the
+// blocks are decoded as they come while the server still reads the rest. A
+// read that never ran on the server (no session, no connection) is left to
+// the ordinary call, which logs in again and fails over; a read the server
+// ran and refused is worded, and asked again, as every call's failure is.
+std::optional<std::vector<db::PacketRows>> readBlocks(TRODataSnapConnection &server, const QString &provider,
+                                                      const QString &commandText, const std::vector<db::Param> &params)
+{
+    if (TQmAnswersAhead::Holding())
+        return std::nullopt;
+    const std::shared_ptr<IQmDBSrv> proxy = server.AppServer();
+    remote::ClientChannel *channel = proxy->channel();
+    if (!channel)
+        return std::nullopt;
+    std::unique_ptr<remote::PartedRead> read;
+    try {
+        read = ::openRows(server, provider, commandText, params, true);
+        if (!read)
+            return std::nullopt;
+        return read->takeAll();
+    } catch (remote::Error &e) {
+        switch (e.kind()) {
+        case remote::ErrorKind::SessionNotFound:
+        case remote::ErrorKind::Connection:
+            if (!read)
+                return std::nullopt;
+            throw;
+        case remote::ErrorKind::Timeout:
+            throw;
+        default:
+            break;
+        }
+        bool retry = false;
+        if (channel->onException)
+            channel->onException(*channel, e, retry);
+        if (!retry)
+            throw;
+        return std::nullopt;
     }
 }
 
@@ -129,6 +171,10 @@ public:
     std::unique_ptr<db::RowStream> openRows(const QString &commandText, const std::vector<db::Param> &params) override
     {
         return m_server ? ::openRows(*m_server, m_provider, commandText, params) : nullptr;
+    }
+    std::optional<std::vector<db::PacketRows>> readBlocks(const QString &commandText, const std::vector<db::Param> &params) override
+    {
+        return m_server ? ::readBlocks(*m_server, m_provider, commandText, params) : std::nullopt;
     }
 
 private:
@@ -170,6 +216,12 @@ std::optional<QByteArray> TQmRemoteProvider::getRecordsEncoded(const QString &co
 std::unique_ptr<db::RowStream> TQmRemoteProvider::openRows(const QString &commandText, const std::vector<db::Param> &params)
 {
     return ::openRows(serverOf(m_dataSet), m_dataSet.ProviderName, commandText, params);
+}
+
+std::optional<std::vector<db::PacketRows>> TQmRemoteProvider::readBlocks(const QString &commandText,
+                                                                        const std::vector<db::Param> &params)
+{
+    return ::readBlocks(serverOf(m_dataSet), m_dataSet.ProviderName, commandText, params);
 }
 
 // ---- SQLGet and the helpers ---------------------------------------------------

@@ -8,7 +8,20 @@ namespace db {
 
 std::unique_ptr<RowStream> ClientDataSet::fetchInto(Store &store)
 {
-    std::unique_ptr<RowStream> read = ReadInBlocks ? m_provider->openRows(CommandText, Params) : nullptr;
+    if (!ReadInBlocks) {
+        if (std::optional<std::vector<PacketRows>> blocks = m_provider->readBlocks(CommandText, Params)) {
+            if (blocks->empty())
+                throw DataSetError(QStringLiteral("%1: The read gave no fields").arg(Name()));
+            for (size_t i = 1; i < blocks->size(); ++i)
+                if ((*blocks)[i].fields != blocks->front().fields)
+                    throw DataSetError(QStringLiteral("%1: The rows of a read changed their fields").arg(Name()));
+            store.load(std::move(*blocks));
+        } else {
+            store.load(fetchRows(CommandText));
+        }
+        return nullptr;
+    }
+    std::unique_ptr<RowStream> read = m_provider->openRows(CommandText, Params);
     if (!read) {
         store.load(fetchRows(CommandText));
         return nullptr;

@@ -54,6 +54,15 @@ public:
         Q_UNUSED(params)
         return nullptr;
     }
+    // Every row, in the blocks the source sent them in, each decoded as it
+    // came while the rest was still being made and travelling; the first
+    // block names the fields. Nothing where the source reads them whole.
+    virtual std::optional<std::vector<PacketRows>> readBlocks(const QString &commandText, const std::vector<Param> &params)
+    {
+        Q_UNUSED(commandText)
+        Q_UNUSED(params)
+        return std::nullopt;
+    }
 };
 
 enum class AggregateKind : quint8 { Sum, Min, Max, Count, Avg };

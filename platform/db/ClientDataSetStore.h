@@ -186,6 +186,21 @@ struct ClientDataSet::Store {
         seq = 0;
     }
 
+    // A read's blocks, in order, with room for all their rows taken at once.
+    void load(std::vector<PacketRows> &&read)
+    {
+        size_t total = 0;
+        for (const PacketRows &b : read)
+            total += b.rowCount;
+        rows.clear();
+        rows.reserve(total);
+        natural.reserve(total);
+        adviseLargePages(rows.data(), total * sizeof(Row));
+        load(std::move(read.front()));
+        for (size_t i = 1; i < read.size(); ++i)
+            append(std::move(read[i]));
+    }
+
     // Rows that came after the others, at the end of the natural order; the
     // rows already held keep their ids and their values stay where they are.
     int append(PacketRows &&data)

@@ -776,7 +776,52 @@ PacketRows decodePacketRows(QByteArrayView bytes)
     return p;
 }
 
-PacketStreamReader::PacketStreamReader() = default;
+namespace {
+
+// The rows of one block that starts at `head` with its size and row count.
+PacketRows readOneBlock(const QList<FieldDef> &fields, const char *head, std::vector<RecentTexts> &recent)
+{
+    const qsizetype width = fields.size();
+    const quint32 size = qFromLittleEndian<quint32>(head);
+    const quint32 n = qFromLittleEndian<quint32>(head + 4);
+    const char *rows = head + 8 + (width + 7) / 8;
+    const RowBlock block{rows, rows + size, 0, n, head + 8};
+    PacketRows out;
+    out.fields = fields;
+    out.rowCount = n;
+    out.values = ValueBlock(size_t(n) * size_t(width), ValueBlock::Unconstructed);
+    Variant *put = out.values.data();
+    Variant *const end = put + size_t(n) * size_t(width);
+    try {
+        TextArena arena{qsizetype(size)};
+        auto place = [&](quint32, qsizetype, Variant &&v) { new (put++) Variant(std::move(v)); };
+        readBlock(block, width, recent, arena, place);
+    } catch (...) {
+        while (put < end)
+            new (put++) Variant();
+        throw;
+    }
+    return out;
+}
+
+}  // namespace
+
+PacketRows decodePacketBlock(const QList<FieldDef> &fields, const PacketBlock &block)
+{
+    const qsizetype width = fields.size();
+    const qsizetype map = (width + 7) / 8;
+    const QByteArray &b = block.bytes;
+    if (width == 0 || b.size() < 8 + map)
+        throw PacketError("data packet is truncated");
+    const quint32 size = qFromLittleEndian<quint32>(b.constData());
+    const quint32 n = qFromLittleEndian<quint32>(b.constData() + 4);
+    if (n == 0 || n != block.rows || qsizetype(n) * width > qsizetype(size) || b.size() - 8 - map != qsizetype(size))
+        throw PacketError("data packet is truncated");
+    std::vector<RecentTexts> recent(static_cast<size_t>(width));
+    return readOneBlock(fields, b.constData(), recent);
+}
+
+PacketStreamReader::PacketStreamReader(Decode decode) : m_decode(decode) {}
 PacketStreamReader::~PacketStreamReader() = default;
 
 void PacketStreamReader::feed(QByteArrayView bytes)
@@ -820,26 +865,13 @@ void PacketStreamReader::readBlocks()
             throw PacketError("data packet is truncated");
         if (m_buf.size() - at - 8 - map < qsizetype(size))
             break;
-        const char *rows = head + 8 + map;
-        const RowBlock block{rows, rows + size, 0, n, head + 8};
-        PacketRows out;
-        out.fields = m_fields;
-        out.rowCount = n;
-        out.values = ValueBlock(size_t(n) * size_t(width), ValueBlock::Unconstructed);
-        Variant *put = out.values.data();
-        Variant *const end = put + size_t(n) * size_t(width);
-        try {
-            TextArena arena{qsizetype(size)};
-            auto place = [&](quint32, qsizetype, Variant &&v) { new (put++) Variant(std::move(v)); };
-            readBlock(block, width, m_recent, arena, place);
-        } catch (...) {
-            while (put < end)
-                new (put++) Variant();
-            throw;
-        }
+        const qsizetype whole = 8 + map + qsizetype(size);
+        if (m_decode == Decode::Here)
+            m_ready.push_back(readOneBlock(m_fields, head, m_recent));
+        else
+            m_blocks.push_back({QByteArray(head, whole), n});
         m_rowsRead += n;
-        m_ready.push_back(std::move(out));
-        at += 8 + map + qsizetype(size);
+        at += whole;
     }
     if (at > 0)
         m_buf.remove(0, at);
@@ -848,6 +880,11 @@ void PacketStreamReader::readBlocks()
 std::vector<PacketRows> PacketStreamReader::take()
 {
     return std::exchange(m_ready, {});
+}
+
+std::vector<PacketBlock> PacketStreamReader::takeBlocks()
+{
+    return std::exchange(m_blocks, {});
 }
 
 void PacketStreamReader::finish() const

@@ -107,14 +107,25 @@ struct PacketRows {
 };
 PacketRows decodePacketRows(QByteArrayView bytes);  // throws PacketError
 
+// One block of a packet's rows as it travelled -- its size and row count,
+// its map of the columns that share texts, its rows -- to be decoded on
+// whichever thread takes it: the blocks of a packet stand on their own.
+struct PacketBlock {
+    QByteArray bytes;
+    quint32 rows = 0;
+};
+PacketRows decodePacketBlock(const QList<FieldDef> &fields, const PacketBlock &block);  // throws PacketError
+
 // Reads a packet of blocks as its bytes arrive, in pieces of any size, so
 // that the rows of the first blocks are at hand while the rest travels. The
-// head's row count is not read: the sender writes it last.
+// head's row count is not read: the sender writes it last. It decodes the
+// blocks itself, or hands them on whole for others to decode side by side.
 class RecentTexts;
 
 class PacketStreamReader {
 public:
-    PacketStreamReader();
+    enum class Decode { Here, Elsewhere };
+    explicit PacketStreamReader(Decode decode = Decode::Here);
     ~PacketStreamReader();
     PacketStreamReader(const PacketStreamReader &) = delete;
     PacketStreamReader &operator=(const PacketStreamReader &) = delete;
@@ -123,6 +134,8 @@ public:
     void feed(QByteArrayView bytes);
     // The rows of the blocks completed since the last call, one block each.
     std::vector<PacketRows> take();
+    // The same blocks undecoded, for a reader that decodes them elsewhere.
+    std::vector<PacketBlock> takeBlocks();
     // Raises PacketError unless the bytes so far end a packet.
     void finish() const;
     bool headRead() const { return m_headRead; }
@@ -134,11 +147,13 @@ private:
     void readHead();
     void readBlocks();
     QByteArray m_buf;
+    Decode m_decode;
     qint64 m_fed = 0;
     bool m_headRead = false;
     QList<FieldDef> m_fields;
     quint64 m_rowsRead = 0;
     std::vector<PacketRows> m_ready;
+    std::vector<PacketBlock> m_blocks;
     std::vector<RecentTexts> m_recent;
 };
 

@@ -21,6 +21,9 @@ public:
     ~PartedRead() override;
 
     std::vector<db::PacketRows> take(bool *ended) override;
+    // Every block, once the read ended, waiting as a blocking call waits;
+    // raises the read's failure, whatever came before it.
+    std::vector<db::PacketRows> takeAll();
     void setNotify(std::function<void()> notify) override;
     void cancel() override;
 

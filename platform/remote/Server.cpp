@@ -385,7 +385,14 @@ void Server::finish(const CallKey &cacheKey, const Response &response)
     finishEncoded(cacheKey, encodeResponse(response));
 }
 
-void Server::finishEncoded(const CallKey &cacheKey, const QByteArray &answer, const QByteArray &live)
+void Server::answerPartsCaller(const CallKey &cacheKey, const QByteArray &live)
+{
+    auto it = m_cache.find(cacheKey);
+    if (it != m_cache.end() && !it->waiters.isEmpty())
+        it->waiters.takeFirst()(live);
+}
+
+void Server::finishEncoded(const CallKey &cacheKey, const QByteArray &answer)
 {
     auto it = m_cache.find(cacheKey);
     if (it == m_cache.end())
@@ -395,11 +402,10 @@ void Server::finishEncoded(const CallKey &cacheKey, const QByteArray &answer, co
     if (answer.size() > kLargeAnswer)
         m_largeAnswers.insert(cacheKey.client);
     it->age.start();
+    // One that asked again after losing its connection gets the whole answer.
     const QList<Reply> waiters = std::exchange(it->waiters, {});
-    // The first waiter is the call that got the parts; one that asked again
-    // after losing its connection gets the whole answer.
-    for (qsizetype i = 0; i < waiters.size(); ++i)
-        waiters[i](i == 0 && !live.isEmpty() ? live : answer);
+    for (const Reply &reply : waiters)
+        reply(answer);
 }
 
 // The answer of a call, or its failure as the client reads it, whatever was thrown.
@@ -553,15 +559,18 @@ Response Server::execute(const Request &request, const QString &peer, Outcome *o
             ++m_busy;
             m_workers.start([this, held, work, op, request, cacheKey, client, sink] {
                 qint64 sent = 0;
-                Response response = runHandler(work, *op, *held, request, sink, &sent);
-                const QByteArray answer = encodeResponse(response);
-                QByteArray live;
+                const Response response = runHandler(work, *op, *held, request, sink, &sent);
+                // The caller who got the parts waits for their end only: it
+                // leaves before the whole answer is made for the cache.
                 if (sent > 0 && response.error == ErrorKind::None)
-                    live = encodeResponse(afterParts(std::move(response), sent));
+                    QMetaObject::invokeMethod(this, [this, live = encodeResponse(afterParts(response, sent)), cacheKey] {
+                        answerPartsCaller(cacheKey, live);
+                    }, Qt::QueuedConnection);
+                const QByteArray answer = encodeResponse(response);
                 --m_busy;
-                QMetaObject::invokeMethod(this, [this, answer, live, cacheKey, client] {
+                QMetaObject::invokeMethod(this, [this, answer, cacheKey, client] {
                     m_cancels.remove(cacheKey);
-                    finishEncoded(cacheKey, answer, live);
+                    finishEncoded(cacheKey, answer);
                     startNext(client);
                 }, Qt::QueuedConnection);
             });

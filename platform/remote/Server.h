@@ -263,9 +263,10 @@ private:
     Response runHandler(const Entry &entry, const OperationInfo &op, Session &session, const Request &request,
                         std::function<bool(QByteArrayView)> partSink = {}, qint64 *partBytes = nullptr);
     void finish(const CallKey &cacheKey, const Response &response);
-    // `live`, when given, is what the caller who got the parts is sent
-    // instead of the whole answer, which the cache keeps for a retry.
-    void finishEncoded(const CallKey &cacheKey, const QByteArray &answer, const QByteArray &live = {});
+    void finishEncoded(const CallKey &cacheKey, const QByteArray &answer);
+    // Ends the parts with the rest of the answer for the caller who got them,
+    // ahead of the whole answer that the cache keeps for a retry.
+    void answerPartsCaller(const CallKey &cacheKey, const QByteArray &live);
     void cancelCall(const Request &request);
     void sweep();
     void reportRefusal(const QString &peer, const char *why);

@@ -413,6 +413,34 @@ TEST_F(QmDataSetServer, SqlHelpersAndNullReads)
     EXPECT_FALSE(SQLDataSets[0]->Active()) << "a failing OpenSQL leaves the dataset closed";
 }
 
+// An open of many rows takes them in the blocks the server sends as it
+// reads them, each decoded as it comes: every row once, in the statement's
+// order. A statement the server refuses is sent once, and fails as any call.
+TEST_F(QmDataSetServer, AnOpenOfManyRowsTakesEveryRowInOrderAndARefusalGoesOnce)
+{
+    ExecSQL(QStringLiteral("CREATE TABLE QmTestDigit (D int)"));
+    for (int d = 0; d < 10; ++d)
+        ExecSQL(QStringLiteral("insert into QmTestDigit (D) values (:P1)"), {d});
+    ExecSQL(QStringLiteral("CREATE TABLE QmTestMany (N int, T nvarchar(30))"));
+    ExecSQL(QStringLiteral("insert into QmTestMany (N, T) select a.D * 1000 + b.D * 100 + c.D * 10 + e.D, "
+                           "'row ' + cast(e.D as nvarchar(10)) from QmTestDigit a, QmTestDigit b, QmTestDigit c, QmTestDigit e"));
+    TDataSetQm rows(nullptr, QStringLiteral("SqlMany"));
+    const int before = channel->requests;
+    ASSERT_EQ(OpenSQL(QStringLiteral("select N, T from QmTestMany order by N desc"), &rows), 10000);
+    EXPECT_EQ(channel->requests - before, 1);
+    int expected = 9999;
+    for (rows.First(); !rows.Eof(); rows.Next(), --expected) {
+        ASSERT_EQ(rows.FieldByName(QStringLiteral("N")).asInteger(), expected);
+        ASSERT_EQ(rows.FieldByName(QStringLiteral("T")).asString(), QStringLiteral("row %1").arg(expected % 10));
+    }
+    EXPECT_EQ(expected, -1);
+
+    const int refused = channel->requests;
+    EXPECT_NE(errorOf([&] { OpenSQL(QStringLiteral("select N from NoSuchTable"), &rows); }), QStringLiteral("<no error>"));
+    EXPECT_EQ(channel->requests - refused, 1);
+    EXPECT_FALSE(rows.Active());
+}
+
 // The server's clock is asked once and carried forward; a connection of its
 // own (another server, or a login again) asks it again.
 TEST_F(QmDataSetServer, TheServerClockIsAskedOnceAConnection)

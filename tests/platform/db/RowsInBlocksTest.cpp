@@ -59,20 +59,34 @@ std::vector<int> range(int from, int to)
 }
 
 // A packet of several blocks read back in pieces of every size, from a
-// byte at a time to all at once, gives each row once and in order.
+// byte at a time to all at once, gives each row once and in order, whether
+// the reader decodes the blocks or hands them on to be decoded elsewhere --
+// here last block first, as decoders side by side may finish them.
 TEST(PacketStreamReader, ReadsAPacketOfBlocksInPiecesOfAnySize)
 {
     PacketWriter w(fields());
     const QByteArray packet = writeRows(w, 0, 10000).finish();
+    for (const auto decode : {PacketStreamReader::Decode::Here, PacketStreamReader::Decode::Elsewhere})
     for (const qsizetype piece : {qsizetype(1), qsizetype(7), qsizetype(4096), qsizetype(100000), packet.size()}) {
         SCOPED_TRACE(piece);
-        PacketStreamReader r;
+        SCOPED_TRACE(int(decode));
+        PacketStreamReader r(decode);
         std::vector<PacketRows> blocks;
+        std::vector<PacketBlock> undecoded;
         for (qsizetype at = 0; at < packet.size(); at += piece) {
             r.feed(QByteArrayView(packet).sliced(at, std::min(piece, packet.size() - at)));
             for (PacketRows &b : r.take())
                 blocks.push_back(std::move(b));
+            for (PacketBlock &b : r.takeBlocks())
+                undecoded.push_back(std::move(b));
         }
+        EXPECT_EQ(blocks.empty(), decode == PacketStreamReader::Decode::Elsewhere);
+        EXPECT_EQ(undecoded.empty(), decode == PacketStreamReader::Decode::Here);
+        std::vector<PacketRows> decoded(undecoded.size());
+        for (size_t i = undecoded.size(); i-- > 0;)
+            decoded[i] = decodePacketBlock(r.fields(), undecoded[i]);
+        for (PacketRows &b : decoded)
+            blocks.push_back(std::move(b));
         EXPECT_NO_THROW(r.finish());
         EXPECT_EQ(r.fields(), fields());
         EXPECT_GT(blocks.size(), 1u);
@@ -126,6 +140,22 @@ TEST(PacketStreamReader, RefusesWhatNoPacketHoldsAndAnEndInsideABlock)
     PacketStreamReader headOnly;
     headOnly.feed(QByteArrayView(packet).first(6));
     EXPECT_THROW(headOnly.finish(), PacketError);
+
+    // A block handed on is checked again where it is decoded.
+    PacketStreamReader split(PacketStreamReader::Decode::Elsewhere);
+    split.feed(packet);
+    std::vector<PacketBlock> blocks = split.takeBlocks();
+    ASSERT_EQ(blocks.size(), 1u);
+    std::vector<PacketRows> whole;
+    whole.push_back(decodePacketBlock(fields(), blocks[0]));
+    EXPECT_EQ(numbersOf(whole), range(0, 100));
+    PacketBlock shorter = blocks[0];
+    shorter.bytes.chop(1);
+    EXPECT_THROW(decodePacketBlock(fields(), shorter), PacketError);
+    PacketBlock miscounted = blocks[0];
+    miscounted.rows = 99;
+    EXPECT_THROW(decodePacketBlock(fields(), miscounted), PacketError);
+    EXPECT_THROW(decodePacketBlock({}, blocks[0]), PacketError);
 }
 
 // ---- a dataset reading in blocks ----------------------------------------------

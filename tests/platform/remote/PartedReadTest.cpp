@@ -141,6 +141,34 @@ TEST_F(PartedReads, TheFirstRowsComeWhileTheRestIsMadeAndEveryRowComesOnce)
     }
 }
 
+// A read taken whole waits for its end; its blocks, decoded side by side as
+// they come, are handed on in the order they were sent.
+TEST_F(PartedReads, TakenWholeEveryRowComesOnceAndInOrder)
+{
+    remotetest::BothChannels channels(srv);
+    for (ClientChannel *ch : channels.both()) {
+        SCOPED_TRACE(ch->objectName().toStdString());
+        login(*ch);
+        std::unique_ptr<PartedRead> r = PartedRead::open(*ch, read(kRows));
+        const std::vector<db::PacketRows> blocks = r->takeAll();
+        std::vector<int> numbers;
+        for (const db::PacketRows &b : blocks) {
+            EXPECT_EQ(b.fields, fields());
+            for (size_t i = 0; i < b.rowCount; ++i) {
+                const db::Variant *row = b.values.data() + 2 * i;
+                EXPECT_EQ(row[1].toString(), textOf(row[0].toInt()));
+                numbers.push_back(row[0].toInt());
+            }
+        }
+        EXPECT_EQ(numbers, upTo(kRows));
+        if (ch == &channels.tcp)
+            EXPECT_GT(blocks.size(), 2u);
+        bool ended = false;
+        EXPECT_TRUE(r->take(&ended).empty());
+        EXPECT_TRUE(ended);
+    }
+}
+
 TEST_F(PartedReads, ACancelledReadStopsOnTheServerAndTheChannelGoesOn)
 {
     TcpChannel tcp(QStringLiteral("tcp"));
