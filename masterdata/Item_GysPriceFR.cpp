@@ -27,7 +27,9 @@ const TQmItemPartnerPrice::TPartnerSide &TItem_GysPrice::Side() const
 
 void TItem_GysPrice::GoodsPicked(TDataSetQm &Goods)
 {
-    SqlItem->FieldByName(QStringLiteral("HpUnitName")).setValue(Goods.GetFieldValue(QStringLiteral("HpUnit")));
+    goodsfields::GoodsByUnit picked;
+    picked.Bind(Goods);
+    Price.HpUnitName.setValue(picked.HpUnit.value());
     FieldLinkValue(*SqlItem, QStringLiteral("Hpbh"), QString(), &Goods, QString());
 }
 

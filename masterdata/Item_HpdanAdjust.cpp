@@ -95,7 +95,7 @@ QString TItem_Hpdan::listedGoods()
         SqlItem->ApplyUpdatesEx(false, false);
     QStringList keys;
     keys.reserve(SqlItem->RecordCount());
-    const int guid = SqlItem->FieldByName(QStringLiteral("IdenGuid")).index();
+    const int guid = Row.IdenGuid->index();
     for (int i = 0; i < SqlItem->RecordCount(); ++i)
         keys << SqlItem->valueAt(SqlItem->BookmarkAt(i), guid).toString();
     return keys.join(u';');

@@ -64,12 +64,12 @@ void TItem_HpdanBarcode::SetupUi()
 
 int TItem_HpdanBarcode::barcodeType() const
 {
-    return Goods ? Goods->SqlItem->FieldByName(QStringLiteral("BarcodeType")).asInteger() : 0;
+    return Goods ? Goods->Row.BarcodeType->asInteger() : 0;
 }
 
 QString TItem_HpdanBarcode::unitGuid() const
 {
-    return Goods && Goods->SQLUnit->Active() ? Goods->SQLUnit->FieldByName(QStringLiteral("IdenGuid")).asString() : QString();
+    return Goods && Goods->SQLUnit->Active() ? Goods->Unit.IdenGuid->asString() : QString();
 }
 
 void TItem_HpdanBarcode::FormCreate(QObject *Sender)
@@ -100,8 +100,8 @@ void TItem_HpdanBarcode::FormCreate(QObject *Sender)
         if (db::Param *p = SQLEdit->FindParam(QLatin1String(name)))
             p->value = v;
     };
-    param("Hpbh", Goods->SqlItem->FieldByName(QStringLiteral("Hpbh")).value());
-    param("P2", Goods->SQLUnit->FieldByName(QStringLiteral("UnitName")).value());
+    param("Hpbh", Goods->Row.Hpbh->value());
+    param("P2", Goods->Unit.UnitName->value());
     param("P3", db::Variant(unitGuid()));
     SQLEdit->Open();
     // 4 Further barcodes only for goods whose barcode type allows them.
@@ -160,8 +160,8 @@ void TItem_HpdanBarcode::SQLEditNewRecord(TDataSetQm &)
         guid->setAsString(NewGuid());
     for (const char *name : {"Hpbh", "Hpmc", "Ggxh"})
         SQLEdit->FieldByName(QLatin1String(name)).setValue(Goods->SqlItem->FieldByName(QLatin1String(name)).value());
-    SQLEdit->FieldByName(QStringLiteral("HPIdenGuid")).setValue(Goods->SqlItem->FieldByName(QStringLiteral("IdenGuid")).value());
-    SQLEdit->FieldByName(QStringLiteral("HpUnitName")).setValue(Goods->SQLUnit->FieldByName(QStringLiteral("UnitName")).value());
+    SQLEdit->FieldByName(QStringLiteral("HPIdenGuid")).setValue(Goods->Row.IdenGuid->value());
+    SQLEdit->FieldByName(QStringLiteral("HpUnitName")).setValue(Goods->Unit.UnitName->value());
 }
 
 void TItem_HpdanBarcode::CheckBarcodeUnique(const QString &Text, const QString &Guid)

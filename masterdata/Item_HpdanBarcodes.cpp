@@ -20,19 +20,21 @@
 
 void CheckGoodsBarcodeUnique(const QString &key, const QString &text, bool alsoUnits, bool warnOnly)
 {
-    db::DataSet *found = SQLDataSets[0];
-    const auto close = qScopeGuard([found] { found->Close(); });
-    int rows = OpenSQL(GoodsBarcodeInBarcodesSQL(), {db::Variant(key), db::Variant(text)}, found);
+    TDataSetQm found(nullptr, QStringLiteral("SQLBarcodeFound"));
+    int rows = OpenSQL(GoodsBarcodeInBarcodesSQL(), {db::Variant(key), db::Variant(text)}, &found);
     if (rows == 0 && alsoUnits) {
-        found->Close();
-        rows = OpenSQL(GoodsBarcodeInUnitsSQL(), {db::Variant(key), db::Variant(text)}, found);
+        found.Close();
+        rows = OpenSQL(GoodsBarcodeInUnitsSQL(), {db::Variant(key), db::Variant(text)}, &found);
     }
     if (rows == 0)
         return;
-    found->First();
-    const QString arg = found->FieldByName(QStringLiteral("Hpbh")).asString() + u','
-                        + found->FieldByName(QStringLiteral("HpUnitName")).asString() + u',' + text;
-    found->Close();
+    found.First();
+    // Both queries name the goods and the unit that hold the barcode.
+    fields::Text goods{"Hpbh"}, unit{"HpUnitName"};
+    goods.bind(found);
+    unit.bind(found);
+    const QString arg = goods.text() + u',' + unit.text() + u',' + text;
+    found.Close();
     if (!warnOnly)
         RaiseMsgFmt(QStringLiteral("TxItemData_Exist"), {arg});
     MsgBoxFmt(QStringLiteral("TxItemData_Exist"), {arg}, ui::MB_ICONINFORMATION);
@@ -66,17 +68,17 @@ void TItem_Hpdan::SQLUnitFieldValidate(db::Field &Sender)
     // 3
     if (!text.isEmpty()) {
         const QString key = unitGuid && !unitGuid->isNull() ? unitGuid->asString()
-                                                            : SqlItem->FieldByName(QStringLiteral("IdenGuid")).asString();
+                                                            : Row.IdenGuid->asString();
         CheckGoodsBarcodeUnique(key, text, true, PiDeBarcodeRepeat);
         return;
     }
     // 4 A unit with further barcodes keeps its own.
     const bool newRow = SqlItem->State() == db::DataSetState::Insert || SqlItem->UpdateStatus() == db::UpdateStatus::Inserted;
-    if (newRow || !found || SqlItem->FieldByName(QStringLiteral("BarcodeType")).asInteger() != 9)
+    if (newRow || !found || Row.BarcodeType->asInteger() != 9)
         return;
     const db::Variant count = GetSQLValue(
         QStringLiteral("SELECT COUNT(*) FROM HpdanBarcode Where Hpbh=:P1 and HpUnitName=:P2 and IdenGuid<>:P3"),
-        {SqlItem->FieldByName(QStringLiteral("Hpbh")).value(), SqlItem->FieldByName(QStringLiteral("HpUnit")).value(),
+        {Row.Hpbh->value(), Row.HpUnit->value(),
          unitGuid ? unitGuid->value() : db::Variant(QString())},
         QString());
     if (!count.isNull() && count.toInt() > 0)
@@ -113,7 +115,7 @@ void TItem_Hpdan::DBGridQM3DblClick(QObject *)
     if (!at.isValid() || !same(DBGridQM3->column(at.column()).fieldName, "UnitBarcode"))
         return;
     SqlItem->PostAll(SqlItem);
-    const db::Field &barcode = SQLUnit->FieldByName(QStringLiteral("UnitBarcode"));
+    const db::Field &barcode = *Unit.UnitBarcode;
     if (barcode.asString().isEmpty())
         RaiseMsgFmt(QStringLiteral("QmApp_InputFirst"), {barcode.displayLabel()});
     if (SqlItem->ModifiEx())

@@ -169,8 +169,8 @@ void TItem_HpdanEdit2::LoadPackingUnit()
     // Any common unit is loaded, whatever its rate: a post from the dialog
     // keeps what it did not change.
     if (units && units->Active() && units->Locate(QStringLiteral("UnitStaple"), db::Variant(true))) {
-        DBComboBoxUnitStaple->setCurrentText(units->FieldByName(QStringLiteral("UnitName")).asString());
-        DBNUmberEditQmUnitRate->setText(units->FieldByName(QStringLiteral("UnitRate")).asString());
+        DBComboBoxUnitStaple->setCurrentText(list->Unit.UnitName->asString());
+        DBNUmberEditQmUnitRate->setText(list->Unit.UnitRate->asString());
     } else {
         DBComboBoxUnitStaple->setCurrentText(QString());
         DBNUmberEditQmUnitRate->clear();
@@ -209,16 +209,16 @@ void TItem_HpdanEdit2::WritePackingUnit()
     }
     if (!found) {
         units->Append();
-        units->FieldByName(QStringLiteral("UnitStaple")).setValue(db::Variant(true));
+        list->Unit.UnitStaple->setValue(db::Variant(true));
     }
     // 7
     if (units->State() != db::DataSetState::Edit && units->State() != db::DataSetState::Insert)
         units->Edit();
-    if (units->FieldByName(QStringLiteral("UnitName")).asString() != pack) {
-        db::FieldEventSuspend quiet(units->FieldByName(QStringLiteral("UnitName")));
-        units->FieldByName(QStringLiteral("UnitName")).setAsString(pack);
+    if (list->Unit.UnitName->asString() != pack) {
+        db::FieldEventSuspend quiet(*list->Unit.UnitName);
+        list->Unit.UnitName->setAsString(pack);
     }
-    if (units->FieldByName(QStringLiteral("UnitRate")).asFloat() != rate)
-        units->FieldByName(QStringLiteral("UnitRate")).setAsFloat(rate);
+    if (list->Unit.UnitRate->asFloat() != rate)
+        list->Unit.UnitRate->setAsFloat(rate);
     units->Post();
 }

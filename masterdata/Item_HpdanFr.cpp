@@ -339,12 +339,13 @@ void TItem_Hpdan::FillGoodsPickLists()
             SetComboPickList(qobject_cast<QComboBox *>(ItemDataPanelControl(DBPanelEdit1, field)), values,
                              keysToo ? values : QString());
     };
-    db::DataSet *rows = SQLDataSets[0];
+    TDataSetQm own(nullptr, QStringLiteral("SQLUnitNames"));
+    TDataSetQm *rows = &own;
     // Units, and the default unit of new goods.
     if (OpenSQL(QStringLiteral("SELECT ItemName AS dwtxt, DefaID FROM Item_bzdw"), rows) > 0) {
         DefaultHpUnit.clear();
         if (rows->Locate(QStringLiteral("DefaID"), db::Variant(1)))
-            DefaultHpUnit = rows->FieldByName(QStringLiteral("dwtxt")).asString().trimmed();
+            DefaultHpUnit = fields::trimmed(*rows, "dwtxt");
         const QString units = columnValues(*rows, QStringLiteral("dwtxt"));
         fill(QStringLiteral("HpUnit"), units, false, true);
         if (const int c = DBGridQM3->columnOfField(QStringLiteral("UnitName")); c >= 0) {
@@ -475,6 +476,7 @@ QString TItem_Hpdan::QmQueryExpGetWhereEx(QObject *Sender)
 
 void TItem_Hpdan::SqlItemAfterOpen(TDataSetQm &DataSet)
 {
+    Row.Bind(*SqlItem);
     TQmItemData::SqlItemAfterOpen(DataSet);
     // 1
     if (db::Field *pack = SqlItem->FindField(QStringLiteral("UnitPack")))
@@ -558,7 +560,7 @@ void TItem_Hpdan::SqlItemNewRecord(TDataSetQm &DataSet)
 
 QString TItem_Hpdan::NextGoodsCodeInCategory()
 {
-    const QString category = GoodsCategoryPrefix(SqlItem->FieldByName(QStringLiteral("LbType_Hp")).asString(),
+    const QString category = GoodsCategoryPrefix(Row.LbType_Hp->asString(),
                                                  PiHpdanHpbhSerialType);
     const QString digits = GoodsDigitsPrefix(category);
     const db::Variant maximum = GetSQLValue(GoodsMaxCodeInCategorySQL(),
@@ -588,7 +590,7 @@ void TItem_Hpdan::SqlItemFieldChange(db::Field &Sender)
         if (SqlItem->FindField(QStringLiteral("HpLen")) && SqlItem->FindField(QStringLiteral("HpWidth")))
             if (db::Field *area = SqlItem->FindField(QStringLiteral("HpArea")))
                 area->setAsFloat(GoodsArea(num("HpLen"), num("HpWidth"),
-                                           SqlItem->FieldByName(QStringLiteral("HpUnit")).asString()));
+                                           Row.HpUnit->asString()));
         if (SqlItem->FindField(QStringLiteral("HpDensity")))
             if (db::Field *weight = SqlItem->FindField(QStringLiteral("HpWeight")))
                 weight->setAsFloat(SqlItem->RoundField(
@@ -612,10 +614,10 @@ void TItem_Hpdan::SqlItemFieldChange(db::Field &Sender)
     if (same(name, "D_JH") && Sender.asFloat() > 0) {
         if (db::Field *cost = SqlItem->FindField(QStringLiteral("Cost_Price"))) {
             bool take = SqlItem->State() == db::DataSetState::Insert;
-            if (!take && SqlItem->FieldByName(QStringLiteral("StopUse")).asInteger() == 0) {
+            if (!take && Row.StopUse->asInteger() == 0) {
                 const db::Variant stored =
                     GetSQLValue(QStringLiteral("SELECT StopUse FROM Hpdan Where Hpdan.IdenGuid=:P1"),
-                                {SqlItem->FieldByName(QStringLiteral("IdenGuid")).value()}, QString());
+                                {Row.IdenGuid->value()}, QString());
                 take = !stored.isNull() && stored.toInt() == 0;
             }
             if (take)
@@ -629,12 +631,13 @@ void TItem_Hpdan::SqlItemFieldChange(db::Field &Sender)
     }
     // 6 The barcode library names the goods.
     if (same(name, "UnitBarcode") && DBCheckBoxHpTemp->isChecked()) {
-        TDataSetQm *found = SQLDataSets[2];
+        TDataSetQm own(nullptr, QStringLiteral("SQLBarcodeLibrary"));
+        TDataSetQm *found = &own;
         OpenSQL(QStringLiteral("SELECT * FROM TempUpSPx.dbo.HpdanTemp Where UnitBarcode=:P1"),
                 {db::Variant(Sender.asString().trimmed())}, found);
         if (found->RecordCount() == 1) {
-            if (SqlItem->FieldByName(QStringLiteral("Hpbh")).asString().isEmpty())
-                SqlItem->FieldByName(QStringLiteral("Hpbh")).setAsString(Sender.asString());
+            if (Row.Hpbh->asString().isEmpty())
+                Row.Hpbh->setAsString(Sender.asString());
             for (const char *f : {"Hpmc", "Ggxh", "HpUnit"})
                 if (db::Field *from = found->FindField(QLatin1String(f)))
                     SqlItem->FieldByName(QLatin1String(f)).setValue(from->value());
@@ -642,7 +645,6 @@ void TItem_Hpdan::SqlItemFieldChange(db::Field &Sender)
                 if (db::Field *type = SqlItem->FindField(STypeFieldName))
                     type->setAsString(STypeValue);
         }
-        found->Close();
     }
 }
 
@@ -653,15 +655,14 @@ void TItem_Hpdan::SqlItemFieldValidate(db::Field &Sender)
         const QString text = Sender.asString().trimmed();
         if (!PiQmItemEditCheckGgxh || text.isEmpty() || SqlItem->ControlsDisabled())
             return;
-        db::DataSet *rows = SQLDataSets[0];
-        const auto close = qScopeGuard([rows] { rows->Close(); });
+        TDataSetQm rows(nullptr, QStringLiteral("SQLSameModel"));
         if (OpenSQL(QStringLiteral("SELECT Hpbh,Hpmc FROM Hpdan Where ggxh Like :ggxh and IdenGuid<>:IdenGuid"),
-                    {db::Variant(text + u'%'), SqlItem->FieldByName(QStringLiteral("IdenGuid")).value()}, rows)
+                    {db::Variant(text + u'%'), Row.IdenGuid->value()}, &rows)
             > 0) {
-            rows->First();
-            MsgBoxFmt(QStringLiteral("Item_Hpdan15B"),
-                      {rows->FieldByName(QStringLiteral("Hpbh")).asString() + rows->FieldByName(QStringLiteral("Hpmc")).asString()},
-                      ui::MB_ICONERROR);
+            rows.First();
+            goodsfields::Goods other;
+            other.Bind(rows);
+            MsgBoxFmt(QStringLiteral("Item_Hpdan15B"), {other.Hpbh.text() + other.Hpmc.text()}, ui::MB_ICONERROR);
         }
         return;
     }
@@ -676,7 +677,7 @@ void TItem_Hpdan::SqlItemBeforePost(TDataSetQm &DataSet)
     if (auto *dialog = qobject_cast<TItem_HpdanEdit2 *>(FItemEditForm.data()); dialog && dialog->isVisible())
         dialog->WritePackingUnit();
     TQmItemData::SqlItemBeforePost(DataSet);
-    if (isList("Item_Hpdan") && SqlItem->FieldByName(QStringLiteral("BarcodeType")).asInteger() == 6)
+    if (isList("Item_Hpdan") && Row.BarcodeType->asInteger() == 6)
         if (db::Field *size = SqlItem->FindField(QStringLiteral("SizeGroup")); size && !size->asString().isEmpty())
             size->setAsString(QString());
 }
@@ -688,7 +689,7 @@ void TItem_Hpdan::SqlItemAfterScroll(TDataSetQm &DataSet)
     TQmItemData::SqlItemAfterScroll(DataSet);
     if (Session().App.PiHpdanNeedAudit)
         DBGridQm1->setReadOnly(DBGridQm1->ReadOnlyDe()
-                               || !SqlItem->FieldByName(QStringLiteral("AssessorBh")).asString().isEmpty()
+                               || !Row.AssessorBh->asString().isEmpty()
                                || QmEvent->QmReadOnly);
     if (auto *dialog = qobject_cast<TItem_HpdanEdit2 *>(FItemEditForm.data()); dialog && dialog->isVisible())
         dialog->LoadPackingUnit();
@@ -702,7 +703,7 @@ void TItem_Hpdan::RefreshGoodsStock()
     if (SqlItem->ControlsDisabled() || !SqlItem->Active())
         return;
     if (db::Param *code = SqlInven->FindParam(QStringLiteral("Hpbh")))
-        code->value = SqlItem->FieldByName(QStringLiteral("Hpbh")).value();
+        code->value = Row.Hpbh->value();
     if (SqlInven->Active())
         SqlInven->Refresh();
     else
@@ -712,6 +713,42 @@ void TItem_Hpdan::RefreshGoodsStock()
 void TItem_Hpdan::TabSheet3Show(QObject *)
 {
     RefreshGoodsStock();
+}
+
+QString TItem_Hpdan::EditInDialog(const QString &Code, bool Editing)
+{
+    if (Editing && !DBCheckBoxEditState->isChecked()) {
+        DBCheckBoxEditState->setChecked(true);
+        DBCheckBoxEditStateClick(DBCheckBoxEditState);
+    }
+    if (!FItemEditClass || FItemEditForm)
+        return {};
+    if (Code.isEmpty()) {
+        if (!QmBtnAddNew->isEnabled())
+            return {};
+        SqlItem->Append();
+    } else {
+        const auto found = [this, &Code] {
+            return SqlItem->Active() && SqlItem->Locate(QString(Row.Hpbh.name()), db::Variant(Code));
+        };
+        if (!found()) {
+            // Not among the rows the window shows: it searches for the code.
+            DBEditSearch->setText(Code);
+            runQuickSearch();
+            if (!found())
+                return {};
+        }
+    }
+    TQmForm *dialog = CreateFormOfClass(*FItemEditClass, this);
+    FItemEditForm = dialog;
+    {
+        const auto free = qScopeGuard([this, dialog] {
+            FItemEditForm = nullptr;
+            delete dialog;
+        });
+        dialog->ShowModal();
+    }
+    return SqlItem->Active() && !SqlItem->IsEmpty() ? Row.Hpbh.text() : QString();
 }
 
 // The list applies a changed row as the cursor leaves it (TDataSetQm's
@@ -727,13 +764,13 @@ void TItem_Hpdan::SqlItemBeforeScroll(TDataSetQm &DataSet)
 
 void TItem_Hpdan::SqlItemBeforeApplyUpdates(TDataSetQm &)
 {
-    const db::Field &stop = SqlItem->FieldByName(QStringLiteral("StopUse"));
+    const db::Field &stop = *Row.StopUse;
     if (SqlItem->State() == db::DataSetState::Insert || SqlItem->UpdateStatus() == db::UpdateStatus::Inserted)
         FStopUse = 0;
     else
         FStopUse = stop.oldValue().toInt();
     if (GoodsNeedsShopSync(FStopUse, stop.isNull() ? 0 : stop.asInteger()))
-        m_shopSync = SqlItem->FieldByName(QStringLiteral("Hpbh")).asString();
+        m_shopSync = Row.Hpbh->asString();
     SQLModuleBeforeApplyUpdates(*SQLModule);
 }
 
@@ -753,7 +790,7 @@ void TItem_Hpdan::QmBtnDeleteClick(QObject *Sender)
     if (SqlItem->Active() && !SqlItem->IsEmpty() && SqlItem->State() != db::DataSetState::Insert
         && SqlItem->UpdateStatus() != db::UpdateStatus::Inserted) {
         const db::Variant shop = GetSQLValue(QStringLiteral("SELECT TimeMyShop FROM Hpdan Where Hpbh=:P1"),
-                                             {SqlItem->FieldByName(QStringLiteral("Hpbh")).value()}, QString());
+                                             {Row.Hpbh->value()}, QString());
         // Goods never listed hold 1900-01-01; no date at all counts the same.
         if (!shop.isNull() && GoodsWasListedInShop(shop.toDouble()))
             RaiseMsg(QStringLiteral("商城上架过的货品不允许删除, 货品状态可以选择暂停使用 ！"));
@@ -786,8 +823,8 @@ void TItem_Hpdan::sendToSalesOrder()
     SqlItem->CheckBrowseMode();
     if (SqlItem->IsEmpty())
         return;
-    const QString code = SqlItem->FieldByName(QStringLiteral("Hpbh")).asString();
-    if (SqlItem->FieldByName(QStringLiteral("StopUse")).asInteger() == 9) {
+    const QString code = Row.Hpbh->asString();
+    if (Row.StopUse->asInteger() == 9) {
         MsgBoxFmt(QStringLiteral("Item_Hpdan11"), {code}, ui::MB_ICONERROR);
         return;
     }
@@ -821,20 +858,20 @@ void TItem_Hpdan::auditMark()
 {
     if (SqlItem->IsEmpty())
         return;
-    const bool audited = !SqlItem->FieldByName(QStringLiteral("AssessorBh")).asString().isEmpty();
+    const bool audited = !Row.AssessorBh->asString().isEmpty();
     if (!audited) {
         if (FPower->acAuditing || SysCheckPassExecute(Caption(), Name(), QStringLiteral("acAuditing"))) {
             const double now = QmServerTime();
             if (!editing(*SqlItem))
                 SqlItem->Edit();
-            SqlItem->FieldByName(QStringLiteral("AssessorBh")).setAsString(Session().Locale.LoginUserID);
-            SqlItem->FieldByName(QStringLiteral("AuditingTime")).setAsDateTime(now);
+            Row.AssessorBh->setAsString(Session().Locale.LoginUserID);
+            Row.AuditingTime->setAsDateTime(now);
             SqlItem->Post();
         }
     } else if (FPower->acAuditingRe || SysCheckPassExecute(Caption(), Name(), QStringLiteral("acReAuditing"))) {
         if (!editing(*SqlItem))
             SqlItem->Edit();
-        SqlItem->FieldByName(QStringLiteral("AssessorBh")).setAsString(QString());
+        Row.AssessorBh->setAsString(QString());
         SqlItem->Post();
     }
     SqlItemAfterScroll(*SqlItem);
@@ -842,40 +879,42 @@ void TItem_Hpdan::auditMark()
 
 void TItem_Hpdan::openBarcodes()
 {
-    const db::Field &barcode = SqlItem->FieldByName(QStringLiteral("UnitBarcode"));
+    const db::Field &barcode = *Row.UnitBarcode;
     if (barcode.asString().isEmpty())
         RaiseMsgFmt(QStringLiteral("QmApp_InputFirst"), {barcode.displayLabel()});
     SqlItem->CheckBrowseMode();
     if (SqlItem->ModifiEx())
         SqlItem->ApplyUpdatesEx(false, false);
     if (SQLUnit->Active()
-        && SQLUnit->Locate(QStringLiteral("UnitName"), db::Variant(SqlItem->FieldByName(QStringLiteral("HpUnit")).asString())))
+        && SQLUnit->Locate(QStringLiteral("UnitName"), db::Variant(Row.HpUnit->asString())))
         openBarcodeDialog();
 }
 
 void TItem_Hpdan::Panel1Click(QObject *)
 {
-    const TQmApplication *app = QmApplication;
-    if (!app || (!app->PrViewCostPrice && !app->RgCkbh1.isEmpty()))
+    const TQmAppSettings &app = Session().App;
+    if (!app.PrViewCostPrice && !app.RgCkbh1.isEmpty())
         return;
     if (!SqlItem->Active() || SqlItem->IsEmpty())
         return;
-    const db::Field &code = SqlItem->FieldByName(QStringLiteral("Hpbh"));
+    const db::Field &code = *Row.Hpbh;
     if (code.isNull())
         return;
-    db::DataSet *rows = SQLDataSets[0];
-    const auto close = qScopeGuard([rows] { rows->Close(); });
+    TDataSetQm rows(nullptr, QStringLiteral("SQLLastPurchase"));
     TGoodsLastPurchase last;
-    if (OpenSQL(QStringLiteral("Execute QmGetLastlyJhdj :P1"), {code.value()}, rows) > 0) {
-        rows->First();
+    if (OpenSQL(QStringLiteral("Execute QmGetLastlyJhdj :P1"), {code.value()}, &rows) > 0) {
+        rows.First();
+        // The last purchase: its supplier, date and price.
+        fields::Text partner{"ItemBh"}, partnerName{"Itemmc"}, date{"Ndate"}, price{"d_dj"};
+        fields::bindAll(rows, std::tie(partner, partnerName, date, price));
         last.found = true;
-        last.partnerCode = rows->FieldByName(QStringLiteral("ItemBh")).asString();
-        last.partnerName = rows->FieldByName(QStringLiteral("Itemmc")).asString();
-        last.date = rows->FieldByName(QStringLiteral("Ndate")).displayText();
-        last.price = rows->FieldByName(QStringLiteral("d_dj")).asString();
+        last.partnerCode = partner.text();
+        last.partnerName = partnerName.text();
+        last.date = date->displayText();
+        last.price = price.text();
     }
     const db::Field *cost = SqlItem->FindField(QStringLiteral("Cost_Price"));
-    ShowToolTips(code.asString() + QStringLiteral("  ") + SqlItem->FieldByName(QStringLiteral("Hpmc")).asString(),
+    ShowToolTips(code.asString() + QStringLiteral("  ") + Row.Hpmc->asString(),
                  GoodsPriceInfoText(last, cost ? cost->asString() : QString()), 1500);
 }
 

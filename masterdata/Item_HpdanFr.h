@@ -1,6 +1,7 @@
 #pragma once
 
 #include "documents/QmItemDataFx.h"
+#include "masterdata/GoodsFields.h"
 
 class QCheckBox;
 class TDBComboBoxQm;
@@ -56,6 +57,12 @@ public:
     TQmSelectBox *QmSelectGysMaster = nullptr;
     QCheckBox *DBCheckBoxHpTemp = nullptr;
     TQmBtn *QmBtnImport = nullptr;
+
+    // The columns of the goods record, its unit rows and its package
+    // members, each bound when its data set opens.
+    goodsfields::Goods Row;
+    goodsfields::GoodsUnit Unit;
+    goodsfields::GoodsModule Module;
 
     // Private fields of the list, by their names.
     QString DefaultHpUnit;
@@ -146,6 +153,11 @@ public:
     QString NextFreeBarcode();
     // The goods' stock page shows the stock of the current record.
     void RefreshGoodsStock();
+    // The goods dialog for a list that shows goods another way (the goods
+    // by unit): on a new goods when Code is empty, else on the goods of
+    // Code; Editing starts the window's editing first. Gives the code of the
+    // goods the dialog left, empty when it opened on none.
+    QString EditInDialog(const QString &Code, bool Editing);
 
 protected:
     void SetupUi() override;

@@ -68,6 +68,7 @@ void TItem_Hpdan::createModule()
 
 void TItem_Hpdan::SQLModuleAfterOpen(TDataSetQm &)
 {
+    Module.Bind(*SQLModule);
     // The unit is chosen from its drop-down only.
     if (db::Field *unit = SQLModule->FindField(QStringLiteral("HpUnitName")))
         unit->OnSetText = [](db::Field &, const QString &) {};
@@ -96,12 +97,12 @@ void TItem_Hpdan::SQLModuleNewRecord(TDataSetQm &)
     if (db::Field *guid = SQLModule->FindField(QStringLiteral("IdenGuid")); guid && guid->isNull())
         guid->setAsString(NewGuid());
     if (db::Field *parent = SQLModule->FindField(QStringLiteral("ParentGuid")); parent && parent->isNull())
-        parent->setValue(SqlItem->FieldByName(QStringLiteral("IdenGuid")).value());
+        parent->setValue(Row.IdenGuid->value());
 }
 
 QString TItem_Hpdan::QmSelectHPModuleGetWhereEx()
 {
-    return QStringLiteral("HpdanMx.Hpbh<>") + SQLQuote(SqlItem->FieldByName(QStringLiteral("Hpbh")).asString());
+    return QStringLiteral("HpdanMx.Hpbh<>") + SQLQuote(Row.Hpbh->asString());
 }
 
 void TItem_Hpdan::QmSelectHPModuleSetTextBefore(db::Field *, const QString &Text)
@@ -130,13 +131,12 @@ void TItem_Hpdan::QmSelectHPModuleSetTextAfter(db::Field *, const QString &Text)
     // The unit the lookup chose (a code names the goods' common unit when it has
     // one), so that unit, rate and prices stay of one unit.
     const bool unitRow = chosen->FindField(QStringLiteral("UnitName")) && !fields::text(chosen, "UnitName").isEmpty();
-    db::FieldEventSuspend quiet(SQLModule->FieldByName(QStringLiteral("S_Module")));
-    SQLModule->FieldByName(QStringLiteral("HpUnitName"))
-        .setValue(db::Variant(unitRow ? fields::text(chosen, "UnitName") : fields::text(chosen, "HpUnit")));
-    SQLModule->FieldByName(QStringLiteral("HpUnitRate")).setAsFloat(unitRow ? fields::num(chosen, "UnitRate") : 1.0);
-    SQLModule->FieldByName(QStringLiteral("S_Module")).setValue(db::Variant(1));
-    SQLModule->FieldByName(QStringLiteral("D_JH")).setAsFloat(fields::num(chosen, "D_JH"));
-    SQLModule->FieldByName(QStringLiteral("D_SJ0")).setAsFloat(fields::num(chosen, "D_SJ0"));
+    db::FieldEventSuspend quiet(*Module.S_Module);
+    Module.HpUnitName->setValue(db::Variant(unitRow ? fields::text(chosen, "UnitName") : fields::text(chosen, "HpUnit")));
+    Module.HpUnitRate->setAsFloat(unitRow ? fields::num(chosen, "UnitRate") : 1.0);
+    Module.S_Module->setValue(db::Variant(1));
+    Module.D_JH->setAsFloat(fields::num(chosen, "D_JH"));
+    Module.D_SJ0->setAsFloat(fields::num(chosen, "D_SJ0"));
     SQLModule->Post();
 }
 
@@ -153,10 +153,10 @@ void TItem_Hpdan::PickModuleUnit()
     if (!editing(*SQLModule))
         SQLModule->Edit();
     FieldLinkValue(*SQLModule, QString(), QString(), unit, QString());
-    SQLModule->FieldByName(QStringLiteral("HpUnitName")).setValue(db::Variant(fields::text(unit, "UnitName")));
-    SQLModule->FieldByName(QStringLiteral("HpUnitRate")).setAsFloat(fields::num(unit, "UnitRate"));
-    SQLModule->FieldByName(QStringLiteral("D_JH")).setAsFloat(fields::num(unit, "D_JH"));
-    SQLModule->FieldByName(QStringLiteral("D_SJ0")).setAsFloat(fields::num(unit, "D_SJ0"));
+    Module.HpUnitName->setValue(db::Variant(fields::text(unit, "UnitName")));
+    Module.HpUnitRate->setAsFloat(fields::num(unit, "UnitRate"));
+    Module.D_JH->setAsFloat(fields::num(unit, "D_JH"));
+    Module.D_SJ0->setAsFloat(fields::num(unit, "D_SJ0"));
     SQLModule->Post();
 }
 
@@ -189,12 +189,12 @@ void TItem_Hpdan::SQLModuleFieldChange(db::Field &Sender)
 void TItem_Hpdan::RecalcModuleShares()
 {
     const double total = SQLModule->AggValue(QStringLiteral("J_SJ0"));
-    const db::Variant at = SQLModule->FieldByName(QStringLiteral("IdenGuid")).value();
+    const db::Variant at = Module.IdenGuid->value();
     {
         db::ControlsDisabler still(*SQLModule);
         for (SQLModule->First(); !SQLModule->Eof(); SQLModule->Next()) {
             SQLModule->Edit();
-            db::Field &share = SQLModule->FieldByName(QStringLiteral("HpModuRate"));
+            db::Field &share = *Module.HpModuRate;
             db::FieldEventSuspend quiet(share);
             share.setAsFloat(total <= 0 ? 0 : SQLModule->RoundField(QStringLiteral("HpModuRate"),
                                                                     fields::num(SQLModule, "J_SJ0") / total));

@@ -45,6 +45,7 @@ void TItem_Hpdan::setupUnits()
 
 void TItem_Hpdan::SQLUnitAfterOpen(TDataSetQm &)
 {
+    Unit.Bind(*SQLUnit);
     if (db::Field *name = SQLUnit->SetFieldDefaultEvent(QStringLiteral("UnitName"), false)) {
         name->OnSetText = [this](db::Field &f, const QString &t) { UnitNameSetText(f, t); };
         name->OnGetText = [this](db::Field &f, QString &t, bool display) { UnitNameGetText(f, t, display); };
@@ -60,24 +61,24 @@ void TItem_Hpdan::SQLUnitAfterOpen(TDataSetQm &)
 
 void TItem_Hpdan::SQLUnitBeforeInsert(TDataSetQm &)
 {
-    if (SqlItem->FieldByName(QStringLiteral("Hpbh")).asString().trimmed().isEmpty())
+    if (Row.Hpbh->asString().trimmed().isEmpty())
         RaiseMsg(QStringLiteral("Item_Hpdan4"));
     m_firstUnit = SQLUnit->IsEmpty();
 }
 
 void TItem_Hpdan::SQLUnitNewRecord(TDataSetQm &)
 {
-    SQLUnit->FieldByName(QStringLiteral("UnitRate")).setValue(db::Variant(1));
+    Unit.UnitRate->setValue(db::Variant(1));
     if (db::Field *guid = SQLUnit->FindField(QStringLiteral("IdenGuid")); guid && guid->isNull())
         guid->setAsString(NewGuid());
     if (db::Field *goods = SQLUnit->FindField(QStringLiteral("HPIdenGuid")); goods && goods->isNull())
-        goods->setValue(SqlItem->FieldByName(QStringLiteral("IdenGuid")).value());
+        goods->setValue(Row.IdenGuid->value());
     if (!m_firstUnit)
         return;
-    SQLUnit->FieldByName(QStringLiteral("UnitBasic")).setValue(db::Variant(true));
-    db::Field &name = SQLUnit->FieldByName(QStringLiteral("UnitName"));
+    Unit.UnitBasic->setValue(db::Variant(true));
+    db::Field &name = *Unit.UnitName;
     db::FieldEventSuspend quiet(name);
-    name.setValue(SqlItem->FieldByName(QStringLiteral("HpUnit")).value());
+    name.setValue(Row.HpUnit->value());
 }
 
 void TItem_Hpdan::SQLUnitBeforePost(TDataSetQm &)
@@ -107,16 +108,16 @@ void TItem_Hpdan::SQLUnitFieldChange(db::Field &Sender)
     }
     if (same(Sender.fieldName(), "UnitStaple") && Sender.asBoolean()) {
         // The common unit is one row: the mark leaves the others.
-        const QString own = SQLUnit->FieldByName(QStringLiteral("IdenGuid")).asString();
+        const QString own = Unit.IdenGuid->asString();
         db::FieldEventSuspend quiet(Sender);
         SQLUnit->Post();
         {
             db::ControlsDisabler still(*SQLUnit);
             for (SQLUnit->First(); !SQLUnit->Eof(); SQLUnit->Next())
-                if (SQLUnit->FieldByName(QStringLiteral("IdenGuid")).asString() != own
+                if (Unit.IdenGuid->asString() != own
                     && fields::flag(SQLUnit, "UnitStaple")) {
                     SQLUnit->Edit();
-                    SQLUnit->FieldByName(QStringLiteral("UnitStaple")).setValue(db::Variant(false));
+                    Unit.UnitStaple->setValue(db::Variant(false));
                     SQLUnit->Post();
                 }
             SQLUnit->Locate(QStringLiteral("IdenGuid"), db::Variant(own));
@@ -139,7 +140,7 @@ void TItem_Hpdan::UnitNameSetText(db::Field &Sender, const QString &Text)
 {
     if (fields::flag(SQLUnit, "UnitBasic"))
         RaiseMsg(QStringLiteral("Item_Hpdan19"));
-    if (Text.compare(SqlItem->FieldByName(QStringLiteral("HpUnit")).asString(), Qt::CaseInsensitive) == 0)
+    if (Text.compare(Row.HpUnit->asString(), Qt::CaseInsensitive) == 0)
         RaiseMsgFmt(QStringLiteral("Item_Hpdan18"), {Text});
     Sender.setAsString(Text);
 }
@@ -160,7 +161,7 @@ void TItem_Hpdan::BaseUnitSetText(db::Field &Sender, const QString &Text)
     // Another unit of the goods cannot become its base unit by its name.
     if (SQLUnit->Active()
         && !SQLUnit->FindRecord(QStringLiteral("HPIdenGuid;UnitBasic;UnitName"),
-                                {SqlItem->FieldByName(QStringLiteral("IdenGuid")).value(), db::Variant(false), db::Variant(Text)})
+                                {Row.IdenGuid->value(), db::Variant(false), db::Variant(Text)})
                 .isNull()) {
         MsgBoxFmt(QStringLiteral("Item_Hpdan17"), {Text}, ui::MB_ICONERROR);
         return;
@@ -174,9 +175,9 @@ void TItem_Hpdan::BaseUnitSetText(db::Field &Sender, const QString &Text)
 void TItem_Hpdan::QmBtnUnitCopyClick(QObject *)
 {
     SqlItem->CheckBrowseMode();
-    if (SqlItem->FieldByName(QStringLiteral("HpUnit")).asString().isEmpty())
+    if (Row.HpUnit->asString().isEmpty())
         RaiseMsg(QStringLiteral("Item_Hpdan16"));
-    if (SqlItem->FieldByName(QStringLiteral("BarcodeType")).asInteger() == 9)
+    if (Row.BarcodeType->asInteger() == 9)
         SQLUnit->Append();
 }
 
@@ -198,8 +199,8 @@ void TItem_Hpdan::QmBtnUnitDeleClick(QObject *)
     }
     // The stored names decide: a unit renamed and not yet saved is still used by its old name.
     const db::Variant used = GetSQLValue(
-        QStringLiteral("SELECT dbo.QmCheckUseState_HpUnit(") + SQLQuote(SqlItem->FieldByName(QStringLiteral("Hpbh")).oldValue().toString())
-            + QStringLiteral(",") + SQLQuote(SQLUnit->FieldByName(QStringLiteral("UnitName")).oldValue().toString())
+        QStringLiteral("SELECT dbo.QmCheckUseState_HpUnit(") + SQLQuote(Row.Hpbh->oldValue().toString())
+            + QStringLiteral(",") + SQLQuote(Unit.UnitName->oldValue().toString())
             + QStringLiteral(") as ErrMsg"),
         {}, QString());
     if (!used.isNull() && !used.toString().isEmpty()) {
@@ -215,7 +216,7 @@ void TItem_Hpdan::QmBtnUnitStapleClick(QObject *)
         return;
     if (!editing(*SQLUnit))
         SQLUnit->Edit();
-    SQLUnit->FieldByName(QStringLiteral("UnitStaple")).setValue(db::Variant(true));
+    Unit.UnitStaple->setValue(db::Variant(true));
     SQLUnit->Post();
 }
 
@@ -223,7 +224,7 @@ void TItem_Hpdan::QmBtnUnitBasicClick(QObject *)
 {
     if (!SQLUnit->Active() || SQLUnit->IsEmpty())
         return;
-    const db::Variant row = SQLUnit->FieldByName(QStringLiteral("IdenGuid")).value();
+    const db::Variant row = Unit.IdenGuid->value();
     SqlItem->CheckBrowseMode();
     SQLUnit->CheckBrowseMode();
     if (!SQLUnit->Locate(QStringLiteral("IdenGuid"), row) || fields::flag(SQLUnit, "UnitBasic"))
@@ -233,14 +234,14 @@ void TItem_Hpdan::QmBtnUnitBasicClick(QObject *)
         for (SQLUnit->First(); !SQLUnit->Eof(); SQLUnit->Next())
             if (fields::flag(SQLUnit, "UnitBasic")) {
                 SQLUnit->Edit();
-                SQLUnit->FieldByName(QStringLiteral("UnitBasic")).setValue(db::Variant(false));
+                Unit.UnitBasic->setValue(db::Variant(false));
                 SQLUnit->Post();
             }
         SQLUnit->Locate(QStringLiteral("IdenGuid"), row);
     }
     SQLUnit->Edit();
-    SQLUnit->FieldByName(QStringLiteral("UnitBasic")).setValue(db::Variant(true));
-    SQLUnit->FieldByName(QStringLiteral("UnitRate")).setValue(db::Variant(1));
+    Unit.UnitBasic->setValue(db::Variant(true));
+    Unit.UnitRate->setValue(db::Variant(1));
     // Each value again: the mirroring takes them into the goods record.
     for (const char *name : {"UnitName", "UnitBarcode", "D_JH", "D_SJ0", "D_SJ1", "D_SJ2", "D_SJ3", "D_SJ4", "D_SJ5",
                              "D_SJDN", "D_SJUP", "D_Reba"})
@@ -253,10 +254,10 @@ bool TItem_Hpdan::locateBaseUnit()
 {
     if (!SQLUnit->Active() || SQLUnit->IsEmpty())
         return false;
-    const db::Variant goods = SqlItem->FieldByName(QStringLiteral("IdenGuid")).value();
+    const db::Variant goods = Row.IdenGuid->value();
     auto isBase = [this, &goods] {
-        return SQLUnit->FieldByName(QStringLiteral("UnitBasic")).asBoolean()
-               && SQLUnit->FieldByName(QStringLiteral("HPIdenGuid")).asString() == goods.toString();
+        return Unit.UnitBasic->asBoolean()
+               && Unit.HPIdenGuid->asString() == goods.toString();
     };
     if (editing(*SQLUnit)) {
         if (isBase())
@@ -299,11 +300,11 @@ void TItem_Hpdan::MirrorBaseUnitField(db::Field &Sender)
 
 void TItem_Hpdan::EnsureBaseUnitRow()
 {
-    const QString unit = SqlItem->FieldByName(QStringLiteral("HpUnit")).asString();
+    const QString unit = Row.HpUnit->asString();
     // Found without moving: the unit grid stays on the row the user is on.
     if (unit.isEmpty() || !SQLUnit->Active()
         || !SQLUnit->FindRecord(QStringLiteral("HPIdenGuid;UnitBasic"),
-                                {SqlItem->FieldByName(QStringLiteral("IdenGuid")).value(), db::Variant(true)})
+                                {Row.IdenGuid->value(), db::Variant(true)})
                 .isNull())
         return;
     SQLUnit->CheckBrowseMode();
@@ -320,8 +321,8 @@ void TItem_Hpdan::EnsureBaseUnitRow()
         db::FieldEventSuspend quiet(to);
         to.setValue(from->value());
     }
-    SQLUnit->FieldByName(QStringLiteral("UnitBasic")).setValue(db::Variant(true));
-    db::Field &name = SQLUnit->FieldByName(QStringLiteral("UnitName"));
+    Unit.UnitBasic->setValue(db::Variant(true));
+    db::Field &name = *Unit.UnitName;
     db::FieldEventSuspend quiet(name);
     name.setAsString(unit);
     SQLUnit->Post();

@@ -82,14 +82,14 @@ void TItem_KhPrice::fillPriceOfKind(const db::DataSet &Goods)
 {
     const QString column = bill::PriceLevelColumn(int(fields::num(*SqlItem, "PriceTypeXS")));
     if (!column.isEmpty() && Goods.FindField(column))
-        SqlItem->FieldByName(QStringLiteral("D_SJ")).setValue(Goods.FieldByName(column).value());
+        Price.D_SJ.setValue(Goods.FieldByName(column).value());
 }
 
 void TItem_KhPrice::GoodsPicked(TDataSetQm &Goods)
 {
     // 1
     const QString unit = fields::text(Goods, "UnitName");
-    SqlItem->FieldByName(QStringLiteral("HpUnitName")).setAsString(unit.isEmpty() ? fields::text(Goods, "HpUnit") : unit);
+    Price.HpUnitName.set(unit.isEmpty() ? fields::text(Goods, "HpUnit") : unit);
     // 2
     if (DBCheckBoxD_SJ->isChecked())
         fillPriceOfKind(Goods);
@@ -179,7 +179,7 @@ void TItem_KhPrice::ImportFile(const QString &FileName)
     };
     const QString goodsColumn = columnOf("Hpbh"), unitColumn = columnOf("HpUnitName");
     if (goodsColumn.isEmpty())
-        RaiseMsgFmt(QStringLiteral("%s 导入文件中没有对应的字段！"), {SqlItem->FieldByName(QStringLiteral("Hpbh")).displayLabel()});
+        RaiseMsgFmt(QStringLiteral("%s 导入文件中没有对应的字段！"), {Price.Hpbh->displayLabel()});
     // Every row is checked before any is taken: a batch with a bad row imports nothing.
     QStringList bad;
     int line = 1;  // the header row
@@ -213,9 +213,9 @@ void TItem_KhPrice::ImportFile(const QString &FileName)
                 SqlItem->Edit();
             } else {
                 SqlItem->Append();
-                SqlItem->FieldByName(QStringLiteral("Hpbh")).setText(goods);
+                Price.Hpbh->setText(goods);
                 if (!unit.isEmpty())
-                    SqlItem->FieldByName(QStringLiteral("HpUnitName")).setValue(db::Variant(unit));
+                    Price.HpUnitName.set(unit);
             }
             for (const auto &[field, column] : mapping)
                 if (!SameText(field, QStringLiteral("Hpbh")))

@@ -27,15 +27,17 @@ void TItem_KhTypeHP::SqlItemNewRecord(TDataSetQm &DataSet)
         RaiseMsg(QStringLiteral("@请先选择要设置的客户类别!"));
     // 2
     TQmItemGoodsPrice::SqlItemNewRecord(DataSet);
-    SqlItem->FieldByName(QStringLiteral("LbType_Kh")).setAsString(STypeValue);
-    SqlItem->FieldByName(QStringLiteral("LbType_KhText")).setAsString(DBEditLbType->text());
+    Price.LbType_Kh.set(STypeValue);
+    Price.LbType_KhText.set(DBEditLbType->text());
 }
 
 void TItem_KhTypeHP::GoodsPicked(TDataSetQm &Goods)
 {
     // 1
-    SqlItem->FieldByName(QStringLiteral("HpUnitName")).setValue(Goods.GetFieldValue(QStringLiteral("HpUnit")));
-    SqlItem->FieldByName(QStringLiteral("D_SJ")).setValue(Goods.GetFieldValue(QStringLiteral("D_SJ0")));
+    goodsfields::GoodsByUnit picked;
+    picked.Bind(Goods);
+    Price.HpUnitName.setValue(picked.HpUnit.value());
+    Price.D_SJ.setValue(picked.D_SJ0.value());
     // 2
     FieldLinkValue(*SqlItem, QStringLiteral("Hpbh"), QString(), &Goods, QString());
     // A typed code finds the goods' common packing unit: the price is that of the base unit the row names.
@@ -58,8 +60,10 @@ void TItem_KhTypeHP::SqlItemFieldChange(db::Field &Sender)
 
 void TItem_KhTypeHP::unitPrice()
 {
-    db::DataSet *unit = SQLDataSets[2];
-    if (ReadGoodsUnit(QStringLiteral("SELECT Hpbh, D_SJ0 From HpdanEx Where hpbh =:P1 and UnitName=:P2"), unit))
-        SqlItem->FieldByName(QStringLiteral("D_SJ")).setValue(unit->FieldByName(QStringLiteral("D_SJ0")).value());
-    unit->Close();
+    TDataSetQm unit(nullptr, QStringLiteral("SQLGoodsUnit"));
+    if (ReadGoodsUnit(QStringLiteral("SELECT Hpbh, D_SJ0 From HpdanEx Where hpbh =:P1 and UnitName=:P2"), &unit)) {
+        goodsfields::GoodsByUnit prices;
+        prices.Bind(unit);
+        Price.D_SJ.setValue(prices.D_SJ0.value());
+    }
 }

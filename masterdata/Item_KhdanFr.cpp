@@ -294,7 +294,8 @@ void TItem_Khdan::InitVIPType(grid::GridColumn *FColumn, QComboBox *FControl, bo
     if (AddEmpty)
         add(QString());
     // 2
-    db::DataSet *rows = SQLDataSets[0];
+    TDataSetQm own(nullptr, QStringLiteral("SQLVipCardTypes"));
+    TDataSetQm *rows = &own;
     QString sql = QStringLiteral("SELECT Itembh,DefaID, StopUse From KhVipCardType");
     if (ActiveOnly)
         sql += QStringLiteral(" Where StopUse=0 ");
@@ -307,8 +308,6 @@ void TItem_Khdan::InitVIPType(grid::GridColumn *FColumn, QComboBox *FControl, bo
             add(fields::text(*rows, "Itembh"));
         }
     }
-    // 4
-    rows->Close();
 }
 
 void TItem_Khdan::SqlItemNewRecord(TDataSetQm &DataSet)

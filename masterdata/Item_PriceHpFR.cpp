@@ -156,7 +156,7 @@ void TItem_PriceHp::DBCheckBoxEditStateClick(QObject *Sender)
 void TItem_PriceHp::SqlItemNewRecord(TDataSetQm &DataSet)
 {
     TQmItemGoodsPrice::SqlItemNewRecord(DataSet);
-    SqlItem->FieldByName(QStringLiteral("Ckbh")).setAsString(SCurrenItemBh);
+    Price.Ckbh.set(SCurrenItemBh);
 }
 
 void TItem_PriceHp::SqlItemAfterOpen(TDataSetQm &DataSet)
@@ -169,10 +169,12 @@ void TItem_PriceHp::SqlItemAfterOpen(TDataSetQm &DataSet)
 void TItem_PriceHp::GoodsPicked(TDataSetQm &Goods)
 {
     // 1
-    if (!SqlItem->FieldByName(QStringLiteral("Hpbh")).isNull())
+    if (!Price.Hpbh.isNull())
         FieldLinkValue(*SqlItem, QStringLiteral("Hpbh"), QString(), &Goods, QString());
     // 2, 3
-    SqlItem->FieldByName(QStringLiteral("HpUnitName")).setValue(Goods.GetFieldValue(QStringLiteral("HpUnit")));
+    goodsfields::GoodsByUnit picked;
+    picked.Bind(Goods);
+    Price.HpUnitName.setValue(picked.HpUnit.value());
     for (const char *f : {"D_SJ0", "D_SJ1", "D_SJ2", "D_SJ3", "D_SJMember"})
         SqlItem->FieldByName(QLatin1String(f)).setValue(Goods.GetFieldValue(QLatin1String(f)));
     // A typed code finds the goods' common packing unit: the prices are those of the base unit the row names.
@@ -182,12 +184,11 @@ void TItem_PriceHp::GoodsPicked(TDataSetQm &Goods)
 
 void TItem_PriceHp::unitPrices()
 {
-    db::DataSet *unit = SQLDataSets[2];
+    TDataSetQm unit(nullptr, QStringLiteral("SQLGoodsUnit"));
     if (ReadGoodsUnit(QStringLiteral("SELECT Hpbh,D_SJ0,D_SJ1,D_SJ2,D_SJ3,D_SJMember FROM HpdanEx Where Hpbh=:P1 and UnitName=:P2"),
-                      unit))
+                      &unit))
         for (const char *f : {"D_SJ0", "D_SJ1", "D_SJ2", "D_SJ3", "D_SJMember"})
-            SqlItem->FieldByName(QLatin1String(f)).setValue(unit->FieldByName(QLatin1String(f)).value());
-    unit->Close();
+            SqlItem->FieldByName(QLatin1String(f)).setValue(unit.FieldByName(QLatin1String(f)).value());
 }
 
 QString TItem_PriceHp::UnitPickListSQL(TVarArray &) const

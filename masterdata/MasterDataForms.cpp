@@ -12,6 +12,7 @@
 #include "masterdata/Item_HpdanBarcodeFr.h"
 #include "masterdata/Item_HpdanEdit2Fr.h"
 #include "masterdata/Item_HpdanFr.h"
+#include "masterdata/Item_HpdanExFr.h"
 #include "documents/QmItemDataFx.h"
 #include "documents/QmItemEditFx.h"
 #include "masterdata/Item_KhPriceFr.h"
@@ -28,7 +29,7 @@ std::vector<TFormClass> masterDataForms()
 {
     return {FormClassOf<TQmItemData>(), FormClassOf<TQmItemEdit>(),   FormClassOf<TItemType>(),
             FormClassOf<TItemTypeCk>(), FormClassOf<TItemTypeHp>(),   FormClassOf<TItemTypeKh>(),
-            FormClassOf<TItemTypeDept>(), FormClassOf<TItem_Gysdan>(), FormClassOf<TItem_Hpdan>(),
+            FormClassOf<TItemTypeDept>(), FormClassOf<TItem_Gysdan>(), FormClassOf<TItem_Hpdan>(), FormClassOf<TItem_HpdanEx>(),
             FormClassOf<TItem_HpdanBarcode>(), FormClassOf<TItem_HpdanEdit2>(), FormClassOf<TItem_KhPrice>(),
             FormClassOf<TItem_GysPrice>(), FormClassOf<TItem_Khdan>(), FormClassOf<TItem_KhdanEdit>(),
             FormClassOf<TItem_PriceHp>(), FormClassOf<TItem_KhTypeHP>(), FormClassOf<TBillHPPriceADJ>(),

@@ -40,6 +40,7 @@ TDataSetQm *TQmItemGoodsPrice::PickedGoods() const
 
 void TQmItemGoodsPrice::SqlItemAfterOpen(TDataSetQm &DataSet)
 {
+    Price.Bind(*SqlItem);
     TQmItemData::SqlItemAfterOpen(DataSet);
     if (db::Field *unit = SqlItem->FindField(QStringLiteral("HpUnitName"))) {
         unit->OnChange = SqlItem->OnFieldChange;
@@ -74,16 +75,15 @@ void TQmItemGoodsPrice::SqlItemBeforePost(TDataSetQm &) {}
 void TQmItemGoodsPrice::LoadUnitPickList()
 {
     const int c = DBGridQm1->columnOfField(QStringLiteral("HpUnitName"));
-    if (c < 0 || !SqlItem->Active() || SqlItem->FieldByName(QStringLiteral("Hpbh")).isNull())
+    if (c < 0 || !SqlItem->Active() || Price.Hpbh.isNull())
         return;
     TVarArray params;
     const QString sql = UnitPickListSQL(params);
     QStringList units;
-    db::DataSet *rows = SQLDataSets[0];
-    if (!sql.isEmpty() && OpenSQL(sql, params, rows) > 0)
-        for (rows->First(); !rows->Eof(); rows->Next())
-            units << fields::text(*rows, "UnitName");
-    rows->Close();
+    TDataSetQm rows(nullptr, QStringLiteral("SQLGoodsUnits"));
+    if (!sql.isEmpty() && OpenSQL(sql, params, &rows) > 0)
+        for (rows.First(); !rows.Eof(); rows.Next())
+            units << fields::text(rows, "UnitName");
     grid::GridColumn &column = DBGridQm1->column(c);
     column.pickList = units;
     DBGridQm1->columnChanged(c);
@@ -102,7 +102,7 @@ void TQmItemGoodsPrice::QmSelectBoxHpdanSetTextAfter(db::Field *, const QString 
     TDataSetQm *goods = PickedGoods();
     if (Text.isEmpty() || !goods || !goods->Active())
         return;
-    db::Field &unit = SqlItem->FieldByName(QStringLiteral("HpUnitName"));
+    db::Field &unit = *Price.HpUnitName;
     {
         db::FieldEventSuspend quiet(unit);
         GoodsPicked(*goods);
@@ -196,10 +196,9 @@ void TQmItemPartnerPrice::SqlItemNewRecord(TDataSetQm &DataSet)
         RaiseMsg(QStringLiteral("@") + QString::fromUtf8(Side().missing));
     // 2
     TQmItemGoodsPrice::SqlItemNewRecord(DataSet);
-    SqlItem->FieldByName(QStringLiteral("ItemBh")).setAsString(code);
+    Price.ItemBh.set(code);
     // 3
-    TDataSetQm *partner = SQLDataSets[1];
-    OpenSQL(QString::fromLatin1(Side().partnerSQL), {code}, partner);
-    FieldLinkValue(*SqlItem, QStringLiteral("ItemBh"), QString::fromLatin1(Side().linkFields), partner, QString());
-    partner->Close();
+    TDataSetQm partner(nullptr, QStringLiteral("SQLPartner"));
+    OpenSQL(QString::fromLatin1(Side().partnerSQL), {code}, &partner);
+    FieldLinkValue(*SqlItem, QStringLiteral("ItemBh"), QString::fromLatin1(Side().linkFields), &partner, QString());
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "documents/QmItemDataFx.h"
+#include "masterdata/GoodsFields.h"
 #include "platform/db/Variant.h"
 
 #include <vector>
@@ -25,6 +26,8 @@ public:
     explicit TQmItemGoodsPrice(QWidget *owner = nullptr);
 
     TQmSelectBox *QmSelectBoxHpdan = nullptr;
+    // The list's row, bound when it opens.
+    goodsfields::GoodsPrice Price;
 
     // Whether a unit typed into the grid is taken.
     enum class TUnitTyping { Listed, Any, Never };

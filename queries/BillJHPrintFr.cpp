@@ -138,12 +138,18 @@ void TBillJHPrint::QmEventReportLoadAfter(QObject *Sender)
                     SQLUnitPrint = true;
 }
 
+void TBillJHPrint::SqlDetailAfterOpen(db::DataSet &DataSet)
+{
+    Lines.Bind(*SqlDetail);
+    TQmBillStock::SqlDetailAfterOpen(DataSet);
+}
+
 void TBillJHPrint::SqlDetailAfterScroll(db::DataSet &DataSet)
 {
     TQmBillStock::SqlDetailAfterScroll(DataSet);
     if (!IsReportPrinting || !SQLUnitPrint)
         return;
-    setArticle(SQLUnit, SqlDetail->GetFieldValue(QStringLiteral("Hpbh")));
+    setArticle(SQLUnit, Lines.Hpbh.value());
     if (SQLUnit->Active())
         SQLUnit->Close();
     SQLUnit->Open();
@@ -187,14 +193,15 @@ QString TBillJHPrint::QmQueryExpGetRowExp(TDataSetQm *StruFilter)
 void TBillJHPrint::QmSelectBoxDetailSetTextAfter(db::Field &Sender, const QString &Text)
 {
     TQmBillStock::QmSelectBoxDetailSetTextAfter(Sender, Text);
-    if (!DBCheckBoxInven->isChecked() || SqlDetail->GetFieldValue(QStringLiteral("Hpbh")).toString().isEmpty())
+    if (!DBCheckBoxInven->isChecked() || Lines.Hpbh.isEmpty())
         return;
-    TDataSetQm *q = SQLDataSets[0];
-    OpenSQL(QStringLiteral("SELECT * FROM vInvenMx Where Ckbh=:P1 and Hpbh=:P2"),
-            {SqlDetail->GetFieldValue(QStringLiteral("Ckbh")), SqlDetail->GetFieldValue(QStringLiteral("Hpbh"))}, q);
-    if (q->RecordCount() != 1)
+    TDataSetQm stock(nullptr, QStringLiteral("SQLLineStock"));
+    OpenSQL(QStringLiteral("SELECT * FROM vInvenMx Where Ckbh=:P1 and Hpbh=:P2"), {Lines.Ckbh.value(), Lines.Hpbh.value()}, &stock);
+    if (stock.RecordCount() != 1)
         return;
     if (SqlDetail->State() == db::DataSetState::Browse)
         SqlDetail->Edit();
-    SqlDetail->FieldByName(QStringLiteral("S_SL")).setValue(q->GetFieldValue(QStringLiteral("S_KCSL")));
+    fields::Num onHand{"S_KCSL"};
+    onHand.bind(stock);
+    Lines.S_SL.setValue(onHand.value());
 }

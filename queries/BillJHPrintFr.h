@@ -1,5 +1,6 @@
 #pragma once
 
+#include "documents/BillTables.h"
 #include "documents/QmBillStockFr.h"
 #include "platform/report/ReportEngine.h"
 
@@ -28,10 +29,12 @@ public:
     // template is loaded and the window is active.
     report::ReportDataLink RMDBSQLUnit;
     bool SQLUnitPrint = false;
+    billtables::JHPrintMx Lines;
 
     void FormCreate(QObject *Sender) override;
     virtual void FormDeactivate(QObject *Sender);
     void QmEventReportLoadAfter(QObject *Sender) override;
+    void SqlDetailAfterOpen(db::DataSet &DataSet) override;
     void SqlDetailAfterScroll(db::DataSet &DataSet) override;
     void SqlDetailNewRecord(db::DataSet &DataSet) override;
     void QmPanel13Resize(QObject *Sender) override;

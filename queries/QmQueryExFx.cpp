@@ -102,12 +102,10 @@ void TQmQueryEx::QmQueryExpGetCommandText(TDataSetQm *DataSet, TDataSetQm *StruF
         nocase.caseInsensitive = true;
         if (StruFilter->Locate(QStringLiteral("Col_Field"), db::Variant(QStringLiteral("XSOrder.ItemBh")), nocase)
             && IsGroupingWord(cell(StruFilter, "Col_Text"))) {
-            TDataSetQm *customers = SQLDataSets[0];
-            customers->Close();
-            customers->SetCommandText(QStringLiteral("SELECT TOP 99 ItemBh, Itemmc FROM Khdan Where ItemType=5 and StopUse=0"));
-            const auto closeAfter = qScopeGuard([customers] { customers->Close(); });
+            TDataSetQm customers(nullptr, QStringLiteral("SQLOrderCustomers"));
+            customers.SetCommandText(QStringLiteral("SELECT TOP 99 ItemBh, Itemmc FROM Khdan Where ItemType=5 and StopUse=0"));
             place(QStringLiteral("XSOrder.ItemBh"),
-                  GetGroupCaseText(customers, QStringLiteral("ItemBh"), QStringLiteral("Itemmc"), QStringLiteral("客户"),
+                  GetGroupCaseText(&customers, QStringLiteral("ItemBh"), QStringLiteral("Itemmc"), QStringLiteral("客户"),
                                    QStringLiteral("XSOrder.ItemBh"), QStringLiteral("XSOrder.ItemBh"),
                                    QStringLiteral("SUM:S_SL"), QString()));
         }

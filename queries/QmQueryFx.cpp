@@ -338,7 +338,7 @@ void TQmQuery::QmBtnRefreshClick(QObject *)
     if (isVisible() && DBGridQm1->isEnabled() && DBGridQm1->isVisible())
         DBGridQm1->setFocus();
     if (DBCheckBoxAutoRef->isChecked() && SqlQmQuery->RecordCount() > 0)
-        PlaySoundFile(QDir(MyLocale.AppPath).filePath(QStringLiteral("Resource/EventHint05.wav")));
+        PlaySoundFile(QDir(Session().Locale.AppPath).filePath(QStringLiteral("Resource/EventHint05.wav")));
 }
 
 void TQmQuery::DBCheckBoxAutoRefClick(QObject *)
@@ -434,8 +434,7 @@ void TQmQuery::SqlQmQueryAfterOpen(TDataSetQm &DataSet)
             text = editing ? f.asString() : QFileInfo(f.asString()).fileName();
         };
     }
-    if (QmApplication && QmApplication->GridEx)
-        QmApplication->GridEx->InitGridColumns(DBGridQm1);
+    GridEx().InitGridColumns(DBGridQm1);
     if (DataSet.FindField(QStringLiteral("Hpbh")) && Session().App.PiQmBillImageLive && !ImageLive)
         InitImageLive();
 }
@@ -466,8 +465,8 @@ void TQmQuery::SqlQmQueryBeforeClose(TDataSetQm &)
 
 void TQmQuery::SqlRagAfterOpen(TDataSetQm &)
 {
-    if (DBGridRag && QmApplication && QmApplication->GridEx)
-        QmApplication->GridEx->InitGridColumns(DBGridRag);
+    if (DBGridRag)
+        GridEx().InitGridColumns(DBGridRag);
 }
 
 void TQmQuery::DBGridQm1GetCellParams(TDBGridQm &, int, db::Field *Field, grid::CellParams &Params)
@@ -711,8 +710,7 @@ TDBGridQm *TQmQuery::CreatePanelExGrid(TDataSetQm *Rows, const char *GridName, c
     grid->setDataSource(source);
     QmPanelEx->layout()->addWidget(grid);
     Rows->AfterOpenEx = [grid](TDataSetQm &) {
-        if (QmApplication && QmApplication->GridEx)
-            QmApplication->GridEx->InitGridColumns(grid);
+        GridEx().InitGridColumns(grid);
     };
     return grid;
 }

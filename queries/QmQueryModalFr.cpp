@@ -6,6 +6,7 @@
 #include "components/buttons/QmSPBtnDate.h"
 #include "core/QmDataSetFx.h"
 #include "core/QmPubUtils.h"
+#include "core/QmSession.h"
 #include "core/QmQueryExp.h"
 #include "core/QmVCLUtils.h"
 #include "platform/ui/FormBuilder.h"
@@ -20,9 +21,9 @@
 
 namespace {
 
-QDateTime workDate()
+QDateTime workDate(const TQmSession &session)
 {
-    return MyLocale.LoginDate.isValid() ? MyLocale.LoginDate : QDateTime::currentDateTime();
+    return session.Locale.LoginDate.isValid() ? session.Locale.LoginDate : QDateTime::currentDateTime();
 }
 
 QDateTime firstOfMonth(const QDate &d)
@@ -98,7 +99,7 @@ void TQmQueryModal::FormCreate(QObject *Sender)
     if (!dated)
         dropDateRange();
     if (QmSPBtnDate) {
-        const QDate today = workDate().date();
+        const QDate today = workDate(Session()).date();
         TQmSPBtnDate::SetEditValue(DBDATETimeEditBegin, firstOfMonth(today.addMonths(-3)));
         TQmSPBtnDate::SetEditValue(DBDATETimeEditEnd, QDateTime(today.addMonths(12), QTime(0, 0)));
     }
@@ -109,7 +110,7 @@ void TQmQueryModal::FormCreate(QObject *Sender)
 QString TQmQueryModal::QmQueryExpGetWhereEx(QObject *Sender)
 {
     if (!isVisible() && isHistory() && DBDATETimeEditBegin)
-        TQmSPBtnDate::SetEditValue(DBDATETimeEditBegin, firstOfMonth(workDate().date().addMonths(-6)));
+        TQmSPBtnDate::SetEditValue(DBDATETimeEditBegin, firstOfMonth(workDate(Session()).date().addMonths(-6)));
     const QString where = TQmQuery::QmQueryExpGetWhereEx(Sender);
     if (QmSPBtnDate) {
         TDataSetQm *conditions = SqlQmQuery->StruFilter();
@@ -133,7 +134,7 @@ void TQmQueryModal::FormShow(QObject *Sender)
 {
     TQmQuery::FormShow(Sender);
     if (QmSPBtnDate && SqlQmQuery->Active() && SqlQmQuery->IsEmpty() && isHistory())
-        TQmSPBtnDate::SetEditValue(DBDATETimeEditBegin, QDateTime(QDate(workDate().date().year() - 2, 1, 1), QTime(0, 0)));
+        TQmSPBtnDate::SetEditValue(DBDATETimeEditBegin, QDateTime(QDate(workDate(Session()).date().year() - 2, 1, 1), QTime(0, 0)));
     DBGridQm1->setFocus();
 }
 

@@ -102,8 +102,7 @@ void TQmWarningHint::FormCreate(QObject *Sender)
 
 void TQmWarningHint::SqlItemAfterOpen(TDataSetQm &DataSet)
 {
-    if (QmApplication && QmApplication->GridEx)
-        QmApplication->GridEx->InitGridColumns(DBGridQm1);
+    GridEx().InitGridColumns(DBGridQm1);
     QSet<int> shown;
     for (QAction *a : kinds())
         if (a->isVisible())

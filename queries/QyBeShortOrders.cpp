@@ -4,7 +4,9 @@
 #include "core/QmDataSetFx.h"
 #include "core/QmFormEvent.h"
 #include "core/QmMessages.h"
+#include "core/QmSession.h"
 #include "core/QmPubUtilsNum.h"
+#include "documents/BillTables.h"
 #include "documents/QmBillDataFx.h"
 #include "platform/ui/MessageBox.h"
 
@@ -14,22 +16,38 @@ namespace beshort {
 
 namespace {
 
+// The columns of a shortage query's rows that make the orders; the
+// material's column is the query's own, named by the caller.
+struct ShortRow
+{
+    fields::Text GysMaster{"GysMaster"};
+    fields::Text Ckbh{"Ckbh"};
+    fields::Num S_BeShort{"S_BeShort"};
+    fields::Text HpPriceUnitName{"HpPriceUnitName"};
+    fields::Num HpPriceUnitRate{"HpPriceUnitRate"};
+
+    void Bind(const db::DataSet &ds) { fields::bindAll(ds, std::tie(GysMaster, Ckbh, S_BeShort, HpPriceUnitName, HpPriceUnitRate)); }
+};
+
 QString text(const db::DataSet &rows, const char *field)
 {
     return rows.FieldByName(QLatin1String(field)).asString();
 }
 
-bool takesPart(const db::DataSet &rows, const QString &warehouse, double quantity, const OrderRules &rules)
+bool takesPart(const db::DataSet &rows, const ShortRow &row, const QString &warehouse, double quantity,
+               const OrderRules &rules)
 {
-    return !text(rows, "GysMaster").isEmpty() && quantity > 0
-           && (warehouse.isEmpty() || text(rows, "Ckbh").compare(warehouse, Qt::CaseInsensitive) == 0)
+    return !row.GysMaster.isEmpty() && quantity > 0
+           && (warehouse.isEmpty() || row.Ckbh.text().compare(warehouse, Qt::CaseInsensitive) == 0)
            && (!rules.takes || rules.takes(rows));
 }
 
 bool hasLine(TDataSetQm &lines, const QString &material)
 {
+    billtables::JHOrderMx line;
+    line.Bind(lines);
     for (lines.First(); !lines.Eof(); lines.Next())
-        if (text(lines, "Hpbh").compare(material, Qt::CaseInsensitive) == 0)
+        if (line.Hpbh.text().compare(material, Qt::CaseInsensitive) == 0)
             return true;
     return false;
 }
@@ -52,7 +70,8 @@ TQmBillData *PurchaseOrderWindow(bool open)
     return order;
 }
 
-QString GenerateOrders(TDataSetQm &rows, const char *materialField, const Wording &wording, const OrderRules &rules)
+QString GenerateOrders(const TQmSession &session, TDataSetQm &rows, const char *materialField, const Wording &wording,
+                       const OrderRules &rules)
 {
     // 1. - 3.
     if (!rows.Active() || rows.IsEmpty())
@@ -63,8 +82,10 @@ QString GenerateOrders(TDataSetQm &rows, const char *materialField, const Wordin
                                  ui::MB_YESNOCANCEL | ui::MB_ICONQUESTION);
     if (answer == ui::IDCANCEL)
         return {};
-    const auto quantity = [&rules, yes = answer == ui::IDYES](const db::DataSet &r) {
-        return rules.quantity ? rules.quantity(r, yes) : r.FieldByName(QStringLiteral("S_BeShort")).asFloat();
+    ShortRow row;
+    row.Bind(rows);
+    const auto quantity = [&rules, &row, yes = answer == ui::IDYES](const db::DataSet &r) {
+        return rules.quantity ? rules.quantity(r, yes) : row.S_BeShort.num();
     };
     // 4. - 5.
     TQmBillData *order = PurchaseOrderWindow(!rules.windowOpen);
@@ -75,7 +96,7 @@ QString GenerateOrders(TDataSetQm &rows, const char *materialField, const Wordin
     const bool refresh = M.QmAutoRefreshChild;
     M.QmAutoRefreshChild = true;
     const auto back = qScopeGuard([&M, refresh] { M.QmAutoRefreshChild = refresh; });
-    const QString warehouse = QmApplication ? QmApplication->RgCkbh1 : QString();
+    const QString warehouse = session.App.RgCkbh1;
     // 6. - 8.
     rows.setIndexFieldNames(QStringLiteral("GysMaster;Ckbh"));
     QString summary, supplier, store;
@@ -84,40 +105,48 @@ QString GenerateOrders(TDataSetQm &rows, const char *materialField, const Wordin
         if (!open)
             return;
         order->QmBillApplyUpdates();
+        billtables::JHOrder head;
+        head.Bind(M);
         TDataSetQm saved(nullptr, QStringLiteral("SavedOrder"));
         OpenSQL(QStringLiteral("SELECT JHOrder.BillNo, Gysdan.Itemmc FROM JHOrder LEFT JOIN Gysdan ON Gysdan.ItemBh=JHOrder.ItemBh WHERE JHOrder.IdenGuid=:P1"),
-                {M.GetFieldValue(QStringLiteral("IdenGuid"))}, &saved);
-        summary += QStringLiteral("\r\n") + saved.GetFieldValue(QStringLiteral("BillNo")).toString() + QStringLiteral(":")
-                   + saved.GetFieldValue(QStringLiteral("Itemmc")).toString();
+                {head.IdenGuid.value()}, &saved);
+        fields::Text billNo{"BillNo"}, supplierName{"Itemmc"};
+        fields::bindAll(saved, std::tie(billNo, supplierName));
+        summary += QStringLiteral("\r\n") + fields::text(billNo) + QStringLiteral(":") + fields::text(supplierName);
         open = false;
     };
     for (rows.First(); !rows.Eof(); rows.Next()) {
         const double qty = quantity(rows);
-        if (!takesPart(rows, warehouse, qty, rules))
+        if (!takesPart(rows, row, warehouse, qty, rules))
             continue;
-        const QString s = text(rows, "GysMaster"), w = text(rows, "Ckbh");
+        const QString s = row.GysMaster.text(), w = row.Ckbh.text();
         if (!open || s.compare(supplier, Qt::CaseInsensitive) != 0 || w.compare(store, Qt::CaseInsensitive) != 0) {
             finish();
             supplier = s;
             store = w;
+            // Bound at each order: saving the last one may have read the header again.
+            billtables::JHOrder head;
+            head.Bind(M);
             M.Append();
-            M.FieldByName(QStringLiteral("Ckbh")).setValue(w);
-            M.FieldByName(QStringLiteral("ItemBh")).setText(s);
+            head.Ckbh.setValue(w);
+            head.ItemBh->setText(s);
             M.Post();
             open = true;
         }
         const QString material = text(rows, materialField);
         if (hasLine(L, material))
             continue;
+        billtables::JHOrderMx line;
+        line.Bind(L);
         L.Append();
-        L.FieldByName(QStringLiteral("Hpbh")).setText(material);
+        line.Hpbh->setText(material);
         if (rules.purchaseUnit) {
-            const double rate = rows.FieldByName(QStringLiteral("HpPriceUnitRate")).asFloat();
-            L.FieldByName(QStringLiteral("HpUnitName")).setValue(text(rows, "HpPriceUnitName"));
-            L.FieldByName(QStringLiteral("HpUnitRate")).setValue(rate);
-            L.FieldByName(QStringLiteral("S_SLUnit")).setValue(RoundDec(qty / (rate != 0 ? rate : 1), 0));
+            const double rate = row.HpPriceUnitRate.num();
+            line.HpUnitName.setValue(row.HpPriceUnitName.text());
+            line.HpUnitRate.setValue(rate);
+            line.S_SLUnit.setValue(RoundDec(qty / (rate != 0 ? rate : 1), 0));
         } else {
-            L.FieldByName(QStringLiteral("S_SL")).setValue(qty);
+            line.S_SL.setValue(qty);
         }
         L.Post();
     }
@@ -139,10 +168,14 @@ void AddToOpenOrder(TDataSetQm &rows, const QString &orderFormName)
     TDataSetQm &L = *order->SqlDetail;
     if (hasLine(L, material))
         return;
+    billtables::JHOrderMx line;
+    line.Bind(L);
+    ShortRow row;
+    row.Bind(rows);
     L.Append();
-    L.FieldByName(QStringLiteral("Hpbh")).setText(material);
-    if (text(L, "Hpbh").compare(material, Qt::CaseInsensitive) == 0)
-        L.FieldByName(QStringLiteral("S_SL")).setValue(rows.FieldByName(QStringLiteral("S_BeShort")).asFloat());
+    line.Hpbh->setText(material);
+    if (line.Hpbh.text().compare(material, Qt::CaseInsensitive) == 0)
+        line.S_SL.setValue(row.S_BeShort.num());
 }
 
 }  // namespace beshort

@@ -10,6 +10,7 @@ class DataSet;
 
 class TDataSetQm;
 class TQmBillData;
+class TQmSession;
 
 // Purchase orders for the materials that sales orders lack: what both
 // shortage windows do with their rows.
@@ -44,7 +45,9 @@ struct OrderRules
 // of supplier and warehouse; a material takes one line per order, with the
 // first row's shortage. Returns what the final box lists ('' when no order
 // was saved); the messages of the checks stop it before anything is made.
-QString GenerateOrders(TDataSetQm &rows, const char *materialField, const Wording &wording, const OrderRules &rules = {});
+// The warehouse the user is kept to is the session's.
+QString GenerateOrders(const TQmSession &session, TDataSetQm &rows, const char *materialField, const Wording &wording,
+                       const OrderRules &rules = {});
 // The current row's material into the open purchase order (its line left in
 // edit for the user), unless the order has it already.
 void AddToOpenOrder(TDataSetQm &rows, const QString &orderFormName);

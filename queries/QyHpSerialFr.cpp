@@ -75,8 +75,7 @@ void TQyHpSerial::FormCreate(QObject *Sender)
 
 void TQyHpSerial::SqlQueryAfterOpen(TDataSetQm &)
 {
-    if (QmApplication && QmApplication->GridEx)
-        QmApplication->GridEx->InitGridColumns(DBGridQM1);
+    GridEx().InitGridColumns(DBGridQM1);
 }
 
 void TQyHpSerial::DBGridQM1DblClick(QObject *)

@@ -268,7 +268,7 @@ void TQyInventoryMx::QmBtnJHOrderGenClick(QObject *)
     rules.takes = [](const db::DataSet &r) { return num(r, "CKXX") != 0; };
     rules.purchaseUnit = true;
     rules.windowOpen = true;
-    beshort::GenerateOrders(*SqlQmQuery, "Hpbh",
+    beshort::GenerateOrders(Session(), *SqlQmQuery, "Hpbh",
                             {"设置显示出主供应商字段才能使用此功能！",
                              "按是(Y)采购数量=分仓上限-库存数量-在订进货\r\n按否(N)采购数量=分仓上限-库存数量\r\n\r\n按货品资料的主供应商生成采购进货单"},
                             rules);

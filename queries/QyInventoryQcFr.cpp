@@ -45,10 +45,16 @@ const char *const kBatchRows =
     "InventoryQc.s_kcsl, InventoryQc.d_cost_price, InventoryQc.j_kcje,InventoryQc.IdenGuid\r\n"
     "FROM InventoryQc Where (Scpc<>'' or Scpc2<>'') AND Ckbh =:P1 and Hpbh=:P2";
 
-bool is(const db::Field &f, const char *name)
+// The goods row the goods procedure gives for a typed code.
+struct FoundGoods
 {
-    return f.fieldName().compare(QLatin1String(name), Qt::CaseInsensitive) == 0;
-}
+    fields::Text Hpbh{"Hpbh"};
+    fields::Text HpUnit{"HpUnit"};
+    fields::Num Cost_Price{"Cost_Price"};
+    fields::Num HpCost_Price{"HpCost_Price"};
+
+    void Bind(const db::DataSet &ds) { fields::bindAll(ds, std::tie(Hpbh, HpUnit, Cost_Price, HpCost_Price)); }
+};
 
 }  // namespace
 
@@ -122,7 +128,9 @@ void TQyInventoryQc::FormCreate(QObject *Sender)
     SQLScpc->setQmAlias(QStringLiteral("InventoryQcScpc"));
     SQLScpc->SetMasterFetch(*SqlQmQuery, [](db::ClientDataSet &detail, db::DataSet &master) {
         auto &rows = static_cast<TDataSetQm &>(detail);
-        rows.SQLGet(QLatin1String(kBatchRows), {master.FieldByName(QStringLiteral("Ckbh")).value(), master.FieldByName(QStringLiteral("Hpbh")).value()});
+        OpeningStockRow row;
+        row.Bind(master);
+        rows.SQLGet(QLatin1String(kBatchRows), {row.Ckbh.value(), row.Hpbh.value()});
     });
     SQLScpc->BeforePost = [this](db::DataSet &ds) { SQLScpcBeforePost(ds); };
     SQLScpc->OnNewRecord = [this](db::DataSet &ds) { SQLScpcNewRecord(ds); };
@@ -137,7 +145,9 @@ void TQyInventoryQc::FormCreate(QObject *Sender)
 
 void TQyInventoryQc::SQLScpcBeforePost(db::DataSet &DataSet)
 {
-    const db::Field &batch = DataSet.FieldByName(QStringLiteral("Scpc"));
+    OpeningStockRow row;
+    row.Bind(DataSet);
+    const db::Field &batch = *row.Scpc;
     if (batch.asString().isEmpty())
         RaiseMsgFmt(QStringLiteral("QmApp_ValidEmpty"), {batch.displayLabel()});
 }
@@ -165,6 +175,7 @@ void TQyInventoryQc::ChooseWarehouse(const QString &key, const QString &name)
 
 void TQyInventoryQc::SqlQmQueryAfterOpen(TDataSetQm &DataSet)
 {
+    Row.Bind(DataSet);
     TQmQuery::SqlQmQueryAfterOpen(DataSet);
     for (const char *f : {"D_DJ", "SCDate", "S_KCQC"})
         DataSet.SetFieldDefaultEvent(QLatin1String(f), false);
@@ -190,7 +201,7 @@ void TQyInventoryQc::SqlQmQueryBeforeInsert(db::DataSet &)
 
 void TQyInventoryQc::SqlQmQueryNewRecord(db::DataSet &DataSet)
 {
-    DataSet.FieldByName(QStringLiteral("Ckbh")).setValue(SCkbh);
+    Row.Ckbh.setValue(SCkbh);
     TDataSetQm *list = SysDataSet(QStringLiteral("SqlCkType"));
     if (!list || !list->Active())
         return;
@@ -203,16 +214,15 @@ void TQyInventoryQc::SqlQmQueryFieldChange(db::Field &Sender)
 {
     TDataSetQm &Q = *SqlQmQuery;
     const db::SlotSuspend<db::FieldNotify> quiet(Q.OnFieldChange);
-    if (is(Sender, "SCDate")) {
+    if (Row.SCDate.is(Sender)) {
         const db::Field *days = Q.FindField(QStringLiteral("BzDays"));
         const OpeningDates d = OpeningDatesOf(db::daysToDateTime(Sender.asDateTime()).date(), days ? days->asInteger() : 0);
-        Q.FieldByName(QStringLiteral("Scpc")).setValue(d.batch);
+        Row.Scpc.setValue(d.batch);
         if (d.expiry.isValid())
-            Q.FieldByName(QStringLiteral("BZDate")).setValue(db::Variant::fromDate(d.expiry));
+            Row.BZDate.setValue(db::Variant::fromDate(d.expiry));
         return;
     }
-    Q.FieldByName(QStringLiteral("J_JE"))
-        .setValue(Q.RoundField(QStringLiteral("J_JE"), Q.FieldByName(QStringLiteral("S_KCQC")).asFloat() * Q.FieldByName(QStringLiteral("D_DJ")).asFloat()));
+    Row.J_JE.setValue(Q.RoundField(QString(Row.J_JE.name()), Row.S_KCQC.num() * Row.D_DJ.num()));
 }
 
 void TQyInventoryQc::QmSelectBoxDetailSetText(db::Field &Sender, const QString &Text)
@@ -222,7 +232,7 @@ void TQyInventoryQc::QmSelectBoxDetailSetText(db::Field &Sender, const QString &
     TDataSetQm &Q = *SqlQmQuery;
     TDataSetQm goods(nullptr, QStringLiteral("OpeningGoods"));
     if (OpenSQL(QStringLiteral("Execute GetHpdanItem :P1, :P2, :P3"),
-                {Q.FieldByName(QStringLiteral("Ckbh")).value(), QString(Text).remove(QRegularExpression(QStringLiteral("\\s+$"))), QString()}, &goods)
+                {Row.Ckbh.value(), QString(Text).remove(QRegularExpression(QStringLiteral("\\s+$"))), QString()}, &goods)
         != 1) {
         // A scanned code that names no goods is said so; a typed one is
         // looked for in the goods list, whose choice comes back through here.
@@ -235,20 +245,22 @@ void TQyInventoryQc::QmSelectBoxDetailSetText(db::Field &Sender, const QString &
             throw ui::EAbort();
         return;
     }
-    Sender.setValue(goods.FieldByName(QStringLiteral("Hpbh")).value());
+    FoundGoods found;
+    found.Bind(goods);
+    Sender.setValue(found.Hpbh.value());
     for (const char *f : {"Hpmc", "Ggxh", "BzDays"})
         if (db::Field *to = Q.FindField(QLatin1String(f)))
             if (const db::Field *from = goods.FindField(QLatin1String(f)))
                 to->setValue(from->value());
     if (db::Field *unit = Q.FindField(QStringLiteral("HpUnitName")))
-        unit->setValue(goods.FieldByName(QStringLiteral("HpUnit")).value());
-    double cost = goods.FieldByName(QStringLiteral("Cost_Price")).asFloat();
+        unit->setValue(found.HpUnit.value());
+    double cost = found.Cost_Price.num();
     const db::Field *kind = Q.FindField(QStringLiteral("CkType"));
     const int ckType = kind ? kind->asInteger() : 0;
     // Shops and branches value a goods without cost at its reference cost.
     if (cost == 0 && (ckType == 0 || ckType == 11 || ckType == 20))
-        cost = goods.FieldByName(QStringLiteral("HpCost_Price")).asFloat();
-    Q.FieldByName(QStringLiteral("D_DJ")).setValue(cost);
+        cost = found.HpCost_Price.num();
+    Row.D_DJ.setValue(cost);
 }
 
 void TQyInventoryQc::DBEditQmCkbhEditButtons0Click(QObject *)
@@ -299,10 +311,11 @@ void TQyInventoryQc::QmBtnDelClick(QObject *)
     if (!Q.Active() || Q.IsEmpty() || DBGridQm1->readOnly())
         return;
     // An article kept in batches goes batch by batch, each to zero.
-    if (Q.FieldByName(QStringLiteral("Scpc")).asString().isEmpty()
+    TDataSetQm batches(nullptr, QStringLiteral("OpeningBatches"));
+    if (Row.Scpc.isEmpty()
         && OpenSQL(QStringLiteral("SELECT ckbh,hpbh,scpc,scpc2,scdate,bzdate,s_kcqc  FROM InventoryQc Where (Scpc<>'' or Scpc2<>'') AND Ckbh =:P1 "
                                   "and Hpbh=:P2"),
-                   {Q.FieldByName(QStringLiteral("Ckbh")).value(), Q.FieldByName(QStringLiteral("Hpbh")).value()})
+                   {Row.Ckbh.value(), Row.Hpbh.value()}, &batches)
                > 0)
         RaiseMsg(QStringLiteral("@有明细期初库存记录不允许删除, 可以将期初库存数量改为0 !"));
     if (MsgBox(GetLangText(QStringLiteral("QmBillData_Ask_Delete")), ui::MB_YESNO | ui::MB_ICONQUESTION | ui::MB_DEFBUTTON2) != ui::IDYES)

@@ -1,12 +1,30 @@
 #pragma once
 
 #include "platform/db/DataSet.h"
+#include "platform/db/FieldHandle.h"
 #include "queries/QmQueryFx.h"
 
 #include <QDate>
 
 class QLabel;
 class TQmSelectBox;
+
+// The columns of an opening stock row (InventoryQc) that the window's rules
+// write; bound when the rows open.
+struct OpeningStockRow
+{
+    fields::Text Ckbh{"Ckbh"};
+    fields::Text Hpbh{"Hpbh"};
+    fields::Text Scpc{"Scpc"};
+    fields::Date SCDate{"SCDate"};
+    fields::Date BZDate{"BZDate"};
+    fields::Num S_KCQC{"S_KCQC"};
+    fields::Num D_DJ{"D_DJ"};
+    fields::Num J_JE{"J_JE"};
+
+    auto all() { return std::tie(Ckbh, Hpbh, Scpc, SCDate, BZDate, S_KCQC, D_DJ, J_JE); }
+    void Bind(const db::DataSet &ds) { fields::bindAll(ds, all()); }
+};
 
 // "期初库存": the opening stock of each warehouse, goods and batch, edited in
 // the grid and written back as each row is left; the server turns it into
@@ -34,6 +52,7 @@ public:
     // The chosen warehouse and goods category.
     QString SCkbh;
     QString SLbType_Hp;
+    OpeningStockRow Row;
 
     void FormCreate(QObject *Sender) override;
     void SqlQmQueryAfterOpen(TDataSetQm &DataSet) override;

@@ -9,6 +9,7 @@
 #include "core/QmApplicationFx.h"
 #include "core/QmDataSetFx.h"
 #include "core/QmMessages.h"
+#include "documents/BillTables.h"
 #include "documents/QmBillDataFx.h"
 #include "documents/QmBillEngine.h"
 #include "documents/WindowKit.h"
@@ -30,6 +31,18 @@ QString text(const db::DataSet &ds, const char *field)
 {
     return ds.FieldByName(QLatin1String(field)).asString();
 }
+
+// The columns of an uncounted stock row that go to the count's lines.
+struct UncountedRow
+{
+    fields::Text Ckbh{"Ckbh"};
+    fields::Text Hpbh{"Hpbh"};
+    fields::Text Scpc{"Scpc"};
+    fields::Text Scpc2{"Scpc2"};
+    fields::Num S_KCSL{"S_KCSL"};
+
+    void Bind(const db::DataSet &ds) { fields::bindAll(ds, std::tie(Ckbh, Hpbh, Scpc, Scpc2, S_KCSL)); }
+};
 
 }  // namespace
 
@@ -80,22 +93,24 @@ void TQyPdmxNot::QmBtn1Click(QObject *)
         const db::ControlsDisabler quietLines(D);
         bill->QmSelectBoxDetail->IsMultiAsk = false;
         const bool skipZero = DBCheckBoxQm1->isChecked();
+        UncountedRow row;
+        row.Bind(Q);
+        billtables::PDBillMx line;
+        line.Bind(D);
         for (Q.First(); !Q.Eof(); Q.Next()) {
-            if (text(Q, "Ckbh").compare(ckbh, Qt::CaseInsensitive) != 0)
+            if (row.Ckbh.text().compare(ckbh, Qt::CaseInsensitive) != 0)
                 continue;
-            if (skipZero && Q.FieldByName(QStringLiteral("s_kcsl")).asFloat() == 0)
+            if (skipZero && row.S_KCSL.num() == 0)
                 continue;
-            if (D.Locate(QStringLiteral("hpbh;scpc;scpc2"), {Q.FieldByName(QStringLiteral("Hpbh")).value(),
-                                                              Q.FieldByName(QStringLiteral("Scpc")).value(),
-                                                              Q.FieldByName(QStringLiteral("Scpc2")).value()}))
+            if (D.Locate(QStringLiteral("hpbh;scpc;scpc2"), {row.Hpbh.value(), row.Scpc.value(), row.Scpc2.value()}))
                 continue;
             D.Append();
             bill->Engine().CurrentGoods->Close();
-            bill->QmSelectBoxDetailSetHpbh(D.FieldByName(QStringLiteral("Hpbh")), text(Q, "Hpbh"), QString());
+            bill->QmSelectBoxDetailSetHpbh(*line.Hpbh, row.Hpbh.text(), QString());
             if (D.State() == db::DataSetState::Browse)
                 D.Edit();
-            D.FieldByName(QStringLiteral("Scpc")).setValue(Q.FieldByName(QStringLiteral("Scpc")).value());
-            D.FieldByName(QStringLiteral("Scpc2")).setValue(Q.FieldByName(QStringLiteral("Scpc2")).value());
+            line.Scpc.setValue(row.Scpc.value());
+            line.Scpc2.setValue(row.Scpc2.value());
             D.Post();
         }
     } catch (const std::exception &e) {

@@ -78,5 +78,5 @@ void TQyXSOrderBOMBeShort::SqlQmQueryAfterScroll(TDataSetQm &DataSet)
 
 void TQyXSOrderBOMBeShort::QmBtnJHOrderGenClick(QObject *)
 {
-    beshort::GenerateOrders(*SqlQmQuery, "HpbhMt", {"设置显示出主供应商字段才能使用此功能!", "根据发料仓欠料数生成采购订单"});
+    beshort::GenerateOrders(Session(), *SqlQmQuery, "HpbhMt", {"设置显示出主供应商字段才能使用此功能!", "根据发料仓欠料数生成采购订单"});
 }

@@ -30,7 +30,7 @@ void TQyXSOrderBOMBeShortSum::SetupUi()
 
 void TQyXSOrderBOMBeShortSum::QmBtnJHOrderGenClick(QObject *)
 {
-    beshort::GenerateOrders(*SqlQmQuery, "Hpbh", {"设置显示出主供应商字段才能使用此功能！", "根据发料仓欠料数生成采购订单！"});
+    beshort::GenerateOrders(Session(), *SqlQmQuery, "Hpbh", {"设置显示出主供应商字段才能使用此功能！", "根据发料仓欠料数生成采购订单！"});
 }
 
 void TQyXSOrderBOMBeShortSum::QmBtn1Click(QObject *)

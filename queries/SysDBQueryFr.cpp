@@ -8,6 +8,7 @@
 #include "components/buttons/QmSPBtnDate.h"
 #include "components/menus/SysPublicMenus.h"
 #include "core/QmAccountOption.h"
+#include "core/QmSession.h"
 #include "core/QmApplicationFx.h"
 #include "core/QmDataSetFx.h"
 #include "core/QmMessages.h"
@@ -75,15 +76,15 @@ QString dateText(const QDateTime &value)
                                        : value.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
 }
 
-QString captionShown(const TDataSetQm &ds)
+QString captionShown(const TDataSetQm &ds, const TSessionLocale &locale)
 {
     QString text = cell(&ds, "Col_CaptionUser");
-    if (text.isEmpty() && !MyLocale.Chinese)
-        if (const db::Field *own = ds.FindField(QStringLiteral("Col_Caption") + QString::number(MyLocale.LangID)))
+    if (text.isEmpty() && !locale.Chinese)
+        if (const db::Field *own = ds.FindField(QStringLiteral("Col_Caption") + QString::number(locale.LangID)))
             text = own->asString();
     if (text.isEmpty())
         text = cell(&ds, "Col_Caption");
-    return MyLocale.ChineseTrad ? ToTraditional(text) : text;
+    return locale.ChineseTrad ? ToTraditional(text) : text;
 }
 
 }  // namespace
@@ -253,7 +254,9 @@ void TSysDBQuery::hookStruFilter()
             rows.SetFieldValue(QStringLiteral("Col_Value"), QString());
     };
     if (db::Field *caption = StruFilter->FindField(QStringLiteral("Col_Caption")))
-        caption->OnGetText = [rows = StruFilter](db::Field &, QString &text, bool) { text = captionShown(*rows); };
+        caption->OnGetText = [this, rows = StruFilter](db::Field &, QString &text, bool) {
+            text = captionShown(*rows, Session().Locale);
+        };
     if (db::Field *text = StruFilter->FindField(QStringLiteral("Col_Text")))
         text->OnChange = [this](db::Field &) {
             // Only what the user types or picks; the dialog's own writes and
@@ -340,7 +343,7 @@ void TSysDBQuery::QmPanelExpBuild()
         if (!listed) {
             label = new TQmLabel(QmPanelExp);
             label->setObjectName(QStringLiteral("QmLabel") + n);
-            label->setText(captionShown(*StruFilter) + QStringLiteral("    "));
+            label->setText(captionShown(*StruFilter, Session().Locale) + QStringLiteral("    "));
             label->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
             label->setGeometry(20, y, 100, label->sizeHint().height());
             label->show();
@@ -436,7 +439,7 @@ void TSysDBQuery::QmPanelExpBuild()
             list->setResizeMode(QListView::Adjust);
             list->setAutoFillBackground(false);
             list->viewport()->setAutoFillBackground(false);
-            const QString picks = MyLocale.ChineseTrad ? ToTraditional(cell(StruFilter, "Col_PickList"))
+            const QString picks = Session().Locale.ChineseTrad ? ToTraditional(cell(StruFilter, "Col_PickList"))
                                                        : cell(StruFilter, "Col_PickList");
             const QStringList items = picks.split(u';');
             QStringList keys = cell(StruFilter, "Col_KeyList").split(u';');
@@ -504,7 +507,7 @@ void TSysDBQuery::QmPanelExpWriteBack()
             if (begin.isValid() && !end.isValid())
                 end = Session().Locale.LoginDate.isValid() ? Session().Locale.LoginDate : QDateTime(QDate::currentDate(), QTime(0, 0));
             if (begin.isValid() && end.isValid() && begin > end) {
-                QString caption = captionShown(*StruFilter);
+                QString caption = captionShown(*StruFilter, Session().Locale);
                 if (auto *label = QmPanelExp->findChild<QLabel *>(QStringLiteral("QmLabel") + n))
                     caption = label->text().trimmed();
                 RaiseMsgFmt(QStringLiteral("SysDBQuery_Hint3"), {caption});

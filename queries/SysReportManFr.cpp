@@ -13,6 +13,7 @@
 #include "core/SysPublicFx.h"
 #include "core/SysPublicReport.h"
 #include "platform/db/Field.h"
+#include "platform/db/FieldHandle.h"
 #include "platform/report/ReportModel.h"
 #include "platform/ui/FormBuilder.h"
 #include "platform/ui/FormUtils.h"
@@ -287,10 +288,13 @@ void TSysReportMan::QmBtnAddClick()
 {
     if (PopupMenu1->actions().size() == 4) {
         try {
-            TDataSetQm *q = SQLDataSets[0];
-            OpenSQL(QStringLiteral("Select RptName From TempUpSpRpt.dbo.QmSysReport Where RptType=:RptType"), {db::Variant(ReportType)}, q);
-            for (q->First(); !q->Eof(); q->Next()) {
-                const QString sample = q->GetFieldValue(QStringLiteral("RptName")).toString();
+            TDataSetQm samples(nullptr, QStringLiteral("SQLSampleReports"));
+            OpenSQL(QStringLiteral("Select RptName From TempUpSpRpt.dbo.QmSysReport Where RptType=:RptType"), {db::Variant(ReportType)},
+                    &samples);
+            fields::Text name{"RptName"};
+            name.bind(samples);
+            for (samples.First(); !samples.Eof(); samples.Next()) {
+                const QString sample = name.text();
                 auto *a = PopupMenu1->addAction(sample);
                 a->setObjectName(QStringLiteral("NStyle%1").arg(PopupMenu1->actions().size()));
                 connect(a, &QAction::triggered, this, [this, sample] { NStyleMoreClick(sample); });

@@ -74,6 +74,7 @@ TEST_F(MainCommandTable, TheTableSaysWhatEachItemOpens)
         {"NItem_TelIncomingGys", {"form", "TItem_TelIncoming", "Item_TelIncoming2", 6}},
         {"MItem_MsgTemplet", {"item", "Item_MsgTemplet", "", 12}},
         {"NHpdanItemEdit3", {"form", "TItem_Hpdan", "HpdanItemEdit3", 6}},
+        {"NHpdanEx", {"form", "TItem_HpdanEx", "HpdanEx", 6}},
         {"NItem_JHType", {"item", "Item_JhType", "", 12}},
         {"NItem_Gysdan", {"form", "TItem_Gysdan", "ITEM_GYSDAN", 6}},
         {"NGysdan9", {"form", "TItem_Gysdan", "ITEM_GYSDAN9", 6}},

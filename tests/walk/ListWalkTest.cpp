@@ -8,6 +8,7 @@
 
 #include "WalkSupport.h"
 
+#include "components/edits/DBEditQm.h"
 #include "documents/QmItemDataFx.h"
 #include "documents/QmItemEditFx.h"
 
@@ -26,6 +27,9 @@ struct ListRow
     const char *knownFault = nullptr;
     // The table the list saves into, where its alias names a view.
     const char *table = nullptr;
+    // Where the dialog puts the cursor elsewhere: Shift+Tab back to the
+    // editor of this field, and Tab from one entry to the next.
+    const char *firstField = nullptr;
 };
 
 const std::vector<ListRow> &Lists()
@@ -39,10 +43,12 @@ const std::vector<ListRow> &Lists()
         {"Partners", "NItem_Fkfs", {"FW01", "走查方式"}},
         {"Partners", "Nitem_KhVipCards", {"VW01", "走查会员"}, nullptr, "Khdan"},
         {"Goods", "NItem_Hpdan", {"HW01", "走查货品"}, nullptr, "Hpdan"},
-        // Its rows are the goods by unit, a view whose every column the
-        // dictionary keeps read-only: F2 gives a row nothing can be typed
-        // into. A goods is added in the goods window (NItem_Hpdan above).
-        {"Goods", "NHpdanEx", {"HW02", "走查货品二"}, "walk gap: a goods by unit takes no new goods", "Hpdan"},
+        // Its rows are the goods by unit, a view: F2 and Alt+B hand the goods
+        // to the goods window's dialog, which stores the goods record. That
+        // dialog, opened so, stays open on F8 and stores nothing until it is
+        // left and its question answered.
+        {"Goods", "NHpdanEx", {"HW02", "走查货品二"}, "walk gap: the goods dialog from the goods by unit stays open on F8", "Hpdan",
+         "hpbh"},
         {"Goods", "NItem_Hpmc", {"走查名称"}},
         {"Goods", "NITEM_BZDW", {"走"}},
         {"Goods", "NItem_HpBrand", {"BW01", "走查品牌"}},
@@ -120,11 +126,24 @@ protected:
 
     void typeEntries(const ListRow &row)
     {
+        if (row.firstField) {
+            const auto onFirst = [&row] {
+                auto *edit = qobject_cast<TDBEditQm *>(QApplication::focusWidget());
+                return edit && edit->DataField().compare(QLatin1String(row.firstField), Qt::CaseInsensitive) == 0;
+            };
+            for (int i = 0; i < 30 && !onFirst(); ++i)
+                Press(Qt::Key_Tab, Qt::ShiftModifier);
+            if (!onFirst())
+                problem(QStringLiteral("Shift+Tab does not reach the editor of ") + QLatin1String(row.firstField));
+        }
         for (const char *text : row.typed) {
             if (QWidget *f = QApplication::focusWidget(); f && f->inherits("QLineEdit"))
                 Press(Qt::Key_A, Qt::ControlModifier);
             Type(QString::fromUtf8(text));
-            Press(Qt::Key_Return);
+            if (!row.firstField)
+                Press(Qt::Key_Return);
+            else if (text != row.typed.back())
+                Press(Qt::Key_Tab);
         }
     }
 
