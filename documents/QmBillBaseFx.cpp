@@ -277,9 +277,9 @@ void TQmBillBase::FormCreate(QObject *Sender)
     FReturnType = 0;
     // 2. the same article and unit on a second line
     if (QmApplication) {
-        if (QmApplication->PiQmBillMultiHpbhWarn == 2)
+        if (Session().App.PiQmBillMultiHpbhWarn == 2)
             BillEvent->QmAllowmultiHpbh = false;
-        QmSelectBoxDetail->IsMultiAsk = QmApplication->PiQmBillMultiHpbhWarn != 1;
+        QmSelectBoxDetail->IsMultiAsk = Session().App.PiQmBillMultiHpbhWarn != 1;
     }
     // 3. a bill with its own account list starts from the session's
     if (auto *accounts = findAccountList(this)) {
@@ -300,19 +300,20 @@ void TQmBillBase::FormCreate(QObject *Sender)
     const QString alias = SqlMaster->QmAlias();
     if (alias.startsWith(QLatin1String("XS"), Qt::CaseInsensitive)
         || alias.compare(QLatin1String("POSPS"), Qt::CaseInsensitive) == 0) {
-        E.Options.PIBillJEType = GetOptionInt(QStringLiteral("BillXSJEType"));
-        E.Options.PIBillJELosType = GetOptionInt(QStringLiteral("BillXSLosType"));
+        E.Options.PIBillJEType = Session().OptionInt(QStringLiteral("BillXSJEType"));
+        E.Options.PIBillJELosType = Session().OptionInt(QStringLiteral("BillXSLosType"));
     } else if (alias.startsWith(QLatin1String("JH"), Qt::CaseInsensitive)) {
-        E.Options.PIBillJEType = GetOptionInt(QStringLiteral("BillJHJEType"));
-        E.Options.PIBillJELosType = GetOptionInt(QStringLiteral("BillJHLosType"));
+        E.Options.PIBillJEType = Session().OptionInt(QStringLiteral("BillJHJEType"));
+        E.Options.PIBillJELosType = Session().OptionInt(QStringLiteral("BillJHLosType"));
     }
     // 5. held stock is switched on by the bills that write it; the stock
     // panel's menu remembers its marks per user
     BillEvent->QmCalcInvenCur = false;
     if (GlobalSQLHP)
         E.CurrentGoods = GlobalSQLHP;
-    NInvenStockCurrChecked = GetOptionBool(QStringLiteral("QmBillData.NInvenStockCurr.Checked"), MyLocale.LoginUserID, false);
-    NInvenColorCurrChecked = GetOptionBool(QStringLiteral("QmBillData.NInvenColorCurr.Checked"), MyLocale.LoginUserID, false);
+    const QString &user = Session().Locale.LoginUserID;
+    NInvenStockCurrChecked = Session().OptionBool(QStringLiteral("QmBillData.NInvenStockCurr.Checked"), user, false);
+    NInvenColorCurrChecked = Session().OptionBool(QStringLiteral("QmBillData.NInvenColorCurr.Checked"), user, false);
     NInvenStockCurr->setChecked(NInvenStockCurrChecked);
     if (NInvenColorCurr)
         NInvenColorCurr->setChecked(NInvenColorCurrChecked);
@@ -346,11 +347,12 @@ void TQmBillBase::FormCreate(QObject *Sender)
     }
     // 11. line fields the select list always keeps
     appendKeep(*SqlDetail, QStringLiteral("CkType;HpUnit;HpLossRate;IsScpc;TaxRate;D_DJTax;J_SE;J_JEHS;IsNotCalcStock"));
-    if (QmApplication && QmApplication->PiUseBzDate)
+    const TQmAppSettings &app = Session().App;
+    if (app.PiUseBzDate)
         appendKeep(*SqlDetail, QStringLiteral("BzDays"));
-    if (QmApplication && QmApplication->PiUseUnitPack)
+    if (app.PiUseUnitPack)
         appendKeep(*SqlDetail, QStringLiteral("HpUnitRate;UnitRate;UnitPack;ggxh;"));
-    else if (QmApplication && QmApplication->PiDeBarcodeQtyByGgxh)
+    else if (app.PiDeBarcodeQtyByGgxh)
         appendKeep(*SqlDetail, QStringLiteral("ggxh;"));
     // 12. line SQL
     QString T = SqlDetail->QmAlias();
@@ -382,19 +384,16 @@ void TQmBillBase::FormCreate(QObject *Sender)
         SqlSil->SetCommandText(QStringLiteral("SELECT * FROM ") + SqlSil->QmAlias() + QStringLiteral(" WHERE BillGuid=:IdenGuid"));
     }
     // 13. lines keep their entry order among equal sort keys
-    QString sort = QmApplication && QmApplication->QmBillDetailAutoSort ? GetDataSetSortOption(SqlDetail) : QString();
+    QString sort = app.QmBillDetailAutoSort ? GetDataSetSortOption(SqlDetail) : QString();
     sort = sort.isEmpty() ? QStringLiteral("IdenCol") : sort + QStringLiteral(",IdenCol");
     SqlDetail->setSort(sort);
     // 14.
     QmBillLoadPower();
-    // 15. colour/size and stock panels of every bill from now on stand on the right
-    if (QmApplication)
-        QmApplication->PiBillRagAlign = 4;
     // 16. the serial panel
-    if (QmApplication && (QmApplication->PiUseSerial > 0 || QmApplication->PiUsePieQty))
+    if (app.PiUseSerial > 0 || app.PiUsePieQty)
         QmBillSilPanelInit(QmPanelBottomParent);
     // ... and the stock of the current article beside the lines
-    if (QmApplication && QmApplication->PiQmBillSQLInv && QmPanelBottomParent) {
+    if (app.PiQmBillSQLInv && QmPanelBottomParent) {
         QmBillRagPanelInit(QmPanelBottomParent);
         QmBillInvGridInit();
         if (DBGridInv)
@@ -413,15 +412,16 @@ void TQmBillBase::QmBillLoadPower()
     if (Session().IsGuest() || !QmApplication)
         return;
     // Without a server connection there are no rights rows to read.
-    if (!DefaultRemoteServer || !SQLDataSets[1])
+    if (!DefaultRemoteServer)
         return;
     QString module = Name();
     if (module.compare(QLatin1String("BillXSAdv1"), Qt::CaseInsensitive) == 0)
         module = QStringLiteral("billxs");
-    QmApplication->CheckUserPower(module, QString());
-    db::ClientDataSet &rows = *SQLDataSets[1];
+    const TSessionLocale &locale = Session().Locale;
+    TDataSetQm rows;
+    OpenSQL(CheckUserPowerSQL(QString(), locale.AccountVersion, locale.AccountDataBase, locale.isOnline),
+            {locale.LoginUserID, CheckUserPowerPattern(module)}, &rows);
     BillPowerFromRows(*FPower, rows, Session().App.RgCkType);
-    rows.Close();
 }
 
 void TQmBillBase::SqlMasterAfterOpen(db::DataSet &)
@@ -434,14 +434,13 @@ void TQmBillBase::SqlMasterAfterOpen(db::DataSet &)
     E.Features.FromMaster(*SqlMaster);
     // 3. confirmation level and rounding of the bill kind
     if (E.Features.FCalcIsOk && QmApplication) {
-        TDataSetQm *kind = SQLDataSets[1];
-        if (kind
-            && OpenSQL(QStringLiteral("SELECT BillNaID,BillOkLevel,JeLosType FROM NO_BillID Where BillNaID=:P1 and NoState=0 and BillNoCkbh=:P2"),
-                       TVarArray{int(BillNaID), QmApplication->SysBaseCkbh}, kind)
-                   == 1) {
-            PiBillIsOkLevel = kind->GetFieldValue(QStringLiteral("BillOkLevel")).toInt();
+        TDataSetQm kind;
+        if (OpenSQL(QStringLiteral("SELECT BillNaID,BillOkLevel,JeLosType FROM NO_BillID Where BillNaID=:P1 and NoState=0 and BillNoCkbh=:P2"),
+                    TVarArray{int(BillNaID), Session().App.SysBaseCkbh}, &kind)
+            == 1) {
+            PiBillIsOkLevel = kind.GetFieldValue(QStringLiteral("BillOkLevel")).toInt();
             if (SqlMaster->FindField(QStringLiteral("J_CalcLos")))
-                E.Options.PiBillJeSUMLosType = kind->GetFieldValue(QStringLiteral("JeLosType")).toInt();
+                E.Options.PiBillJeSUMLosType = kind.GetFieldValue(QStringLiteral("JeLosType")).toInt();
         }
     }
     // 4. the key of an update
@@ -533,7 +532,7 @@ void TQmBillBase::PriceTypeComboSetup()
     combo->setMaxVisibleItems(18);
     combo->installEventFilter(new PriceTypeRightClick(this, combo));
     // 3.-4. (the items go in before the binding shows the header's code)
-    P.Setup(SqlMaster->QmAlias(), QmApplication && QmApplication->PrViewCostPrice);
+    P.Setup(SqlMaster->QmAlias(), Session().App.PrViewCostPrice);
     {
         const QSignalBlocker quiet(combo);
         combo->clear();
@@ -592,23 +591,24 @@ void TQmBillBase::SqlMasterNewRecord(db::DataSet &)
             f->setValue(v);
     };
     set("BillNaID", int(BillNaID));
-    set("zdrbh", MyLocale.LoginUserID);
-    set("zdrmc", MyLocale.LoginUserName);
+    const TQmSession &session = Session();
+    set("zdrbh", session.Locale.LoginUserID);
+    set("zdrmc", session.Locale.LoginUserName);
     set("BillNo", QStringLiteral("NEW"));
     if (QmApplication) {
         set("NDate", db::Variant::fromDateTime(QmApplication->GetServerTime()));
-        set("Ckbh", QmApplication->QmDeCkbh);
+        set("Ckbh", session.App.QmDeCkbh);
     }
     if (PiBillIsOkLevel == 0 && F.FCalcIsOk)
         set("ISOK", true);
     if (db::Field *taxType = SqlMaster->FindField(QStringLiteral("TaxType")); taxType && QmApplication) {
         // The option holds a type key 0 to 3; any other text leaves the bill a receipt.
         bool isKey = false;
-        const int key = QmApplication->QmDeTaxRateType.trimmed().toInt(&isKey);
+        const int key = session.App.QmDeTaxRateType.trimmed().toInt(&isKey);
         const QString type = isKey && key >= 0 && key <= 3 ? QString::number(key) : QStringLiteral("0");
         taxType->setAsString(type);
         if (type.toInt() > 1)
-            set("TaxRate", QmApplication->QmDeTaxRate);
+            set("TaxRate", session.App.QmDeTaxRate);
     }
     const TBillPriceType &P = m_engine->PriceType;
     if (P.Exists && !P.DataField.isEmpty() && !P.KeyItems.isEmpty()) {
@@ -689,8 +689,8 @@ void TQmBillBase::SqlMasterFieldChange(db::Field &Sender)
         db::Field *target = SqlMaster->FindField(is("AssessorBh") ? QStringLiteral("AssessorMc") : QStringLiteral("AssessorMc2"));
         if (target) {
             const QString user = Sender.asString();
-            if (user == MyLocale.LoginUserID)
-                target->setValue(MyLocale.LoginUserName);
+            if (user == Session().Locale.LoginUserID)
+                target->setValue(Session().Locale.LoginUserName);
             else
                 target->setValue(GetSQLValue(QStringLiteral("Select UserName From UserInfo Where UserID=:P1"), TVarArray{user},
                                              QStringLiteral("UserName")));
@@ -813,7 +813,7 @@ void TQmBillBase::SqlDetailNewRecord(db::DataSet &)
     // The warehouse: the header's, or the last line's where lines choose their own.
     if (header("Ckbh") && line("Ckbh")) {
         QString code = header("Ckbh")->asString();
-        if (QmApplication && QmApplication->PiQmBillMxCkbhLast && QmApplication->PIQmBillMxUseMultiCk
+        if (Session().App.PiQmBillMxCkbhLast && Session().App.PIQmBillMxUseMultiCk
             && !SqlDetail->QmAlias().isEmpty()) {
             TDataSetQm *rows = SqlDetail->StruField();
             const bool visible = rows && rows->Active() && rows->Locate(QStringLiteral("Col_Name"), db::Variant(QStringLiteral("Ckbh")))

@@ -99,8 +99,8 @@ QString TQmBillData::QmSelectBoxDetailCkbhGetWhereEx(QObject *Sender)
     };
     if (Sender == DBGridQm1 || Sender == nullptr)
         return like(SqlMaster->FindField(QStringLiteral("Ckbh")) ? SqlMaster->FieldByName(QStringLiteral("Ckbh")).asString() : QString());
-    if (QmApplication && !QmApplication->RgCkbh1.isEmpty())
-        return like(QmApplication->RgCkbh1);
+    if (!Session().App.RgCkbh1.isEmpty())
+        return like(Session().App.RgCkbh1);
     return {};
 }
 

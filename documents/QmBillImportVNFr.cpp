@@ -140,7 +140,7 @@ void TQmBillImportVN::FormShow(QObject *Sender)
 
 void TQmBillImportVN::DBEditCkmcButtonClick(QObject *)
 {
-    const bool restricted = QmApplication && (QmApplication->SysAccountType == 5 || QmApplication->RgCkType != 0);
+    const bool restricted = QmApplication && (Session().App.SysAccountType == 5 || Session().App.RgCkType != 0);
     const QString alias = restricted ? QStringLiteral("cktype5") : QStringLiteral("CKTYPE");
     if (!PopSelectItemTypeExecute(DBEditCkmc, alias, SCkbh))
         return;
@@ -417,7 +417,7 @@ void TQmBillImportVN::QmBtnIMPPayClick(QObject *)
     const QString customerColumn = partnerColumn(file, byCode);
     QString categoryColumn;
     bool categoryByText = false;
-    if (GetOptionBool(QStringLiteral("BillXSPayHPType")) && SQLMaster->FindField(QStringLiteral("BillHPType"))) {
+    if (Session().OptionBool(QStringLiteral("BillXSPayHPType")) && SQLMaster->FindField(QStringLiteral("BillHPType"))) {
         categoryColumn = columnOf(file, {QStringLiteral("BillHPType")});
         if (categoryColumn.isEmpty() && SQLMaster->FindField(QStringLiteral("BillHPTypeText"))) {
             categoryColumn = columnOf(file, {QStringLiteral("BillHPTypeText")});
