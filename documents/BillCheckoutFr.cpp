@@ -11,7 +11,7 @@
 #include "core/QmMessages.h"
 #include "core/QmPubUtils.h"
 #include "core/QmPubUtilsNum.h"
-#include "core/SysDataSets.h"
+#include "core/SharedLists.h"
 #include "documents/QmBillPower.h"
 #include "documents/QmBillStockFr.h"
 #include "platform/ui/Exceptions.h"
@@ -271,7 +271,7 @@ void TBillCheckout::FormCreate(QObject *Sender)
 {
     PIVIPValidType = Session().OptionInt(QStringLiteral("VIPValidType"));
     PageControl1->setCurrentWidget(TabSheetPay);
-    if (TDataSetQm *shared = SysDataSet(QStringLiteral("SqlAccount")); shared && shared->Active())
+    if (TDataSetQm *shared = TSharedLists().Accounts(); shared && shared->Active())
         SQLAccount->SetData(shared->Data());
     else
         SQLAccount->SQLGet(QStringLiteral("SELECT * FROM Item_Account Where StopUse=0"));

@@ -10,7 +10,7 @@
 #include "core/QmModulePower.h"
 #include "core/QmPubUtils.h"
 #include "core/QmPubUtilsText.h"
-#include "core/SysDataSets.h"
+#include "core/SharedLists.h"
 #include "documents/QmBillPower.h"
 #include "documents/QmBillTotals.h"
 #include "documents/RagCross.h"
@@ -253,7 +253,7 @@ void TQmBillBase::bindDataSetEvents()
     h.SelectHpModule = [](const QString &hpGuid) { return SelectHpModuleExecute(hpGuid); };
     h.HpModuleInit = [this](const QString &root, const QString &last, const QString &hpGuid) {
         // The content just chosen, when it is this package's; else the stored one.
-        TDataSetQm *chosen = SysDataSet(QStringLiteral("SQLModule"));
+        TDataSetQm *chosen = TSharedLists().ChosenPackage();
         const db::Param *p = chosen ? chosen->FindParam(QStringLiteral("IdenGuid")) : nullptr;
         if (!chosen || !chosen->Active() || !p || p->value.toString().compare(hpGuid, Qt::CaseInsensitive) != 0)
             chosen = nullptr;
@@ -284,7 +284,7 @@ void TQmBillBase::FormCreate(QObject *Sender)
     // 3. a bill with its own account list starts from the session's
     if (auto *accounts = findAccountList(this)) {
         // (A session that never loaded the list leaves the bill's own query.)
-        TDataSetQm *shared = SysDataSet(QStringLiteral("SqlAccount"));
+        TDataSetQm *shared = TSharedLists().Accounts();
         if (shared && (shared->Active() || !shared->CommandText.trimmed().isEmpty())) {
             if (shared->Active()) {
                 shared->CancelUpdates();
@@ -320,7 +320,7 @@ void TQmBillBase::FormCreate(QObject *Sender)
     // 6.
     TQmForm::FormCreate(Sender);
     // 7. the bill kind
-    if (TDataSetQm *kinds = SysDataSet(QStringLiteral("SqlBillID")); kinds && kinds->Active()) {
+    if (TDataSetQm *kinds = TSharedLists().BillKinds(); kinds && kinds->Active()) {
         const db::Variant id = kinds->Lookup(QStringLiteral("BillName"), db::Variant(Name()), QStringLiteral("BillNaID"));
         if (!id.isNull())
             BillNaID = qint16(id.toInt());
@@ -626,7 +626,7 @@ void TQmBillBase::SqlMasterFieldChange(db::Field &Sender)
     const db::UpdateStatus status = SqlMaster->UpdateStatus();
     const bool saved = SqlMaster->State() != db::DataSetState::Insert
                        && (status == db::UpdateStatus::Unmodified || status == db::UpdateStatus::Modified);
-    TDataSetQm *kinds = SysDataSet(QStringLiteral("SqlBillID"));
+    TDataSetQm *kinds = TSharedLists().BillKinds();
     if (saved && kinds && kinds->Active() && kinds->Locate(QStringLiteral("BillName"), db::Variant(Name()))) {
         // 1. a saved bill moved to another day or another numbering key is numbered again
         auto kindSet = [kinds](const char *column) {
@@ -668,21 +668,20 @@ void TQmBillBase::SqlMasterFieldChange(db::Field &Sender)
         }
     }
     // 3. names follow their codes
-    auto fill = [this](const char *target, const char *listName, const char *key, const char *column, const db::Variant &code) {
+    auto fill = [this](const char *target, TDataSetQm *list, const char *key, const char *column, const db::Variant &code) {
         db::Field *f = SqlMaster->FindField(QLatin1String(target));
-        TDataSetQm *list = SysDataSet(QLatin1String(listName));
         if (!f || !list || !list->Active())
             return;
         f->setValue(list->Lookup(QLatin1String(key), code, QLatin1String(column)));
     };
     if (is("Ckbh")) {
-        fill("Ckmc", "SqlCkType", "Key_", "Text", Sender.value());
+        fill("Ckmc", TSharedLists().Warehouses(), "Key_", "Text", Sender.value());
     } else if (is("Ckbhto")) {
-        fill("ckmcto", "SqlCkType", "Key_", "Text", Sender.value());
+        fill("ckmcto", TSharedLists().Warehouses(), "Key_", "Text", Sender.value());
     } else if (is("Ywbh")) {
-        fill("Ywmc", "SqlSales", "Rybh", "Ywmc", Sender.value());
-        fill("RyDept", "SqlSales", "Rybh", "RyDept", Sender.value());
-        fill("RyDeptText", "SqlSales", "Rybh", "RyDeptText", Sender.value());
+        fill("Ywmc", TSharedLists().Staff(), "Rybh", "Ywmc", Sender.value());
+        fill("RyDept", TSharedLists().Staff(), "Rybh", "RyDept", Sender.value());
+        fill("RyDeptText", TSharedLists().Staff(), "Rybh", "RyDeptText", Sender.value());
     } else if (is("ItemBh")) {
         partnerBalancesFollow(Sender);
     } else if (is("AssessorBh") || is("AssessorBh2")) {
@@ -742,7 +741,7 @@ void TQmBillBase::SqlDetailAfterOpen(db::DataSet &)
     E.Features.FromDetail(*SqlDetail, E.Options);
     FCalcScpcType = 0;
     if (E.Features.FCalcScpc)
-        if (TDataSetQm *kinds = SysDataSet(QStringLiteral("SqlBillID")); kinds && kinds->Active() && kinds->FindField(QStringLiteral("BillScpc")))
+        if (TDataSetQm *kinds = TSharedLists().BillKinds(); kinds && kinds->Active() && kinds->FindField(QStringLiteral("BillScpc")))
             FCalcScpcType = kinds->Lookup(QStringLiteral("BillName"), db::Variant(Name()), QStringLiteral("BillScpc")).toInt();
     SqlDetail->CalcUnitPack = E.Features.FCalcQty && SqlDetail->FindField(QStringLiteral("UnitPack"))
                               && SqlDetail->FindField(QStringLiteral("Ggxh"));
@@ -825,7 +824,7 @@ void TQmBillBase::SqlDetailNewRecord(db::DataSet &)
                     code = last;
             }
         }
-        TDataSetQm *ck = SysDataSet(QStringLiteral("SqlCkType"));
+        TDataSetQm *ck = TSharedLists().Warehouses();
         if (ck && ck->Active() && ck->Locate(QStringLiteral("Key_"), db::Variant(code))) {
             ChangeHandlersOff off{line("Ckbh")};
             db::SlotSuspend<db::FieldNotify> validate(line("Ckbh")->OnValidate);

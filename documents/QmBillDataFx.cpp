@@ -19,7 +19,7 @@
 #include "core/QmPubUtilsText.h"
 #include "core/QmQueryExp.h"
 #include "core/QmVCLUtils.h"
-#include "core/SysDataSets.h"
+#include "core/SharedLists.h"
 #include "core/SysPublicFx.h"
 #include "core/SysPublicReport.h"
 #include "documents/WindowKit.h"
@@ -465,7 +465,7 @@ void TQmBillData::FormCreate(QObject *Sender)
     PiQmBillCheckBarcode = false;
     // 2. the remark phrases of the bills
     if (!Session().Locale.UseMemo1 && DBEditQmBz->isVisibleTo(this)) {
-        TDataSetQm *memo = SysDataSet(QStringLiteral("SqlMemo"));
+        TDataSetQm *memo = TSharedLists().Phrases();
         // Account sets whose phrase table lacks the bill columns have no bill phrases.
         if (memo && memo->Active() && memo->FindField(QStringLiteral("ObjectName")) && memo->FindField(QStringLiteral("IsMx"))
             && memo->FindField(QStringLiteral("MemoText"))) {
@@ -529,7 +529,7 @@ void TQmBillData::FormCreate(QObject *Sender)
     QmSelectBoxQryItembh->SourceKeys2 = QmSelectBoxMaster->SourceKeys2;
     QmSelectBoxQryItembh->SourceKeys3 = QmSelectBoxMaster->SourceKeys3;
     // 14. the users of the maker filter
-    if (TDataSetQm *users = SysDataSet(QStringLiteral("SqlUserInfo")); users && users->Active()) {
+    if (TDataSetQm *users = TSharedLists().Users(); users && users->Active()) {
         DataSourceUsers->setDataSet(users);
         DBLookupComboboxQryZdrbh->KeyField = QStringLiteral("USERID");
         DBLookupComboboxQryZdrbh->ListField = QStringLiteral("UserName");

@@ -13,7 +13,7 @@
 #include "core/QmPubUtils.h"
 #include "core/QmPubUtilsText.h"
 #include "core/QmVCLUtils.h"
-#include "core/SysDataSets.h"
+#include "core/SharedLists.h"
 #include "core/SysPublicFx.h"
 #include "platform/ui/MessageBox.h"
 
@@ -38,9 +38,9 @@ QString dateText(double days, const TQmSession &session)
 
 // Whether a warehouse lies in the user's branch: the branch is a ';'-list of
 // warehouse-tree prefixes, and only a branch of warehouse kind 0 lets bills in.
-bool inUserBranch(const QString &branches, const QString &ckbh, const QString &ckbhTo, bool hasCkbhTo)
+bool inUserBranch(const TSharedLists &lists, const QString &branches, const QString &ckbh, const QString &ckbhTo, bool hasCkbhTo)
 {
-    TDataSetQm *tree = SysDataSet(QStringLiteral("SqlCkType"));
+    TDataSetQm *tree = lists.Warehouses();
     for (const QString &branch : branches.split(u';', Qt::SkipEmptyParts)) {
         int kind = 0;
         if (tree && tree->Active()) {
@@ -119,7 +119,7 @@ void TQmBillData::QmBtnSaveClick(QObject *Sender)
     if (!Session().App.RgCkbh1.isEmpty())
         if (db::Field *ck = headerField(M, "Ckbh")) {
             db::Field *to = headerField(M, "Ckbhto");
-            if (!inUserBranch(Session().App.RgCkbh1, ck->asString(), to ? to->asString() : QString(), to))
+            if (!inUserBranch(TSharedLists(), Session().App.RgCkbh1, ck->asString(), to ? to->asString() : QString(), to))
                 RaiseMsg(QStringLiteral("QmBillData_ValidZdrbh1"));
         }
     // 5.
@@ -256,5 +256,5 @@ void TQmBillData::BillEventBillSaveAfter(QObject *)
     QmEvent->UpdateState(QmBtnSave);
     // 10.
     if (QmSMSClient)
-        QmSMSClient->SendSMS(SqlMaster, SysDataSet(QStringLiteral("SQLSMS")), QStringLiteral("waSave"));
+        QmSMSClient->SendSMS(SqlMaster, TSharedLists().MessageRules(), QStringLiteral("waSave"));
 }

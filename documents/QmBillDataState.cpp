@@ -14,7 +14,7 @@
 #include "core/QmModulePower.h"
 #include "core/QmPubUtils.h"
 #include "core/SysDataFx.h"
-#include "core/SysDataSets.h"
+#include "core/SharedLists.h"
 #include "core/SysPublicFx.h"
 #include "platform/db/FieldValues.h"
 #include "platform/grid/FieldEditor.h"
@@ -197,7 +197,7 @@ void TQmBillData::SqlMasterAfterOpen(db::DataSet &DataSet)
                     auto it = names->constFind(text.toUpper());
                     if (it == names->constEnd()) {
                         QString userName;
-                        TDataSetQm *users = SysDataSet(QStringLiteral("SqlUserInfo"));
+                        TDataSetQm *users = TSharedLists().Users();
                         if (users && users->Active() && users->FindField(QStringLiteral("UserID"))
                             && users->FindField(QStringLiteral("UserName")))
                             userName = users->Lookup(QStringLiteral("UserID"), db::Variant(text), QStringLiteral("UserName"))

@@ -17,7 +17,7 @@
 #include "core/QmPubUtils.h"
 #include "core/QmPubUtilsDate.h"
 #include "core/QmPubUtilsText.h"
-#include "core/SysDataSets.h"
+#include "core/SharedLists.h"
 #include "platform/io/IniFile.h"
 #include "platform/ui/FormBuilder.h"
 #include "platform/ui/MessageBox.h"
@@ -357,7 +357,7 @@ void TQmBillStock::DBEditQmQryCkbhEditButtons0Click(QObject *)
     const QString key = pickWarehouse(DBEditQmQryCkbh, alias, DBEditQmQryCkbh->text().section(u'|', 0, 0));
     if (key.isEmpty())
         return;
-    TDataSetQm *tree = SysDataSet(QStringLiteral("SqlCkType"));
+    TDataSetQm *tree = TSharedLists().Warehouses();
     const QString name = tree ? tree->Lookup(QStringLiteral("Key_"), db::Variant(key), QStringLiteral("Text")).toString() : QString();
     DBEditQmQryCkbh->setText(key + u'|' + name);
 }
@@ -389,7 +389,7 @@ QString TQmBillStock::QmQueryExpGetWhereEx(QObject *Sender)
     }
     // 3.
     if (!W.isEmpty()) {
-        TDataSetQm *tree = SysDataSet(QStringLiteral("SqlCkType"));
+        TDataSetQm *tree = TSharedLists().Warehouses();
         if (tree && tree->Active() && tree->Locate(QStringLiteral("Key_"), db::Variant(W)))
             SqlMaster->UpdateStruFilter(QStringLiteral("Ckbh"), tree->GetFieldValue(QStringLiteral("Text")).toString(), W,
                                         QStringLiteral("LikeLeft"), true, 10);
@@ -709,7 +709,7 @@ void TQmBillStock::ListHandlers(TDBLookupComboboxQm *box)
     box->KeyField = QStringLiteral("rybh");
     box->ListField = QStringLiteral("rymc");
     box->setMinimumWidth(100);
-    TDataSetQm *sales = SysDataSet(QStringLiteral("SqlSales"));
+    TDataSetQm *sales = TSharedLists().Staff();
     if (!sales || !sales->Active())
         return;
     if (!m_handlers)
