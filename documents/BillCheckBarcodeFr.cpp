@@ -177,13 +177,13 @@ void TBillCheckBarcode::SetupUi()
 void TBillCheckBarcode::FormCreate(QObject *Sender)
 {
     // 1.
-    if (!GetOptionBool(QStringLiteral("BillS_SLOfCheckQty"), QString(), false)) {
+    if (!Session().OptionBool(QStringLiteral("BillS_SLOfCheckQty"), QString(), false)) {
         delete QmBtnApply;
         QmBtnApply = nullptr;
         delete QmBtnDelete;
         QmBtnDelete = nullptr;
     }
-    PiBillCheckQtyLarger = GetOptionBool(QStringLiteral("BillCheckQtyLarger"), QString(), false);
+    PiBillCheckQtyLarger = Session().OptionBool(QStringLiteral("BillCheckQtyLarger"), QString(), false);
     const QString sql = GetDBSetSQL(SQLBarcode);
     SQLBarcode->SetCommandText(sql + QStringLiteral(" WHERE ") + QStringLiteral("Barcode=:P1 or BarcodeEx=:P2"));
     if (QmApplication)
@@ -267,7 +267,7 @@ void TBillCheckBarcode::DBGridQm1GetCellParams(TDBGridQm &Grid, db::Field *, gri
 
 void TBillCheckBarcode::QmCheckPlaySound(const QString &fileName)
 {
-    PlaySoundFile(MyLocale.AppPath + QStringLiteral("Resource/") + fileName);
+    PlaySoundFile(Session().Locale.AppPath + QStringLiteral("Resource/") + fileName);
 }
 
 void TBillCheckBarcode::EditBarKeyDown(QObject *, int &Key, Qt::KeyboardModifiers Shift)
@@ -409,7 +409,7 @@ void TBillCheckBarcode::QmBtnDeleteClick(QObject *)
 void TBillCheckBarcode::QmBtnRecheckClick(QObject *)
 {
     // 9.
-    const bool unitEx = QmApplication && QmApplication->PiUseUnitExCalc;
+    const bool unitEx = Session().App.PiUseUnitExCalc;
     db::ControlsDisabler off(*SQLDetail);
     for (SQLDetail->First(); !SQLDetail->Eof(); SQLDetail->Next()) {
         SQLDetail->Edit();
@@ -492,8 +492,8 @@ void TBillCheckBarcode::QmBtnOkClick(QObject *)
     };
     set("BillState", 6);
     set("ShipTime", db::Variant::fromDateTime(QmApplication ? QmApplication->GetServerTime() : QDateTime::currentDateTime()));
-    set("Shipper", MyLocale.LoginUserID);
-    set("ShipperName", MyLocale.LoginUserName);
+    set("Shipper", Session().Locale.LoginUserID);
+    set("ShipperName", Session().Locale.LoginUserName);
     master->Post();
     try {
         if (!ApplyUpdatesRemoteEvent)

@@ -11,7 +11,7 @@
 #include "core/QmMessages.h"
 #include "core/QmPubUtils.h"
 #include "core/QmPubUtilsNum.h"
-#include "core/SysDataSets.h"
+#include "core/SharedLists.h"
 #include "documents/QmBillPower.h"
 #include "documents/QmBillStockFr.h"
 #include "platform/ui/Exceptions.h"
@@ -269,9 +269,9 @@ void TBillCheckout::SetupUi()
 
 void TBillCheckout::FormCreate(QObject *Sender)
 {
-    PIVIPValidType = GetOptionInt(QStringLiteral("VIPValidType"));
+    PIVIPValidType = Session().OptionInt(QStringLiteral("VIPValidType"));
     PageControl1->setCurrentWidget(TabSheetPay);
-    if (TDataSetQm *shared = SysDataSet(QStringLiteral("SqlAccount")); shared && shared->Active())
+    if (TDataSetQm *shared = TSharedLists().Accounts(); shared && shared->Active())
         SQLAccount->SetData(shared->Data());
     else
         SQLAccount->SQLGet(QStringLiteral("SELECT * FROM Item_Account Where StopUse=0"));
@@ -374,13 +374,13 @@ void TBillCheckout::loadOptions()
 {
     if (!m_options) {
         const QString key = BillForm->Name();
-        const QString user = MyLocale.LoginUserID;
-        m_options = StoredOptions{GetOptionBool(key + QStringLiteral("_ShowPosCheckOut"), user, false),
-                                  GetOptionBool(key + QStringLiteral("_PosCheckOutIsAuto"), user, false),
-                                  GetOptionBool(key + QStringLiteral("_UseAutoLosAsk"), user, false),
-                                  FloatToStr(GetOptionFloat(key + QStringLiteral("_UseAutoLosMoney"), user, 0)),
-                                  FloatToStr(GetOptionFloat(key + QStringLiteral("_UseAutoAdvancePay"), user, 100)),
-                                  FloatToStr(GetOptionFloat(key + QStringLiteral("_UseAutoAdvanceDec"), user, 0))};
+        const QString user = Session().Locale.LoginUserID;
+        m_options = StoredOptions{Session().OptionBool(key + QStringLiteral("_ShowPosCheckOut"), user, false),
+                                  Session().OptionBool(key + QStringLiteral("_PosCheckOutIsAuto"), user, false),
+                                  Session().OptionBool(key + QStringLiteral("_UseAutoLosAsk"), user, false),
+                                  FloatToStr(Session().OptionFloat(key + QStringLiteral("_UseAutoLosMoney"), user, 0)),
+                                  FloatToStr(Session().OptionFloat(key + QStringLiteral("_UseAutoAdvancePay"), user, 100)),
+                                  FloatToStr(Session().OptionFloat(key + QStringLiteral("_UseAutoAdvanceDec"), user, 0))};
     }
     DBCheckBoxPosCash->setChecked(m_options->showOnSave);
     DBCheckBoxIsAuto->setChecked(m_options->isAuto);
@@ -393,7 +393,7 @@ void TBillCheckout::loadOptions()
 void TBillCheckout::QmBtnSaveCfgClick(QObject *)
 {
     const QString key = BillForm->Name();
-    const QString user = MyLocale.LoginUserID;
+    const QString user = Session().Locale.LoginUserID;
     auto check = [](const QCheckBox *b) { return b->isChecked() ? QStringLiteral("1") : QStringLiteral("0"); };
     auto value = [](const QLineEdit *e) { return FloatToStr(e->text().trimmed().toDouble()); };
     SetOption(key + QStringLiteral("_ShowPosCheckOut"), check(DBCheckBoxPosCash), user);
@@ -500,7 +500,7 @@ void TBillCheckout::FormShow(QObject *Sender)
     // (a till saves its receipts through this window one after another).
     const db::Field *nDate = M->FindField(QStringLiteral("NDate"));
     const bool stored = nDate && !nDate->oldValue().isNull();
-    BillXSPayEditDays = stored ? ReceiptEditDays(MyLocale.LoginUserID) : 0;
+    BillXSPayEditDays = stored ? ReceiptEditDays(Session().Locale.LoginUserID) : 0;
     DBGridAcc->setReadOnly(stored && ReceiptEditDaysOver(BillXSPayEditDays, nDate->oldValue()));
     // 2.
     setResult(0);
@@ -642,7 +642,7 @@ void TBillCheckout::DBLookupBoxFkfsChange(bool userChange)
     QString name;
     if (SqlFkfs->Locate(QStringLiteral("ItemName"), db::Variant(method)) && SqlFkfs->FindField(QStringLiteral("AccName")))
         name = SqlFkfs->FieldByName(QStringLiteral("AccName")).asString().trimmed();
-    const QString restricted = QmApplication ? QmApplication->RgAccName.trimmed() : QString();
+    const QString restricted = Session().App.RgAccName.trimmed();
     if (!restricted.isEmpty() && !restricted.contains(name, Qt::CaseInsensitive))
         name = restricted.section(u';', 0, 0).trimmed();
     if (!name.isEmpty() && !hasLine("AccName", name))
@@ -728,7 +728,7 @@ void TBillCheckout::SQLAccJ_GatValidate(db::Field &Sender)
     in.accountGivesChange = getback;
     in.autoAdvance = DBNumEditAutoAdvancePay->text().trimmed().toDouble();
     in.accType = SQLAcc->FieldByName(QStringLiteral("AccType")).asInteger();
-    in.losLimit = QmApplication ? QmApplication->RgJ_fkLos : 0;
+    in.losLimit = Session().App.RgJ_fkLos;
     in.availableAdvance = m_advance;
     in.currentAdvance = num(M, "J_FkAdvance");
     in.advanceShown = DBEditFkAdvance->isVisibleTo(this);

@@ -313,7 +313,7 @@ void TBillCheckout::ShowScanPayPopup()
     SettleOpenPaymentsOnce();
     TScanPayPanel &panel = *QmPanelSPay;
     panel.Ckbh = QmSPayClient->Ckbh;
-    panel.Zdrbh = headerHas("zdrbh") ? SQLMaster->GetFieldValue(QStringLiteral("zdrbh")).toString() : MyLocale.LoginUserID;
+    panel.Zdrbh = headerHas("zdrbh") ? SQLMaster->GetFieldValue(QStringLiteral("zdrbh")).toString() : Session().Locale.LoginUserID;
     TPanelPopup popup(this, &panel, QmBtnSPayForm->text());
     popup.setFont(TabSheetPay->font());
     // The pop-up stays while a query may still come or a payment is open.

@@ -79,7 +79,7 @@ void TBillSettlement::PaidByKind(double &cash, double &other) const
 
 void TBillSettlement::ReadShowOnSave()
 {
-    ShowOnSave = GetOptionBool(m_bill.Name() + QStringLiteral("_ShowPosCheckOut"), MyLocale.LoginUserID);
+    ShowOnSave = m_bill.Session().OptionBool(m_bill.Name() + QStringLiteral("_ShowPosCheckOut"), m_bill.Session().Locale.LoginUserID);
 }
 
 void TBillSettlement::DepositClick(QObject *sender, TQmBtn *button)

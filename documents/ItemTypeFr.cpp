@@ -188,7 +188,7 @@ void TItemType::FormCreate(QObject *Sender)
         SQLBrow->RemoteServer = &SysData->RODataSnapConnection;
     }
     // 1
-    if (QmApplication && QmApplication->SysAccountType == 5)
+    if (Session().App.SysAccountType == 5)
         for (TQmBtn *b : {QmBtn1, QmBtn3, QmBtnDelete}) {
             b->setEnabled(false);
             b->hide();
@@ -203,8 +203,8 @@ void TItemType::FormCreate(QObject *Sender)
     QString sql = QStringLiteral("SELECT * FROM ") + Name();
     // 4
     if (Name() == QLatin1String("CKTYPE")) {
-        if (QmApplication && !QmApplication->RgCkbh1.isEmpty())
-            sql += QStringLiteral(" WHERE ") + QStringLiteral("Key_ Like ") + SQLQuote(QmApplication->RgCkbh1 + u'%');
+        if (!Session().App.RgCkbh1.isEmpty())
+            sql += QStringLiteral(" WHERE ") + QStringLiteral("Key_ Like ") + SQLQuote(Session().App.RgCkbh1 + u'%');
         PageControl1->setTabText(0, Caption());
     } else if (Name() == QLatin1String("AREATYPE")) {
         SetCaption(GetLangText(QStringLiteral("ItemType_AreaType")));
@@ -411,7 +411,7 @@ void TItemType::QmBtn3Click(QObject *)
 void TItemType::QmBtn2Click(QObject *)
 {
     // 1
-    if (QmApplication && QmApplication->SysAccountType == 5)
+    if (Session().App.SysAccountType == 5)
         RaiseMsg(QStringLiteral("ItemTypeCk31"));
     // 2, 3
     for (TDBEditQm *edit : {DBEditKey1, DBEditKey2}) {

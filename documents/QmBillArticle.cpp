@@ -57,7 +57,7 @@ db::Variant TQmBillBase::QmSelectBoxDetailGetParamValue(const QString &vParam)
 
 QString TQmBillBase::QmSelectBoxDetailGetWhereEx(QObject *)
 {
-    if (QmApplication && QmApplication->PiHpdanNeedAudit && startsWith(QmSelectBoxDetail->SourceDb, "Hpdan"))
+    if (Session().App.PiHpdanNeedAudit && startsWith(QmSelectBoxDetail->SourceDb, "Hpdan"))
         return QStringLiteral("AssessorBh") + QStringLiteral(" <> ''");
     return {};
 }
@@ -82,8 +82,8 @@ void TQmBillBase::QmSelectBoxDetailSetHpbh(db::Field &Sender, const QString &Hpb
     const QString code = str(hp.FindField(QStringLiteral("Hpbh")));
     auto goods = [&hp](const char *name) { return hp.FindField(QLatin1String(name)); };
     // 2. goods categories the user may use
-    if (QmApplication && !QmApplication->RgLbtype_HpEdit.isEmpty()
-        && !MatchPrefixList(QmApplication->RgLbtype_HpEdit, str(goods("LbType_Hp"))))
+    if (!Session().App.RgLbtype_HpEdit.isEmpty()
+        && !MatchPrefixList(Session().App.RgLbtype_HpEdit, str(goods("LbType_Hp"))))
         RaiseMsg(QStringLiteral("@没有使用此类货品资料的权限:") + str(goods("LbType_HpText")));
     // 3. serial-managed goods need serial numbers, except on orders
     if (bill::flag(goods("ISSil")) && !F.FCalcSil && !same(alias, "JHOrder") && !same(alias, "XSOrder"))
@@ -99,7 +99,7 @@ void TQmBillBase::QmSelectBoxDetailSetHpbh(db::Field &Sender, const QString &Hpb
         else if (stop == 6 && startsWith(alias, "XS"))
             message = QStringLiteral("%s货品资料已经停止销售");
         if (!message.isEmpty()) {
-            if ((!QmPower || QmPower->PiBillHpbhStopUse == 0) && !same(alias, "PDBill"))
+            if (Session().Power.PiBillHpbhStopUse == 0 && !same(alias, "PDBill"))
                 RaiseMsgFmt(QLatin1Char('@') + message + QStringLiteral("！"), {code});
             if (MsgBoxFmt(QLatin1Char('@') + message + QStringLiteral(", 是否继续？"), {code}, ui::MB_YESNO | ui::MB_ICONQUESTION)
                 != ui::IDYES)
@@ -107,7 +107,7 @@ void TQmBillBase::QmSelectBoxDetailSetHpbh(db::Field &Sender, const QString &Hpb
         }
     }
     // 5.
-    if (QmApplication && QmApplication->PiHpdanNeedAudit && str(goods("AssessorBh")).isEmpty())
+    if (Session().App.PiHpdanNeedAudit && str(goods("AssessorBh")).isEmpty())
         RaiseMsgFmt(QStringLiteral("@%s货品需审核后才能使用!"), {code});
     // 6.
     if (QmSelectBoxDetail->OnSetTextBefore)
@@ -132,7 +132,7 @@ void TQmBillBase::QmSelectBoxDetailSetHpbh(db::Field &Sender, const QString &Hpb
         copy(lines, "HpUnitRate", hp, "UnitRate");
     if (F.FCalcUnitEx)
         copy(lines, "HpUnitEx", hp, "HpUnitEx");
-    if (QmApplication && QmApplication->PiQmBillDetailBZASHpdan && goods("bz_Hpdan"))
+    if (Session().App.PiQmBillDetailBZASHpdan && goods("bz_Hpdan"))
         if (db::Field *remark = lines.FindField(QStringLiteral("BZ_") + SqlDetail->QmAlias()))
             remark->setValue(goods("bz_Hpdan")->value());
     if (SqlDetail->CalcUnitPack) {
@@ -192,8 +192,8 @@ void TQmBillBase::QmSelectBoxDetailSetHpbh(db::Field &Sender, const QString &Hpb
     // 12. the initial quantity
     db::Field *slUnit = line("S_SLUnit");
     if (F.FCalcQty && slUnit && line("S_SL")) {
-        const bool slIsZero = QmApplication && QmApplication->PiQmBillSlIsZero;
-        const bool useSerialQty = QmApplication && QmApplication->PiUseSerialQty;
+        const bool slIsZero = Session().App.PiQmBillSlIsZero || m_noInitialQty;
+        const bool useSerialQty = Session().App.PiUseSerialQty;
         // A scanned barcode names one unit of the article, packed or not, on a
         // bill with serial numbers too, unless the line counts its serials.
         const bool scanned = E.FillFromBarcode;
@@ -257,7 +257,7 @@ void TQmBillBase::QmSelectBoxDetailSetText(db::Field &Sender, const QString &Tex
     QString code = Text;
     while (!code.isEmpty() && code.back().isSpace())
         code.chop(1);
-    const QString unit = startsWith(SqlDetail->QmAlias(), "JH") && QmApplication ? QmApplication->PiDeBillJhUnit : QString();
+    const QString unit = startsWith(SqlDetail->QmAlias(), "JH") ? Session().App.PiDeBillJhUnit : QString();
     const QString warehouse = str(lines.FindField(QStringLiteral("Ckbh")));
     const QString unitSql = QStringLiteral("Execute ") + QStringLiteral("GetHpdanUnit :P1, :P2, :P3");
     hp.setIndexFieldNames(QString());
@@ -350,7 +350,7 @@ void TQmBillBase::QmSelectBoxDetailSetText(db::Field &Sender, const QString &Tex
 
 int TQmBillBase::QmBillLookupCustomerCode(const QString &code, const QString &warehouse, int n)
 {
-    if (n != 0 || !QmApplication || !(QmApplication->PIBillXSHpbhKh || QmApplication->PIBillXSBarcodeKh)
+    if (n != 0 || !(Session().App.PIBillXSHpbhKh || Session().App.PIBillXSBarcodeKh)
         || !startsWith(SqlMaster->QmAlias(), "XS") || !same(QmSelectBoxMaster->KeyField, "ItemBh")
         || !startsWith(QmSelectBoxMaster->QmAlias, "Khdan"))
         return n;
@@ -359,10 +359,10 @@ int TQmBillBase::QmBillLookupCustomerCode(const QString &code, const QString &wa
     TDataSetQm &kh = *E.SharedData1;
     const db::Variant customer = SqlMaster->GetFieldValue(QStringLiteral("ItemBh"));
     int found = 0;
-    if (QmApplication->PIBillXSHpbhKh)
+    if (Session().App.PIBillXSHpbhKh)
         found = kh.SQLGet(QStringLiteral("SELECT Hpbh,HpUnitName FROM Price_Kh Where ItemBh=:P1 and HpbhKh=:P2"),
                           TVarArray{customer, code});
-    if (QmApplication->PIBillXSBarcodeKh && found == 0)
+    if (Session().App.PIBillXSBarcodeKh && found == 0)
         found = kh.SQLGet(QStringLiteral("SELECT Hpbh,HpUnitName FROM Price_Kh Where ItemBh=:P1 and BarcodeKh=:P2"),
                           TVarArray{customer, code});
     if (found == 1) {
@@ -466,13 +466,13 @@ QString TQmBillBase::QmQueryExpGetWhereEx(QObject *)
         where = table + u'.' + QStringLiteral("BillNaID") + u'=' + QString::number(BillNaID);
     // 2. the user's restriction to audited or unaudited bills
     if (const QString table = tableOf("IsAuditing"); !table.isEmpty() && QmApplication) {
-        if (QmApplication->RgViewBillAuditing == 1)
+        if (Session().App.RgViewBillAuditing == 1)
             where = AddWithSep(where, table + u'.' + QStringLiteral("IsAuditing") + QStringLiteral("=0"), QStringLiteral(" and "));
-        else if (QmApplication->RgViewBillAuditing == 2)
+        else if (Session().App.RgViewBillAuditing == 2)
             where = AddWithSep(where, table + u'.' + QStringLiteral("IsAuditing") + QStringLiteral("=1"), QStringLiteral(" and "));
     }
     // 3. a user kept from other users' bills browses his own
-    if ((QmApplication && QmApplication->RgViewOtherBill) || FPower->acBillViewOther)
-        SqlMaster->UpdateStruFilter(QStringLiteral("zdrbh"), MyLocale.LoginUserID, QString(), QString(), false, 0);
+    if (Session().App.RgViewOtherBill || FPower->acBillViewOther)
+        SqlMaster->UpdateStruFilter(QStringLiteral("zdrbh"), Session().Locale.LoginUserID, QString(), QString(), false, 0);
     return where;
 }

@@ -80,9 +80,9 @@ void TQmBillAssembly::SetupProduct(const QString &productCaption, const QString 
 
 void TQmBillAssembly::FormCreate(QObject *Sender)
 {
-    PiDeZZUseSing = GetOptionBool(QStringLiteral("DeZZUseSing"), QString(), false);
+    PiDeZZUseSing = Session().OptionBool(QStringLiteral("DeZZUseSing"), QString(), false);
     // The batch label takes its editor with it.
-    const bool batches = GetOptionBool(QStringLiteral("UseScpc"), QString(), false);
+    const bool batches = Session().OptionBool(QStringLiteral("UseScpc"), QString(), false);
     for (const char *name : {"QmLabelScpc", "DBEditQmScpc", "DBEditScpc"})
         if (auto *w = findChild<QWidget *>(QLatin1String(name)))
             w->setVisible(batches);

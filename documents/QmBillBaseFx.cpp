@@ -10,7 +10,7 @@
 #include "core/QmModulePower.h"
 #include "core/QmPubUtils.h"
 #include "core/QmPubUtilsText.h"
-#include "core/SysDataSets.h"
+#include "core/SharedLists.h"
 #include "documents/QmBillPower.h"
 #include "documents/QmBillTotals.h"
 #include "documents/RagCross.h"
@@ -253,7 +253,7 @@ void TQmBillBase::bindDataSetEvents()
     h.SelectHpModule = [](const QString &hpGuid) { return SelectHpModuleExecute(hpGuid); };
     h.HpModuleInit = [this](const QString &root, const QString &last, const QString &hpGuid) {
         // The content just chosen, when it is this package's; else the stored one.
-        TDataSetQm *chosen = SysDataSet(QStringLiteral("SQLModule"));
+        TDataSetQm *chosen = TSharedLists().ChosenPackage();
         const db::Param *p = chosen ? chosen->FindParam(QStringLiteral("IdenGuid")) : nullptr;
         if (!chosen || !chosen->Active() || !p || p->value.toString().compare(hpGuid, Qt::CaseInsensitive) != 0)
             chosen = nullptr;
@@ -277,14 +277,14 @@ void TQmBillBase::FormCreate(QObject *Sender)
     FReturnType = 0;
     // 2. the same article and unit on a second line
     if (QmApplication) {
-        if (QmApplication->PiQmBillMultiHpbhWarn == 2)
+        if (Session().App.PiQmBillMultiHpbhWarn == 2)
             BillEvent->QmAllowmultiHpbh = false;
-        QmSelectBoxDetail->IsMultiAsk = QmApplication->PiQmBillMultiHpbhWarn != 1;
+        QmSelectBoxDetail->IsMultiAsk = Session().App.PiQmBillMultiHpbhWarn != 1;
     }
     // 3. a bill with its own account list starts from the session's
     if (auto *accounts = findAccountList(this)) {
         // (A session that never loaded the list leaves the bill's own query.)
-        TDataSetQm *shared = SysDataSet(QStringLiteral("SqlAccount"));
+        TDataSetQm *shared = TSharedLists().Accounts();
         if (shared && (shared->Active() || !shared->CommandText.trimmed().isEmpty())) {
             if (shared->Active()) {
                 shared->CancelUpdates();
@@ -300,26 +300,27 @@ void TQmBillBase::FormCreate(QObject *Sender)
     const QString alias = SqlMaster->QmAlias();
     if (alias.startsWith(QLatin1String("XS"), Qt::CaseInsensitive)
         || alias.compare(QLatin1String("POSPS"), Qt::CaseInsensitive) == 0) {
-        E.Options.PIBillJEType = GetOptionInt(QStringLiteral("BillXSJEType"));
-        E.Options.PIBillJELosType = GetOptionInt(QStringLiteral("BillXSLosType"));
+        E.Options.PIBillJEType = Session().OptionInt(QStringLiteral("BillXSJEType"));
+        E.Options.PIBillJELosType = Session().OptionInt(QStringLiteral("BillXSLosType"));
     } else if (alias.startsWith(QLatin1String("JH"), Qt::CaseInsensitive)) {
-        E.Options.PIBillJEType = GetOptionInt(QStringLiteral("BillJHJEType"));
-        E.Options.PIBillJELosType = GetOptionInt(QStringLiteral("BillJHLosType"));
+        E.Options.PIBillJEType = Session().OptionInt(QStringLiteral("BillJHJEType"));
+        E.Options.PIBillJELosType = Session().OptionInt(QStringLiteral("BillJHLosType"));
     }
     // 5. held stock is switched on by the bills that write it; the stock
     // panel's menu remembers its marks per user
     BillEvent->QmCalcInvenCur = false;
     if (GlobalSQLHP)
         E.CurrentGoods = GlobalSQLHP;
-    NInvenStockCurrChecked = GetOptionBool(QStringLiteral("QmBillData.NInvenStockCurr.Checked"), MyLocale.LoginUserID, false);
-    NInvenColorCurrChecked = GetOptionBool(QStringLiteral("QmBillData.NInvenColorCurr.Checked"), MyLocale.LoginUserID, false);
+    const QString &user = Session().Locale.LoginUserID;
+    NInvenStockCurrChecked = Session().OptionBool(QStringLiteral("QmBillData.NInvenStockCurr.Checked"), user, false);
+    NInvenColorCurrChecked = Session().OptionBool(QStringLiteral("QmBillData.NInvenColorCurr.Checked"), user, false);
     NInvenStockCurr->setChecked(NInvenStockCurrChecked);
     if (NInvenColorCurr)
         NInvenColorCurr->setChecked(NInvenColorCurrChecked);
     // 6.
     TQmForm::FormCreate(Sender);
     // 7. the bill kind
-    if (TDataSetQm *kinds = SysDataSet(QStringLiteral("SqlBillID")); kinds && kinds->Active()) {
+    if (TDataSetQm *kinds = TSharedLists().BillKinds(); kinds && kinds->Active()) {
         const db::Variant id = kinds->Lookup(QStringLiteral("BillName"), db::Variant(Name()), QStringLiteral("BillNaID"));
         if (!id.isNull())
             BillNaID = qint16(id.toInt());
@@ -346,11 +347,12 @@ void TQmBillBase::FormCreate(QObject *Sender)
     }
     // 11. line fields the select list always keeps
     appendKeep(*SqlDetail, QStringLiteral("CkType;HpUnit;HpLossRate;IsScpc;TaxRate;D_DJTax;J_SE;J_JEHS;IsNotCalcStock"));
-    if (QmApplication && QmApplication->PiUseBzDate)
+    const TQmAppSettings &app = Session().App;
+    if (app.PiUseBzDate)
         appendKeep(*SqlDetail, QStringLiteral("BzDays"));
-    if (QmApplication && QmApplication->PiUseUnitPack)
+    if (app.PiUseUnitPack)
         appendKeep(*SqlDetail, QStringLiteral("HpUnitRate;UnitRate;UnitPack;ggxh;"));
-    else if (QmApplication && QmApplication->PiDeBarcodeQtyByGgxh)
+    else if (app.PiDeBarcodeQtyByGgxh)
         appendKeep(*SqlDetail, QStringLiteral("ggxh;"));
     // 12. line SQL
     QString T = SqlDetail->QmAlias();
@@ -382,19 +384,16 @@ void TQmBillBase::FormCreate(QObject *Sender)
         SqlSil->SetCommandText(QStringLiteral("SELECT * FROM ") + SqlSil->QmAlias() + QStringLiteral(" WHERE BillGuid=:IdenGuid"));
     }
     // 13. lines keep their entry order among equal sort keys
-    QString sort = QmApplication && QmApplication->QmBillDetailAutoSort ? GetDataSetSortOption(SqlDetail) : QString();
+    QString sort = app.QmBillDetailAutoSort ? GetDataSetSortOption(SqlDetail) : QString();
     sort = sort.isEmpty() ? QStringLiteral("IdenCol") : sort + QStringLiteral(",IdenCol");
     SqlDetail->setSort(sort);
     // 14.
     QmBillLoadPower();
-    // 15. colour/size and stock panels of every bill from now on stand on the right
-    if (QmApplication)
-        QmApplication->PiBillRagAlign = 4;
     // 16. the serial panel
-    if (QmApplication && (QmApplication->PiUseSerial > 0 || QmApplication->PiUsePieQty))
+    if (app.PiUseSerial > 0 || app.PiUsePieQty)
         QmBillSilPanelInit(QmPanelBottomParent);
     // ... and the stock of the current article beside the lines
-    if (QmApplication && QmApplication->PiQmBillSQLInv && QmPanelBottomParent) {
+    if (app.PiQmBillSQLInv && QmPanelBottomParent) {
         QmBillRagPanelInit(QmPanelBottomParent);
         QmBillInvGridInit();
         if (DBGridInv)
@@ -413,15 +412,16 @@ void TQmBillBase::QmBillLoadPower()
     if (Session().IsGuest() || !QmApplication)
         return;
     // Without a server connection there are no rights rows to read.
-    if (!DefaultRemoteServer || !SQLDataSets[1])
+    if (!DefaultRemoteServer)
         return;
     QString module = Name();
     if (module.compare(QLatin1String("BillXSAdv1"), Qt::CaseInsensitive) == 0)
         module = QStringLiteral("billxs");
-    QmApplication->CheckUserPower(module, QString());
-    db::ClientDataSet &rows = *SQLDataSets[1];
+    const TSessionLocale &locale = Session().Locale;
+    TDataSetQm rows;
+    OpenSQL(CheckUserPowerSQL(QString(), locale.AccountVersion, locale.AccountDataBase, locale.isOnline),
+            {locale.LoginUserID, CheckUserPowerPattern(module)}, &rows);
     BillPowerFromRows(*FPower, rows, Session().App.RgCkType);
-    rows.Close();
 }
 
 void TQmBillBase::SqlMasterAfterOpen(db::DataSet &)
@@ -434,14 +434,13 @@ void TQmBillBase::SqlMasterAfterOpen(db::DataSet &)
     E.Features.FromMaster(*SqlMaster);
     // 3. confirmation level and rounding of the bill kind
     if (E.Features.FCalcIsOk && QmApplication) {
-        TDataSetQm *kind = SQLDataSets[1];
-        if (kind
-            && OpenSQL(QStringLiteral("SELECT BillNaID,BillOkLevel,JeLosType FROM NO_BillID Where BillNaID=:P1 and NoState=0 and BillNoCkbh=:P2"),
-                       TVarArray{int(BillNaID), QmApplication->SysBaseCkbh}, kind)
-                   == 1) {
-            PiBillIsOkLevel = kind->GetFieldValue(QStringLiteral("BillOkLevel")).toInt();
+        TDataSetQm kind;
+        if (OpenSQL(QStringLiteral("SELECT BillNaID,BillOkLevel,JeLosType FROM NO_BillID Where BillNaID=:P1 and NoState=0 and BillNoCkbh=:P2"),
+                    TVarArray{int(BillNaID), Session().App.SysBaseCkbh}, &kind)
+            == 1) {
+            PiBillIsOkLevel = kind.GetFieldValue(QStringLiteral("BillOkLevel")).toInt();
             if (SqlMaster->FindField(QStringLiteral("J_CalcLos")))
-                E.Options.PiBillJeSUMLosType = kind->GetFieldValue(QStringLiteral("JeLosType")).toInt();
+                E.Options.PiBillJeSUMLosType = kind.GetFieldValue(QStringLiteral("JeLosType")).toInt();
         }
     }
     // 4. the key of an update
@@ -533,7 +532,7 @@ void TQmBillBase::PriceTypeComboSetup()
     combo->setMaxVisibleItems(18);
     combo->installEventFilter(new PriceTypeRightClick(this, combo));
     // 3.-4. (the items go in before the binding shows the header's code)
-    P.Setup(SqlMaster->QmAlias(), QmApplication && QmApplication->PrViewCostPrice);
+    P.Setup(SqlMaster->QmAlias(), Session().App.PrViewCostPrice);
     {
         const QSignalBlocker quiet(combo);
         combo->clear();
@@ -592,23 +591,24 @@ void TQmBillBase::SqlMasterNewRecord(db::DataSet &)
             f->setValue(v);
     };
     set("BillNaID", int(BillNaID));
-    set("zdrbh", MyLocale.LoginUserID);
-    set("zdrmc", MyLocale.LoginUserName);
+    const TQmSession &session = Session();
+    set("zdrbh", session.Locale.LoginUserID);
+    set("zdrmc", session.Locale.LoginUserName);
     set("BillNo", QStringLiteral("NEW"));
     if (QmApplication) {
         set("NDate", db::Variant::fromDateTime(QmApplication->GetServerTime()));
-        set("Ckbh", QmApplication->QmDeCkbh);
+        set("Ckbh", session.App.QmDeCkbh);
     }
     if (PiBillIsOkLevel == 0 && F.FCalcIsOk)
         set("ISOK", true);
     if (db::Field *taxType = SqlMaster->FindField(QStringLiteral("TaxType")); taxType && QmApplication) {
         // The option holds a type key 0 to 3; any other text leaves the bill a receipt.
         bool isKey = false;
-        const int key = QmApplication->QmDeTaxRateType.trimmed().toInt(&isKey);
+        const int key = session.App.QmDeTaxRateType.trimmed().toInt(&isKey);
         const QString type = isKey && key >= 0 && key <= 3 ? QString::number(key) : QStringLiteral("0");
         taxType->setAsString(type);
         if (type.toInt() > 1)
-            set("TaxRate", QmApplication->QmDeTaxRate);
+            set("TaxRate", session.App.QmDeTaxRate);
     }
     const TBillPriceType &P = m_engine->PriceType;
     if (P.Exists && !P.DataField.isEmpty() && !P.KeyItems.isEmpty()) {
@@ -626,7 +626,7 @@ void TQmBillBase::SqlMasterFieldChange(db::Field &Sender)
     const db::UpdateStatus status = SqlMaster->UpdateStatus();
     const bool saved = SqlMaster->State() != db::DataSetState::Insert
                        && (status == db::UpdateStatus::Unmodified || status == db::UpdateStatus::Modified);
-    TDataSetQm *kinds = SysDataSet(QStringLiteral("SqlBillID"));
+    TDataSetQm *kinds = TSharedLists().BillKinds();
     if (saved && kinds && kinds->Active() && kinds->Locate(QStringLiteral("BillName"), db::Variant(Name()))) {
         // 1. a saved bill moved to another day or another numbering key is numbered again
         auto kindSet = [kinds](const char *column) {
@@ -668,29 +668,28 @@ void TQmBillBase::SqlMasterFieldChange(db::Field &Sender)
         }
     }
     // 3. names follow their codes
-    auto fill = [this](const char *target, const char *listName, const char *key, const char *column, const db::Variant &code) {
+    auto fill = [this](const char *target, TDataSetQm *list, const char *key, const char *column, const db::Variant &code) {
         db::Field *f = SqlMaster->FindField(QLatin1String(target));
-        TDataSetQm *list = SysDataSet(QLatin1String(listName));
         if (!f || !list || !list->Active())
             return;
         f->setValue(list->Lookup(QLatin1String(key), code, QLatin1String(column)));
     };
     if (is("Ckbh")) {
-        fill("Ckmc", "SqlCkType", "Key_", "Text", Sender.value());
+        fill("Ckmc", TSharedLists().Warehouses(), "Key_", "Text", Sender.value());
     } else if (is("Ckbhto")) {
-        fill("ckmcto", "SqlCkType", "Key_", "Text", Sender.value());
+        fill("ckmcto", TSharedLists().Warehouses(), "Key_", "Text", Sender.value());
     } else if (is("Ywbh")) {
-        fill("Ywmc", "SqlSales", "Rybh", "Ywmc", Sender.value());
-        fill("RyDept", "SqlSales", "Rybh", "RyDept", Sender.value());
-        fill("RyDeptText", "SqlSales", "Rybh", "RyDeptText", Sender.value());
+        fill("Ywmc", TSharedLists().Staff(), "Rybh", "Ywmc", Sender.value());
+        fill("RyDept", TSharedLists().Staff(), "Rybh", "RyDept", Sender.value());
+        fill("RyDeptText", TSharedLists().Staff(), "Rybh", "RyDeptText", Sender.value());
     } else if (is("ItemBh")) {
         partnerBalancesFollow(Sender);
     } else if (is("AssessorBh") || is("AssessorBh2")) {
         db::Field *target = SqlMaster->FindField(is("AssessorBh") ? QStringLiteral("AssessorMc") : QStringLiteral("AssessorMc2"));
         if (target) {
             const QString user = Sender.asString();
-            if (user == MyLocale.LoginUserID)
-                target->setValue(MyLocale.LoginUserName);
+            if (user == Session().Locale.LoginUserID)
+                target->setValue(Session().Locale.LoginUserName);
             else
                 target->setValue(GetSQLValue(QStringLiteral("Select UserName From UserInfo Where UserID=:P1"), TVarArray{user},
                                              QStringLiteral("UserName")));
@@ -742,7 +741,7 @@ void TQmBillBase::SqlDetailAfterOpen(db::DataSet &)
     E.Features.FromDetail(*SqlDetail, E.Options);
     FCalcScpcType = 0;
     if (E.Features.FCalcScpc)
-        if (TDataSetQm *kinds = SysDataSet(QStringLiteral("SqlBillID")); kinds && kinds->Active() && kinds->FindField(QStringLiteral("BillScpc")))
+        if (TDataSetQm *kinds = TSharedLists().BillKinds(); kinds && kinds->Active() && kinds->FindField(QStringLiteral("BillScpc")))
             FCalcScpcType = kinds->Lookup(QStringLiteral("BillName"), db::Variant(Name()), QStringLiteral("BillScpc")).toInt();
     SqlDetail->CalcUnitPack = E.Features.FCalcQty && SqlDetail->FindField(QStringLiteral("UnitPack"))
                               && SqlDetail->FindField(QStringLiteral("Ggxh"));
@@ -813,7 +812,7 @@ void TQmBillBase::SqlDetailNewRecord(db::DataSet &)
     // The warehouse: the header's, or the last line's where lines choose their own.
     if (header("Ckbh") && line("Ckbh")) {
         QString code = header("Ckbh")->asString();
-        if (QmApplication && QmApplication->PiQmBillMxCkbhLast && QmApplication->PIQmBillMxUseMultiCk
+        if (Session().App.PiQmBillMxCkbhLast && Session().App.PIQmBillMxUseMultiCk
             && !SqlDetail->QmAlias().isEmpty()) {
             TDataSetQm *rows = SqlDetail->StruField();
             const bool visible = rows && rows->Active() && rows->Locate(QStringLiteral("Col_Name"), db::Variant(QStringLiteral("Ckbh")))
@@ -825,7 +824,7 @@ void TQmBillBase::SqlDetailNewRecord(db::DataSet &)
                     code = last;
             }
         }
-        TDataSetQm *ck = SysDataSet(QStringLiteral("SqlCkType"));
+        TDataSetQm *ck = TSharedLists().Warehouses();
         if (ck && ck->Active() && ck->Locate(QStringLiteral("Key_"), db::Variant(code))) {
             ChangeHandlersOff off{line("Ckbh")};
             db::SlotSuspend<db::FieldNotify> validate(line("Ckbh")->OnValidate);

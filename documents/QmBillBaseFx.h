@@ -313,6 +313,9 @@ private:
     void createEditBar();
     std::unique_ptr<TQmBillEngine> m_engine;
     bool m_lineTotalsKept = false;
+    // A line the entry bar or an import fills gets its quantity from there,
+    // not the initial one an article typed into the line takes.
+    bool m_noInitialQty = false;
     // What each new line held when it was started, by its IdenGuid.
     QHash<QString, QHash<QString, db::Variant>> m_lineStarts;
 };

@@ -437,7 +437,7 @@ void TQmBillBase::BillEventBillSaveBefore(QObject *)
         const bool isNew = SqlMaster->State() == db::DataSetState::Insert
                            || SqlMaster->UpdateStatus() == db::UpdateStatus::Inserted;
         if (isNew || useNo->asString() != useNo->oldValue().toString()) {
-            TDataSetQm &other = *SQLDataSets[0];
+            TDataSetQm other;
             const int n = OpenSQL(QStringLiteral("SELECT Top 1 BillNo FROM ") + SqlMaster->QmAlias() + QStringLiteral(" WHERE ")
                                       + QStringLiteral("UseNo=:P1 and IdenCol <>:P2"),
                                   TVarArray{useNo->asString(), SqlMaster->GetFieldValue(QStringLiteral("IdenCol"))}, &other);

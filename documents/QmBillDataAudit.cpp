@@ -127,7 +127,7 @@ void TQmBillData::QmBillAuditAction(QObject *Sender)
         RaiseMsg(QStringLiteral("DBConsts.SRecordChanged"));
 
     QString logType;
-    const QString user = MyLocale.LoginUserID;
+    const QString user = Session().Locale.LoginUserID;
     if (mode == 1) {
         // 5. second audit
         if (!flag(*SqlMaster, "IsAuditing"))
@@ -141,7 +141,7 @@ void TQmBillData::QmBillAuditAction(QObject *Sender)
         SqlMaster->Edit();
         const QString second = trimmed(*SqlMaster, "AssessorBh2");
         if (!second.isEmpty()) {
-            if (second.compare(user, Qt::CaseInsensitive) != 0 && !QmApplication->QmBillAllowAuditingRe) {
+            if (second.compare(user, Qt::CaseInsensitive) != 0 && !Session().App.QmBillAllowAuditingRe) {
                 SqlMaster->Cancel();
                 RaiseMsgFmt(QStringLiteral("QmBillData_Hint15"), {second});
             }
@@ -150,7 +150,7 @@ void TQmBillData::QmBillAuditAction(QObject *Sender)
         } else {
             if (alias.compare(QLatin1String("XS"), Qt::CaseInsensitive) == 0 && SqlMaster->FindField(QStringLiteral("BillState"))
                 && SqlMaster->GetFieldValue(QStringLiteral("BillState")).toInt() > 3
-                && GetOptionBool(QStringLiteral("BillXSBillStateAuditReLimit"))) {
+                && Session().OptionBool(QStringLiteral("BillXSBillStateAuditReLimit"))) {
                 SqlMaster->Cancel();
                 RaiseMsg(QStringLiteral("销售单已经出货确认,不能反审核!"));
             }
@@ -161,7 +161,7 @@ void TQmBillData::QmBillAuditAction(QObject *Sender)
         logType = QStringLiteral("BillAuditRe");
     } else {
         // 7. audit
-        if (QmApplication->PiQmBillAuditingCheckKey
+        if (Session().App.PiQmBillAuditingCheckKey
             && !SysCheckPassExecute(GetLangText(QStringLiteral("QmBillData31")), QString(), QStringLiteral("acopen"),
                                     QStringLiteral("True"), user))
             return;
@@ -250,7 +250,7 @@ void TQmBillData::QmBillAuditAll(QObject *Sender)
         SqlMaster->EnableControls();
         SqlMasterAfterScroll(*SqlMaster);
     });
-    const QString user = MyLocale.LoginUserID;
+    const QString user = Session().Locale.LoginUserID;
     for (SqlMaster->First(); !SqlMaster->Eof(); SqlMaster->Next()) {
         const QString guid = trimmed(*SqlMaster, "IdenGuid");
         const QString billNo = trimmed(*SqlMaster, "BillNo");

@@ -85,8 +85,8 @@ QString TQmBillData::QmQueryExpGetWhereEx(QObject *Sender)
     QString Result = TQmBillBase::QmQueryExpGetWhereEx(Sender);
     TDataSetQm *M = SqlMaster;
     // 2. own bills only
-    if ((QmApplication && QmApplication->RgViewOtherBill) || FPower->acBillViewOther)
-        M->UpdateStruFilter(QStringLiteral("zdrbh"), MyLocale.LoginUserID, QString(), QString(), false, 0);
+    if (Session().App.RgViewOtherBill || FPower->acBillViewOther)
+        M->UpdateStruFilter(QStringLiteral("zdrbh"), Session().Locale.LoginUserID, QString(), QString(), false, 0);
     // 3. a quick search by number ignores date, state and maker, and so do
     // the conditions of the condition dialog
     const bool quick = Sender == QmLabelSearch && !DBEditQryBillNo->text().trimmed().isEmpty();
@@ -100,7 +100,7 @@ QString TQmBillData::QmQueryExpGetWhereEx(QObject *Sender)
     if (begin == 0 && end > 0)
         begin = 2;
     // 5. the user's age limit
-    const int limit = QmApplication ? QmApplication->RgViewBillDays : 0;
+    const int limit = Session().App.RgViewBillDays;
     if (limit > 0) {
         const double server = QmApplication->GetServerDays();
         if (BillBrowseLimitRange(begin, end, server, limit)) {
@@ -119,7 +119,7 @@ QString TQmBillData::QmQueryExpGetWhereEx(QObject *Sender)
         state = QStringLiteral("-1");
     const QString stateWhere =
         BillBrowseStateWhere(M->QmAlias(), M->FindField(QStringLiteral("IsAuditing")) != nullptr || !M->Active(),
-                             Features().FCalcVoid, state.toInt(), QmApplication && QmApplication->RgViewBillAuditing);
+                             Features().FCalcVoid, state.toInt(), Session().App.RgViewBillAuditing);
     if (!stateWhere.isEmpty())
         Result = Result.isEmpty() ? stateWhere : Result + QStringLiteral(" and ") + stateWhere;
     // 10.
@@ -195,7 +195,7 @@ void TQmBillData::DBGridQm2GetCellParams(int, db::Field *, grid::CellParams &Par
     // 3.
     if (db::Field *a = M.FindField(QStringLiteral("IsAuditing")); a && a->asBoolean()) {
         db::Field *a2 = M.FindField(QStringLiteral("AssessorBh2"));
-        if (QmApplication && QmApplication->QmRepeatedEnable && (!a2 || a2->asString().isEmpty()))
+        if (Session().App.QmRepeatedEnable && (!a2 || a2->asString().isEmpty()))
             Params.fontColor = billcolor::Blue;
         else
             Params.fontColor = billcolor::Green;

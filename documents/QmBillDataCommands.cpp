@@ -27,7 +27,7 @@ void TQmBillData::QmBillImportDefaultFile()
     if (!QmBtnSave->isEnabled())
         return;
     // An empty name would open the file choice: this command asks for none.
-    const QString file = GetOptionStr(QStringLiteral("QmBillImportDefaultFile")).trimmed();
+    const QString file = Session().OptionText(QStringLiteral("QmBillImportDefaultFile")).trimmed();
     if (file.isEmpty()) {
         MsgBox(QStringLiteral("@没有设置导入默认文件，请在帐套选项的“导入默认文件”中指定。"), ui::MB_ICONWARNING);
         return;
@@ -77,7 +77,7 @@ void TQmBillData::QmBillCalcVolume()
 
 void TQmBillData::QmBillListExport()
 {
-    if (!SqlMaster->Active() || !QmApplication || !QmApplication->PrQmIsAllowExportExcel)
+    if (!SqlMaster->Active() || !QmApplication || !Session().App.PrQmIsAllowExportExcel)
         return;
     QString file = FileChoice.Save(windowTitle() + QStringLiteral(".xls"), QStringLiteral("Excel File|*.xls"));
     if (file.isEmpty())

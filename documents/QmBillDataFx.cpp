@@ -19,7 +19,7 @@
 #include "core/QmPubUtilsText.h"
 #include "core/QmQueryExp.h"
 #include "core/QmVCLUtils.h"
-#include "core/SysDataSets.h"
+#include "core/SharedLists.h"
 #include "core/SysPublicFx.h"
 #include "core/SysPublicReport.h"
 #include "documents/WindowKit.h"
@@ -464,8 +464,8 @@ void TQmBillData::FormCreate(QObject *Sender)
     // 1.
     PiQmBillCheckBarcode = false;
     // 2. the remark phrases of the bills
-    if (!MyLocale.UseMemo1 && DBEditQmBz->isVisibleTo(this)) {
-        TDataSetQm *memo = SysDataSet(QStringLiteral("SqlMemo"));
+    if (!Session().Locale.UseMemo1 && DBEditQmBz->isVisibleTo(this)) {
+        TDataSetQm *memo = TSharedLists().Phrases();
         // Account sets whose phrase table lacks the bill columns have no bill phrases.
         if (memo && memo->Active() && memo->FindField(QStringLiteral("ObjectName")) && memo->FindField(QStringLiteral("IsMx"))
             && memo->FindField(QStringLiteral("MemoText"))) {
@@ -483,13 +483,13 @@ void TQmBillData::FormCreate(QObject *Sender)
         SqlMaster->setSort(QStringLiteral("NDate,BillNo"));
     // 4. layout
     LabelTitle1->setText(Caption());
-    if (MyLocale.LangID == 1033)
+    if (Session().Locale.LangID == 1033)
         LabelTitle1->setFont(QFont(font().family(), LabelTitle1->font().pointSize(), QFont::Bold));
     // 5.
     Features().FCalcIsOk = false;
     PiBillIsOkLevel = 0;
     // 6.
-    const bool repeated = QmApplication && QmApplication->QmRepeatedEnable;
+    const bool repeated = Session().App.QmRepeatedEnable;
     QmLabelAssessorBh2->setVisible(repeated);
     DBEditQmAssessorBh2->setVisible(repeated);
     // 7.
@@ -506,17 +506,17 @@ void TQmBillData::FormCreate(QObject *Sender)
     }
     // 9. the default browse range
     if (DBDateTimeEditBegin->text().trimmed().isEmpty()) {
-        const QDate today = MyLocale.LoginDate.isValid() ? MyLocale.LoginDate.date() : QDate::currentDate();
-        const int days = QmApplication ? QmApplication->PiQmBrowBillOfDays : 0;
+        const QDate today = Session().Locale.LoginDate.isValid() ? Session().Locale.LoginDate.date() : QDate::currentDate();
+        const int days = Session().App.PiQmBrowBillOfDays;
         DBDateTimeEditBegin->setText(today.addDays(days > 0 ? 1 - days : 0).toString(Qt::ISODate));
         DBDATETimeEditEnd->setText(today.toString(Qt::ISODate));
     }
     // 10. lines are deleted through the delete button only
     DBGridQm1->setProperty("AllowDelete", false);
-    if (QmApplication && QmApplication->PiQmBillImageLive)
+    if (Session().App.PiQmBillImageLive)
         QmBillImageLiveInit(DBGridQm1);
     // The entry bar takes the new-line button's place where lines are picked by article.
-    if (QmApplication && QmApplication->PiUseFastBarcode && !SqlDetail->QmAlias().isEmpty())
+    if (Session().App.PiUseFastBarcode && !SqlDetail->QmAlias().isEmpty())
         if (TDataSetQm *rows = SqlDetail->StruField();
             rows && rows->Active() && rows->Locate(QStringLiteral("Col_Name"), db::Variant(QStringLiteral("Hpbh")))) {
             QmBtnAddNew->hide();
@@ -529,7 +529,7 @@ void TQmBillData::FormCreate(QObject *Sender)
     QmSelectBoxQryItembh->SourceKeys2 = QmSelectBoxMaster->SourceKeys2;
     QmSelectBoxQryItembh->SourceKeys3 = QmSelectBoxMaster->SourceKeys3;
     // 14. the users of the maker filter
-    if (TDataSetQm *users = SysDataSet(QStringLiteral("SqlUserInfo")); users && users->Active()) {
+    if (TDataSetQm *users = TSharedLists().Users(); users && users->Active()) {
         DataSourceUsers->setDataSet(users);
         DBLookupComboboxQryZdrbh->KeyField = QStringLiteral("USERID");
         DBLookupComboboxQryZdrbh->ListField = QStringLiteral("UserName");
@@ -858,12 +858,12 @@ void TQmBillData::QmBtnPrintClick(QObject *Sender)
             QmBtnCancelClick(Sender);
     }
     auto text = [this](const char *name) { return fields::trimmed(SqlMaster, name); };
-    if (QmApplication->QmPrintAuditingLevel == 1 && text("AssessorBh").isEmpty())
+    if (Session().App.QmPrintAuditingLevel == 1 && text("AssessorBh").isEmpty())
         RaiseMsg(QStringLiteral("QmBillData_Msg21"));
-    if (QmApplication->QmPrintAuditingLevel == 2 && text("AssessorBh2").isEmpty())
+    if (Session().App.QmPrintAuditingLevel == 2 && text("AssessorBh2").isEmpty())
         RaiseMsg(QStringLiteral("QmBillData_Msg22"));
     if (const db::Field *count = SqlMaster->FindField(QStringLiteral("PrintCount"));
-        count && QmApplication->RgBillPrintQty > 0 && count->asInteger() >= QmApplication->RgBillPrintQty)
+        count && Session().App.RgBillPrintQty > 0 && count->asInteger() >= Session().App.RgBillPrintQty)
         RaiseMsg(QStringLiteral("QmBillData_ValidPrintCount"));
     TSysPublicReport *rpt = Services().CreateReport(SysPublic);
     rpt->QmReportSetPower(FPower->acEditRpt, FPower->acExportFile);
@@ -882,7 +882,7 @@ void TQmBillData::QmBtnPrintClick(QObject *Sender)
         return;
     }
     rpt->QmPrintConPopup(nullptr);
-    QAction *item = QmApplication->PiQmBillF9Print ? rpt->NReportPrint : rpt->NReportPreview;
+    QAction *item = Session().App.PiQmBillF9Print ? rpt->NReportPrint : rpt->NReportPreview;
     rpt->NReportPrint->setStatusTip(QString());
     rpt->NReportPreview->setStatusTip(QString());
     rpt->NReportClick(item);

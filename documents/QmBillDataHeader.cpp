@@ -10,7 +10,7 @@
 #include "core/QmDataSetFx.h"
 #include "core/QmPubUtils.h"
 #include "core/QmPubUtilsText.h"
-#include "core/SysDataSets.h"
+#include "core/SharedLists.h"
 
 #include <QFrame>
 #include <QLabel>
@@ -33,7 +33,7 @@ QString staffDeptColumn(const TDataSetQm *staff)
 QString TQmBillData::QmSelectBoxYwbhGetWhereEx(QObject *)
 {
     if (db::Field *dept = SqlMaster->FindField(QStringLiteral("DeptBh")); dept && !dept->asString().isEmpty())
-        return staffDeptColumn(SysDataSet(QStringLiteral("SqlSales"))) + u'=' + SQLQuote(dept->asString());
+        return staffDeptColumn(TSharedLists().Staff()) + u'=' + SQLQuote(dept->asString());
     return QStringLiteral(" IsSales=1 and StopUse=0");
 }
 
@@ -41,7 +41,7 @@ void TQmBillData::QmSelectBoxYwbhSetTextAfter(QObject *Sender)
 {
     // The department follows the staff member chosen.
     db::Field *dept = SqlMaster->FindField(QStringLiteral("DeptBh"));
-    TDataSetQm *staff = SysDataSet(QStringLiteral("SqlSales"));
+    TDataSetQm *staff = TSharedLists().Staff();
     db::Field *ywbh = SqlMaster->FindField(QStringLiteral("Ywbh"));
     if (dept && ywbh && staff && staff->Active() && staff->FindField(staffDeptColumn(staff))) {
         const db::Variant chosen = staff->Lookup(QStringLiteral("Rybh"), ywbh->value(), staffDeptColumn(staff));
@@ -80,7 +80,7 @@ void TQmBillData::QmSelectBoxDeptSetTextAfter(QObject *)
 {
     db::Field *name = SqlMaster->FindField(QStringLiteral("DeptName"));
     db::Field *code = SqlMaster->FindField(QStringLiteral("DeptBh"));
-    TDataSetQm *depts = SysDataSet(QStringLiteral("SQLDept"));
+    TDataSetQm *depts = TSharedLists().Departments();
     if (!name || !code || !depts || !depts->Active())
         return;
     if (SqlMaster->State() == db::DataSetState::Browse)
@@ -99,8 +99,8 @@ QString TQmBillData::QmSelectBoxDetailCkbhGetWhereEx(QObject *Sender)
     };
     if (Sender == DBGridQm1 || Sender == nullptr)
         return like(SqlMaster->FindField(QStringLiteral("Ckbh")) ? SqlMaster->FieldByName(QStringLiteral("Ckbh")).asString() : QString());
-    if (QmApplication && !QmApplication->RgCkbh1.isEmpty())
-        return like(QmApplication->RgCkbh1);
+    if (!Session().App.RgCkbh1.isEmpty())
+        return like(Session().App.RgCkbh1);
     return {};
 }
 

@@ -200,7 +200,7 @@ void TQmBillData::DBGridQm1QmSetColumnEvent(QObject *)
         }
         FLatelySale = days;
         c->title = LangStr(QString::number(days) + QStringLiteral("天销售"), QStringLiteral("Sales %1 Days").arg(days));
-        if (MyLocale.ChineseTrad)
+        if (Session().Locale.ChineseTrad)
             c->title = ToTraditional(c->title);
         G->columnChanged(G->columnOfField(QStringLiteral("S_LatelySale")));
     }
@@ -221,9 +221,9 @@ void TQmBillData::SqlDetailAfterScroll(db::DataSet &DataSet)
         // 2.
         if (QmDeltailPickField.compare(QLatin1String("Hpbh"), Qt::CaseInsensitive) == 0 || QmDeltailPickField.isEmpty()) {
             const bool unitListed = listNames(FPower->acReadOnlyMx, QStringLiteral("HpUnitName"));
-            const bool multiUnit = QmApplication && QmApplication->PiMultiUnit;
+            const bool multiUnit = Session().App.PiMultiUnit;
             SetLineColumnReadOnly(QStringLiteral("HpUnitName"), ro || !multiUnit || unitListed);
-            const bool rateEdit = QmApplication && QmApplication->PiQmBillHpUnitRateEdit;
+            const bool rateEdit = Session().App.PiQmBillHpUnitRateEdit;
             const QString unit = D->FindField(QStringLiteral("HpUnitName")) ? D->FieldByName(QStringLiteral("HpUnitName")).asString() : QString();
             const QString base = D->FindField(QStringLiteral("HpUnit")) ? D->FieldByName(QStringLiteral("HpUnit")).asString() : QString();
             SetLineColumnReadOnly(QStringLiteral("HpUnitRate"),
@@ -245,7 +245,7 @@ void TQmBillData::QmSelectBoxDetailSetTextAfter(db::Field &Sender, const QString
     TQmBillBase::QmSelectBoxDetailSetTextAfter(Sender, Text);
     TDataSetQm *D = SqlDetail;
     // The automatic batch number from the bill date.
-    const QString format = QmApplication ? QmApplication->PiUseScpcDateFormat : QString();
+    const QString format = Session().App.PiUseScpcDateFormat;
     const QString alias = SqlMaster->QmAlias();
     if (FCalcScpcType == 2 && !format.isEmpty() && alias.compare(QLatin1String("XS"), Qt::CaseInsensitive) != 0
         && alias.compare(QLatin1String("DrawHp"), Qt::CaseInsensitive) != 0)

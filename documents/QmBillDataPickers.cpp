@@ -106,7 +106,7 @@ void TQmBillData::PickLineBatch()
     }
     // 4.
     const QString alias = SqlMaster->QmAlias();
-    if (GetOptionBool(QStringLiteral("UseScpcSetQty1"), QString(), false) && (same(alias, "XS") || same(alias, "DrawHp"))) {
+    if (Session().OptionBool(QStringLiteral("UseScpcSetQty1"), QString(), false) && (same(alias, "XS") || same(alias, "DrawHp"))) {
         if (db::Field *sl = D->FindField(QStringLiteral("S_SL")))
             sl->setValue(rows->GetFieldValue(QStringLiteral("S_KCSL")));
         if (db::Field *pie = D->FindField(QStringLiteral("S_Pie")))

@@ -85,7 +85,7 @@ void TQmBillData::QmEventReportLoadAfter(QObject *)
         return;
     TRMReportQm &engine = rpt->RMReportQm1;
     // 1.
-    if (QmBillTemplateUpgrade(engine.report, MyLocale.AccountVersion))
+    if (QmBillTemplateUpgrade(engine.report, Session().Locale.AccountVersion))
         engine.modified = true;
     // 2. a template that lists the bills runs from the browse page only. Our
     // bill templates put the header in a data band of their own above the

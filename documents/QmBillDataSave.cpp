@@ -13,7 +13,7 @@
 #include "core/QmPubUtils.h"
 #include "core/QmPubUtilsText.h"
 #include "core/QmVCLUtils.h"
-#include "core/SysDataSets.h"
+#include "core/SharedLists.h"
 #include "core/SysPublicFx.h"
 #include "platform/ui/MessageBox.h"
 
@@ -31,16 +31,16 @@ db::Field *headerField(TDataSetQm *master, const char *name)
     return master->FindField(QLatin1String(name));
 }
 
-QString dateText(double days)
+QString dateText(double days, const TQmSession &session)
 {
-    return db::Variant(db::DateTime{days}).toQDateTime().date().toString(MyLocale.FormatSettings.ShortDateFormat);
+    return db::Variant(db::DateTime{days}).toQDateTime().date().toString(session.Locale.FormatSettings.ShortDateFormat);
 }
 
 // Whether a warehouse lies in the user's branch: the branch is a ';'-list of
 // warehouse-tree prefixes, and only a branch of warehouse kind 0 lets bills in.
-bool inUserBranch(const QString &branches, const QString &ckbh, const QString &ckbhTo, bool hasCkbhTo)
+bool inUserBranch(const TSharedLists &lists, const QString &branches, const QString &ckbh, const QString &ckbhTo, bool hasCkbhTo)
 {
-    TDataSetQm *tree = SysDataSet(QStringLiteral("SqlCkType"));
+    TDataSetQm *tree = lists.Warehouses();
     for (const QString &branch : branches.split(u';', Qt::SkipEmptyParts)) {
         int kind = 0;
         if (tree && tree->Active()) {
@@ -102,7 +102,7 @@ void TQmBillData::QmBtnSaveClick(QObject *Sender)
     QmBillCheckChang();
     TDataSetQm *M = SqlMaster;
     // 2.
-    if (QmApplication && QmApplication->PiUseYwbhNeed)
+    if (Session().App.PiUseYwbhNeed)
         if (db::Field *f = headerField(M, "Ywbh"); f && f->asString().trimmed().isEmpty())
             RaiseMsg(QStringLiteral("经手人不能为空!"));
     // 3.
@@ -116,10 +116,10 @@ void TQmBillData::QmBtnSaveClick(QObject *Sender)
                 RaiseMsg(QStringLiteral("QmBillData_ValidItembh"));
     }
     // 4. the user's branch; several branches are a list, any one of them lets the bill in
-    if (QmApplication && !QmApplication->RgCkbh1.isEmpty())
+    if (!Session().App.RgCkbh1.isEmpty())
         if (db::Field *ck = headerField(M, "Ckbh")) {
             db::Field *to = headerField(M, "Ckbhto");
-            if (!inUserBranch(QmApplication->RgCkbh1, ck->asString(), to ? to->asString() : QString(), to))
+            if (!inUserBranch(TSharedLists(), Session().App.RgCkbh1, ck->asString(), to ? to->asString() : QString(), to))
                 RaiseMsg(QStringLiteral("QmBillData_ValidZdrbh1"));
         }
     // 5.
@@ -140,15 +140,15 @@ void TQmBillData::QmBtnSaveClick(QObject *Sender)
     const bool closingApplies = alias.compare(QLatin1String("HPListStru"), Qt::CaseInsensitive) != 0
                                 && alias.compare(QLatin1String("PsPromotion"), Qt::CaseInsensitive) != 0;
     if (nDate && closingApplies && std::floor(billDate) < closing)
-        RaiseMsgFmt(QStringLiteral("QmBillData_ValidDate3"), {dateText(closing)});
+        RaiseMsgFmt(QStringLiteral("QmBillData_ValidDate3"), {dateText(closing, Session())});
     // 9.
     const double oldDate = nDate && !nDate->oldValue().isNull() ? nDate->oldValue().toDouble() : billDate;
     if (!newRow) {
         if (nDate && closingApplies && std::floor(oldDate) < closing)
-            RaiseMsgFmt(QStringLiteral("QmBillData_ValidDate3"), {dateText(closing)});
+            RaiseMsgFmt(QStringLiteral("QmBillData_ValidDate3"), {dateText(closing, Session())});
         if (db::Field *maker = headerField(M, "zdrbh")) {
             const QString makerCode = maker->oldValue().isNull() ? maker->asString() : maker->oldValue().toString();
-            if (makerCode.compare(MyLocale.LoginUserID, Qt::CaseInsensitive) == 0) {
+            if (makerCode.compare(Session().Locale.LoginUserID, Qt::CaseInsensitive) == 0) {
                 if (!FPower->acBillEditSelf)
                     RaiseMsg(QStringLiteral("QmBillData_ValidPowerSelf"));
             } else if (!FPower->acBillEditOther) {
@@ -158,16 +158,16 @@ void TQmBillData::QmBtnSaveClick(QObject *Sender)
     }
     // 10. the date window around the server's day
     if (nDate && QmApplication && (newRow || std::floor(billDate) != std::floor(oldDate))
-        && (QmApplication->PiBillNDateMin > 0 || QmApplication->PiBillNDateMax > 0)) {
+        && (Session().App.PiBillNDateMin > 0 || Session().App.PiBillNDateMax > 0)) {
         const double server = QmApplication->GetServerDays();
         const BillDateWindowError e =
-            BillDateWindowCheck(server, billDate, QmApplication->PiBillNDateMin, QmApplication->PiBillNDateMax);
+            BillDateWindowCheck(server, billDate, Session().App.PiBillNDateMin, Session().App.PiBillNDateMax);
         if (!e.key.isEmpty())
-            RaiseMsgFmt(e.key, {dateText(e.date1), dateText(e.date2)});
+            RaiseMsgFmt(e.key, {dateText(e.date1, Session()), dateText(e.date2, Session())});
     }
     // 11. far from the working date
-    if (nDate && MyLocale.LoginDate.isValid() && !form.startsWith(QLatin1String("BillWasteBook"), Qt::CaseInsensitive)) {
-        const double working = std::floor(db::dateTimeToDays(MyLocale.LoginDate));
+    if (nDate && Session().Locale.LoginDate.isValid() && !form.startsWith(QLatin1String("BillWasteBook"), Qt::CaseInsensitive)) {
+        const double working = std::floor(db::dateTimeToDays(Session().Locale.LoginDate));
         if (std::fabs(std::floor(billDate) - working) > 7
             && MsgBox(QStringLiteral("QmBillData_ValidDate2"), ui::MB_YESNO | ui::MB_ICONQUESTION | ui::MB_DEFBUTTON2)
                    != ui::IDYES)
@@ -182,7 +182,7 @@ void TQmBillData::QmBtnSaveClick(QObject *Sender)
     // 15.
     QmBillSaveRefresh = false;
     // 16.
-    if (QmApplication && QmApplication->QmAfterBillSaveAutoAdd && isNew && Sender == QmBtnSave)
+    if (Session().App.QmAfterBillSaveAutoAdd && isNew && Sender == QmBtnSave)
         QmBtnNewBill->click();
 }
 
@@ -256,5 +256,5 @@ void TQmBillData::BillEventBillSaveAfter(QObject *)
     QmEvent->UpdateState(QmBtnSave);
     // 10.
     if (QmSMSClient)
-        QmSMSClient->SendSMS(SqlMaster, SysDataSet(QStringLiteral("SQLSMS")), QStringLiteral("waSave"));
+        QmSMSClient->SendSMS(SqlMaster, TSharedLists().MessageRules(), QStringLiteral("waSave"));
 }

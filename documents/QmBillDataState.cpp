@@ -14,7 +14,7 @@
 #include "core/QmModulePower.h"
 #include "core/QmPubUtils.h"
 #include "core/SysDataFx.h"
-#include "core/SysDataSets.h"
+#include "core/SharedLists.h"
 #include "core/SysPublicFx.h"
 #include "platform/db/FieldValues.h"
 #include "platform/grid/FieldEditor.h"
@@ -114,7 +114,7 @@ BillStateView TQmBillData::StateView() const
     if (open && F.FCalcIsOk)
         in.isOk = oldFlag(*SqlMaster, "ISOK");
     in.isOkLevel = PiBillIsOkLevel;
-    in.repeatedEnable = QmApplication && QmApplication->QmRepeatedEnable;
+    in.repeatedEnable = Session().App.QmRepeatedEnable;
     in.acAuditing = FPower->acAuditing;
     in.acAuditing2 = FPower->acAuditing2;
     return BillStateOf(in);
@@ -186,18 +186,18 @@ void TQmBillData::SqlMasterAfterOpen(db::DataSet &DataSet)
         auto names = std::make_shared<QHash<QString, QString>>();
         for (const char *name : {"AssessorBh", "AssessorBh2"})
             if (db::Field *f = SqlMaster->FindField(QLatin1String(name)))
-                f->OnGetText = [names](db::Field &field, QString &text, bool) {
+                f->OnGetText = [this, names](db::Field &field, QString &text, bool) {
                     text = field.isNull() ? QString() : field.asString().trimmed();
                     if (text.isEmpty())
                         return;
-                    if (text.compare(MyLocale.LoginUserID, Qt::CaseInsensitive) == 0 && !MyLocale.LoginUserName.isEmpty()) {
-                        text = MyLocale.LoginUserName;
+                    if (text.compare(Session().Locale.LoginUserID, Qt::CaseInsensitive) == 0 && !Session().Locale.LoginUserName.isEmpty()) {
+                        text = Session().Locale.LoginUserName;
                         return;
                     }
                     auto it = names->constFind(text.toUpper());
                     if (it == names->constEnd()) {
                         QString userName;
-                        TDataSetQm *users = SysDataSet(QStringLiteral("SqlUserInfo"));
+                        TDataSetQm *users = TSharedLists().Users();
                         if (users && users->Active() && users->FindField(QStringLiteral("UserID"))
                             && users->FindField(QStringLiteral("UserName")))
                             userName = users->Lookup(QStringLiteral("UserID"), db::Variant(text), QStringLiteral("UserName"))
@@ -260,10 +260,10 @@ void TQmBillData::QmEventUpdateState(QObject *)
             k->ReadOnly = readOnly || k->ReadOnlyDe();
         }
     }
-    const bool dateEditable = !readOnly && QmApplication && QmApplication->PrBillNDateEdit;
+    const bool dateEditable = !readOnly && Session().App.PrBillNDateEdit;
     DBDateTimeEditNDate->setReadOnly(!dateEditable || DBDateTimeEditNDate->ReadOnlyDe());
     DBComboBoxAuditing->setEnabled(true);
-    if (QmApplication && QmApplication->PrQmIsLimitEditPrice && EditPageActive())
+    if (Session().App.PrQmIsLimitEditPrice && EditPageActive())
         SetLineColumnReadOnly(QStringLiteral("D_DJ"), true);
 }
 
@@ -302,7 +302,7 @@ void TQmBillData::QmBtnOperationClick(QObject *)
         set(n, edit, canSave);
     set("NBillImportBat", !edit, true);
     set("NBillExport", edit, true);
-    set("NBillListExp", !edit, QmApplication && QmApplication->PrQmIsAllowExportExcel);
+    set("NBillListExp", !edit, Session().App.PrQmIsAllowExportExcel);
     set("NBillAuditAll", !edit, true);
     set("NBillAudit2All", !edit, true);
     syncAuditItem(*this);

@@ -70,7 +70,7 @@ void TQmBillData::QmBillVoidOrDraft(QAction *Item)
     SqlMaster->SetFieldValue(QStringLiteral("ISOK"), false);
     if (voiding) {
         SqlMaster->SetFieldValue(QStringLiteral("TimeVoid"), db::Variant::fromDateTime(QmApplication->GetServerTime(true)));
-        SqlMaster->SetFieldValue(QStringLiteral("UserVoid"), MyLocale.LoginUserID);
+        SqlMaster->SetFieldValue(QStringLiteral("UserVoid"), Session().Locale.LoginUserID);
     } else {
         SqlMaster->SetFieldValue(QStringLiteral("TimeVoid"), db::Variant(db::DateTime{2}));
         SqlMaster->SetFieldValue(QStringLiteral("UserVoid"), QString());

@@ -77,7 +77,7 @@ void TQmBillBase::createEditBar()
 
 void TQmBillBase::QmBillPlaySound(const QString &fileName)
 {
-    PlaySoundFile(MyLocale.AppPath + QStringLiteral("Resource/") + fileName);
+    PlaySoundFile(Session().Locale.AppPath + QStringLiteral("Resource/") + fileName);
 }
 
 void TQmBillBase::QmBillEditBarInit(QWidget *Panel)
@@ -456,7 +456,7 @@ void TQmBillBase::QmBillEditBarEnter()
     // 14. a new line gets the article as the line lookup gives it
     if (append) {
         SqlDetail->Append();
-        QScopedValueRollback<bool> noQty(QmApplication->PiQmBillSlIsZero, true);
+        QScopedValueRollback<bool> noQty(m_noInitialQty, true);
         QScopedValueRollback<bool> noAsk(QmSelectBoxDetail->IsMultiAsk, false);
         db::Field &hpbh = SqlDetail->FieldByName(QStringLiteral("Hpbh"));
         if (QmSelectBoxDetail->OnSetHpbh)

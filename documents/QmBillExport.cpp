@@ -6,7 +6,7 @@
 #include "core/QmPrint.h"
 #include "core/QmPubUtils.h"
 #include "core/QmPubUtilsNum.h"
-#include "core/SysDataSets.h"
+#include "core/SharedLists.h"
 #include "documents/QmBillBaseFx.h"
 #include "platform/db/FieldValues.h"
 #include "documents/QmBillImport.h"
@@ -34,11 +34,11 @@ void TQmBillBase::QmBillDirectPrint(const QString &paperType)
 {
     // The registers' defaults are read once and kept: a till prints a
     // receipt after every sale. The options window closes them when it saves.
-    TDataSetQm *option = SysDataSet(QStringLiteral("SqlPosOptionAll"));
+    TDataSetQm *option = TSharedLists().RegisterOptions();
     if (option && !option->Active())
         option->Open();
     RawReceiptPrinter.SqlPosOption = option;
-    TDataSetQm *pages = SysDataSet(QStringLiteral("SqlPosBillPages"));
+    TDataSetQm *pages = TSharedLists().ReceiptPages();
     if (option && pages && option->FindField(QStringLiteral("BillPageType"))) {
         if (!pages->Active())
             pages->Open();

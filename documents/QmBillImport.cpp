@@ -184,9 +184,7 @@ void TQmBillBase::QmBillImportADO(const QString &SSourceFile, db::ClientDataSet 
     }
 
     const QScopedValueRollback<bool> multiAsk(QmSelectBoxDetail->IsMultiAsk, false);
-    std::optional<QScopedValueRollback<bool>> slIsZero;
-    if (QmApplication)
-        slIsZero.emplace(QmApplication->PiQmBillSlIsZero, true);
+    const QScopedValueRollback<bool> noInitialQty(m_noInitialQty, true);
 
     // line field -> source column, the article code first
     std::vector<std::pair<QString, QString>> mapping;
@@ -263,7 +261,7 @@ void TQmBillBase::QmBillImportADO(const QString &SSourceFile, db::ClientDataSet 
         const auto key = std::make_pair(code, unit);
         if (const auto it = units.find(key); it != units.end())
             return it->second;
-        TDataSetQm &q = *SQLDataSets[0];
+        TDataSetQm q;
         Unit u;
         const int n = OpenSQL(QStringLiteral("Execute ") + QStringLiteral("GetHpdanUnit :P1, :P2, :P3"),
                               TVarArray{QString(), code, unit}, &q);
@@ -288,10 +286,10 @@ void TQmBillBase::QmBillImportADO(const QString &SSourceFile, db::ClientDataSet 
     const db::Field *srcUnit = mapped("HpUnitName");
     const db::Field *srcPrice = mapped("D_DJ");
     const db::Field *srcZk = mapped("ZK");
-    const QString cleaChar = QmApplication ? QmApplication->PiDeBarCodeCleaChar : QString();
-    const QString cleaLeft = QmApplication ? QmApplication->PiDeBarCodeCleaLeft : QString();
-    const int maxLen = QmApplication ? QmApplication->PiDeBarCodeMaxLen : 0;
-    const bool cleaBlank = QmApplication && QmApplication->PiDeBarCodeCleaBlank;
+    const QString cleaChar = Session().App.PiDeBarCodeCleaChar;
+    const QString cleaLeft = Session().App.PiDeBarCodeCleaLeft;
+    const int maxLen = Session().App.PiDeBarCodeMaxLen;
+    const bool cleaBlank = Session().App.PiDeBarCodeCleaBlank;
 
     struct Enable {
         db::DataSet &ds;

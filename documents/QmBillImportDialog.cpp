@@ -49,7 +49,7 @@ void TQmBillImportDialog::FormShow(QObject *Sender)
 
 QString TQmBillImportDialog::TakeBillNo(const QString &ckbh) const
 {
-    return DBSrvProxy->TakeBillNo(BillForm->Name(), SQLMaster->QmAlias(), remote::toDays(MyLocale.LoginDate), QString(), ckbh, 0);
+    return DBSrvProxy->TakeBillNo(BillForm->Name(), SQLMaster->QmAlias(), remote::toDays(Session().Locale.LoginDate), QString(), ckbh, 0);
 }
 
 void TQmBillImportDialog::SumImportedBill()

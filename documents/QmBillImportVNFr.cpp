@@ -14,7 +14,7 @@
 #include "core/QmPubUtils.h"
 #include "core/QmPubUtilsNum.h"
 #include "core/QmPubUtilsText.h"
-#include "core/SysDataSets.h"
+#include "core/SharedLists.h"
 #include "documents/QmBillDataFx.h"
 #include "platform/io/IniFile.h"
 #include "platform/ui/FormBuilder.h"
@@ -40,9 +40,8 @@ bool sameName(const QString &a, const QString &b)
 }
 
 // The header's value of a text cell as a lookup finds it in a shared list.
-bool lookUp(const char *list, const char *textField, const QString &value, const char *keyField, QString *key, QString *text)
+bool lookUp(TDataSetQm *rows, const char *textField, const QString &value, const char *keyField, QString *key, QString *text)
 {
-    TDataSetQm *rows = SysDataSet(QLatin1String(list));
     if (!rows || !rows->Active())
         return false;
     for (rows->First(); !rows->Eof(); rows->Next())
@@ -140,12 +139,12 @@ void TQmBillImportVN::FormShow(QObject *Sender)
 
 void TQmBillImportVN::DBEditCkmcButtonClick(QObject *)
 {
-    const bool restricted = QmApplication && (QmApplication->SysAccountType == 5 || QmApplication->RgCkType != 0);
+    const bool restricted = QmApplication && (Session().App.SysAccountType == 5 || Session().App.RgCkType != 0);
     const QString alias = restricted ? QStringLiteral("cktype5") : QStringLiteral("CKTYPE");
     if (!PopSelectItemTypeExecute(DBEditCkmc, alias, SCkbh))
         return;
     SCkbh = PopSelectItemTypeGetKey(alias);
-    TDataSetQm *tree = SysDataSet(QStringLiteral("SqlCkType"));
+    TDataSetQm *tree = TSharedLists().Warehouses();
     DBEditCkmc->setText(tree ? tree->Lookup(QStringLiteral("Key_"), db::Variant(SCkbh), QStringLiteral("Text")).toString() : SCkbh);
 }
 
@@ -239,17 +238,17 @@ void TQmBillImportVN::copyHeaderFields(TQmFileDataSet &file, const QStringList &
         QString key, text;
         if (!value.isNull() && (sameName(f.fieldName(), QStringLiteral("Ckmc")) || sameName(f.fieldName(), QStringLiteral("CkmcTo")))) {
             const bool to = sameName(f.fieldName(), QStringLiteral("CkmcTo"));
-            if (lookUp("SqlCkType", "Text", value.toString(), "Key_", &key, &text))
+            if (lookUp(TSharedLists().Warehouses(), "Text", value.toString(), "Key_", &key, &text))
                 setPair(to ? "Ckbhto" : "Ckbh", key, to ? "CkmcTo" : "Ckmc", text);
             else
                 logUnknown();
         } else if (!value.isNull() && sameName(f.fieldName(), QStringLiteral("Ywmc"))) {
-            if (lookUp("SqlSales", "Rymc", value.toString(), "Rybh", &key, &text))
+            if (lookUp(TSharedLists().Staff(), "Rymc", value.toString(), "Rybh", &key, &text))
                 setPair("Ywbh", key, "Ywmc", text);
             else
                 logUnknown();
         } else if (!value.isNull() && sameName(f.fieldName(), QStringLiteral("ZDRMC"))) {
-            if (lookUp("SqlUserInfo", "UserName", value.toString(), "UserID", &key, &text))
+            if (lookUp(TSharedLists().Users(), "UserName", value.toString(), "UserID", &key, &text))
                 setPair("zdrbh", key, "ZDRMC", text);
             else
                 logUnknown();
@@ -297,8 +296,8 @@ void TQmBillImportVN::QmBtnImportClick(QObject *)
     const QString customerColumn = partnerColumn(file, byCode);
     const QString useNoColumn = SQLMaster->FindField(QStringLiteral("UseNo")) ? columnOf(file, {QStringLiteral("UseNo")}) : QString();
     // 5.
-    for (const char *list : {"SqlColorGroupMx", "SqlSizeGroupMx"})
-        if (TDataSetQm *ds = SysDataSet(QLatin1String(list))) {
+    for (TDataSetQm *ds : {TSharedLists().ColorGroups(), TSharedLists().SizeGroups()})
+        if (ds) {
             ds->Close();
             ds->Open();
         }
@@ -417,7 +416,7 @@ void TQmBillImportVN::QmBtnIMPPayClick(QObject *)
     const QString customerColumn = partnerColumn(file, byCode);
     QString categoryColumn;
     bool categoryByText = false;
-    if (GetOptionBool(QStringLiteral("BillXSPayHPType")) && SQLMaster->FindField(QStringLiteral("BillHPType"))) {
+    if (Session().OptionBool(QStringLiteral("BillXSPayHPType")) && SQLMaster->FindField(QStringLiteral("BillHPType"))) {
         categoryColumn = columnOf(file, {QStringLiteral("BillHPType")});
         if (categoryColumn.isEmpty() && SQLMaster->FindField(QStringLiteral("BillHPTypeText"))) {
             categoryColumn = columnOf(file, {QStringLiteral("BillHPTypeText")});
@@ -497,7 +496,7 @@ void TQmBillImportVN::QmBtnIMPPayClick(QObject *)
         if (!accountColumn.isEmpty()) {
             const QString cell = file.FieldByName(accountColumn).asString().trimmed();
             QString key;
-            if (cell.isEmpty() || !lookUp("SqlAccount", "ItemName", cell, "ItemName", &key, &account)) {
+            if (cell.isEmpty() || !lookUp(TSharedLists().Accounts(), "ItemName", cell, "ItemName", &key, &account)) {
                 MemoLog->appendPlainText(QStringLiteral("收款帐户不存在:%1,忽略...").arg(cell));
                 continue;
             }

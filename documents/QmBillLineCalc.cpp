@@ -4,7 +4,7 @@
 #include "core/QmMessages.h"
 #include "core/QmPubUtilsNum.h"
 #include "core/QmVCLUtils.h"
-#include "core/SysDataSets.h"
+#include "core/SharedLists.h"
 #include "platform/ui/MessageBox.h"
 
 #include <algorithm>
@@ -373,7 +373,7 @@ void TQmBillEngine::warehouseChanged(const BillLineFields &L, db::DataSet &lines
 {
     const bool main = &lines == &Detail;
     const QString code = str(L.Ckbh);
-    if (TDataSetQm *ck = SysDataSet(QStringLiteral("SqlCkType")); ck && ck->Active()
+    if (TDataSetQm *ck = TSharedLists().Warehouses(); ck && ck->Active()
         && ck->Locate(QStringLiteral("Key_"), db::Variant(code))) {
         if (L.CkType)
             L.CkType->setValue(ck->FieldByName(QStringLiteral("CkType")).value());
@@ -509,7 +509,7 @@ void TQmBillEngine::DetailFieldValidate(db::Field &F)
         return;
     const BillLineFields &L = m_line;
     if (&F == L.Ckbh) {
-        TDataSetQm *ck = SysDataSet(QStringLiteral("SqlCkType"));
+        TDataSetQm *ck = TSharedLists().Warehouses();
         if (!ck || !ck->Active() || !ck->Locate(QStringLiteral("Key_"), db::Variant(F.asString())))
             RaiseMsgFmt(QStringLiteral("DataValid_Ckbh"), {F.asString()});
     } else if (&F == L.Gifts && F.asBoolean() && Options.PIBillGiftRange == 0) {

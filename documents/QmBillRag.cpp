@@ -1,7 +1,7 @@
 // The colour/size rows of a bill: what a new row takes from its line and
 // the names that follow its colour and size codes.
 #include "core/QmDataSetFx.h"
-#include "core/SysDataSets.h"
+#include "core/SharedLists.h"
 #include "documents/QmBillBaseFx.h"
 
 void TQmBillBase::SqlRagNewRecord(db::DataSet &)
@@ -29,7 +29,7 @@ void TQmBillBase::SqlRagFieldChange(db::Field &Sender)
     // Forms bind other fields of the row here too (a quantity per batch).
     if (!color && Sender.fieldName().compare(QLatin1String("SizeBh"), Qt::CaseInsensitive) != 0)
         return;
-    TDataSetQm *list = SysDataSet(color ? QStringLiteral("SqlColorGroupMx") : QStringLiteral("SqlSizeGroupMx"));
+    TDataSetQm *list = color ? TSharedLists().ColorGroups() : TSharedLists().SizeGroups();
     if (!list || !list->Active())
         return;
     const QString group = SqlDetail->FindField(color ? QStringLiteral("ColorGroup") : QStringLiteral("SizeGroup"))

@@ -104,7 +104,8 @@ void TQmBillBase::QmBillRagPanelInit(QWidget *Parent)
 {
     if (QmPanelRag || !Parent)
         return;
-    const int align = QmApplication ? QmApplication->PiBillRagAlign : 4;
+    // A bill's colour/size and stock panels stand on the right of its lines.
+    const int align = 4;
     // 1.
     QmPanelRag = new QFrame;
     QmPanelRag->setObjectName(QStringLiteral("QmPanelRag"));

@@ -143,7 +143,7 @@ void TQmBillBase::QmBillSilPanelInit(QWidget *Panel)
     auto *edits = new QGridLayout;
     edits->setContentsMargins(8, 0, 0, 0);
     edits->setHorizontalSpacing(4);
-    const int parts = QmApplication ? std::clamp(QmApplication->PiUseSerial, 0, 3) : 0;
+    const int parts = QmApplication ? std::clamp(Session().App.PiUseSerial, 0, 3) : 0;
     QLabel **labels[] = {&QmLabelSil1, &QmLabelSil2, &QmLabelSil3};
     TDBEditQm **inputs[] = {&DBEditSil1, &DBEditSil2, &DBEditSil3};
     for (int i = 0; i < parts; ++i) {
@@ -169,7 +169,7 @@ void TQmBillBase::QmBillSilPanelInit(QWidget *Panel)
     // 4. the rows of the current line
     DBGridSil = ui::CreateNamed<TDBGridQm>(QmPanelSil, "DBGridSil");
     DBGridSil->setFooterRowCount(1);
-    DBGridSil->setIndicator(QmApplication && QmApplication->PiUsePieQty);
+    DBGridSil->setIndicator(Session().App.PiUsePieQty);
     DBGridSil->OnQmSetColumnEvent = [this](QObject *sender) { DBGridSilSetColumnEvent(sender); };
     connect(qApp, &QApplication::focusChanged, DBGridSil, [this](QWidget *old, QWidget *now) {
         if (old && DBGridSil && (old == DBGridSil || DBGridSil->isAncestorOf(old)) && !(now && DBGridSil->isAncestorOf(now))
@@ -216,14 +216,14 @@ void TQmBillBase::SqlSilNewRecord(db::DataSet &)
     if (db::Field *ok = SqlSil->FindField(QStringLiteral("ISOK")); ok && SqlMaster->FindField(QStringLiteral("ISOK")))
         ok->setValue(SqlMaster->GetFieldValue(QStringLiteral("ISOK")));
     if (db::Field *qty = SqlSil->FindField(QStringLiteral("S_SL")))
-        qty->setValue(QmApplication ? QmApplication->PiUseSerialRate : 1.0);
+        qty->setValue(Session().App.PiUseSerialRate);
 }
 
 void TQmBillBase::SqlSilAfterPost(db::DataSet &)
 {
     if (SqlSil->ControlsDisabled() || !SqlDetail->Active() || SqlDetail->IsEmpty())
         return;
-    const bool followQty = (QmApplication && QmApplication->PiUseSerialQty) || bill::flag(SqlDetail->FindField(QStringLiteral("ISSil")));
+    const bool followQty = Session().App.PiUseSerialQty || bill::flag(SqlDetail->FindField(QStringLiteral("ISSil")));
     if (!followQty)
         return;
     // The rows in view are those of the current line.
@@ -328,7 +328,7 @@ void TQmBillBase::QmBillSilEditKeyPress(QObject *Sender, QChar &Key)
     // 2. the stock rows of the serial in the line's warehouse
     const QString alias = SqlSil->QmAlias();
     const int state = same(alias, "JHSil") ? 2 : same(alias, "XSTHSil") ? 1 : 0;
-    TDataSetQm &stock = *SQLDataSets[0];
+    TDataSetQm stock;
     const int found = OpenSQL(QStringLiteral("Select * FROM InvenSil ") + QStringLiteral("\r\n") + QStringLiteral(" WHERE ")
                                   + QStringLiteral(" Ckbh=:P1 and Hpbh=:P2 and InvenSil.Barcode1=:B1 and Barcode2=:B2 and Barcode3=:B3")
                                   + QStringLiteral(" and ") + QStringLiteral("InvenSil.InvState =") + QString::number(state),
@@ -398,7 +398,7 @@ void TQmBillBase::QmBillSilDelete()
             sql += QStringLiteral(" or ") + QStringLiteral(" LinkGuid =:P2");
             params.push_back(link->value());
         }
-        TDataSetQm &q = *SQLDataSets[0];
+        TDataSetQm q;
         const int n = OpenSQL(sql, params, &q);
         q.Close();
         if (n == 0)

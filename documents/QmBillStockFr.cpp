@@ -17,7 +17,7 @@
 #include "core/QmPubUtils.h"
 #include "core/QmPubUtilsDate.h"
 #include "core/QmPubUtilsText.h"
-#include "core/SysDataSets.h"
+#include "core/SharedLists.h"
 #include "platform/io/IniFile.h"
 #include "platform/ui/FormBuilder.h"
 #include "platform/ui/MessageBox.h"
@@ -135,7 +135,7 @@ void TQmBillStock::FormShow(QObject *Sender)
 {
     TQmBillData::FormShow(Sender);
     // 1.
-    if (Features().FCalcTax && QmApplication && QmApplication->QmDeTaxRateCustom) {
+    if (Features().FCalcTax && Session().App.QmDeTaxRateCustom) {
         DBComboBoxTaxType->setDataSource(DataSourceQm1.get());
         DBComboBoxTaxType->setDataField(QStringLiteral("TaxType"));
         DBEditTaxRate->setDataSource(DataSourceQm1.get());
@@ -252,7 +252,7 @@ void TQmBillStock::DBComboBoxTaxTypeChange(QObject *)
         SqlMaster->Edit();
     SqlMaster->FieldByName(QStringLiteral("TaxType")).setValue(type);
     // 2.
-    const double rate = (type == 2 || type == 3) && QmApplication ? QmApplication->QmDeTaxRate : 0;
+    const double rate = type == 2 || type == 3 ? Session().App.QmDeTaxRate : 0;
     if (db::Field *f = SqlMaster->FindField(QStringLiteral("TaxRate")))
         f->setValue(rate);
     // 3. every line recalculates with the new rate
@@ -346,7 +346,7 @@ void TQmBillStock::SetHeaderWarehouse(const QString &key)
 void TQmBillStock::DBEditQmQryCkbhEditButtons0Click(QObject *)
 {
     const QString form = Name();
-    const int kind = QmApplication ? QmApplication->RgCkType : 0;
+    const int kind = Session().App.RgCkType;
     QString alias;
     if (form.compare(QLatin1String("BillPosPromotion"), Qt::CaseInsensitive) == 0)
         alias = QStringLiteral("CKTYPE");
@@ -357,7 +357,7 @@ void TQmBillStock::DBEditQmQryCkbhEditButtons0Click(QObject *)
     const QString key = pickWarehouse(DBEditQmQryCkbh, alias, DBEditQmQryCkbh->text().section(u'|', 0, 0));
     if (key.isEmpty())
         return;
-    TDataSetQm *tree = SysDataSet(QStringLiteral("SqlCkType"));
+    TDataSetQm *tree = TSharedLists().Warehouses();
     const QString name = tree ? tree->Lookup(QStringLiteral("Key_"), db::Variant(key), QStringLiteral("Text")).toString() : QString();
     DBEditQmQryCkbh->setText(key + u'|' + name);
 }
@@ -377,7 +377,7 @@ QString TQmBillStock::QmQueryExpGetWhereEx(QObject *Sender)
         W = DBEditQmQryCkbh->text().section(u'|', 0, 0).trimmed();
     }
     // 2. the user's branch
-    const QString branch = QmApplication ? QmApplication->RgCkbh1 : QString();
+    const QString branch = Session().App.RgCkbh1;
     if (!branch.isEmpty() && Name().compare(QLatin1String("BillXSPay"), Qt::CaseInsensitive) != 0) {
         if (alias.startsWith(QLatin1String("XS"), Qt::CaseInsensitive))
             SqlMaster->UpdateStruFilter(QStringLiteral("ItemBh"), branch, QString(), QStringLiteral("LikeLeft"), true, 10);
@@ -389,7 +389,7 @@ QString TQmBillStock::QmQueryExpGetWhereEx(QObject *Sender)
     }
     // 3.
     if (!W.isEmpty()) {
-        TDataSetQm *tree = SysDataSet(QStringLiteral("SqlCkType"));
+        TDataSetQm *tree = TSharedLists().Warehouses();
         if (tree && tree->Active() && tree->Locate(QStringLiteral("Key_"), db::Variant(W)))
             SqlMaster->UpdateStruFilter(QStringLiteral("Ckbh"), tree->GetFieldValue(QStringLiteral("Text")).toString(), W,
                                         QStringLiteral("LikeLeft"), true, 10);
@@ -412,9 +412,9 @@ QString TQmBillStock::QmSelectBoxMasterGetWhereEx(QObject *Sender)
         return Result;
     QString own;
     if (!PartnersAreBranches()) {
-        if (!(QmApplication && QmApplication->PIBillXSUseVIP))
+        if (!Session().App.PIBillXSUseVIP)
             own = source + QStringLiteral(".ItemType<>8");
-    } else if (QmApplication && QmApplication->RgCkType == 0) {
+    } else if (QmApplication && Session().App.RgCkType == 0) {
         own = source + QStringLiteral(".ItemType in (11, 13, 20, 30) ");
     }
     if (own.isEmpty())
@@ -679,9 +679,9 @@ void TQmBillStock::HidePurchaseMoney(bool mayEnterPrices)
     if (!QmApplication || !SqlMaster->Active())
         return;
     const bool show = mayEnterPrices && !SqlMaster->GetFieldValue(QStringLiteral("IsAuditing")).toBool();
-    if (QmApplication->PrHideJHPrice)
+    if (Session().App.PrHideJHPrice)
         ShowLineColumns({"D_DJ", "D_DJTax", "ZK"}, show);
-    if (QmApplication->PrHideJHAmount)
+    if (Session().App.PrHideJHAmount)
         ShowLineColumns({"J_JE", "J_JEZK", "J_JEZKE", "J_JEHS"}, show);
 }
 
@@ -709,7 +709,7 @@ void TQmBillStock::ListHandlers(TDBLookupComboboxQm *box)
     box->KeyField = QStringLiteral("rybh");
     box->ListField = QStringLiteral("rymc");
     box->setMinimumWidth(100);
-    TDataSetQm *sales = SysDataSet(QStringLiteral("SqlSales"));
+    TDataSetQm *sales = TSharedLists().Staff();
     if (!sales || !sales->Active())
         return;
     if (!m_handlers)
@@ -743,7 +743,7 @@ void TQmBillStock::LockLinkedLine(bool linked, std::initializer_list<const char 
         lock(f, linked || (batchFollowsList && listed(f)));
     const bool goodsFixed = linked || listed("Hpbh");
     lock("Hpbh", goodsFixed);
-    const bool multiUnit = QmApplication && QmApplication->PiMultiUnit;
+    const bool multiUnit = Session().App.PiMultiUnit;
     lock("HpUnitName", goodsFixed || !multiUnit || listed("HpUnitName"));
 }
 

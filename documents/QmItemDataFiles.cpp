@@ -53,8 +53,8 @@ void TQmItemData::QmSetItemDbPanelEdit(QWidget *panel)
     TDataSetQm *stru = SqlItem->StruField();
     if (!stru || !stru->Active() || !SqlItem->Active())
         return;
-    const QString pickColumn = MyLocale.PriLangID == 4 ? QStringLiteral("Col_PickList")
-                                                       : QStringLiteral("Col_PickList") + QString::number(MyLocale.LangID);
+    const QString pickColumn = Session().Locale.PriLangID == 4 ? QStringLiteral("Col_PickList")
+                                                       : QStringLiteral("Col_PickList") + QString::number(Session().Locale.LangID);
     const QString savedSort = stru->Sort();
     stru->setSort(QStringLiteral("Col_ID"));
     const auto restore = qScopeGuard([stru, savedSort] { stru->setSort(savedSort); });
@@ -109,7 +109,8 @@ void TQmItemData::QmBtnPicImpClick(QObject *Sender)
         if (!QFileInfo::exists(candidate))
             continue;
         const db::Variant guid = SqlItem->FieldByName(QStringLiteral("IdenGuid")).value();
-        db::DataSet *existing = SQLDataSets[0];
+        TDataSetQm existingRows;
+        db::DataSet *existing = &existingRows;
         const int count = OpenSQL(QStringLiteral("SELECT FileName, FileIndex FROM QmFiles Where LinkGuid=:P1 "), {guid}, existing);
         const QString fileName = QFileInfo(candidate).fileName();
         bool linked = false;
@@ -132,7 +133,7 @@ void TQmItemData::QmBtnPicImpClick(QObject *Sender)
         ExecSQL(QStringLiteral("Insert into QmFiles(LinkModule, LinkGuid, FileIndex, FileName, FilePath, TimeInsert, UserID, IdenGuid)\t\r\n"
                                "Values(:P1, :P2, :P0, :P3, :P4, getdate(), :P5, :P6)"),
                 {db::Variant(Name()), guid, db::Variant(QString::number(count + 1)), db::Variant(fileName),
-                 db::Variant(linkFolder), db::Variant(MyLocale.LoginUserID), db::Variant(key)});
+                 db::Variant(linkFolder), db::Variant(Session().Locale.LoginUserID), db::Variant(key)});
     }
     ShowStatusText(GetLangTextFmt(QStringLiteral("QmApp_SaveOk"), {caption}));
     MsgBoxFmt(QStringLiteral("QmApp_SaveOk"), {caption}, ui::MB_ICONINFORMATION);
@@ -214,5 +215,5 @@ void TQmItemData::DBGridFilesDblClick(QObject *)
         return;
     QString local = relative;
     local.replace(u'\\', u'/');
-    QDesktopServices::openUrl(QUrl::fromLocalFile(QDir(MyLocale.AccountCachePath).filePath(local)));
+    QDesktopServices::openUrl(QUrl::fromLocalFile(QDir(Session().Locale.AccountCachePath).filePath(local)));
 }

@@ -108,8 +108,8 @@ void TQmItemData::FormCreate(QObject *Sender)
             DBEditLbType->EditButtons[1].action->setToolTip(GetLangText(QStringLiteral("TxItemData_SelectArea")));
     }
     // 6
-    QmItemEditIsModal = GetOptionStr(QStringLiteral("QmItemEditIsModal")) == QLatin1String("1");
-    QmItemEditInGrid = GetOptionStr(QStringLiteral("QmItemEditInGrid")) == QLatin1String("1");
+    QmItemEditIsModal = Session().OptionText(QStringLiteral("QmItemEditIsModal")) == QLatin1String("1");
+    QmItemEditInGrid = Session().OptionText(QStringLiteral("QmItemEditInGrid")) == QLatin1String("1");
     if (QmItemEditInGrid && FItemEditClass)
         DBGridQm1->setReadOnlyDe(true);
     // 7
@@ -117,7 +117,7 @@ void TQmItemData::FormCreate(QObject *Sender)
     SPrimaryTable.clear();
     if (!m_primary.Code.isEmpty() && locateStru(SqlItem->StruField(), m_primary.Code))
         SPrimaryTable = fields::trimmed(SqlItem->StruField(), QStringLiteral("Col_TableName"));
-    PiQmItemEditAutobh = GetOptionStr(QStringLiteral("QmItemEditAutobh")) == QLatin1String("1");
+    PiQmItemEditAutobh = Session().OptionText(QStringLiteral("QmItemEditAutobh")) == QLatin1String("1");
     // 8
     loadRights();
     // 9
@@ -152,7 +152,7 @@ void TQmItemData::FormCreate(QObject *Sender)
     // 15
     LabelTitle->setText(Caption());
     LabelTitle2->setText(Caption());
-    if (MyLocale.LangID == 1033) {
+    if (Session().Locale.LangID == 1033) {
         QFont f = LabelTitle->font();
         f.setFamily(font().family());
         LabelTitle->setFont(f);
@@ -163,31 +163,33 @@ void TQmItemData::FormCreate(QObject *Sender)
 
 void TQmItemData::setCaptionFromDictionary()
 {
-    const bool chinese = MyLocale.Chinese;
-    const QString lang = QStringLiteral("DBCaption") + QString::number(MyLocale.LangID);
+    const bool chinese = Session().Locale.Chinese;
+    const QString lang = QStringLiteral("DBCaption") + QString::number(Session().Locale.LangID);
     const QString select = chinese ? QStringLiteral("DBCaption") : QStringLiteral("DBCaption,") + lang;
-    db::DataSet *rows = SQLDataSets[0];
+    TDataSetQm own;
+    db::DataSet *rows = &own;
     if (OpenSQL(QStringLiteral("Select ") + select + QStringLiteral(" From dbo.QmDBSetInfo  WHERE DBName=:DBName"),
-                {db::Variant(SqlItem->QmAlias())}) == 1) {
+                {db::Variant(SqlItem->QmAlias())}, rows) == 1) {
         QString caption = rows->FieldByName(QStringLiteral("DBCaption")).asString();
         if (!chinese) {
             const QString own = rows->FindField(lang) ? rows->FieldByName(lang).asString() : QString();
             if (!own.isEmpty())
                 caption = own;
         }
-        if (MyLocale.ChineseTrad)
+        if (Session().Locale.ChineseTrad)
             caption = ToTraditional(caption);
         SetCaption(caption);
     }
-    rows->Close();
     // The tab strip reads the caption again.
     SetCaption(Caption());
 }
 
 void TQmItemData::loadRights()
 {
-    QmApplication->CheckUserPower(Name(), QString(), false);
-    db::DataSet &rows = *SQLDataSets[1];
+    const TSessionLocale &locale = Session().Locale;
+    TDataSetQm rows;
+    OpenSQL(CheckUserPowerSQL(QString(), locale.AccountVersion, locale.AccountDataBase, locale.isOnline),
+            {locale.LoginUserID, CheckUserPowerPattern(Name())}, &rows);
     TQmModulePower &p = *FPower;
     if (rows.IsEmpty()) {
         p.acNew = p.acEdit = p.acDel = p.acPrint = p.acEditRpt = true;
@@ -197,9 +199,9 @@ void TQmItemData::loadRights()
     p.acNew = p.acEdit = p.acDel = p.acPrint = p.acEditRpt = p.acEditPicture = p.acEditMemo = false;
     p.acAuditing = p.acAuditingRe = false;
     // A guest, or a user bound to a warehouse type on a list not meant for him, gets nothing.
-    if (MyLocale.ComputerName.endsWith(QStringLiteral(".Guest"), Qt::CaseInsensitive))
+    if (Session().Locale.ComputerName.endsWith(QStringLiteral(".Guest"), Qt::CaseInsensitive))
         return;
-    if (QmApplication->RgCkType != 0 && !ItemListOpenToWarehouseUser(Name()))
+    if (Session().App.RgCkType != 0 && !ItemListOpenToWarehouseUser(Name()))
         return;
     auto checked = [&rows](const char *power) { return TQmApplication::PowerRowChecked(rows, QLatin1String(power)); };
     p.acNew = checked("acNew");
@@ -226,7 +228,7 @@ void TQmItemData::FormShow(QObject *Sender)
     TDataSetQm *conditions = SqlItem->StruFilter();
     QmBtnSearch->setVisible(conditions && conditions->Active() && !conditions->IsEmpty());
     if (QmBtnSearch->isVisibleTo(this)
-        && (!GetOptionBool(Name() + QStringLiteral(".QueryByDefault"), QString(), true)
+        && (!Session().OptionBool(Name() + QStringLiteral(".QueryByDefault"), QString(), true)
             || SameText(SqlItem->QmAlias(), QStringLiteral("QmSysLog"))))
         QmBtnSearch->click();
     // A list whose name the dictionary does not know shows no rows.
@@ -508,7 +510,7 @@ void TQmItemData::SqlItemAfterOpen(TDataSetQm &)
     // 2
     GridEx().InitGridColumns(DBGridQm1);
     // 3, 4
-    PiQmItemEditGenPy = GetOptionBool(QStringLiteral("QmItemEditGenPy"));
+    PiQmItemEditGenPy = Session().OptionBool(QStringLiteral("QmItemEditGenPy"));
     hookFieldEvents();
     // 5
     TDataSetQm *stru = SqlItem->StruField();
@@ -586,7 +588,8 @@ void TQmItemData::SqlItemFieldSetText(db::Field &Sender, const QString &Text)
     const bool name = !code && CheckPrimaryFieldEx && !m_primary.Name.isEmpty() && SameText(Sender.fieldName(), m_primary.Name);
     if (!text.isEmpty() && !SqlItem->ControlsDisabled() && (code || name)) {
         const QString guid = SqlItem->FindField(QStringLiteral("IdenGuid")) ? SqlItem->FieldByName(QStringLiteral("IdenGuid")).asString() : QString();
-        db::DataSet *found = SQLDataSets[0];
+        TDataSetQm own;
+        db::DataSet *found = &own;
         const QString sql = ItemDuplicateSQL(m_primary, ItemDuplicateTable(SqlItem->QmAlias()), name, text, guid);
         if (OpenSQL(sql, {}, found) > 0) {
             found->First();

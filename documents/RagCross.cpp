@@ -5,7 +5,7 @@
 #include "core/QmPubUtils.h"
 #include "core/QmPubUtilsNum.h"
 #include "core/QmPubUtilsText.h"
-#include "core/SysDataSets.h"
+#include "core/SharedLists.h"
 #include "core/SysPublicFx.h"
 #include "core/SysPublicReport.h"
 #include "documents/QmBillBaseFx.h"
@@ -219,7 +219,7 @@ void TRagCross::QmGenCross(bool Rebuild, bool FShowSize)
     // 5. a row per colour
     if (!IsReportPrinting && QmDBComboBoxHpColor)
         QmDBComboBoxHpColor->clear();
-    TDataSetQm *colors = SysDataSet(QStringLiteral("SqlColorGroupMx"));
+    TDataSetQm *colors = TSharedLists().ColorGroups();
     if (rowsBefore == 0 && colors) {
         for (int recNo : groupRows(*colors, QStringLiteral("ColorGroupName"), colorGroup)) {
             toRecord(*colors, recNo);
@@ -243,7 +243,7 @@ void TRagCross::QmGenCross(bool Rebuild, bool FShowSize)
     }
     // 6. the size columns, titled on the title row
     FCol.clear();
-    TDataSetQm *sizes = SysDataSet(QStringLiteral("SqlSizeGroupMx"));
+    TDataSetQm *sizes = TSharedLists().SizeGroups();
     const QList<int> sizeRows = sizes ? groupRows(*sizes, QStringLiteral("SizeGroupName"), sizeGroup) : QList<int>();
     Locate(QStringLiteral("RowType;BillMxGuid"), {db::Variant(1), db::Variant(key)});
     Edit();
@@ -429,7 +429,7 @@ void TRagCross::ragQtyChange(db::Field &Sender)
     if (!SqlRag)
         return;
     const double qty = Sender.asFloat();
-    TDataSetQm *sizes = SysDataSet(QStringLiteral("SqlSizeGroupMx"));
+    TDataSetQm *sizes = TSharedLists().SizeGroups();
     QList<int> rows = sizes ? groupRows(*sizes, QStringLiteral("SizeGroupName"), m_sizeGroup) : QList<int>();
     if (State() == db::DataSetState::Browse)
         Edit();

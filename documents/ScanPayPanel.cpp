@@ -9,7 +9,7 @@
 #include "core/QmPubUtilsNum.h"
 #include "core/QmPubUtilsText.h"
 #include "core/QmSPayApi.h"
-#include "core/SysDataSets.h"
+#include "core/SharedLists.h"
 #include "platform/db/FieldValues.h"
 #include "platform/ui/FormBuilder.h"
 
@@ -49,9 +49,9 @@ void applyJournal(TDataSetQm *journal, const QString &link)
     journal->Locate(QStringLiteral("IdenGuid"), db::Variant(guid));
 }
 
-TDataSetQm *sharedOrOwn(const QString &shared, const QString &sql, TDataSetQm &own)
+TDataSetQm *sharedOrOwn(TDataSetQm *ds, const QString &sql, TDataSetQm &own)
 {
-    if (TDataSetQm *ds = SysDataSet(shared); ds && ds->Active())
+    if (ds && ds->Active())
         return ds;
     own.SQLGet(sql);
     return &own;
@@ -359,8 +359,8 @@ void LoadSPayAccount(TQmSPay &Client, const QString &Ckbh)
     TDataSetQm ownAccounts(nullptr, QStringLiteral("SPayAccounts"));
     TDataSetQm ownStores(nullptr, QStringLiteral("SPayStores"));
     TDataSetQm *accounts =
-        sharedOrOwn(QStringLiteral("SqlAccount"), QStringLiteral("SELECT * FROM Item_Account Where StopUse=0"), ownAccounts);
-    TDataSetQm *stores = sharedOrOwn(QStringLiteral("SqlCkType"), QStringLiteral("Select * From CkType"), ownStores);
+        sharedOrOwn(TSharedLists().Accounts(), QStringLiteral("SELECT * FROM Item_Account Where StopUse=0"), ownAccounts);
+    TDataSetQm *stores = sharedOrOwn(TSharedLists().Warehouses(), QStringLiteral("Select * From CkType"), ownStores);
     // 2.
     Client.Ckbh = Ckbh;
     Client.AccName = stores->Locate(QStringLiteral("Key_"), db::Variant(Ckbh))

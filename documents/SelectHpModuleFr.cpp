@@ -10,7 +10,7 @@
 #include "core/QmMessages.h"
 #include "core/QmPubUtilsNum.h"
 #include "core/QmVCLUtils.h"
-#include "core/SysDataSets.h"
+#include "core/SharedLists.h"
 #include "documents/QmBillEngine.h"
 #include "platform/ui/FormUtils.h"
 #include "platform/db/FieldValues.h"
@@ -81,7 +81,7 @@ TSelectHpModule::~TSelectHpModule() = default;
 
 TDataSetQm *TSelectHpModule::Module() const
 {
-    return SysDataSet(QStringLiteral("SQLModule"));
+    return TSharedLists().ChosenPackage();
 }
 
 TSelectHpModule *TSelectHpModule::Instance()
@@ -351,7 +351,7 @@ void TSelectHpModule::done(int r)
 
 bool SelectHpModuleExecute(const QString &HPGuid)
 {
-    TDataSetQm *ds = SysDataSet(QStringLiteral("SQLModule"));
+    TDataSetQm *ds = TSharedLists().ChosenPackage();
     if (!ds)
         return true;
     // 1.

@@ -132,14 +132,16 @@ TEST_F(BarcodeCheck, AScaleLabelCountsItsWeightInKilograms)
     ExecSQL(QStringLiteral("UPDATE Hpdan SET HpUnit='公斤' WHERE Hpbh='HP002'"));
     const auto restore = qScopeGuard([] {
         ExecSQL(QStringLiteral("UPDATE Hpdan SET HpUnit='瓶' WHERE Hpbh='HP002'"));
-        QmApplication->PiScaleUse = false;
+        larktest::ChangeSettings([](TQmAppSettings &a) { a.PiScaleUse = false; });
     });
     saveBill({{kTea, 2}});
     ASSERT_NE(openCheck(), nullptr);
-    QmApplication->PiScaleUse = true;
-    QmApplication->PiScaleLeft2 = QStringLiteral("28");
+    larktest::ChangeSettings([](TQmAppSettings &a) {
+        a.PiScaleUse = true;
+        a.PiScaleLeft2 = QStringLiteral("28");
+    });
     // The label names the article by its 13-digit barcode.
-    QmApplication->PiScaleBarLen = 13;
+    larktest::ChangeSettings([](TQmAppSettings &a) { a.PiScaleBarLen = 13; });
     EXPECT_EQ(scan("286923456000032015007"), QString());
     EXPECT_EQ(checked("HP002"), std::make_pair(1.5, -0.5));
     window->done(ui::mrCancel);

@@ -103,7 +103,7 @@ protected:
         MyLocale.LoginDate = QDateTime(QDate::currentDate(), QTime(0, 0));
         MyLocale.LangID = 2052;
         MyLocale.AccountVersion = QStringLiteral("2019-12-10");
-        QmApplication->QmDeCkbh = QStringLiteral("CK01");
+        larktest::ChangeSettings([](TQmAppSettings &a) { a.QmDeCkbh = QStringLiteral("CK01"); });
         // The session record and defaults as the login leaves them.
         QmApplication->RenewSession();
         for (const char *name : {"SqlCkType", "SqlSales", "SqlBillID"})

@@ -21,13 +21,15 @@ protected:
         BillWindow::SetUp();
         // Receipts of this suite post only while audited.
         ExecSQL(QStringLiteral("UPDATE No_BillID SET BillOkLevel=1 WHERE BillName='BillJH'"));
-        QmApplication->QmRepeatedEnable = true;
+        larktest::ChangeSettings([](TQmAppSettings &a) { a.QmRepeatedEnable = true; });
     }
 
     void TearDown() override
     {
-        QmApplication->QmRepeatedEnable = false;
-        QmApplication->QmBillAllowAuditingRe = false;
+        larktest::ChangeSettings([](TQmAppSettings &a) {
+            a.QmRepeatedEnable = false;
+            a.QmBillAllowAuditingRe = false;
+        });
         ExecSQL(QStringLiteral("UPDATE No_BillID SET BillOkLevel=0 WHERE BillName='BillJH'"));
         BillWindow::TearDown();
     }

@@ -79,7 +79,7 @@ protected:
         }
         if (QmApplication->Services().Report())
             QmApplication->Services().Report()->RMReportQm1.PrintFileName.clear();
-        QmApplication->PiQmBillF9Print = false;
+        larktest::ChangeSettings([](TQmAppSettings &a) { a.PiQmBillF9Print = false; });
         BillWindow::TearDown();
         SysPublicFinalize();
     }
@@ -90,7 +90,7 @@ protected:
     {
         const QString pdf = m_dir.filePath(QStringLiteral("labels%1.pdf").arg(++m_prints));
         QmApplication->Services().CreateReport(SysPublic)->RMReportQm1.PrintFileName = pdf;
-        QmApplication->PiQmBillF9Print = true;
+        larktest::ChangeSettings([](TQmAppSettings &a) { a.PiQmBillF9Print = true; });
         {
             // The labels question gets Answer; printing the bill again, yes.
             const ui::MessageBoxHandler previous = ui::setMessageBoxHandler([answer](const ui::MessageBoxRequest &r) {

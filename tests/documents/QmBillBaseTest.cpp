@@ -93,9 +93,11 @@ struct TaxDefault
 TEST_F(BillBase, NewHeaderTakesTheDefaultRateOnlyForTaxedTypes)
 {
     for (const TaxDefault c : {TaxDefault{"", 0}, TaxDefault{"1", 0}, TaxDefault{"2", 13}, TaxDefault{"3", 13}}) {
-        QmApplication->QmDeTaxRateType = QLatin1String(c.type);
-        QmApplication->QmDeTaxRate = 13;
-        QmApplication->QmDeCkbh = QStringLiteral("01");
+        larktest::ChangeSettings([&](TQmAppSettings &a) {
+            a.QmDeTaxRateType = QLatin1String(c.type);
+            a.QmDeTaxRate = 13;
+            a.QmDeCkbh = QStringLiteral("01");
+        });
         form->SqlMaster->Close();
         openBill();
         form->SqlMaster->Append();

@@ -423,13 +423,13 @@ TEST_F(BillChecks, StoppedAndUnauditedGoodsAreRefused)
     form->SqlDetail->Append();
     EXPECT_EQ(errorOf([&] { form->QmSelectBoxDetailSetText(line("Hpbh"), goods.hpbh); }),
               QStringLiteral("%1货品资料已经停止销售！").arg(goods.hpbh));
-    QmPower->PiBillHpbhStopUse = 1;
+    larktest::UseSession([&](TQmSession &s) { s.Power.PiBillHpbhStopUse = 1; });
     EXPECT_EQ(errorOf([&] { form->QmSelectBoxDetailSetText(line("Hpbh"), goods.hpbh); }), QStringLiteral("<abort>"));
     ASSERT_EQ(boxes.texts.size(), 1);
     EXPECT_EQ(boxes.texts[0], QStringLiteral("%1货品资料已经停止销售, 是否继续？").arg(goods.hpbh));
     EXPECT_TRUE(line("Hpbh").asString().isEmpty()) << "No leaves the line without the article";
     ExecSQL(QStringLiteral("update Hpdan set StopUse=0, AssessorBh='' where Hpbh=:P1"), TVarArray{goods.hpbh});
-    QmApplication->PiHpdanNeedAudit = true;
+    larktest::ChangeSettings([](TQmAppSettings &a) { a.PiHpdanNeedAudit = true; });
     EXPECT_EQ(errorOf([&] { form->QmSelectBoxDetailSetText(line("Hpbh"), goods.hpbh); }),
               QStringLiteral("%1货品需审核后才能使用!").arg(goods.hpbh));
 }

@@ -113,8 +113,10 @@ TEST_F(BillWindow, EveryPrintCountsOnceAndTheLimitRefusesTheNext)
     const QString number = savedReceipt(*this, form);
     QTemporaryDir dir;
     const QString pdf = dir.filePath(QStringLiteral("bill.pdf"));
-    QmApplication->PiQmBillF9Print = true;
-    QmApplication->RgBillPrintQty = 2;
+    larktest::ChangeSettings([](TQmAppSettings &a) {
+        a.PiQmBillF9Print = true;
+        a.RgBillPrintQty = 2;
+    });
     auto count = [&] {
         return GetSQLValue(QStringLiteral("SELECT PrintCount AS N FROM JH WHERE BillNo=:P1"), {number}, QStringLiteral("N")).toInt();
     };
@@ -149,8 +151,10 @@ TEST_F(BillWindow, EveryPrintCountsOnceAndTheLimitRefusesTheNext)
     }
     EXPECT_EQ(count(), 2);
     QmApplication->Services().Report()->RMReportQm1.PrintFileName.clear();
-    QmApplication->PiQmBillF9Print = false;
-    QmApplication->RgBillPrintQty = 0;
+    larktest::ChangeSettings([](TQmAppSettings &a) {
+        a.PiQmBillF9Print = false;
+        a.RgBillPrintQty = 0;
+    });
 }
 
 TEST(BillTemplateUpgrade, OldTemplatesOfANewerAccountSetAreRewrittenOnce)

@@ -55,7 +55,7 @@ bool columnShown(TBillStockPlain *form, const char *field)
 TEST_F(BillWindow, TaxTypeFlowsToEveryLineAndShowsOrHidesTheTaxColumns)
 {
     BoxAnswers boxes(ui::IDYES);
-    QmApplication->QmDeTaxRate = 13;
+    larktest::ChangeSettings([](TQmAppSettings &a) { a.QmDeTaxRate = 13; });
     open();
     ASSERT_TRUE(form->Features().FCalcTax);
     addLine(QStringLiteral("HP001"), 10);
@@ -153,7 +153,7 @@ TEST_F(BillWindow, BrowsePageFiltersByEachCondition)
     form->DBDateTimeEditBegin->setText(QStringLiteral("2000-01-01"));
     form->DBDATETimeEditEnd->setText(QStringLiteral("2000-01-31"));
     EXPECT_TRUE(listed().isEmpty());
-    QmApplication->RgViewBillDays = 7;
+    larktest::ChangeSettings([](TQmAppSettings &a) { a.RgViewBillDays = 7; });
     form->DBDATETimeEditEnd->setText(QDate::currentDate().toString(Qt::ISODate));
     const QStringList recent = listed();
     EXPECT_TRUE(recent.contains(other));
@@ -495,15 +495,15 @@ TEST_F(BillWindow, SaveChecksOfTheWindowRefuseAndKeepTheBill)
     form->SqlMaster->Edit();
     form->SqlMaster->FieldByName(QStringLiteral("ItemBh")).setValue(QStringLiteral("G001"));
     // The staff member when the account asks for one.
-    QmApplication->PiUseYwbhNeed = true;
+    larktest::ChangeSettings([](TQmAppSettings &a) { a.PiUseYwbhNeed = true; });
     EXPECT_EQ(refused(), QStringLiteral("经手人不能为空!"));
-    QmApplication->PiUseYwbhNeed = false;
+    larktest::ChangeSettings([](TQmAppSettings &a) { a.PiUseYwbhNeed = false; });
     // A bill date too far back for the date window; the message names the server's day.
-    QmApplication->PiBillNDateMin = 3;
+    larktest::ChangeSettings([](TQmAppSettings &a) { a.PiBillNDateMin = 3; });
     form->SqlMaster->Edit();
     form->SqlMaster->FieldByName(QStringLiteral("NDate")).setValue(db::Variant::fromDateTime(QDateTime::currentDateTime().addDays(-3)));
     EXPECT_TRUE(refused().contains(QDate::currentDate().addDays(-2).toString(Qt::ISODate)));
-    QmApplication->PiBillNDateMin = 0;
+    larktest::ChangeSettings([](TQmAppSettings &a) { a.PiBillNDateMin = 0; });
     // Far from the working date: No leaves the bill unsaved, silently.
     boxes.answer = ui::IDNO;
     boxes.texts.clear();
@@ -577,7 +577,7 @@ TEST_F(BillWindow, LookupConditionsOfTheHeaderEditors)
     form->QmSelectBoxMaster->SourceDb = QStringLiteral("KhdanEx");
     form->QmSelectBoxMaster->QmAlias = QStringLiteral("Khdan");
     EXPECT_EQ(form->QmSelectBoxMasterGetWhereEx(nullptr), QStringLiteral("KhdanEx.StopUse=0 and KhdanEx.ItemType<>8"));
-    QmApplication->PIBillXSUseVIP = true;
+    larktest::ChangeSettings([](TQmAppSettings &a) { a.PIBillXSUseVIP = true; });
     EXPECT_EQ(form->QmSelectBoxMasterGetWhereEx(nullptr), QStringLiteral("KhdanEx.StopUse=0"));
     std::unique_ptr<TDeeperBill> deeper(CreateForm(new TDeeperBill));
     deeper->setObjectName(QStringLiteral("BillJH3"));
@@ -585,7 +585,7 @@ TEST_F(BillWindow, LookupConditionsOfTheHeaderEditors)
     deeper->QmSelectBoxMaster->QmAlias = QStringLiteral("Khdan");
     EXPECT_EQ(deeper->QmSelectBoxMasterGetWhereEx(nullptr),
               QStringLiteral("KhdanEx.StopUse=0 and KhdanEx.ItemType in (11, 13, 20, 30) "));
-    QmApplication->RgCkType = 11;
+    larktest::ChangeSettings([](TQmAppSettings &a) { a.RgCkType = 11; });
     EXPECT_EQ(deeper->QmSelectBoxMasterGetWhereEx(nullptr), QStringLiteral("KhdanEx.StopUse=0"));
 
     // Staff: sales staff in use, or the header department's staff.
@@ -611,9 +611,9 @@ TEST_F(BillWindow, LookupConditionsOfTheHeaderEditors)
     form->SqlMaster->FieldByName(QStringLiteral("DeptBh")).setValue(QStringLiteral("001-"));
     // A line's warehouse lies below the bill's; elsewhere within the user's branch.
     EXPECT_EQ(form->QmSelectBoxDetailCkbhGetWhereEx(form->DBGridQm1), QStringLiteral("CkType.Key_ Like 'CK01%'"));
-    QmApplication->RgCkbh1 = QStringLiteral("FG01");
+    larktest::ChangeSettings([](TQmAppSettings &a) { a.RgCkbh1 = QStringLiteral("FG01"); });
     EXPECT_EQ(form->QmSelectBoxDetailCkbhGetWhereEx(form->DBEditCkbh), QStringLiteral("CkType.Key_ Like 'FG01%'"));
-    QmApplication->RgCkbh1.clear();
+    larktest::ChangeSettings([](TQmAppSettings &a) { a.RgCkbh1.clear(); });
     EXPECT_EQ(form->QmSelectBoxDetailCkbhGetWhereEx(form->DBEditCkbh), QString());
     // Picking an empty warehouse key changes nothing.
     form->SetHeaderWarehouse(QString());
@@ -630,9 +630,9 @@ TEST_F(BillWindow, PrintFromCodePreviewsTheSavedBillThroughItsTemplateAndKeepsTh
     open();
     const QString number = saveThreeLineBill(*this, form);
     // The print rule of the account set: an unaudited bill is refused.
-    QmApplication->QmPrintAuditingLevel = 1;
+    larktest::ChangeSettings([](TQmAppSettings &a) { a.QmPrintAuditingLevel = 1; });
     EXPECT_ANY_THROW(form->QmBtnPrintClick(nullptr));
-    QmApplication->QmPrintAuditingLevel = 0;
+    larktest::ChangeSettings([](TQmAppSettings &a) { a.QmPrintAuditingLevel = 0; });
 
     QString text;
     auto *timer = new QTimer(form);

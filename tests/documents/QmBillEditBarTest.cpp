@@ -96,7 +96,7 @@ protected:
     {
         BillWindow::SetUp();
         apply({});
-        QmApplication->PiUseFastBarcode = true;
+        larktest::ChangeSettings([](TQmAppSettings &a) { a.PiUseFastBarcode = true; });
         // A batch of one article only (the demo batches are shared by several).
         ExecSQL(QStringLiteral("DELETE FROM Inventory WHERE Scpc='T-ONLY-1'"));
         ExecSQL(QStringLiteral("INSERT INTO Inventory (Ckbh, Hpbh, Scpc, S_KCSL) VALUES ('CK01', 'HP081', 'T-ONLY-1', 5)"));
@@ -107,7 +107,7 @@ protected:
     void TearDown() override
     {
         apply({});
-        QmApplication->PiUseFastBarcode = false;
+        larktest::ChangeSettings([](TQmAppSettings &a) { a.PiUseFastBarcode = false; });
         BillWindow::TearDown();
     }
 
@@ -275,13 +275,13 @@ TEST_F(ScanBar, AnAmountLabelBuysWhatThePriceGives)
 TEST_F(ScanBar, CouponsOfRetailLinesGiveTheirArticleOnceAndRefuseUsedOnes)
 {
     BoxAnswers boxes(ui::IDYES);
-    QmApplication->PiDeBarcodeCoupon = true;
+    larktest::ChangeSettings([](TQmAppSettings &a) { a.PiDeBarcodeCoupon = true; });
     form->SqlDetail->setQmAlias(QStringLiteral("POSPSMX"));
     EXPECT_EQ(enter(QStringLiteral("J880001")), QString());
     EXPECT_EQ(lines(), QStringList{QStringLiteral("HP001 瓶 1 1")});
     EXPECT_EQ(enter(QStringLiteral("J880002")), QStringLiteral("J880002已经使用！"));
     // Without the option the code is an article code like any other.
-    QmApplication->PiDeBarcodeCoupon = false;
+    larktest::ChangeSettings([](TQmAppSettings &a) { a.PiDeBarcodeCoupon = false; });
     EXPECT_EQ(enter(QStringLiteral("J880001")), QStringLiteral("没有找到此条码的货品！"));
     EXPECT_EQ(form->SqlDetail->RecordCount(), 1);
 }
@@ -398,7 +398,7 @@ TEST_F(ScanBar, CouponsThatMayNotBeTakenAreRefusedWithTheirReason)
         ExecSQL(QStringLiteral("INSERT INTO QmCoupon (CouponNo, CouponCode, CouponType, Hpbh, HpUnitName, CouponAmt, NDateBegin, NDateEnd, StopUse) "
                                "VALUES (:P1, :P2, 1, 'HP001', '瓶', 0.5, :P3, :P4, :P5)"),
                 {QStringLiteral("Q") + QLatin1String(c.code), QString::fromLatin1(c.code), QString::fromLatin1(c.begin), QString::fromLatin1(c.end), c.stop});
-    QmApplication->PiDeBarcodeCoupon = true;
+    larktest::ChangeSettings([](TQmAppSettings &a) { a.PiDeBarcodeCoupon = true; });
     form->SqlDetail->setQmAlias(QStringLiteral("POSPSMX"));
     for (const Coupon &c : coupons)
         EXPECT_TRUE(enter(QString::fromLatin1(c.code)).startsWith(QString::fromUtf8(c.refusal))) << c.code;

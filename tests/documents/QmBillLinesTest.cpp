@@ -47,9 +47,11 @@ TEST_F(BillWindow, LineColumnsFollowTheUsersRightsAndTheOptions)
     };
     for (const ColumnCase &c : cases) {
         SCOPED_TRACE(c.what);
-        QmApplication->PIQmBillMxUseMultiCk = false;
-        QmApplication->PrQmIsLimitEditPrice = false;
-        QmApplication->PrQmIsLimitEditZk = false;
+        larktest::ChangeSettings([](TQmAppSettings &a) {
+            a.PIQmBillMxUseMultiCk = false;
+            a.PrQmIsLimitEditPrice = false;
+            a.PrQmIsLimitEditZk = false;
+        });
         delete form;
         open();
         // A taxed bill shows its tax columns (the amount with tax is never typed).
@@ -65,7 +67,7 @@ TEST_F(BillWindow, LineColumnsFollowTheUsersRightsAndTheOptions)
         }
     }
     // Row numbers only where the account shows them.
-    QmApplication->PiQmBillShowRowNo = true;
+    larktest::ChangeSettings([](TQmAppSettings &a) { a.PiQmBillShowRowNo = true; });
     GridEx().InitGridColumns(form->DBGridQm1);
     EXPECT_TRUE(form->DBGridQm1->indicator());
 }
@@ -73,7 +75,7 @@ TEST_F(BillWindow, LineColumnsFollowTheUsersRightsAndTheOptions)
 TEST_F(BillWindow, LineQuantityAndUnitAreLockedByWhatTheLineIs)
 {
     BoxAnswers boxes(ui::IDYES);
-    QmApplication->PiMultiUnit = true;
+    larktest::ChangeSettings([](TQmAppSettings &a) { a.PiMultiUnit = true; });
     open();
     addLine(QStringLiteral("HP001"), 2);
     // A serial-managed article takes its quantity from its serial numbers.
@@ -95,9 +97,9 @@ TEST_F(BillWindow, LineQuantityAndUnitAreLockedByWhatTheLineIs)
     EXPECT_FALSE(lockedOn("HP001", "S_SLUnit"));
     // The unit may change only with the option, and not for users whose
     // read-only fields name it.
-    QmApplication->PiMultiUnit = false;
+    larktest::ChangeSettings([](TQmAppSettings &a) { a.PiMultiUnit = false; });
     EXPECT_TRUE(lockedOn("HP001", "HpUnitName"));
-    QmApplication->PiMultiUnit = true;
+    larktest::ChangeSettings([](TQmAppSettings &a) { a.PiMultiUnit = true; });
     form->FPower->acReadOnlyMx = QStringLiteral("HpUnitName");
     EXPECT_TRUE(lockedOn("HP001", "HpUnitName"));
     // A user whose quantities are read-only keeps them so on every line, and
@@ -174,7 +176,7 @@ TEST_F(BillWindow, OperationsMenuFollowsThePageAndTheBillsState)
     form->FPower->acVoid = true;
     form->FPower->acBillDraft = true;
     form->FPower->acAuditingRe = true;
-    QmApplication->PrQmIsAllowExportExcel = false;
+    larktest::ChangeSettings([](TQmAppSettings &a) { a.PrQmIsAllowExportExcel = false; });
     auto offered = [this] {
         form->QmBtnOperationClick(form->QmBtnOperation);
         QStringList names;
@@ -224,7 +226,7 @@ TEST_F(BillWindow, OperationsMenuFollowsThePageAndTheBillsState)
     now = offered();
     EXPECT_EQ(has(now, {"NBillImportBat", "NBillAuditAll", "NBillAudit2All"}), QStringList());
     EXPECT_EQ(hasNone(now, {"NItemDelete", "NBillCopy", "NBillExport", "NBillListExp"}), QStringList());
-    QmApplication->PrQmIsAllowExportExcel = true;
+    larktest::ChangeSettings([](TQmAppSettings &a) { a.PrQmIsAllowExportExcel = true; });
     EXPECT_TRUE(offered().contains(QStringLiteral("NBillListExp")));
 }
 

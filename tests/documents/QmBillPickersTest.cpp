@@ -67,8 +67,10 @@ protected:
     void SetUp() override
     {
         BillWindow::SetUp();
-        QmApplication->PiMultiUnit = true;
-        QmApplication->PIQmBillMxUseMultiCk = true;
+        larktest::ChangeSettings([](TQmAppSettings &a) {
+            a.PiMultiUnit = true;
+            a.PIQmBillMxUseMultiCk = true;
+        });
         SysDataSet(QStringLiteral("SqlAccountOption"))->Open();
         open();
         QApplication::setActiveWindow(form);
@@ -77,8 +79,10 @@ protected:
     }
     void TearDown() override
     {
-        QmApplication->PiMultiUnit = false;
-        QmApplication->PIQmBillMxUseMultiCk = false;
+        larktest::ChangeSettings([](TQmAppSettings &a) {
+            a.PiMultiUnit = false;
+            a.PIQmBillMxUseMultiCk = false;
+        });
         FreePopupPickers();
         BillWindow::TearDown();
     }
@@ -468,11 +472,15 @@ protected:
 
 TEST_F(BillGridMenu, HistoryItemsFollowTheGridAndOpenTheirQueryWithTheLinesGoods)
 {
-    QmApplication->PrLinkViewXS = true;
-    QmApplication->PrLinkViewJh = true;
+    larktest::ChangeSettings([](TQmAppSettings &a) {
+        a.PrLinkViewXS = true;
+        a.PrLinkViewJh = true;
+    });
     const auto linksOff = qScopeGuard([] {
-        QmApplication->PrLinkViewXS = false;
-        QmApplication->PrLinkViewJh = false;
+        larktest::ChangeSettings([](TQmAppSettings &a) {
+            a.PrLinkViewXS = false;
+            a.PrLinkViewJh = false;
+        });
     });
     // The lines of a purchase bill: every goods item but the customer's sales.
     selectCell("Hpbh");

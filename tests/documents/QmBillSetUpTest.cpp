@@ -217,8 +217,10 @@ protected:
 
 TEST_F(BillSetUp, TheFormTakesTheSessionsAccountsTheStockPanelAndTheLookupDefaults)
 {
-    QmApplication->PiQmBillSQLInv = true;
-    QmApplication->PiQmBillMultiHpbhWarn = 1;
+    larktest::ChangeSettings([](TQmAppSettings &a) {
+        a.PiQmBillSQLInv = true;
+        a.PiQmBillMultiHpbhWarn = 1;
+    });
     TSetUpBill *bill = openSetUp();
 
     // The same article twice is not asked about.
@@ -255,8 +257,10 @@ TEST_F(BillSetUp, TheFormTakesTheSessionsAccountsTheStockPanelAndTheLookupDefaul
 
 TEST_F(BillSetUp, WithoutTheStockOptionNoSidePanelIsBuilt)
 {
-    QmApplication->PiQmBillSQLInv = false;
-    QmApplication->PiQmBillMultiHpbhWarn = 2;
+    larktest::ChangeSettings([](TQmAppSettings &a) {
+        a.PiQmBillSQLInv = false;
+        a.PiQmBillMultiHpbhWarn = 2;
+    });
     TSetUpBill *bill = openSetUp();
     EXPECT_EQ(bill->QmPanelRag, nullptr);
     EXPECT_FALSE(bill->BillEvent->QmAllowmultiHpbh);
@@ -266,7 +270,7 @@ TEST_F(BillSetUp, WithoutTheStockOptionNoSidePanelIsBuilt)
 
 TEST_F(BillSetUp, ThePriceTypeComboOffersThePurchaseCodesAndRepricesOnARightClick)
 {
-    QmApplication->PrViewCostPrice = false;
+    larktest::ChangeSettings([](TQmAppSettings &a) { a.PrViewCostPrice = false; });
     TSetUpBill *bill = openSetUp();
     TDBComboBoxQm *combo = bill->PriceTypeCombo();
     ASSERT_NE(combo, nullptr);

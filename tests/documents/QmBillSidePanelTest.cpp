@@ -29,13 +29,17 @@ protected:
         BillWindow::SetUp();
         // Every case starts without saved sizes.
         SetFormSizeStore({});
-        QmApplication->PiQmBillSQLInv = true;
-        QmApplication->PiQmBillImageLive = true;
+        larktest::ChangeSettings([](TQmAppSettings &a) {
+            a.PiQmBillSQLInv = true;
+            a.PiQmBillImageLive = true;
+        });
     }
     void TearDown() override
     {
-        QmApplication->PiQmBillSQLInv = false;
-        QmApplication->PiQmBillImageLive = false;
+        larktest::ChangeSettings([](TQmAppSettings &a) {
+            a.PiQmBillSQLInv = false;
+            a.PiQmBillImageLive = false;
+        });
         BillWindow::TearDown();
     }
 

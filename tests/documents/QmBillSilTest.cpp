@@ -25,16 +25,18 @@ protected:
     void SetUp() override
     {
         BillWindow::SetUp();
-        QmApplication->PiUseSerial = parts;
-        QmApplication->PiUseSerialQty = false;
-        QmApplication->PiUsePieQty = false;
+        larktest::ChangeSettings([&](TQmAppSettings &a) {
+            a.PiUseSerial = parts;
+            a.PiUseSerialQty = false;
+            a.PiUsePieQty = false;
+        });
         open();
         typeInto("DBEditItembh", QStringLiteral("G001"));
     }
 
     void TearDown() override
     {
-        QmApplication->PiUseSerial = 0;
+        larktest::ChangeSettings([](TQmAppSettings &a) { a.PiUseSerial = 0; });
         BillWindow::TearDown();
     }
 
@@ -360,7 +362,7 @@ namespace {
 TEST_F(BillSerials, ScannedSerialsBecomeRowsOfTheirLine)
 {
     BoxAnswers boxes(ui::IDOK);
-    QmApplication->PiUseSerialLen = 9;
+    larktest::ChangeSettings([](TQmAppSettings &a) { a.PiUseSerialLen = 9; });
     const auto reset = qScopeGuard([] { QmApplication->PiUseSerialLen = 0; });
     auto scan = [this](const QString &text) {
         form->EditBar->setText(text);

@@ -2,6 +2,7 @@
 // its gift, a refused top-up, a points change, a new member by mobile number,
 // and a card handed out on its first look-up.
 #include "retail/RetailSuite.h"
+#include "support/SessionValues.h"
 
 #include "components/edits/DBComboBoxQm.h"
 #include "core/QmPubUtilsNum.h"
@@ -144,8 +145,8 @@ TEST_F(MemberWindow, AMemberLookedUpAndSavedByKeysKeepsHisCardType)
 TEST_F(MemberWindow, ATransactionIsBookedToTheOperatorsShop)
 {
     const QString branches = QmApplication->RgCkbh1;
-    const auto restore = qScopeGuard([&] { QmApplication->RgCkbh1 = branches; });
-    QmApplication->RgCkbh1 = QStringLiteral("CK03;CK01");
+    const auto restore = qScopeGuard([&] { larktest::ChangeSettings([&](TQmAppSettings &a) { a.RgCkbh1 = branches; }); });
+    larktest::ChangeSettings([](TQmAppSettings &a) { a.RgCkbh1 = QStringLiteral("CK03;CK01"); });
     ExecSQL(QStringLiteral("DELETE FROM KHVIPSave WHERE CardNo IN ('V0005','V0006')"));
     {
         const auto w = openForKeys(TItem_KhVipCardsOut::Refill);

@@ -4,6 +4,7 @@
 // no template says so.
 
 #include "PosSupport.h"
+#include "support/SessionValues.h"
 
 #include "components/edits/DBComboBoxQm.h"
 #include "components/edits/DBEditQm.h"
@@ -176,7 +177,7 @@ TEST_F(PosCard, ASavedReceiptPrintsThroughItsTemplate)
     QmApplication->Services().CreateReport(SysPublic)->RMReportQm1.PrintFileName = pdf;
     const bool f9 = std::exchange(QmApplication->PiQmBillF9Print, true);
     const auto restore = qScopeGuard([f9] {
-        QmApplication->PiQmBillF9Print = f9;
+        larktest::ChangeSettings([&](TQmAppSettings &a) { a.PiQmBillF9Print = f9; });
         QmApplication->Services().CreateReport(SysPublic)->RMReportQm1.PrintFileName.clear();
     });
     ASSERT_NE(open(), nullptr);

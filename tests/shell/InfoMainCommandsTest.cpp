@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "ShellTestApp.h"
+#include "support/SessionValues.h"
 
 #include <QAction>
 #include <QMenu>
@@ -182,12 +183,16 @@ TEST_F(MainCommandTable, BranchAccountSetsLoseThePurchaseReports)
     answerRows([&](const QString &sql) {
         return sql.contains("FROM QmModule a") ? modules : QList<QVariantMap>{};
     });
-    QmApplication->SysBaseCkbh = QStringLiteral("CK01");
-    QmApplication->SysAccountType = 5;
+    larktest::ChangeSettings([](TQmAppSettings &a) {
+        a.SysBaseCkbh = QStringLiteral("CK01");
+        a.SysAccountType = 5;
+    });
     main = CreateInfoMain();
     QTest::qWait(20);
-    QmApplication->SysBaseCkbh.clear();
-    QmApplication->SysAccountType = 0;
+    larktest::ChangeSettings([&](TQmAppSettings &a) {
+        a.SysBaseCkbh.clear();
+        a.SysAccountType = 0;
+    });
     ASSERT_NE(main->Menu("MBillCGRpt"), nullptr);
     EXPECT_FALSE(main->Menu("MBillCGRpt")->menuAction()->isVisible());
     ASSERT_NE(main->Menu("MBillXsRpt"), nullptr);

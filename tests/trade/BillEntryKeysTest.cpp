@@ -5,6 +5,7 @@
 // is read back after each save.
 
 #include "SalesTestSupport.h"
+#include "support/SessionValues.h"
 
 #include "components/edits/QtyPanel.h"
 #include "components/grid/LineUnits.h"
@@ -207,8 +208,8 @@ TEST_F(EntryKeys, ANewLineTakesThePriceOfTheBillsPriceKind)
 {
     billtest::BoxAnswers boxes(ui::IDYES);
     const bool costRight = QmApplication->PrViewCostPrice;
-    QmApplication->PrViewCostPrice = false;
-    const auto restore = qScopeGuard([costRight] { QmApplication->PrViewCostPrice = costRight; });
+    larktest::ChangeSettings([](TQmAppSettings &a) { a.PrViewCostPrice = false; });
+    const auto restore = qScopeGuard([costRight] { larktest::ChangeSettings([costRight](TQmAppSettings &a) { a.PrViewCostPrice = costRight; }); });
 
     struct Row {
         const char *item;

@@ -3,6 +3,7 @@
 // when the options say so.
 
 #include "SalesTestSupport.h"
+#include "support/SessionValues.h"
 
 using namespace salestest;
 
@@ -20,8 +21,10 @@ protected:
 
     static void setOptions(bool codes, bool barcodes)
     {
-        QmApplication->PIBillXSHpbhKh = codes;
-        QmApplication->PIBillXSBarcodeKh = barcodes;
+        larktest::ChangeSettings([&](TQmAppSettings &a) {
+            a.PIBillXSHpbhKh = codes;
+            a.PIBillXSBarcodeKh = barcodes;
+        });
     }
 
     QString enter(const QString &text) { return billtest::EnterInBar(*bill, text); }

@@ -3,6 +3,7 @@
 // pop-up (F1), the rest in cash, Alt+O; then what the server took from the
 // card and what it says the bill still owes.
 #include "SalesTestSupport.h"
+#include "support/SessionValues.h"
 
 #include "components/grid/DBGridQm.h"
 
@@ -35,8 +36,8 @@ TEST_F(SalesServer, AMembersCardPaysPartOfADeliveryAndTheServerTakesItFromTheCar
 {
     billtest::BoxAnswers boxes(ui::IDYES);
     // The account set sells to members on its sales bills (销售单据使用会员).
-    QmApplication->PIBillXSUseVIP = true;
-    const auto restore = qScopeGuard([] { QmApplication->PIBillXSUseVIP = false; });
+    larktest::ChangeSettings([](TQmAppSettings &a) { a.PIBillXSUseVIP = true; });
+    const auto restore = qScopeGuard([] { larktest::ChangeSettings([](TQmAppSettings &a) { a.PIBillXSUseVIP = false; }); });
     const QString member = QStringLiteral("V0001");
     const double balance = value(QStringLiteral("SELECT J_VIPJE AS V FROM Khdan WHERE ItemBh=:P1"), {member});
     ASSERT_GT(balance, 10);
