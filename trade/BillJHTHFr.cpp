@@ -73,10 +73,14 @@ const billlink::Link kReceiptLink = {
     "BZ_JHTHMX",
     "S_SLUnit",
     [](const db::DataSet &row) {
-        return row.FieldByName(QStringLiteral("S_SLUnit")).asFloat() - row.FieldByName(QStringLiteral("S_THSLUnit")).asFloat();
+        billtables::JHMx r;
+        r.Bind(row);
+        return r.S_SLUnit.num() - r.S_THSLUnit.num();
     },
     [](const db::DataSet &row) {
-        return row.FieldByName(QStringLiteral("S_THSL")).asFloat() >= row.FieldByName(QStringLiteral("S_SL")).asFloat();
+        billtables::JHMx r;
+        r.Bind(row);
+        return r.S_THSL.num() >= r.S_SL.num();
     },
     "LinkUseNo",
     "BillJhOrderLinkThsl",
@@ -120,11 +124,11 @@ void TBillJHTH::FormCreate(QObject *Sender)
 {
     m_refund->OpenLists();
     QmBillJhPriceZero = HasPriceZeroRight();
-    PiDeThType = GetOptionInt(QStringLiteral("DeThType"));
-    PiBillJhOrderLinkThsl = GetOptionBool(QStringLiteral("BillJhOrderLinkThsl"));
-    PiQmBillUseTransport = GetOptionBool(QStringLiteral("QmBillUseTransport"));
-    m_refund->cashMethod = QmApplication ? QmApplication->QmDeJhFkfs : QString();
-    KeepGoodsCategory(QmApplication && QmApplication->PIBillJHPayHPType);
+    PiDeThType = Session().OptionInt(QStringLiteral("DeThType"));
+    PiBillJhOrderLinkThsl = Session().OptionBool(QStringLiteral("BillJhOrderLinkThsl"));
+    PiQmBillUseTransport = Session().OptionBool(QStringLiteral("QmBillUseTransport"));
+    m_refund->cashMethod = Session().App.QmDeJhFkfs;
+    KeepGoodsCategory(Session().App.PIBillJHPayHPType);
     TQmBillStock::FormCreate(Sender);
     Features().FCalcQtyMustPositive = true;
 }
@@ -132,9 +136,9 @@ void TBillJHTH::FormCreate(QObject *Sender)
 void TBillJHTH::FormShow(QObject *Sender)
 {
     TQmBillStock::FormShow(Sender);
-    QmLabelzk->setVisible(QmApplication && QmApplication->PiBillJHDiscount);
+    QmLabelzk->setVisible(Session().App.PiBillJHDiscount);
     DBNUmberEditQmzk->setVisible(QmLabelzk->isVisibleTo(this));
-    if (QmApplication && QmApplication->PrHideJHAmount) {
+    if (Session().App.PrHideJHAmount) {
         m_amounts.front().label->hide();
         m_amounts.front().editor->hide();
         DBEditDue->setDataField(QString());

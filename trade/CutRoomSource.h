@@ -19,7 +19,7 @@
 namespace cutroom {
 
 // The settings file of the program folder.
-QString SettingsFile();
+QString SettingsFile(const QString &appPath);
 // The query of the cutting bills the settings file names.
 QString Query(const QString &settingsFile);
 

@@ -34,7 +34,7 @@ void TSelectData_DF::SetupUi()
     auto *column = new QVBoxLayout(this);
     column->setContentsMargins(8, 8, 8, 44);
     auto *bar = new QHBoxLayout;
-    const QDate from = MyLocale.LoginDate.isValid() ? MyLocale.LoginDate.date() : QDate::currentDate();
+    const QDate from = Session().Locale.LoginDate.isValid() ? Session().Locale.LoginDate.date() : QDate::currentDate();
     DBDATETimeEditBegin = ui::CreateNamed<QDateEdit>(this, "DBDATETimeEditBegin");
     DBDATETimeEditEnd = ui::CreateNamed<QDateEdit>(this, "DBDATETimeEditEnd");
     DBDATETimeEditBegin->setDate(from);

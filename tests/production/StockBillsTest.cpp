@@ -22,6 +22,7 @@
 #include "production/BillZZFr.h"
 #include "trade/BillZCFr.h"
 #include "support/WhenShown.h"
+#include "support/SessionValues.h"
 
 #include <QAction>
 #include <QCheckBox>
@@ -308,7 +309,6 @@ TEST_F(StockBills, ATransferMovesEachColourAndSizeInOneOrTwoSteps)
     billtest::BoxAnswers boxes(ui::IDYES);
     const auto restore = qScopeGuard([] {
         SetOption(QStringLiteral("QmBillZCUseReceive"), QString());
-        MyLocale.LoginUserID = QStringLiteral("SYSTEM");
     });
     const QString transit =
         QStringLiteral("SELECT coalesce(sum(S_SL), 0) AS V FROM vInventoryTransit WHERE Ckbh='CK02' AND Hpbh='HP089'");
@@ -344,7 +344,7 @@ TEST_F(StockBills, ATransferMovesEachColourAndSizeInOneOrTwoSteps)
         // Its maker cannot confirm the receipt; another user can.
         bill->QmEventUpdateState(bill);
         EXPECT_FALSE(bill->QmBtnReceive->isEnabled());
-        MyLocale.LoginUserID = QStringLiteral("CK02USER");
+        larktest::UseSession([](TQmSession &s) { s.Locale.LoginUserID = QStringLiteral("CK02USER"); });
         bill->QmEventUpdateState(bill);
         ASSERT_TRUE(bill->QmBtnReceive->isEnabled());
         bill->QmBtnReceive->click();
@@ -352,7 +352,7 @@ TEST_F(StockBills, ATransferMovesEachColourAndSizeInOneOrTwoSteps)
         EXPECT_DOUBLE_EQ(ragStock("CK02", "02", "M"), in02 + 1);
         EXPECT_DOUBLE_EQ(ragStock("CK01", "01", "S"), out01 - 2) << "the sender's stock left once";
         EXPECT_DOUBLE_EQ(value(transit), 0);
-        MyLocale.LoginUserID = QStringLiteral("SYSTEM");
+        QmApplication->RenewSession();
         delete bill;
     }
 }

@@ -15,6 +15,7 @@
 #include "trade/BillZCFr.h"
 #include "components/pickers/SelectFormFr.h"
 #include "support/WhenShown.h"
+#include "support/SessionValues.h"
 
 #include <QAction>
 #include <QMenu>
@@ -206,9 +207,10 @@ TEST_F(EntryKeys, TheTotalsAddNoBoxesToBottlesAndFollowTheTypedLine)
 TEST_F(EntryKeys, ANewLineTakesThePriceOfTheBillsPriceKind)
 {
     billtest::BoxAnswers boxes(ui::IDYES);
-    const bool costRight = QmApplication->PrViewCostPrice;
-    QmApplication->PrViewCostPrice = false;
-    const auto restore = qScopeGuard([costRight] { QmApplication->PrViewCostPrice = costRight; });
+    const bool costRight = QmApplication->Session()->App.PrViewCostPrice;
+    larktest::ChangeSettings([](TQmAppSettings &s) { s.PrViewCostPrice = false; });
+    const auto restore =
+        qScopeGuard([costRight] { larktest::ChangeSettings([costRight](TQmAppSettings &s) { s.PrViewCostPrice = costRight; }); });
 
     struct Row {
         const char *item;

@@ -14,6 +14,7 @@
 #include "trade/BillJHFr.h"
 #include "trade/CutRoomSource.h"
 #include "trade/BillJHOrderFr.h"
+#include "trade/BillJHQuoteFr.h"
 #include "trade/SelectData_DFFr.h"
 
 #include <QDateEdit>
@@ -23,6 +24,7 @@
 #include "trade/BillJHTHFr.h"
 #include "trade/BillXSRules.h"
 #include "trade/BillXSTHFr.h"
+#include "support/SessionValues.h"
 
 #include <QFile>
 #include <QScopeGuard>
@@ -482,6 +484,22 @@ TEST_F(PurchaseServer, AReceiptAndAReturnFindEveryColumnOfTheirTables)
     EXPECT_EQ(receipt->Lines.JHOrderID.field(), receipt->SqlDetail->FindField(QStringLiteral("jhorderid")));
 }
 
+// The order and the inquiry name their columns through their tables'
+// handles as well: every column of the order's header, lines and
+// colour/size rows, and of the inquiry's header, is found when they open.
+TEST_F(PurchaseServer, AnOrderAndAnInquiryFindEveryColumnOfTheirTables)
+{
+    billtest::BoxAnswers boxes(ui::IDYES);
+    TBillJHOrder *order = open<TBillJHOrder>("NBillJHOrder", "BillJHOrder");
+    TBillJHQuote *inquiry = open<TBillJHQuote>("NBillJHQuote", "BillJHQuote");
+    ASSERT_TRUE(order && inquiry);
+    EXPECT_EQ(fields::missing(order->Head.all()), QStringList());
+    EXPECT_EQ(fields::missing(order->Lines.all()), QStringList());
+    ASSERT_TRUE(order->SqlRag->Active());
+    EXPECT_EQ(fields::missing(order->Rag.all()), QStringList());
+    EXPECT_EQ(fields::missing(inquiry->Head.all()), QStringList());
+}
+
 TEST_F(PurchaseServer, TheDueDateFollowsTheSuppliersTermsWhenTheBillDateChanges)
 {
     billtest::BoxAnswers boxes(ui::IDYES);
@@ -646,9 +664,8 @@ TEST_F(PurchaseServer, TheOrdersCuttingRoomButtonImportsTheTickedRowsByKeyboard)
 {
     billtest::BoxAnswers boxes(ui::IDYES);
     CutRoom room;
-    const QString appPath = MyLocale.AppPath;
-    MyLocale.AppPath = room.dir.path() + u'/';
-    const auto restore = qScopeGuard([&] { MyLocale.AppPath = appPath; });
+    larktest::UseSession([&room](TQmSession &s) { s.Locale.AppPath = room.dir.path() + u'/'; });
+    const auto restore = qScopeGuard([] { QmApplication->RenewSession(); });
     TBillJHOrder *order = open<TBillJHOrder>("NBillJHOrder", "BillJHOrder");
     ASSERT_NE(order, nullptr);
     order->activateWindow();
