@@ -442,9 +442,10 @@ QStringList TBillJHOrder::ImportCutRows(db::DataSet &rows)
     const bool ask = QmSelectBoxDetail->IsMultiAsk;
     QmSelectBoxDetail->IsMultiAsk = false;
     const auto restore = qScopeGuard([this, ask] { QmSelectBoxDetail->IsMultiAsk = ask; });
-    auto text = [&rows](const char *f) { return rows.FieldByName(QLatin1String(f)).asString(); };
+    cutroom::Row R;
+    R.Bind(rows);
     for (rows.First(); !rows.Eof(); rows.Next()) {
-        const QString cut = text("fCutBillNo"), item = text("fItemNo");
+        const QString cut = R.fCutBillNo.text(), item = R.fItemNo.text();
         // 1. the line of this cutting bill, or a new one for its goods
         if (!SqlDetail->Locate(Lines.BZ_JHOrderMx5.name(), db::Variant(cut))) {
             SqlDetail->Append();
@@ -460,18 +461,18 @@ QStringList TBillJHOrder::ImportCutRows(db::DataSet &rows)
         const QString hpbh = Lines.Hpbh.text();
         const QString color = GetSQLValue(QStringLiteral("SELECT c.ColorBh FROM Hpdan h INNER JOIN vItem_ColorGroupMx c ON c.GroupBh=h.ColorGroup "
                                                          "WHERE h.Hpbh=:P1 AND c.ColorName=:P2"),
-                                          {hpbh, text("fColor")}, QStringLiteral("ColorBh"))
+                                          {hpbh, R.fColor.text()}, QStringLiteral("ColorBh"))
                                   .toString();
         if (color.isEmpty()) {
-            errors << hpbh + QStringLiteral("未找到对应的颜色:") + text("fColor");
+            errors << hpbh + QStringLiteral("未找到对应的颜色:") + R.fColor.text();
             continue;
         }
         const QString size = GetSQLValue(QStringLiteral("SELECT s.SizeBh FROM Hpdan h INNER JOIN vItem_SizeGroupMx s ON s.GroupBh=h.SizeGroup "
                                                         "WHERE h.Hpbh=:P1 AND s.SizeName=:P2"),
-                                         {hpbh, text("fSize")}, QStringLiteral("SizeBh"))
+                                         {hpbh, R.fSize.text()}, QStringLiteral("SizeBh"))
                                  .toString();
         if (size.isEmpty()) {
-            errors << hpbh + QStringLiteral("未找到对应的尺码:") + text("fSize");
+            errors << hpbh + QStringLiteral("未找到对应的尺码:") + R.fSize.text();
             continue;
         }
         // 3. the colour/size row adds the quantity
@@ -484,7 +485,7 @@ QStringList TBillJHOrder::ImportCutRows(db::DataSet &rows)
             Rag.ColorBh.set(color);
             Rag.SizeBh.set(size);
         }
-        Rag.S_SL.set(Rag.S_SL.num() + rows.FieldByName(QLatin1String("fQty")).asFloat());
+        Rag.S_SL.set(Rag.S_SL.num() + R.fQty.num());
         SqlRag->Post();
         // 4. the line's quantity is its rows'
         double sum = 0;
@@ -516,7 +517,7 @@ int TBillJHOrder::LoadInquiryLines(db::DataSet &rows, const std::vector<db::Book
     inquiry.Bind(rows);
     if (!chosen.empty() && rows.BookmarkValid(chosen.front()) && Head.Ywbh.isEmpty()) {
         rows.GotoBookmark(chosen.front());
-        Head.Ywbh.setValue(rows.FieldByName(QLatin1String("Ywbh")).value());
+        Head.Ywbh.setValue(inquiry.Ywbh.value());
     }
     billlink::Link link = kInquiryLink;
     link.skip = [this, &inquiry](const db::DataSet &) { return billlink::AnyLineHolds(*SclDetail, "JHID", inquiry.IdenGuid.text()); };

@@ -152,7 +152,7 @@ void TBillZc::SqlMasterAfterOpen(db::DataSet &DataSet)
     SqlMaster->SetFieldDefaultEvent(Head.Ckbhto.name(), false);
     // A warehouse code (or name) typed into 调入仓库 is taken as if picked;
     // an unknown one opens the picker.
-    if (db::Field *name = SqlMaster->FindField(QStringLiteral("CkmcTo")))
+    if (db::Field *name = CkmcTo.field())
         name->OnSetText = [this](db::Field &, const QString &text) { typedReceivingWarehouse(text); };
 }
 

@@ -24,7 +24,6 @@
 #include "trade/BillJHTHFr.h"
 #include "trade/BillXSRules.h"
 #include "trade/BillXSTHFr.h"
-#include "support/SessionValues.h"
 
 #include <QFile>
 #include <QScopeGuard>
@@ -664,8 +663,14 @@ TEST_F(PurchaseServer, TheOrdersCuttingRoomButtonImportsTheTickedRowsByKeyboard)
 {
     billtest::BoxAnswers boxes(ui::IDYES);
     CutRoom room;
-    larktest::UseSession([&room](TQmSession &s) { s.Locale.AppPath = room.dir.path() + u'/'; });
-    const auto restore = qScopeGuard([] { QmApplication->RenewSession(); });
+    // The program folder as a login sets it: the locale and the session made from it.
+    const QString appPath = MyLocale.AppPath;
+    MyLocale.AppPath = room.dir.path() + u'/';
+    QmApplication->RenewSession();
+    const auto restore = qScopeGuard([&] {
+        MyLocale.AppPath = appPath;
+        QmApplication->RenewSession();
+    });
     TBillJHOrder *order = open<TBillJHOrder>("NBillJHOrder", "BillJHOrder");
     ASSERT_NE(order, nullptr);
     order->activateWindow();
