@@ -5,6 +5,7 @@
 #include "components/grid/DBGridQm.h"
 #include "core/QmDataSetFx.h"
 #include "core/QmPubUtils.h"
+#include "core/QmSession.h"
 #include "core/QmPubUtilsText.h"
 #include "platform/ui/FormBuilder.h"
 

@@ -63,6 +63,17 @@ const kit::LookupRow<X> kLookups[] = {
      "TransportItembh", "(ItemType=4)"},
 };
 
+// A receipt line JHTHSELECTJH offers: what it received and what of it went back.
+struct ReceiptLine
+{
+    fields::Num S_SL{"S_SL"};
+    fields::Num S_SLUnit{"S_SLUnit"};
+    fields::Num S_THSL{"S_THSL"};
+    fields::Num S_THSLUnit{"S_THSLUnit"};
+
+    explicit ReceiptLine(const db::DataSet &row) { fields::bindAll(row, std::tie(S_SL, S_SLUnit, S_THSL, S_THSLUnit)); }
+};
+
 const billlink::Link kReceiptLink = {
     "JHTHSELECTJH",
     {{"BillNo", "LinkBillNo"}, {"UseNo", "LinkUseNo"}, {"IdenGuid", "LinkGuid"}},
@@ -73,13 +84,11 @@ const billlink::Link kReceiptLink = {
     "BZ_JHTHMX",
     "S_SLUnit",
     [](const db::DataSet &row) {
-        billtables::JHMx r;
-        r.Bind(row);
+        const ReceiptLine r(row);
         return r.S_SLUnit.num() - r.S_THSLUnit.num();
     },
     [](const db::DataSet &row) {
-        billtables::JHMx r;
-        r.Bind(row);
+        const ReceiptLine r(row);
         return r.S_THSL.num() >= r.S_SL.num();
     },
     "LinkUseNo",

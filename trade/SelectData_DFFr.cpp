@@ -1,6 +1,7 @@
 #include "trade/SelectData_DFFr.h"
 
 #include "core/QmPubUtils.h"
+#include "core/QmSession.h"
 #include "platform/ui/FormBuilder.h"
 #include "trade/CutRoomSource.h"
 
