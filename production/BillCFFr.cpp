@@ -14,6 +14,7 @@
 #include "core/SysPublicFx.h"
 #include "documents/QmBillEngine.h"
 #include "documents/WindowKit.h"
+#include "production/GoodsRows.h"
 
 #include <QLabel>
 
@@ -90,11 +91,11 @@ void TBillCf::DBEditQmScpc2EditButtons0Click(QObject *)
 void TBillCf::FormCreate(QObject *Sender)
 {
     TQmBillAssembly::FormCreate(Sender);
-    if (GetOptionBool(QStringLiteral("UseScpc2"), QString(), false))
+    if (Session().OptionBool(QStringLiteral("UseScpc2"), QString(), false))
         for (QWidget *w : {static_cast<QWidget *>(findChild<QLabel *>(QStringLiteral("QmLabelScpc2"))), static_cast<QWidget *>(DBEditQmScpc2)})
             if (w)
                 w->show();
-    if (!QmApplication || !QmApplication->PrViewCostPrice)
+    if (!Session().App.PrViewCostPrice)
         for (const char *name : {"QmLabelCost", "DBEditQm10"})
             if (auto *w = findChild<QWidget *>(QLatin1String(name)))
                 w->hide();
@@ -177,7 +178,7 @@ void TBillCf::BillEventBillGetPrice(QObject *)
 {
     const TDataSetQm *goods = Engine().CurrentGoods;
     if (goods && goods->Active() && !goods->IsEmpty())
-        Lines.D_DJ.setValue(goods->FieldByName(QStringLiteral("Cost_Price")).value());
+        Lines.D_DJ.setValue(goodsrows::bound<goodsrows::Goods>(*goods).Cost_Price.value());
 }
 
 void TBillCf::QmSelectBoxMasterSetTextAfter(db::Field *Sender, const QString &Text)

@@ -77,7 +77,7 @@ void TBillCsMachProject::SetupUi()
 void TBillCsMachProject::FormCreate(QObject *Sender)
 {
     // Algorithms 1: purchase price types, the cost price first for who may see it.
-    const bool costs = !QmApplication || !QmApplication->PrHideJHPrice;
+    const bool costs = !Session().App.PrHideJHPrice;
     UsePurchasePriceTypes(QString(), QString(), costs ? QStringLiteral("21") : QStringLiteral("0"), false);
     TQmBillStock::FormCreate(Sender);
 }
@@ -85,7 +85,7 @@ void TBillCsMachProject::FormCreate(QObject *Sender)
 void TBillCsMachProject::SqlMasterNewRecord(db::DataSet &DataSet)
 {
     TQmBillStock::SqlMasterNewRecord(DataSet);
-    const db::Variant day = MyLocale.LoginDate.isValid() ? db::Variant::fromDateTime(MyLocale.LoginDate) : db::Variant();
+    const db::Variant day = Session().Locale.LoginDate.isValid() ? db::Variant::fromDateTime(Session().Locale.LoginDate) : db::Variant();
     Head.EndDate.setValue(day);
     Head.Begindate.setValue(day);
 }
@@ -134,7 +134,7 @@ void TBillCsMachProject::SqlDetailAfterScroll(db::DataSet &DataSet)
         SetLineColumnReadOnly(L.Hpbh.name(), taken || InSemicolonList(readOnly, L.Hpbh.name()));
     if (LineColumn(L.HpUnitName.name()))
         SetLineColumnReadOnly(L.HpUnitName.name(), taken || InSemicolonList(readOnly, L.HpUnitName.name())
-                                                       || !(QmApplication && QmApplication->PiMultiUnit));
+                                                       || !Session().App.PiMultiUnit);
 }
 
 void TBillCsMachProject::DBGridQm1GetCellParams(int Column, db::Field *Field, grid::CellParams &Params)

@@ -15,6 +15,7 @@
 #include "core/QmPubUtilsText.h"
 #include "documents/RagCross.h"
 #include "documents/WindowKit.h"
+#include "production/GoodsRows.h"
 
 #include <QLabel>
 #include <QScopeGuard>
@@ -68,7 +69,7 @@ void TBillCsMachStock::FormCreate(QObject *Sender)
 
 void TBillCsMachStock::FormShow(QObject *Sender)
 {
-    PiQmBillCheckBarcode = GetOptionBool(QStringLiteral("QmBillCheckBarcode"));
+    PiQmBillCheckBarcode = Session().OptionBool(QStringLiteral("QmBillCheckBarcode"));
     TMaterialBill::FormShow(Sender);
 }
 
@@ -78,8 +79,9 @@ void TBillCsMachStock::BillEventBillGetPrice(QObject *)
     OpenSQL(QStringLiteral("SELECT D_SJCsMach, D_JH FROM Hpdan Where Hpbh=:P1"), TVarArray{Lines.Hpbh.value()}, &goods);
     if (goods.IsEmpty())
         return;
-    Lines.D_DJ.setValue(goods.GetFieldValue(QStringLiteral("D_SJCsMach")));
-    Lines.D_Inven.setValue(goods.GetFieldValue(QStringLiteral("D_JH")));
+    const auto g = goodsrows::bound<goodsrows::Goods>(goods);
+    Lines.D_DJ.set(g.D_SJCsMach.num());
+    Lines.D_Inven.set(g.D_JH.num());
 }
 
 void TBillCsMachStock::BillEventBillMasterSum(QObject *Sender)
@@ -119,7 +121,7 @@ void TBillCsMachStock::SqlRagAfterOpen(db::DataSet &DataSet)
 void TBillCsMachStock::DBGridQm1QmSetColumnEvent(QObject *Sender)
 {
     TMaterialBill::DBGridQm1QmSetColumnEvent(Sender);
-    if (!(QmApplication && QmApplication->PrViewCostPrice))
+    if (!Session().App.PrViewCostPrice)
         ShowLineColumns({"D_Inven", "J_Inven"}, false);
 }
 
@@ -189,7 +191,7 @@ void TBillCsMachStock::SqlRagBeforePost(db::DataSet &DataSet)
     if (!Blank(*SqlDetail, "LinkGuid") && Blank(*SqlRag, "LinkGuid") && RagRowOfLine()
         && FindOneRag(QStringLiteral("Select IdenGuid From CsMachiningRag Where BillMxGuid=:P1 and ColorBh=:P2 and SizeBh=:P3"),
                       Lines.LinkGuid.value(), source))
-        SetRag("LinkGuid", source.GetFieldValue(QStringLiteral("IdenGuid")));
+        SetRag("LinkGuid", db::Variant(goodsrows::bound<billtables::CsMachiningRag>(source).IdenGuid.text()));
 }
 
 // A line taken from an order comes back in the order's colours and sizes.

@@ -24,6 +24,7 @@
 #include "platform/ui/FormBuilder.h"
 #include "platform/ui/FormUtils.h"
 #include "platform/ui/MessageBox.h"
+#include "production/GoodsRows.h"
 
 #include <QCheckBox>
 #include <QLabel>
@@ -59,6 +60,27 @@ const kit::ButtonRow<X> kButtons[] = {
     {"QmBtnLinkOrder", "调生产计划单", into<&X::QmBtnLinkOrder>},
     {"QmBtnLinkPDMach", "调生产任务单", into<&X::QmBtnLinkPDMach>, kit::Hidden},
 };
+
+// A material row of a product's bill of materials (HpListStruAll) with its cost.
+struct BomMaterial
+{
+    fields::Text Ckbh{"Ckbh"};
+    fields::Text Hpbh{"Hpbh"};
+    fields::Text HpUnitName{"HpUnitName"};
+    fields::Num S_SLSing{"S_SLSing"};
+    fields::Num Cost_Price{"Cost_Price"};
+
+    auto all() { return std::tie(Ckbh, Hpbh, HpUnitName, S_SLSing, Cost_Price); }
+    void Bind(const db::DataSet &ds) { fields::bindAll(ds, all()); }
+};
+
+// The key of the one colour/size row a query found.
+QString foundRow(const db::DataSet &found)
+{
+    fields::Guid key{"IdenGuid"};
+    key.bind(found);
+    return key.text();
+}
 
 double num(const TDataSetQm &ds, const char *field)
 {
@@ -184,7 +206,7 @@ void TBillCsMachining::DBEditQm1EditButtons0Click(QObject *)
 {
     if (QmEvent->QmReadOnly || !SqlMaster->Active() || SqlMaster->IsEmpty())
         return;
-    if (PopSelectItemTypeExecute(DBEditQm1, QStringLiteral("CKTYPE0"), SqlMaster->GetFieldValue(QStringLiteral("Ckbhto")).toString()))
+    if (PopSelectItemTypeExecute(DBEditQm1, QStringLiteral("CKTYPE0"), Head.Ckbhto.text()))
         SetIssuingWarehouse(PopSelectItemTypeGetKey(QStringLiteral("CKTYPE0")));
 }
 
@@ -193,9 +215,9 @@ void TBillCsMachining::SetIssuingWarehouse(const QString &key)
     if (key.isEmpty())
         return;
     EditRow(*SqlMaster);
-    SqlMaster->FieldByName(QStringLiteral("Ckbhto")).setValue(key);
+    Head.Ckbhto.set(key);
     SqlMaster->Post();
-    SetInEveryRow(*SqlDetailMx, QStringLiteral("Ckbh"), SqlMaster->GetFieldValue(QStringLiteral("Ckbhto")));
+    SetInEveryRow(*SqlDetailMx, Materials.Ckbh.name(), db::Variant(Head.Ckbhto.text()));
 }
 
 // Whether the order went out shows in the check box's caption and colour.
@@ -206,19 +228,32 @@ void TBillCsMachining::showSendOut()
     DBCheckBoxIsSendOut->setStyleSheet(sent ? QStringLiteral("color: green") : QStringLiteral("color: blue"));
 }
 
+void TBillCsMachining::SqlMasterAfterOpen(db::DataSet &DataSet)
+{
+    Head.Bind(*SqlMaster);
+    TMaterialBill::SqlMasterAfterOpen(DataSet);
+}
+
+void TBillCsMachining::SqlDetailAfterOpen(db::DataSet &DataSet)
+{
+    Lines.Bind(*SqlDetail);
+    LineIsSerial.bind(*SqlDetail);
+    TMaterialBill::SqlDetailAfterOpen(DataSet);
+}
+
 void TBillCsMachining::SqlMasterNewRecord(db::DataSet &DataSet)
 {
     TMaterialBill::SqlMasterNewRecord(DataSet);
-    if (MyLocale.LoginDate.isValid())
-        SqlMaster->FieldByName(QStringLiteral("EndDate")).setValue(db::Variant::fromDateTime(MyLocale.LoginDate));
-    SqlMaster->FieldByName(QStringLiteral("Ckbhto")).setValue(SqlMaster->GetFieldValue(QStringLiteral("Ckbh")));
+    if (Session().Locale.LoginDate.isValid())
+        Head.EndDate.set(Session().Locale.LoginDate);
+    Head.Ckbhto.set(Head.Ckbh.text());
 }
 
 void TBillCsMachining::SqlDetailNewRecord(db::DataSet &DataSet)
 {
     TMaterialBill::SqlDetailNewRecord(DataSet);
-    SetLine("EndDate", SqlMaster->GetFieldValue(QStringLiteral("EndDate")));
-    SetLine("MxRuncancel", SqlMaster->GetFieldValue(QStringLiteral("runcancel")));
+    SetLine("EndDate", SqlMaster->GetFieldValue(Head.EndDate.name()));
+    SetLine("MxRuncancel", db::Variant(Head.runcancel.flag()));
 }
 
 // What is still to come back, never below 0; a line not fully back is open again.
@@ -268,8 +303,8 @@ void TBillCsMachining::rescaleMaterials()
 
 void TBillCsMachining::SqlDetailMxNewRecord(db::DataSet &)
 {
-    Materials.BillMxGuid.setValue(SqlDetail->GetFieldValue(QStringLiteral("IdenGuid")));
-    Materials.Ckbh.setValue(SqlMaster->GetFieldValue(QStringLiteral("Ckbhto")));
+    Materials.BillMxGuid.set(Lines.IdenGuid.text());
+    Materials.Ckbh.set(Head.Ckbhto.text());
 }
 
 void TBillCsMachining::SqlDetailMxFieldChange(db::Field &Sender)
@@ -326,27 +361,27 @@ void TBillCsMachining::SqlRagBeforePost(db::DataSet &DataSet)
     TDataSetQm source(nullptr, QStringLiteral("RagSource"));
     if (!Blank(*SqlDetail, "LinkGuid") && Blank(*SqlRag, "LinkGuid")
         && FindOneRag(QStringLiteral("Select IdenGuid From CsMachProjectRag where BillMxGuid=:P1 and Colorbh=:P2 and Sizebh=:P3"),
-                      SqlDetail->GetFieldValue(QStringLiteral("LinkGuid")), source))
-        SetRag("LinkGuid", source.GetFieldValue(QStringLiteral("IdenGuid")));
-    SetRag("LinkOrderBillNo", SqlDetail->GetFieldValue(QStringLiteral("LinkOrderBillNo")).toString());
+                      db::Variant(Lines.LinkGuid.text()), source))
+        SetRag("LinkGuid", db::Variant(foundRow(source)));
+    SetRag("LinkOrderBillNo", Lines.LinkOrderBillNo.text());
     if (!Blank(*SqlDetail, "LinkOrderGuid") && Blank(*SqlRag, "LinkOrderGuid")
         && FindOneRag(QStringLiteral("SELECT IdenGuid From XSOrderRag where BillMxGuid=:P1 and Colorbh=:P2 and Sizebh=:P3 "),
-                      SqlDetail->GetFieldValue(QStringLiteral("LinkOrderGuid")), source))
-        SetRag("LinkOrderGuid", source.GetFieldValue(QStringLiteral("IdenGuid")).toString());
+                      db::Variant(Lines.LinkOrderGuid.text()), source))
+        SetRag("LinkOrderGuid", foundRow(source));
 }
 
 // A product taken from a plan is made in the plan's colours and sizes.
 void TBillCsMachining::SqlRagCrossQmRagEditGetColorSize(const QString &ColorGroup, const QString &)
 {
     if (!Blank(*SqlDetail, "LinkBillNo"))
-        RagListsOfSource(QStringLiteral("CsMachProjectRag"), SqlDetail->GetFieldValue(QStringLiteral("LinkGuid")).toString(), ColorGroup);
+        RagListsOfSource(QStringLiteral("CsMachProjectRag"), Lines.LinkGuid.text(), ColorGroup);
 }
 
 void TBillCsMachining::BillEventBillGetPrice(QObject *Sender)
 {
     TMaterialBill::BillEventBillGetPrice(Sender);
     const db::Variant price = GetSQLValue(QStringLiteral("SELECT D_SJCsMach FROM Hpdan Where Hpbh=:P1"),
-                                          {SqlDetail->GetFieldValue(QStringLiteral("Hpbh"))}, QStringLiteral("D_SJCsMach"));
+                                          {Lines.Hpbh.text()}, QStringLiteral("D_SJCsMach"));
     if (!price.isNull())
         SetLine("D_DJ", price);
 }
@@ -360,9 +395,10 @@ void TBillCsMachining::QmSelectBoxHpbhSetTextAfter(db::Field *, const QString &)
 void TBillCsMachining::TakeMaterialGoods(const db::DataSet &goods)
 {
     EditRow(*SqlDetailMx);
-    SqlDetailMx->FieldByName(QStringLiteral("HpUnitName")).setValue(goods.FieldByName(QStringLiteral("UnitName")).value());
-    SqlDetailMx->FieldByName(QStringLiteral("HpUnitRate")).setValue(goods.FieldByName(QStringLiteral("UnitRate")).value());
-    SqlDetailMx->FieldByName(QStringLiteral("D_DJ")).setValue(goods.FieldByName(QStringLiteral("Cost_Price")).value());
+    const auto g = goodsrows::bound<goodsrows::Goods>(goods);
+    Materials.HpUnitName.setValue(g.UnitName.value());
+    Materials.HpUnitRate.setValue(g.UnitRate.value());
+    Materials.D_DJ.setValue(g.Cost_Price.value());
     FieldLinkValue(*SqlDetailMx, QString(), kMaterialGoods, const_cast<db::DataSet *>(&goods), QString());
 }
 
@@ -376,27 +412,30 @@ void TBillCsMachining::LoadMaterials()
 {
     if (SqlDetail->State() == db::DataSetState::Edit || SqlDetail->State() == db::DataSetState::Insert)
         SqlDetail->Post();
-    const QString product = SqlDetail->GetFieldValue(QStringLiteral("Hpbh")).toString();
-    const QString line = SqlDetail->GetFieldValue(QStringLiteral("IdenGuid")).toString();
+    const QString product = Lines.Hpbh.text();
+    const QString line = Lines.IdenGuid.text();
     TDataSetQm bom(nullptr, QStringLiteral("SqlBom"));
     OpenSQL(QStringLiteral("Select * From HpListStruAll Where DefaID=1 and Prhpbh=:P1"), TVarArray{product}, &bom);
     if (!SqlDetailMx->Active())
         return;
+    BomMaterial b;
+    b.Bind(bom);
     for (bom.First(); !bom.Eof(); bom.Next()) {
-        if (SqlDetailMx->Locate(QStringLiteral("BillMxGuid;Hpbh"), {db::Variant(line), bom.GetFieldValue(QStringLiteral("Hpbh"))}))
+        if (SqlDetailMx->Locate(QStringLiteral("BillMxGuid;Hpbh"), {db::Variant(line), db::Variant(b.Hpbh.text())}))
             SqlDetailMx->Edit();
         else
             SqlDetailMx->Append();
-        for (const char *f : {"Ckbh", "Hpbh", "HpUnitName"})
-            SqlDetailMx->FieldByName(QLatin1String(f)).setValue(bom.GetFieldValue(QLatin1String(f)));
+        Materials.Ckbh.set(b.Ckbh.text());
+        Materials.Hpbh.set(b.Hpbh.text());
+        Materials.HpUnitName.set(b.HpUnitName.text());
         TDataSetQm goods(nullptr, QStringLiteral("SqlMaterialGoods"));
-        OpenSQL(QStringLiteral("SELECT * FROM HpdanEx Where Hpbh=:P1 and UnitName=:P2"),
-                TVarArray{bom.GetFieldValue(QStringLiteral("Hpbh")), bom.GetFieldValue(QStringLiteral("HpUnitName"))}, &goods);
+        OpenSQL(QStringLiteral("SELECT * FROM HpdanEx Where Hpbh=:P1 and UnitName=:P2"), TVarArray{b.Hpbh.text(), b.HpUnitName.text()},
+                &goods);
         if (!goods.IsEmpty())
             TakeMaterialGoods(goods);
-        SqlDetailMx->FieldByName(QStringLiteral("S_SLSing")).setValue(bom.GetFieldValue(QStringLiteral("S_SLSing")));
-        SqlDetailMx->FieldByName(QStringLiteral("D_DJ")).setValue(bom.GetFieldValue(QStringLiteral("Cost_Price")));
-        SqlDetailMx->FieldByName(QStringLiteral("Cost_Price")).setValue(bom.GetFieldValue(QStringLiteral("Cost_Price")));
+        Materials.S_SLSing.set(b.S_SLSing.num());
+        Materials.D_DJ.set(b.Cost_Price.num());
+        Materials.Cost_Price.set(b.Cost_Price.num());
         SqlDetailMx->Post();
     }
     SqlDetail->Edit();
@@ -407,12 +446,14 @@ void TBillCsMachining::QmEventUpdateState(QObject *Sender)
     TMaterialBill::QmEventUpdateState(Sender);
     if (!SqlMaster->Active() || SqlMaster->IsEmpty())
         return;
-    const bool paused = SqlMaster->GetFieldValue(QStringLiteral("runcancel")).toBool();
+    const bool paused = Head.runcancel.flag();
     QmLabelStateEx->setText(GetLangText(paused ? QStringLiteral("TxBillDate_RunCancel") : QStringLiteral("TxBillDate_Runend")));
     QmLabelStateEx->setStyleSheet(paused ? QStringLiteral("color: red") : QStringLiteral("color: green"));
-    QmLabelStateEx->setVisible(paused || SqlMaster->GetFieldValue(QStringLiteral("RunEnd")).toBool());
+    QmLabelStateEx->setVisible(paused || Head.RunEnd.flag());
     // The processor stays once products came back.
-    const bool received = AnyLine([](const db::DataSet &l) { return l.FieldByName(QStringLiteral("S_JHSL")).asFloat() != 0; });
+    billtables::CsMachiningMx line;
+    line.Bind(*SclDetail);
+    const bool received = AnyLine([&line](const db::DataSet &) { return line.S_JHSL.num() != 0; });
     DBEditItembh->setReadOnlyDe(received || QmEvent->QmReadOnly);
     const QString why = received ? GetLangText(QStringLiteral("BillCgOrder_jhsl")) : QString();
     DBEditItembh->setToolTip(why);
@@ -443,7 +484,7 @@ void TBillCsMachining::DBGridQm1GetCellParams(int Column, db::Field *Field, grid
         return;
     if (Line("S_SLUnit") <= Line("S_JHSLUnit") && SqlDetail->State() != db::DataSetState::Insert)
         Params.fontColor = Qt::darkGreen;
-    else if (SqlDetail->GetFieldValue(QStringLiteral("IsRework")).toBool())
+    else if (Lines.IsRework.flag())
         Params.fontColor = Qt::blue;
 }
 
@@ -489,7 +530,7 @@ void TBillCsMachining::TakeTaskLines(TDataSetQm &rows, const Chosen &chosen)
         CopyFromRow(row, {{"KHOrderBillNo", "KhOrderBillNo"}, {"LinkPDMachGuid", "IdenGuid"}});
         SetArticleFrom(row);
         // Serial goods and goods in colours and sizes take their quantity from their own rows.
-        if (!SqlDetail->GetFieldValue(QStringLiteral("ISSil")).toBool() && Line("BarcodeType") == 9)
+        if (!LineIsSerial.flag() && Line("BarcodeType") == 9)
             SetLine("S_SLUnit", Row(row, "S_SLUnf"));
     });
     QmEventUpdateState(this);

@@ -27,6 +27,10 @@ public:
     ~TBillCsMachining() override;
 
     TDataSetQm *SqlDetailMx = nullptr;
+    billtables::CsMachining Head;
+    billtables::CsMachiningMx Lines;
+    // Whether the line's goods are kept by serial number, joined from the goods.
+    fields::Flag LineIsSerial{"ISSil"};
     // The planned materials' columns, bound when they open.
     billtables::CsMachiningMx2 Materials;
     TDataSourceQm *DataSourceDetailMx = nullptr;
@@ -43,7 +47,9 @@ public:
     TDBCheckBoxQm *DBCheckBoxIsSendOut = nullptr;
     TQmSelectBox *QmSelectBoxHpbh = nullptr;
 
+    void SqlMasterAfterOpen(db::DataSet &DataSet) override;
     void SqlMasterNewRecord(db::DataSet &DataSet) override;
+    void SqlDetailAfterOpen(db::DataSet &DataSet) override;
     void SqlDetailNewRecord(db::DataSet &DataSet) override;
     void SqlDetailFieldChange(db::Field &Sender) override;
     void SqlRagNewRecord(db::DataSet &DataSet) override;

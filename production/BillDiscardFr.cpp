@@ -53,7 +53,7 @@ void TBillDisCard::SetupUi()
 
 void TBillDisCard::FormCreate(QObject *Sender)
 {
-    const bool costs = QmApplication && QmApplication->PrViewCostPrice;
+    const bool costs = Session().App.PrViewCostPrice;
     UsePurchasePriceTypes(QString(), QString(), costs ? QStringLiteral("20") : QStringLiteral("0"), true);
     TQmBillStock::FormCreate(Sender);
 }

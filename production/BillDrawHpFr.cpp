@@ -73,7 +73,7 @@ void TBillDrawHp::FormCreate(QObject *Sender)
 {
     // The stock a requisition takes is checked when it is saved.
     Engine().Features.FCalcKcWar = true;
-    PiUseScpcAutoSelect = GetOptionBool(QStringLiteral("UseScpcAutoSelect"), QString(), false);
+    PiUseScpcAutoSelect = Session().OptionBool(QStringLiteral("UseScpcAutoSelect"), QString(), false);
     TMaterialBill::FormCreate(Sender);
 }
 
@@ -124,10 +124,14 @@ void TBillDrawHp::BillEventBillCheckRag(QObject *)
 void TBillDrawHp::markAddition(TDataSetQm &rows)
 {
     const bool mark = Head.IsAddition.flag();
-    if (!rows.Active() || rows.IsEmpty() || rows.GetFieldValue(QStringLiteral("IsAddition")).toBool() == mark)
+    // The addition mark the lines and colour/size rows carry as the header does.
+    fields::Flag addition{"IsAddition"};
+    if (rows.Active())
+        addition.bind(rows);
+    if (!rows.Active() || rows.IsEmpty() || addition.flag() == mark)
         return;
     EditRow(rows);
-    rows.FieldByName(QStringLiteral("IsAddition")).setValue(mark);
+    addition.set(mark);
 }
 
 void TBillDrawHp::BillEventBillGetPrice(QObject *)

@@ -13,6 +13,7 @@
 #include "core/QmMessages.h"
 #include "core/QmPubUtilsText.h"
 #include "documents/WindowKit.h"
+#include "production/GoodsRows.h"
 
 #include <QAction>
 #include <QLabel>
@@ -76,7 +77,7 @@ void TBillDrawReHp::SetupUi()
 
 void TBillDrawReHp::FormCreate(QObject *Sender)
 {
-    PiUseScpcAutoSelect = GetOptionBool(QStringLiteral("UseScpcAutoSelect"), QString(), false);
+    PiUseScpcAutoSelect = Session().OptionBool(QStringLiteral("UseScpcAutoSelect"), QString(), false);
     TMaterialBill::FormCreate(Sender);
 }
 
@@ -188,10 +189,11 @@ void TBillDrawReHp::PickBatch()
     const QString hpbh = Lines.Hpbh.text();
     const QString self = Lines.IdenGuid.text();
     QString exclude;
-    AnyLine([&](const db::DataSet &line) {
-        const QString batch = line.FieldByName(QStringLiteral("Scpc")).asString();
-        if (line.FieldByName(QStringLiteral("Hpbh")).asString() == hpbh && !batch.isEmpty()
-            && line.FieldByName(QStringLiteral("IdenGuid")).asString() != self)
+    billtables::DrawReHpMx line;
+    line.Bind(*SclDetail);
+    AnyLine([&](const db::DataSet &) {
+        const QString batch = line.Scpc.text();
+        if (line.Hpbh.text() == hpbh && !batch.isEmpty() && line.IdenGuid.text() != self)
             exclude = AddWithSep(exclude, QStringLiteral("Scpc <>%1").arg(SQLQuote(batch)), QStringLiteral(" and "));
         return false;
     });
@@ -199,7 +201,7 @@ void TBillDrawReHp::PickBatch()
         exclude = QStringLiteral(" and ") + exclude;
     QmSelectBoxDetail->IsMultiAsk = false;
     const auto back = qScopeGuard([this] {
-        QmSelectBoxDetail->IsMultiAsk = !(QmApplication && QmApplication->PiQmBillMultiHpbhWarn == 1);
+        QmSelectBoxDetail->IsMultiAsk = Session().App.PiQmBillMultiHpbhWarn != 1;
         SQLScpc->Close();
     });
     OpenSQL(QStringLiteral("SELECT Top 1 hpbh, scpc, scpc2, scdate, bzdate,s_kcsl, cost_price, j_kcje\r\nFROM Inventory Where s_kcsl <>0 and Ckbh=:Ckbh and Hpbh=:Hpbh")
@@ -208,7 +210,8 @@ void TBillDrawReHp::PickBatch()
     if (SQLScpc->IsEmpty())
         return;
     EditRow(*SqlDetail);
-    Lines.Scpc.setValue(SQLScpc->GetFieldValue(QStringLiteral("scpc")));
-    Lines.Scpc2.setValue(SQLScpc->GetFieldValue(QStringLiteral("scpc2")));
-    Lines.S_SL.setValue(SQLScpc->GetFieldValue(QStringLiteral("s_kcsl")));
+    const auto batch = goodsrows::bound<goodsrows::Batch>(*SQLScpc);
+    Lines.Scpc.set(batch.Scpc.text());
+    Lines.Scpc2.set(batch.Scpc2.text());
+    Lines.S_SL.set(batch.S_KCSL.num());
 }

@@ -27,6 +27,7 @@
 #include "production/HandleValues.h"
 #include "production/ProductionRules.h"
 #include "production/ProductionSelections.h"
+#include "production/GoodsRows.h"
 
 #include <QComboBox>
 #include <QDir>
@@ -193,7 +194,7 @@ void TBillHpListStru::SetupUi()
 void TBillHpListStru::FormCreate(QObject *Sender)
 {
     // Algorithms 1.
-    if (!GetOptionBool(QStringLiteral("BillHpListStruLinkXSOrder"))) {
+    if (!Session().OptionBool(QStringLiteral("BillHpListStruLinkXSOrder"))) {
         for (const char *name : {"QmLabelLinkOrderBillNo", "QmLabelLinkOrderUseNo", "QmLabelKhOrderBillNo"})
             delete findChild<QLabel *>(QLatin1String(name));
         delete DBEditLinkOrderBillNo;
@@ -203,7 +204,7 @@ void TBillHpListStru::FormCreate(QObject *Sender)
         DBEditLinkOrderBillNo = DBEditLinkOrderUseNo = DBEditKhOrderBillNo = nullptr;
         QmBtnXSOrder = nullptr;
     }
-    PiBillHpListStruQtyBySing = GetOptionBool(QStringLiteral("BillHpListStruQtyBySing"));
+    PiBillHpListStruQtyBySing = Session().OptionBool(QStringLiteral("BillHpListStruQtyBySing"));
     SQLProc->setQmAlias(QStringLiteral("HpWorkLineMx"));
     SQLProc->SetCommandText(GetDBSetSQL(SQLProc) + QStringLiteral(" WHERE ") + QStringLiteral("BillGuid=:WorkLineGuid"));
     SQLProc->AfterOpen = [this](db::DataSet &) {
@@ -378,8 +379,8 @@ void TBillHpListStru::BillEventBillGetPrice(QObject *)
     if (!goods || !goods->Active() || goods->IsEmpty())
         return;
     const double rate = Lines.HpUnitRate.num();
-    Lines.D_DJ.set(goods->GetFieldValue(QStringLiteral("Cost_Price")).toDouble() * (rate == 0 ? 1 : rate)
-                  / (goods->GetFieldValue(QStringLiteral("UnitRate")).toDouble() > 0 ? goods->GetFieldValue(QStringLiteral("UnitRate")).toDouble() : 1));
+    const auto g = goodsrows::bound<goodsrows::Goods>(*goods);
+    Lines.D_DJ.set(g.Cost_Price.num() * (rate == 0 ? 1 : rate) / (g.UnitRate.num() > 0 ? g.UnitRate.num() : 1));
 }
 
 void TBillHpListStru::BillEventBillMasterSum(QObject *Sender)
@@ -502,7 +503,11 @@ QString TBillHpListStru::QmQueryExpGetWhereEx(QObject *Sender)
 
 QString TBillHpListStru::QmQueryExpGetRowExp(TDataSetQm *StruFilter)
 {
-    const QString field = StruFilter ? StruFilter->GetFieldValue(QStringLiteral("Col_Field")).toString().trimmed() : QString();
+    // The column the query's condition row stands for.
+    fields::Text column{"Col_Field"};
+    if (StruFilter)
+        column.bind(*StruFilter);
+    const QString field = StruFilter ? column.trimmed() : QString();
     if (field.compare(QLatin1String("HpListStruMx.hpbh"), Qt::CaseInsensitive) != 0)
         return {};
     const QString own = QmQueryExp->GetQueryRowExp(false);
@@ -661,7 +666,10 @@ void TBillHpListStru::RefreshTree()
     if (code.isEmpty() || !QmTreeView1)
         return;
     QmTreeView1->clear();
-    auto *root = new QTreeWidgetItem(QmTreeView1, {code + QStringLiteral("  ") + SqlMaster->GetFieldValue(QStringLiteral("Hpmc")).toString()});
+    // The product's name the header joins to its code.
+    fields::Text productName{"Hpmc"};
+    productName.bind(*SqlMaster);
+    auto *root = new QTreeWidgetItem(QmTreeView1, {code + QStringLiteral("  ") + productName.text()});
     root->setData(0, Qt::UserRole, code);
     QStringList path{code};
     addTreeNodes(root, code, path);

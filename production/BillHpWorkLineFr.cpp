@@ -83,16 +83,23 @@ void TBillHpWorkLine::FormCreate(QObject *Sender)
     TQmBillStock::FormCreate(Sender);
 }
 
+void TBillHpWorkLine::SqlMasterAfterOpen(db::DataSet &DataSet)
+{
+    Head.Bind(*SqlMaster);
+    TQmBillStock::SqlMasterAfterOpen(DataSet);
+}
+
 void TBillHpWorkLine::SqlDetailNewRecord(db::DataSet &DataSet)
 {
     TQmBillStock::SqlDetailNewRecord(DataSet);
-    SqlDetail->FieldByName(QStringLiteral("IdCol")).setValue(steps(*SqlDetail) + 1);
+    Lines.IdCol.set(steps(*SqlDetail) + 1);
 }
 
 void TBillHpWorkLine::SqlDetailAfterOpen(db::DataSet &DataSet)
 {
+    Lines.Bind(*SqlDetail);
     TQmBillStock::SqlDetailAfterOpen(DataSet);
-    SqlDetail->setSort(QStringLiteral("IdCol"));
+    SqlDetail->setSort(Lines.IdCol.name());
     for (TQmSelectBox *box : {QmSelectWorkProc, QmSelectWorkCenter, QmSelectWorkGroup, QmSelectBoxOutSupplier, QmSelectBoxWorkerBh})
         box->setFocusControl(DBGridQm1);
 }
@@ -111,8 +118,7 @@ void TBillHpWorkLine::SqlDetailAfterDelete(db::DataSet &)
     const db::Bookmark here = SqlDetail->GetBookmark();
     for (; !SqlDetail->Eof(); SqlDetail->Next()) {
         SqlDetail->Edit();
-        db::Field &id = SqlDetail->FieldByName(QStringLiteral("IdCol"));
-        id.setValue(id.asInteger() - 1);
+        Lines.IdCol.set(Lines.IdCol.integer() - 1);
         SqlDetail->Post();
     }
     SqlDetail->GotoBookmark(here);
@@ -133,19 +139,20 @@ void TBillHpWorkLine::QmBtnSaveClick(QObject *Sender)
     // 1.
     PostPendingEdits();
     // 2. the work centre of every step
-    if (AnyLine([](const db::DataSet &l) {
-            return !l.FieldByName(QStringLiteral("WorkProcBh")).asString().isEmpty()
-                   && l.FieldByName(QStringLiteral("WorkCenterBh")).asString().isEmpty();
-        }))
+    billtables::HpWorkLineMx step;
+    step.Bind(*SclDetail);
+    if (AnyLine([&step](const db::DataSet &) { return !step.WorkProcBh.isEmpty() && step.WorkCenterBh.isEmpty(); }))
         RaiseMsg(QStringLiteral("#BillHpWorkLine3"));
     // 3. one default routing per product
-    const QString product = SqlMaster->GetFieldValue(QStringLiteral("Hpbh")).toString();
-    if (SqlMaster->GetFieldValue(QStringLiteral("DefaID")).toBool() && !product.isEmpty()) {
+    const QString product = Head.Hpbh.text();
+    if (Head.DefaId.flag() && !product.isEmpty()) {
         TDataSetQm other(nullptr, QStringLiteral("OtherDefault"));
         OpenSQL(QStringLiteral("Select BillNo from HpWorkLine  Where DefaId =1 and hpbh=:P1 and IdenGuid<>:P2"),
-                {product, SqlMaster->GetFieldValue(QStringLiteral("IdenGuid")).toString()}, &other);
+                {product, Head.IdenGuid.text()}, &other);
+        billtables::HpWorkLine found;
+        found.Bind(other);
         if (!other.IsEmpty()
-            && MsgBoxFmt(QStringLiteral("BillHpWorkLine0"), {other.GetFieldValue(QStringLiteral("BillNo")).toString()},
+            && MsgBoxFmt(QStringLiteral("BillHpWorkLine0"), {found.BillNo.text()},
                          ui::MB_YESNO | ui::MB_DEFBUTTON2) != ui::IDYES)
             throw ui::EAbort();
     }
@@ -159,7 +166,10 @@ void TBillHpWorkLine::QmSelectBoxMasterSetTextAfter(db::Field *Sender, const QSt
     if (TDataSetQm *row = QmSelectBoxMaster->SQLDataSet; row && row->Active() && !row->IsEmpty()) {
         if (SqlMaster->State() == db::DataSetState::Browse)
             SqlMaster->Edit();
-        SqlMaster->FieldByName(QStringLiteral("HpUnitName")).setValue(row->GetFieldValue(QStringLiteral("HpUnit")));
+        // The goods' base unit, as the goods list names it.
+        fields::Text unit{"HpUnit"};
+        unit.bind(*row);
+        Head.HpUnitName.set(unit.text());
     }
 }
 
@@ -176,11 +186,17 @@ void TBillHpWorkLine::QmSelectWorkProcSetTextAfter(db::Field *Sender, const QStr
 void TBillHpWorkLine::QmSelectBoxOutSupplierSetTextAfter(db::Field *Sender, const QString &)
 {
     TDataSetQm &D = *SqlDetail;
-    const bool outside = !D.GetFieldValue(QStringLiteral("OutSupplier")).toString().isEmpty();
-    D.FieldByName(QStringLiteral("IsOutProc")).setValue(outside ? 1 : 0);
+    const bool outside = !Lines.OutSupplier.isEmpty();
+    Lines.IsOutProc.set(outside ? 1 : 0);
     TDataSetQm *row = QmSelectBoxOutSupplier->SQLDataSet;
-    if (db::Field *name = D.FindField(QStringLiteral("OutSuppName")))
-        name->setValue(outside && row && row->Active() && !row->IsEmpty() ? row->GetFieldValue(QStringLiteral("Itemmc")) : db::Variant(QString()));
+    if (Lines.OutSuppName) {
+        // The supplier's name in the supplier list's row.
+        fields::Text supplierName{"Itemmc"};
+        const bool found = outside && row && row->Active() && !row->IsEmpty();
+        if (found)
+            supplierName.bind(*row);
+        Lines.OutSuppName.set(found ? supplierName.text() : QString());
+    }
     if (outside && Sender)
         FieldLinkValue(*Sender, QStringLiteral("Gysdan"), QStringLiteral("OutSuppName;OutSuppTel;OutSuppSJ;OutSuppFax;GysdanEx.*;Gysdan.*"));
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "documents/BillTables.h"
 #include "documents/QmBillStockFr.h"
 
 // The routing of a product: its processes in order (IdCol 1 … n), each with
@@ -21,7 +22,11 @@ public:
     // The worker of a step (alias RydanSelect), bringing his name and department.
     TQmSelectBox *QmSelectBoxWorkerBh = nullptr;
 
+    billtables::HpWorkLine Head;
+    billtables::HpWorkLineMx Lines;
+
     void FormCreate(QObject *Sender) override;
+    void SqlMasterAfterOpen(db::DataSet &DataSet) override;
     void SqlDetailNewRecord(db::DataSet &DataSet) override;
     void SqlDetailAfterOpen(db::DataSet &DataSet) override;
     void SqlDetailFieldChange(db::Field &Sender) override;

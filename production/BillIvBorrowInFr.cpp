@@ -116,8 +116,8 @@ void TBillIvBorrowIn::SqlRagAfterOpen(db::DataSet &DataSet)
 void TBillIvBorrowIn::SqlMasterNewRecord(db::DataSet &DataSet)
 {
     TQmBillStock::SqlMasterNewRecord(DataSet);
-    if (MyLocale.LoginDate.isValid())
-        Head.EndDate.set(MyLocale.LoginDate);
+    if (Session().Locale.LoginDate.isValid())
+        Head.EndDate.set(Session().Locale.LoginDate);
 }
 
 void TBillIvBorrowIn::SqlDetailNewRecord(db::DataSet &DataSet)

@@ -19,6 +19,7 @@
 #include "core/QmQueryExp.h"
 #include "core/SysPublicFx.h"
 #include "documents/WindowKit.h"
+#include "production/StockCountRows.h"
 #include "platform/ui/MessageBox.h"
 
 #include <QAction>
@@ -86,7 +87,7 @@ void TBillPDBill::SetupUi()
 void TBillPDBill::FormCreate(QObject *Sender)
 {
     TQmBillStock::FormCreate(Sender);
-    Features().FCalcQtyMustPositive = GetOptionBool(QStringLiteral("PDBillQtyNeg"), QString(), false);
+    Features().FCalcQtyMustPositive = Session().OptionBool(QStringLiteral("PDBillQtyNeg"), QString(), false);
 }
 
 void TBillPDBill::FormShow(QObject *Sender)
@@ -99,7 +100,7 @@ void TBillPDBill::FormShow(QObject *Sender)
             w->hide();
     SBillPdBill_Hint1 = GetLangText(QStringLiteral("BillPDBill_Hint1"));
     SBillPdBill_Hint2 = GetLangText(QStringLiteral("BillPDBill_Hint2"));
-    PiQmUseCheckPad = GetOptionBool(QStringLiteral("QmUseCheckPad"), QString(), false);
+    PiQmUseCheckPad = Session().OptionBool(QStringLiteral("QmUseCheckPad"), QString(), false);
     QmBtnCheckPad->setVisible(PiQmUseCheckPad);
     if (!PDCountExists(false) && EditPageActive())
         QmBtnTabSwitch->click();
@@ -108,7 +109,7 @@ void TBillPDBill::FormShow(QObject *Sender)
 bool TBillPDBill::PDCountExists(bool RaiseIfNone)
 {
     QString sql = QStringLiteral("SELECT IdenCol FROM PD Where BillNo='NEW'");
-    const QString first = QmApplication ? QmApplication->RgCkbh1.section(u';', 0, 0) : QString();
+    const QString first = Session().App.RgCkbh1.section(u';', 0, 0);
     if (!first.isEmpty())
         sql += QStringLiteral(" and Ckbh=") + SQLQuote(first);
     TDataSetQm open(nullptr, QStringLiteral("SQLPDOpen"));
@@ -127,8 +128,10 @@ void TBillPDBill::PDCountLink()
         Head.PDIdenGuid->clear();
         return;
     }
-    const db::Variant id = count.GetFieldValue(QStringLiteral("IdenGuid"));
-    const db::Variant when = count.GetFieldValue(QStringLiteral("NDate"));
+    stockcount::Count c;
+    c.Bind(count);
+    const db::Variant id = count.GetFieldValue(c.IdenGuid.name());
+    const db::Variant when = count.GetFieldValue(c.NDate.name());
     if (Head.PDIdenGuid.text() != id.toString())
         Head.PDIdenGuid.setValue(id);
     if (Head.NDate.value() != when)
@@ -158,12 +161,14 @@ void TBillPDBill::showCount()
         QmLabelPDCount->setText(SqlMaster->IsEmpty() ? QString() : QStringLiteral("没有进行中的盘点"));
         return;
     }
-    const QString warehouse = text(*pd, "Ckmc").isEmpty() ? text(*pd, "Ckbh") : text(*pd, "Ckmc");
-    const QString start = pd->FieldByName(QStringLiteral("NDate")).value().toQDateTime().toString(QStringLiteral("yyyy-MM-dd HH:mm"));
-    if (pd->FieldByName(QStringLiteral("IsPdEnd")).asInteger() == 0)
+    stockcount::Count c;
+    c.Bind(*pd);
+    const QString warehouse = c.Ckmc.isEmpty() ? c.Ckbh.text() : c.Ckmc.text();
+    const QString start = c.NDate.dateTime().toString(QStringLiteral("yyyy-MM-dd HH:mm"));
+    if (!c.IsPdEnd.flag())
         QmLabelPDCount->setText(QStringLiteral("所属盘点：%1 %2 开始，盈亏按开始时的账面库存计算").arg(warehouse, start));
     else
-        QmLabelPDCount->setText(QStringLiteral("所属盘点：%1 %2 %3 开始，已结束").arg(text(*pd, "BillNo"), warehouse, start));
+        QmLabelPDCount->setText(QStringLiteral("所属盘点：%1 %2 %3 开始，已结束").arg(c.BillNo.text(), warehouse, start));
 }
 
 void TBillPDBill::QmBtnNewBillClick(QObject *Sender)
@@ -185,8 +190,11 @@ void TBillPDBill::SqlMasterNewRecord(db::DataSet &DataSet)
     // The default warehouse, else the first warehouse being counted.
     TDataSetQm counted(nullptr, QStringLiteral("SQLPDWarehouse"));
     if (OpenSQL(QLatin1String(kCountOfWarehouse), {Head.Ckbh.value()}, &counted) < 1
-        && OpenSQL(QStringLiteral("Select TOP 1 Ckbh From PD Where IsPdEnd=0 "), &counted) > 0)
-        Head.Ckbh.setValue(counted.GetFieldValue(QStringLiteral("Ckbh")));
+        && OpenSQL(QStringLiteral("Select TOP 1 Ckbh From PD Where IsPdEnd=0 "), &counted) > 0) {
+        stockcount::Count c;
+        c.Bind(counted);
+        Head.Ckbh.set(c.Ckbh.text());
+    }
     Head.PdBillNo.set(QStringLiteral("NEW"));
     PDCountLink();
 }
@@ -263,7 +271,9 @@ void TBillPDBill::warnMovedSinceStart()
                 {L.Ckbh.value(), L.Hpbh.value(), L.Scpc.text(), L.Scpc2.text()}, &stock)
         != 1)
         return;
-    const double now = stock.FieldByName(QStringLiteral("S_KCSL")).asFloat();
+    stockcount::Book held;
+    held.Bind(stock);
+    const double now = held.S_KCSL.num();
     const double book = L.S_KCSL.num();
     if (std::abs(now - book) < 0.00005)
         return;
@@ -286,16 +296,18 @@ void TBillPDBill::readBookStock()
                              {Head.PDIdenGuid.value(), L.Ckbh.value(), L.Hpbh.value(), L.Scpc.text(), L.Scpc2.text()}, &book);
     const db::SlotSuspend<db::FieldNotify> quiet(SqlDetail->OnFieldChange);
     if (rows == 1) {
-        L.S_KCSL.setValue(book.GetFieldValue(QStringLiteral("S_KCSL")));
-        L.S_KCPie.setValue(book.GetFieldValue(QStringLiteral("S_KCPie")));
-        L.D_COST_PRICE.setValue(book.GetFieldValue(QStringLiteral("D_Cost_Price")));
-        L.J_KCJE.setValue(book.GetFieldValue(QStringLiteral("J_KCJE")));
+        stockcount::Book B;
+        B.Bind(book);
+        L.S_KCSL.set(B.S_KCSL.num());
+        L.S_KCPie.set(B.S_KCPie.num());
+        L.D_COST_PRICE.set(B.D_Cost_Price.num());
+        L.J_KCJE.set(B.J_KCJE.num());
         if (!DBCheckBoxZero->isChecked()) {
             const double rate = L.HpUnitRate.num();
-            const double qty = book.FieldByName(QStringLiteral("S_KCSL")).asFloat();
+            const double qty = B.S_KCSL.num();
             L.S_SL.set(qty);
             L.S_SLUnit.set(rate > 0 ? qty / rate : qty);
-            L.S_Pie.setValue(book.GetFieldValue(QStringLiteral("S_KCPie")));
+            L.S_Pie.set(B.S_KCPie.num());
         }
     } else {
         for (const fields::Num *f : {&L.S_KCSL, &L.S_KCPie, &L.S_SLUnit, &L.S_SL, &L.S_Pie})
@@ -329,7 +341,9 @@ void TBillPDBill::SqlRagBeforePost(db::DataSet &DataSet)
                                  {Head.PDIdenGuid.value(), Rag.Ckbh.value(), Rag.Hpbh.value(), Rag.ColorBh.value(), Rag.SizeBh.value()},
                                  &book)
                          == 1;
-        Rag.S_KCSL.setValue(one ? book.GetFieldValue(QStringLiteral("S_KCSL")) : db::Variant(0));
+        stockcount::Book B;
+        B.Bind(book);
+        Rag.S_KCSL.setValue(one ? db::Variant(B.S_KCSL.num()) : db::Variant(0));
     }
     Rag.S_SLLoss.set(Rag.S_SL.num() - Rag.S_KCSL.num());
 }
@@ -347,16 +361,21 @@ bool TBillPDBill::alreadyCounted(const QString &hpbh)
             > 0) {
             counted = true;
             QString message = FormatStr(SBillPdBill_Hint1, {hpbh}) + QStringLiteral("\r\n");
+            // The other bill's number beside its line's quantity.
+            fields::Text otherNo{"BillNo"};
+            fields::Num otherQty{"S_SL"};
+            otherNo.bind(*other);
+            otherQty.bind(*other);
             for (other->First(); !other->Eof(); other->Next())
                 // The quantity's place takes text, as the message's own places do.
-                message += FormatStr(SBillPdBill_Hint2, {text(*other, "BillNo"), FloatToStr(other->FieldByName(QStringLiteral("S_SL")).asFloat())})
+                message += FormatStr(SBillPdBill_Hint2, {fields::text(otherNo), FloatToStr(otherQty.num())})
                            + QStringLiteral("\r\n");
             MsgBox(QStringLiteral("@") + message, ui::MB_ICONERROR);
         }
     }
     readBookStock();
     if (!counted && SclDetail->Active() && SclDetail->Locate(QStringLiteral("Hpbh"), db::Variant(hpbh)))
-        counted = SclDetail->GetFieldValue(QStringLiteral("IdenGuid")) != Lines.IdenGuid.value();
+        counted = SclDetail->GetFieldValue(Lines.IdenGuid.name()) != Lines.IdenGuid.value();
     return counted;
 }
 
@@ -385,19 +404,21 @@ void TBillPDBill::appendBatches()
     OpenSQL(QStringLiteral("SELECT Hpbh, Scpc, Scpc2, SCDate, BZDate, D_Cost_Price, J_KCJE FROM PDInvenMx WHERE BillGuid=:P0 and "
                            "Ckbh=:Ckbh and Hpbh=:Hpbh and (Scpc<>'' or Scpc2<>'') and (S_KCSL<>0 OR S_KCPie<>0) "),
             {Head.PDIdenGuid.value(), L.Ckbh.value(), L.Hpbh.value()}, SQLScpc);
+    stockcount::Book B;
+    B.Bind(*SQLScpc);
     for (SQLScpc->First(); !SQLScpc->Eof(); SQLScpc->Next()) {
         D->Append();
-        L.Hpbh->setText(text(*SQLScpc, "Hpbh"));
-        L.Scpc.setValue(SQLScpc->GetFieldValue(QStringLiteral("Scpc")));
-        L.Scpc2.setValue(SQLScpc->GetFieldValue(QStringLiteral("Scpc2")));
-        L.D_COST_PRICE.setValue(SQLScpc->GetFieldValue(QStringLiteral("D_Cost_Price")));
+        L.Hpbh->setText(B.Hpbh.text());
+        L.Scpc.set(B.Scpc.text());
+        L.Scpc2.set(B.Scpc2.text());
+        L.D_COST_PRICE.set(B.D_Cost_Price.num());
         if (DBCheckBoxZero->isChecked()) {
             if (D->State() == db::DataSetState::Browse)
                 D->Edit();
             L.S_SLUnit.set(0);
         }
     }
-    QmSelectBoxDetail->IsMultiAsk = !QmApplication || QmApplication->PiQmBillMultiHpbhWarn != 1;
+    QmSelectBoxDetail->IsMultiAsk = Session().App.PiQmBillMultiHpbhWarn != 1;
     SQLScpc->Close();
 }
 
@@ -408,17 +429,24 @@ void TBillPDBill::QmBtn1Click(QObject *)
     expression.StruFilter = &filter;
     OpenSQL(QStringLiteral("SELECT * FROM QmDBSetQuery Where DBName=:P1 and Col_Projectname ='Default'"), {QStringLiteral("QYPDMXNOT")},
             &filter);
+    // A condition row of the query: the text shown and the value searched.
+    fields::Text shown{"Col_Text"}, searched{"Col_Value"};
+    shown.bind(filter);
+    searched.bind(filter);
+    // The warehouse's name the bill joins to its code.
+    fields::Text warehouseName{"Ckmc"};
+    warehouseName.bind(*SqlMaster);
     const QString countNo = Head.PdBillNo.text();
     if (filter.Locate(QStringLiteral("Col_Field"), db::Variant(QStringLiteral("PD.BillNo")))) {
         filter.Edit();
-        filter.FieldByName(QStringLiteral("Col_Text")).setValue(countNo.isEmpty() ? QStringLiteral("NEW") : countNo);
-        filter.FieldByName(QStringLiteral("Col_Value")).setValue(QString());
+        shown.set(countNo.isEmpty() ? QStringLiteral("NEW") : countNo);
+        searched.set(QString());
         filter.Post();
     }
     if (filter.Locate(QStringLiteral("Col_Field"), db::Variant(QStringLiteral("PDInvenMx.Ckbh")))) {
         filter.Edit();
-        filter.FieldByName(QStringLiteral("Col_Text")).setValue(SqlMaster->GetFieldValue(QStringLiteral("Ckmc")));
-        filter.FieldByName(QStringLiteral("Col_Value")).setValue(Head.Ckbh.value());
+        shown.set(warehouseName.text());
+        searched.setValue(Head.Ckbh.value());
         filter.Post();
     }
     QmQueryByName(QStringLiteral("QYPDMXNOT"), &expression, 6);

@@ -15,6 +15,7 @@
 #include "core/QmPubUtils.h"
 #include "core/QmPubUtilsDate.h"
 #include "core/SysDataFx.h"
+#include "production/StockCountRows.h"
 #include "platform/ui/FormBuilder.h"
 #include "platform/ui/MessageBox.h"
 
@@ -147,8 +148,7 @@ void TBillPDCon::FormCreate(QObject *Sender)
 
 void TBillPDCon::SQLPDAfterOpen(TDataSetQm &)
 {
-    if (QmApplication && QmApplication->GridEx)
-        QmApplication->GridEx->InitGridColumns(DBGridQm1);
+    GridEx().InitGridColumns(DBGridQm1);
 }
 
 void TBillPDCon::RefreshPD()
@@ -159,7 +159,11 @@ void TBillPDCon::RefreshPD()
 
 QString TBillPDCon::selectedCount() const
 {
-    return SQLPD->Active() && !SQLPD->IsEmpty() ? SQLPD->FieldByName(QStringLiteral("IdenGuid")).asString() : QString();
+    if (!SQLPD->Active() || SQLPD->IsEmpty())
+        return QString();
+    stockcount::Count c;
+    c.Bind(*SQLPD);
+    return c.IdenGuid.text();
 }
 
 void TBillPDCon::QmBtnPdBeginClick(QObject *Sender)
@@ -195,11 +199,13 @@ void TBillPDCon::QmBtnPdBeginClick(QObject *Sender)
             QMPanel1->hide();
             RaiseMsg(QStringLiteral("盘点已经结束！"));
         }
-        DBDATETimeEditQm1->setDateTime(rowTime(SQLPD->FieldByName(QStringLiteral("NDate")).value()));
-        DBEditCkbh->setText(SQLPD->FieldByName(QStringLiteral("Ckmc")).asString());
+        stockcount::Count c;
+        c.Bind(*SQLPD);
+        DBDATETimeEditQm1->setDateTime(rowTime(c.NDate.value()));
+        DBEditCkbh->setText(c.Ckmc.text());
         DBEditCkbh->setReadOnly(true);
         DBEditCkbh->setStyleSheet(QStringLiteral("background-color: palette(tooltip-base);"));
-        SCkbh = SQLPD->FieldByName(QStringLiteral("Ckbh")).asString();
+        SCkbh = c.Ckbh.text();
     }
     // 5.
     m_dialog = &dialog;
@@ -213,7 +219,7 @@ void TBillPDCon::DBEditCkbhEditButtons0Click(QObject *)
 {
     if (DBEditCkbh->isReadOnly())
         return;
-    const QString alias = QmApplication && QmApplication->RgCkType != 0 ? QStringLiteral("CKTYPE5") : QStringLiteral("CkType9");
+    const QString alias = Session().App.RgCkType != 0 ? QStringLiteral("CKTYPE5") : QStringLiteral("CkType9");
     if (!PopSelectItemTypeExecute(DBEditCkbh, alias, SCkbh))
         return;
     SCkbh = PopSelectItemTypeGetKey(alias);
@@ -237,7 +243,9 @@ void TBillPDCon::QmBtnPDClick(QObject *)
     const QDateTime chosen = DBDATETimeEditQm1->dateTime();
     TDataSetQm latest(nullptr, QStringLiteral("LatestCount"));
     if (OpenSQL(QStringLiteral("Select Max(NDate) as NDate From PD Where Ckbh=:P1 and ISPDEND=1 "), {SCkbh}, &latest) > 0) {
-        const QDateTime last = rowTime(latest.FieldByName(QStringLiteral("NDate")).value());
+        stockcount::Count c;
+        c.Bind(latest);
+        const QDateTime last = rowTime(c.NDate.value());
         if (last.isValid() && last > chosen)
             RaiseMsg(QStringLiteral("#BillPdCon06"));
     }
@@ -246,7 +254,7 @@ void TBillPDCon::QmBtnPDClick(QObject *)
         return;
     // 5.
     const QString when = DateTimeToStrStd(chosen);
-    const QString user = MyLocale.LoginUserID;
+    const QString user = Session().Locale.LoginUserID;
     if (!start)
         ExecSQL(DBCheckBoxAll->isChecked() ? QStringLiteral("Execute QmExecute 'QmPDInvenUpdateAll', :P0,:P1,:P2,:P3")
                                            : QStringLiteral("Execute QmExecute 'QmPDInvenUpdate', :P0,:P1,:P2,:P3"),
@@ -272,13 +280,15 @@ void TBillPDCon::QmBtnPdEndClick(QObject *)
     if (count.isEmpty() || OpenSQL(QStringLiteral("SELECT * From PD Where IdenGuid=:P1"), {count}, &pd) != 1)
         return;
     // 2.
-    if (pd.FieldByName(QStringLiteral("IsPdEnd")).asBoolean())
+    stockcount::Count c;
+    c.Bind(pd);
+    if (c.IsPdEnd.flag())
         RaiseMsg(QStringLiteral("BillPdCon04"));
     // 3. only the user who started a count ends it
-    const QString owner = pd.FieldByName(QStringLiteral("zdrbh")).asString();
-    const QString ckbh = pd.FieldByName(QStringLiteral("Ckbh")).asString();
-    const QString when = DateTimeToStrStd(rowTime(pd.FieldByName(QStringLiteral("NDate")).value()));
-    const QString user = MyLocale.LoginUserID;
+    const QString owner = c.zdrbh.text();
+    const QString ckbh = c.Ckbh.text();
+    const QString when = DateTimeToStrStd(rowTime(c.NDate.value()));
+    const QString user = Session().Locale.LoginUserID;
     if (owner.compare(user, Qt::CaseInsensitive) != 0
         && user.compare(QLatin1String("SYSDEV"), Qt::CaseInsensitive) != 0)
         RaiseMsgFmt(QStringLiteral("BillPDCon09"), {owner, owner});
@@ -299,8 +309,10 @@ void TBillPDCon::QmBtnPDCancelClick(QObject *)
     if (count.isEmpty() || OpenSQL(QStringLiteral("SELECT ZDRBH, IdenGuid FROM PD Where IsPdEnd=0 and IdenGuid=:P1"), {count}, &open) < 1)
         return;
     // 2.
-    const QString owner = open.FieldByName(QStringLiteral("ZDRBH")).asString();
-    const QString user = MyLocale.LoginUserID;
+    stockcount::Count c;
+    c.Bind(open);
+    const QString owner = c.zdrbh.text();
+    const QString user = Session().Locale.LoginUserID;
     if (user.compare(QLatin1String("SYSDEV"), Qt::CaseInsensitive) != 0 && owner.compare(user, Qt::CaseInsensitive) != 0)
         // The message table holds a key once whatever its case: the refusal
         // to cancel shows the row of the refusal to end.

@@ -339,14 +339,14 @@ void TBillPdMachStock::TakeOrderLines(TDataSetQm &rows, const Chosen &chosen)
         CopyFromRow(row, {{"LinkOrderGuid", "IdenGuid"}, {"LinkOrderNo", "BillNo"}, {"LinkOrderUseno", "UseNo"},
                           {"KhOrderBillNO", "KhOrderBillNO"}, {"ItemBh", "ItemBh"}, {"Itemmc", "Itemmc"}});
         const QString useNo = Lines.LinkOrderUseNo.text();
-        if (QmApplication && QmApplication->PiQmBillAllowSameUseno && !useNo.isEmpty() && Head.UseNo.isEmpty()) {
+        if (Session().App.PiQmBillAllowSameUseno && !useNo.isEmpty() && Head.UseNo.isEmpty()) {
             EditRow(*SqlMaster);
             Head.UseNo.set(useNo);
         }
         SetArticleFrom(row);
         CopyFromRow(row, {{"Scpc", "Scpc"}, {"Scpc2", "Scpc2"}});
-        CopyLineMeasures(row, *SqlDetail, QmApplication ? QmApplication->PiBillAreaType : 0,
-                         QmApplication ? QmApplication->PIBillVolumeType : 0, QmApplication ? QmApplication->PiBillWeightType : 0);
+        CopyLineMeasures(row, *SqlDetail, Session().App.PiBillAreaType,
+                         Session().App.PIBillVolumeType, Session().App.PiBillWeightType);
         CopyNumberedFields(row, QStringLiteral("BZ_XSOrderMx"), *SqlDetail, QStringLiteral("BZ_PDMachStockMx"));
         if (!Lines.ISSil.flag())
             SetLine("S_SLUnit", Row(row, "S_SL") - Row(row, "S_PDMachFin"));

@@ -36,6 +36,7 @@
 #include "production/HandleValues.h"
 #include "production/ProductionRules.h"
 #include "production/ProductionSelections.h"
+#include "production/GoodsRows.h"
 
 #include <QComboBox>
 #include <QDialog>
@@ -279,7 +280,7 @@ void TBillPDMachining::SqlProcAfterScroll(db::DataSet &)
 void TBillPDMachining::SqlMasterNewRecord(db::DataSet &DataSet)
 {
     TProductBill::SqlMasterNewRecord(DataSet);
-    const db::Variant day = MyLocale.LoginDate.isValid() ? db::Variant::fromDateTime(MyLocale.LoginDate) : db::Variant();
+    const db::Variant day = Session().Locale.LoginDate.isValid() ? db::Variant::fromDateTime(Session().Locale.LoginDate) : db::Variant();
     Head.Begindate.setValue(day);
     Head.EndDate.setValue(day);
     Head.UnitRate->setValue(1);
@@ -391,7 +392,7 @@ void TBillPDMachining::BillEventBillGetPrice(QObject *)
 {
     const TDataSetQm *goods = Engine().CurrentGoods;
     if (goods && goods->Active() && !goods->IsEmpty())
-        Lines.D_DJ.setValue(goods->GetFieldValue(QStringLiteral("D_JH")));
+        Lines.D_DJ.set(goodsrows::bound<goodsrows::Goods>(*goods).D_JH.num());
 }
 
 void TBillPDMachining::BillEventBillMasterSum(QObject *Sender)
@@ -945,8 +946,8 @@ void TBillPDMachining::TransferTo(const QString &procBh, double qty)
     }
     P.Edit();
     R.S_SLReceive.set(qty);
-    if (R.BeginDate.isNull() && MyLocale.LoginDate.isValid())
-        R.BeginDate.set(MyLocale.LoginDate);
+    if (R.BeginDate.isNull() && Session().Locale.LoginDate.isValid())
+        R.BeginDate.set(Session().Locale.LoginDate);
     P.Post();
     P.Locate(R.IdenGuid.name(), db::Variant(source));
     P.Edit();

@@ -55,8 +55,8 @@ void TBillPEMachStock::SqlDetailAfterOpen(db::DataSet &DataSet)
 void TBillPEMachStock::SqlMasterNewRecord(db::DataSet &DataSet)
 {
     TMaterialBill::SqlMasterNewRecord(DataSet);
-    if (MyLocale.LoginDate.isValid())
-        Head.EndDate.set(MyLocale.LoginDate);
+    if (Session().Locale.LoginDate.isValid())
+        Head.EndDate.set(Session().Locale.LoginDate);
 }
 
 void TBillPEMachStock::SqlMasterAfterOpen(db::DataSet &DataSet)

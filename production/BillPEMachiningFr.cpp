@@ -66,8 +66,8 @@ void TBillPEMachining::QmLabelEndDateClick(QObject *)
 void TBillPEMachining::SqlMasterNewRecord(db::DataSet &DataSet)
 {
     TMaterialBill::SqlMasterNewRecord(DataSet);
-    if (MyLocale.LoginDate.isValid())
-        Head.EndDate.set(MyLocale.LoginDate);
+    if (Session().Locale.LoginDate.isValid())
+        Head.EndDate.set(Session().Locale.LoginDate);
 }
 
 void TBillPEMachining::SqlMasterAfterOpen(db::DataSet &DataSet)

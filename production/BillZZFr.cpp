@@ -13,6 +13,7 @@
 #include "documents/WindowKit.h"
 #include "platform/ui/Exceptions.h"
 #include "platform/ui/MessageBox.h"
+#include "production/GoodsRows.h"
 
 #include <QLabel>
 
@@ -178,7 +179,7 @@ void TBillZZ::BillEventBillGetPrice(QObject *Sender)
         return;
     // Materials are valued at cost.
     const double rate = Lines.UnitRate.num();
-    Lines.D_DJ.set(goods->FieldByName(QStringLiteral("Cost_Price")).asFloat() * (rate == 0 ? 1 : rate));
+    Lines.D_DJ.set(goodsrows::bound<goodsrows::Goods>(*goods).Cost_Price.num() * (rate == 0 ? 1 : rate));
 }
 
 // The clerk starts with the product the bill assembles.

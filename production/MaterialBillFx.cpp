@@ -13,9 +13,32 @@
 #include "core/QmPubUtilsText.h"
 #include "documents/QmBillEngine.h"
 #include "documents/RagCross.h"
+#include "documents/BillTables.h"
 #include "documents/WindowKit.h"
 
 #include <utility>
+
+namespace {
+
+// The columns every material bill's lines and colour/size rows have alike.
+struct CommonRow
+{
+    fields::Text Hpbh{"Hpbh"};
+    fields::Text LinkBillNo{"LinkBillNo"};
+    fields::Guid LinkGuid{"LinkGuid"};
+
+    auto all() { return std::tie(Hpbh, LinkBillNo, LinkGuid); }
+    void Bind(const db::DataSet &ds) { fields::bindAll(ds, all()); }
+};
+
+CommonRow bound(const db::DataSet &ds)
+{
+    CommonRow row;
+    row.Bind(ds);
+    return row;
+}
+
+}  // namespace
 
 TMaterialBill::TMaterialBill(QWidget *owner) : TQmBillStock(owner)
 {
@@ -33,7 +56,7 @@ void TMaterialBill::SqlRagCrossQmRagEditGetColorSize(const QString &, const QStr
 
 void TMaterialBill::RagListsOfSource(const QString &table, const QString &key, const QString &colorGroup)
 {
-    if (!(QmApplication && QmApplication->QmRagGetAllSize))
+    if (!Session().App.QmRagGetAllSize)
         OpenSQL(QStringLiteral("Select distinct %1.Sizebh,Item_Size.SizeName  From %1  Inner join item_Size  on %1.Sizebh=Item_Size.Sizebh where BillMxGuid=")
                         .arg(table)
                     + SQLQuote(key),
@@ -119,7 +142,7 @@ void TMaterialBill::CopyFromRow(const db::DataSet &row, FieldPairs pairs, bool o
 void TMaterialBill::SetArticle(const QString &hpbh, const QString &unit)
 {
     Engine().CurrentGoods->Close();
-    QmSelectBoxDetailSetHpbh(SqlDetail->FieldByName(QStringLiteral("Hpbh")), hpbh, unit);
+    QmSelectBoxDetailSetHpbh(*bound(*SqlDetail).Hpbh, hpbh, unit);
 }
 
 void TMaterialBill::SetArticleFrom(const db::DataSet &row)
@@ -190,7 +213,9 @@ void TMaterialBill::ImportBom(QObject *Sender)
     TSelectForm *dialog = SelectDataChosen(Sender, QStringLiteral("HpListStru"), QString(), false);
     if (!dialog || dialog->SqlItem->IsEmpty())
         return;
-    const QString bom = dialog->SqlItem->GetFieldValue(QStringLiteral("IdenGuid")).toString();
+    billtables::HpListStru chosen;
+    chosen.Bind(*dialog->SqlItem);
+    const QString bom = chosen.IdenGuid.text();
     TakeBom(bom, InputBoxEx(QStringLiteral("导入BOM"), QStringLiteral("数量"), QStringLiteral("1")).toDouble());
 }
 
@@ -205,7 +230,7 @@ void TMaterialBill::TakeBom(const QString &bom, double qty)
             SetArticleFrom(rows);
         }
         // Only a line that became the article takes its quantity.
-        if (SqlDetail->GetFieldValue(QStringLiteral("Hpbh")).toString().compare(hpbh, Qt::CaseInsensitive) != 0)
+        if (bound(*SqlDetail).Hpbh.text().compare(hpbh, Qt::CaseInsensitive) != 0)
             continue;
         if (SqlDetail->State() == db::DataSetState::Browse)
             SqlDetail->Edit();
@@ -223,8 +248,13 @@ void TMaterialBill::UseWorkGroupLookup(TQmSelectBox *lookup, TDBEditQm *edit)
         const bool found = !text.isEmpty() && row && row->Active() && !row->IsEmpty();
         EditRow(*SqlMaster);
         // The production receipt keeps the code alone.
-        if (db::Field *name = SqlMaster->FindField(QStringLiteral("WorkGroupName")))
-            name->setValue(found ? row->GetFieldValue(QStringLiteral("ItemName")) : db::Variant(QString()));
+        if (db::Field *name = SqlMaster->FindField(QStringLiteral("WorkGroupName"))) {
+            // The group's name in the work groups' row.
+            fields::Text groupName{"ItemName"};
+            if (found)
+                groupName.bind(*row);
+            name->setValue(db::Variant(found ? groupName.text() : QString()));
+        }
         LockWhileLines({edit});
     };
 }
@@ -246,8 +276,9 @@ void TMaterialBill::UseProcessLookups(bool allowEmpty)
 
 void TMaterialBill::LinkRagToLine()
 {
-    SqlRag->FieldByName(QStringLiteral("LinkBillNo")).setValue(SqlDetail->GetFieldValue(QStringLiteral("LinkBillNo")));
-    SqlRag->FieldByName(QStringLiteral("LinkGuid")).setValue(db::Variant());
+    const CommonRow rag = bound(*SqlRag);
+    rag.LinkBillNo.set(bound(*SqlDetail).LinkBillNo.text());
+    rag.LinkGuid.setValue(db::Variant());
 }
 
 void TMaterialBill::EditRow(TDataSetQm &rows)

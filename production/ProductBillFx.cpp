@@ -1,4 +1,5 @@
 #include "production/ProductBillFx.h"
+#include "platform/db/FieldHandle.h"
 
 #include "components/edits/DBEditQm.h"
 #include "components/grid/DBGridQm.h"
@@ -158,7 +159,10 @@ void TProductBill::QmBtnPrintClick(QObject *Sender)
 
 QString TProductBill::Product() const
 {
-    return SqlMaster->GetFieldValue(QStringLiteral("Hpbh")).toString();
+    // Every product bill's header names its product by this column.
+    fields::Text product{"Hpbh"};
+    product.bind(*SqlMaster);
+    return product.text();
 }
 
 void UseProductLookup(TQmBillStock &bill, const char *nameField)
@@ -188,17 +192,22 @@ void MoveNumberedRow(TDataSetQm &rows, int offset)
         rows.Post();
     if (!rows.Active() || rows.IsEmpty())
         return;
-    const int a = rows.FieldByName(QStringLiteral("IdCol")).asInteger();
+    // The place of the row among its bill's rows, and its own key.
+    fields::Int place{"IdCol"};
+    fields::Guid key{"IdenGuid"};
+    place.bind(rows);
+    key.bind(rows);
+    const int a = place.integer();
     if ((offset < 0 && a == 1) || (offset > 0 && a >= rows.RecordCount()))
         return;
-    const db::Variant key = rows.GetFieldValue(QStringLiteral("IdenGuid"));
-    if (!rows.Locate(QStringLiteral("IdCol"), db::Variant(a + offset)))
+    const QString row = key.text();
+    if (!rows.Locate(place.name(), db::Variant(a + offset)))
         return;
     rows.Edit();
-    rows.FieldByName(QStringLiteral("IdCol")).setValue(a);
+    place.set(a);
     rows.Post();
-    rows.Locate(QStringLiteral("IdenGuid"), key);
+    rows.Locate(key.name(), db::Variant(row));
     rows.Edit();
-    rows.FieldByName(QStringLiteral("IdCol")).setValue(a + offset);
+    place.set(a + offset);
     rows.Post();
 }

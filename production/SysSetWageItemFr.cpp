@@ -5,6 +5,7 @@
 #include "components/grid/DBGridQm.h"
 #include "core/QmDataSetFx.h"
 #include "core/QmPubUtils.h"
+#include "core/QmSession.h"
 #include "core/QmPubUtilsText.h"
 #include "platform/ui/FormBuilder.h"
 
@@ -54,8 +55,8 @@ void TSysSetWageItem::SetupUi()
 QString TSysSetWageItem::itemsSql(const char *prefix) const
 {
     // The caption of the login's language: Col_Caption, or Col_Caption + language id.
-    const QString caption = MyLocale.LangID == 2052 || MyLocale.LangID == 0 ? QStringLiteral("col_caption")
-                                                                            : QStringLiteral("col_caption") + QString::number(MyLocale.LangID);
+    const QString caption = Session().Locale.LangID == 2052 || Session().Locale.LangID == 0 ? QStringLiteral("col_caption")
+                                                                            : QStringLiteral("col_caption") + QString::number(Session().Locale.LangID);
     return QStringLiteral("Select ") + caption
            + QStringLiteral(" as Col_Caption ,col_captionuser,Col_Name, col_VisibleSys,Col_visibleingrid,idenguid,idencol  from qmdbsetstru where dbname =")
            + SQLQuote(QStringLiteral("PeWageMx")) + QStringLiteral(" and col_Name like ") + SQLQuote(QLatin1String(prefix))

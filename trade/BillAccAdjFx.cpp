@@ -79,8 +79,11 @@ void TBillAccAdjFx::DBGridQm1QmSetColumnEvent(QObject *Sender)
         SqlAdjType->Close();
     SqlAdjType->Open();
     QStringList names;
+    // An adjustment type's name.
+    fields::Text typeName{"ItemName"};
+    typeName.bind(*SqlAdjType);
     for (SqlAdjType->First(); !SqlAdjType->Eof(); SqlAdjType->Next())
-        names << SqlAdjType->FieldByName(QStringLiteral("ItemName")).asString();
+        names << typeName.text();
     c->pickList = names;
     c->keyList = names;
     c->dropDownRows = 14;
@@ -88,8 +91,15 @@ void TBillAccAdjFx::DBGridQm1QmSetColumnEvent(QObject *Sender)
 }
 
 // An adjustment lowers what is owed as readily as it raises it.
+void TBillAccAdjFx::SqlMasterAfterOpen(db::DataSet &DataSet)
+{
+    Head.Bind(*SqlMaster);
+    TQmBillStock::SqlMasterAfterOpen(DataSet);
+}
+
 void TBillAccAdjFx::SqlDetailAfterOpen(db::DataSet &DataSet)
 {
+    LineAmount.bind(*SqlDetail);
     TQmBillStock::SqlDetailAfterOpen(DataSet);
     AcceptMinusSign(*SqlDetail, {"J_JE"});
 }
@@ -98,7 +108,7 @@ void TBillAccAdjFx::SqlDetailAfterOpen(db::DataSet &DataSet)
 // under the lines follows it as it is typed, not once the line is left.
 void TBillAccAdjFx::SqlDetailFieldChange(db::Field &Sender)
 {
-    if (Sender.fieldName().compare(QLatin1String("J_JE"), Qt::CaseInsensitive) == 0)
+    if (LineAmount.is(Sender))
         BillEventBillMasterSum(nullptr);
 }
 
@@ -110,11 +120,9 @@ void TBillAccAdjFx::BillEventBillMasterSum(QObject *)
     if (SqlMaster->State() == db::DataSetState::Browse)
         SqlMaster->Edit();
     // The line being typed counts with the amount it shows.
-    const double total = billtotals::LineTotal(Engine(), QStringLiteral("J_JE"));
-    SqlMaster->FieldByName(QStringLiteral("J_JESUM")).setAsFloat(total);
-    SqlMaster->FieldByName(QStringLiteral("J_JEWF"))
-        .setAsFloat(SqlMaster->RoundField(QStringLiteral("J_JEWF"),
-                                          total - fields::num(*SqlMaster, "J_JELosSUM") - fields::num(*SqlMaster, "J_JEFK")));
+    const double total = billtotals::LineTotal(Engine(), LineAmount.name());
+    Head.J_JESUM.set(total);
+    Head.J_JEWF.set(SqlMaster->RoundField(Head.J_JEWF.name(), total - fields::num(Head.J_JELosSUM) - fields::num(Head.J_JEFK)));
 }
 
 // "已结算": a positive adjustment with nothing left open.

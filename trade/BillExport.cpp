@@ -6,9 +6,25 @@
 #include "core/QmPubUtilsData.h"
 #include "documents/QmBillStockFr.h"
 #include "documents/RagCross.h"
+#include "platform/db/FieldHandle.h"
 #include "platform/ui/MessageBox.h"
 
 namespace billexport {
+
+namespace {
+
+// What a line of the one bill gives a line of the other.
+struct CopiedLine
+{
+    fields::Text Ckbh{"Ckbh"};
+    fields::Text Hpbh{"Hpbh"};
+    fields::Num S_SLUnit{"S_SLUnit"};
+
+    auto all() { return std::tie(Ckbh, Hpbh, S_SLUnit); }
+    void Bind(const db::DataSet &ds) { fields::bindAll(ds, all()); }
+};
+
+}  // namespace
 
 bool OnNewEmptyBill(TQmBillStock &bill)
 {
@@ -30,7 +46,9 @@ TQmBillStock *OpenTarget(const Target &target)
         return nullptr;
     }
     // 4.
-    if (form->SqlMaster->GetFieldValue(QStringLiteral("ItemBh")).toString().isEmpty()) {
+    fields::Text supplier{"ItemBh"};
+    supplier.bind(*form->SqlMaster);
+    if (supplier.isEmpty()) {
         if (target.noSupplierRaises)
             RaiseMsg(QStringLiteral("#QmBillData_ValidItembh"));
         MsgError(GetLangText(QStringLiteral("QmBillData_ValidItembh")));
@@ -58,14 +76,17 @@ void Export(TQmBillStock &source, const char *sourceMemo, const char *sourceLine
         memo->setValue(S.GetFieldValue(QLatin1String(sourceMemo)));
     // 7.
     TDataSetQm &from = *source.SqlDetail, &to = *form->SqlDetail;
+    CopiedLine From, Into;
+    From.Bind(from);
+    Into.Bind(to);
     for (from.First(); !from.Eof(); from.Next()) {
         to.Append();
-        to.FieldByName(QStringLiteral("Ckbh")).setValue(from.GetFieldValue(QStringLiteral("Ckbh")));
+        Into.Ckbh.set(From.Ckbh.text());
         CopyNumberedFields(from, QLatin1String(sourceLineMemo), to, QLatin1String(target.lineMemo));
-        to.FieldByName(QStringLiteral("Hpbh")).setText(from.GetFieldValue(QStringLiteral("Hpbh")).toString());
+        Into.Hpbh->setText(From.Hpbh.text());
         to.Post();
         to.Edit();
-        to.FieldByName(QStringLiteral("S_SLUnit")).setValue(from.GetFieldValue(QStringLiteral("S_SLUnit")));
+        Into.S_SLUnit.set(From.S_SLUnit.num());
         to.Post();
         if (target.rebuildsRag)
             form->SqlRagCross->QmGenCross(true, false);

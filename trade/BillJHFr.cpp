@@ -141,9 +141,9 @@ void TBillJH::SetupUi()
 
 void TBillJH::FormCreate(QObject *Sender)
 {
-    PiBillJHLinkCkbh = GetOptionBool(QStringLiteral("BillJHLinkCkbh"));
-    PiQmBillJHLinkOrderPrice = GetOptionBool(QStringLiteral("QmBillJHLinkOrderPrice"));
-    PiQmBillJHPriceWarn = GetOptionBool(QStringLiteral("QmBillJHPriceWarn"));
+    PiBillJHLinkCkbh = Session().OptionBool(QStringLiteral("BillJHLinkCkbh"));
+    PiQmBillJHLinkOrderPrice = Session().OptionBool(QStringLiteral("QmBillJHLinkOrderPrice"));
+    PiQmBillJHPriceWarn = Session().OptionBool(QStringLiteral("QmBillJHPriceWarn"));
     try {
         QmDefaItembh = GetSQLValue(QStringLiteral("select Top 1 Itembh  from Gysdan  where  DefaId =1"), QStringLiteral("ItemBh")).toString();
     } catch (const std::exception &) {
@@ -151,20 +151,20 @@ void TBillJH::FormCreate(QObject *Sender)
     }
     LoadPurchaseTypes(DBComboBoxJHType, DBComboBoxQyJHType);
     AddKeptFields(*SqlDetail, "D_SJ0;D_XSPrice;D_CxPrice;");
-    KeepGoodsCategory(QmApplication && QmApplication->PIBillJHPayHPType);
+    KeepGoodsCategory(Session().App.PIBillJHPayHPType);
     TQmBillStock::FormCreate(Sender);
     ListHandlers(DBLookupComboboxQryYwbh);
 }
 
 void TBillJH::FormShow(QObject *Sender)
 {
-    PiQmBillCheckBarcode = GetOptionBool(QStringLiteral("QmBillCheckBarcode"));
-    PiBillJHLinkJHOrderCheck = qint16(GetOptionInt(QStringLiteral("BillJHLinkJHOrderCheck")));
+    PiQmBillCheckBarcode = Session().OptionBool(QStringLiteral("QmBillCheckBarcode"));
+    PiBillJHLinkJHOrderCheck = qint16(Session().OptionInt(QStringLiteral("BillJHLinkJHOrderCheck")));
     QmBillJhPriceZero = HasPriceZeroRight();
-    QmLabelzk->setVisible(QmApplication && QmApplication->PiBillJHDiscount);
+    QmLabelzk->setVisible(Session().App.PiBillJHDiscount);
     DBNUmberEditQmzk->setVisible(QmLabelzk->isVisibleTo(this));
     TQmBillStock::FormShow(Sender);
-    if (QmApplication && QmApplication->PrHideJHAmount) {
+    if (Session().App.PrHideJHAmount) {
         for (const kit::Pair &amount : m_amounts) {
             amount.label->hide();
             amount.editor->hide();
@@ -265,7 +265,7 @@ void TBillJH::SqlDetailAfterScroll(db::DataSet &DataSet)
         for (const fields::Handle *f : {&L.ZK, &L.D_DJ, &L.D_DJTax, &L.D_DJZK, &L.J_JE, &L.J_JEZK})
             lock(*f, linked);
     const bool returned = linked || returnedQty;
-    const bool multiUnit = QmApplication && QmApplication->PiMultiUnit;
+    const bool multiUnit = Session().App.PiMultiUnit;
     lock(L.Hpbh, returned);
     lock(L.HpUnitName, returned || !multiUnit);
     for (const fields::Handle *f : {&L.Scpc, &L.Scpc2})
@@ -340,10 +340,14 @@ void TBillJH::BillEventBillGetPrice(QObject *Sender)
             {Head.IdenGuid.text(), Head.BillNo.text(), Lines.Hpbh.text(), Lines.HpUnitName.text()}, &last);
     if (last.RecordCount() == 1) {
         // The query's own columns: the bill number and price of that purchase.
+        fields::Text billNo{"BillNo"};
+        fields::Num price{"D_DJ"};
+        billNo.bind(last);
+        price.bind(last);
         if (Lines.D_DJLast)
-            Lines.D_DJLast.setValue(last.GetFieldValue(QStringLiteral("D_DJ")));
+            Lines.D_DJLast.set(price.num());
         if (db::Field *f = SqlDetail->FindField(QStringLiteral("LastJHBillNo")))
-            f->setValue(last.GetFieldValue(QStringLiteral("BillNo")));
+            f->setValue(db::Variant(billNo.text()));
     }
     if (!QmBillJhPriceZero)
         TQmBillStock::BillEventBillGetPrice(Sender);
@@ -355,7 +359,7 @@ void TBillJH::DBGridQm1QmSetColumnEvent(QObject *Sender)
     if (grid::GridColumn *c = LineColumn(QStringLiteral("D_DJGGXH")))
         c->alignment = Qt::AlignRight | Qt::AlignVCenter;
     if (LineColumn(Lines.D_DJLast.name()))
-        SetLineColumnVisible(Lines.D_DJLast.name(), QmApplication && QmApplication->PrViewCostPrice);
+        SetLineColumnVisible(Lines.D_DJLast.name(), Session().App.PrViewCostPrice);
     if (QmBillJhPriceZero)
         DropPricePickers();
 }
@@ -455,7 +459,7 @@ int TBillJH::LinkOrderLines(db::DataSet &rows, const std::vector<db::Bookmark> &
         fillEmpty(Head.BZ_jh, order.BZ_jhorder);
     }
     billlink::Link link = kOrderLink;
-    const bool sameOrderTwice = GetOptionBool(QStringLiteral("BillJHLinkSameOrder"));
+    const bool sameOrderTwice = Session().OptionBool(QStringLiteral("BillJHLinkSameOrder"));
     link.skip = [this, sameOrderTwice](const db::DataSet &row) {
         return kOrderLink.skip(row)
                || (!sameOrderTwice && billlink::AnyLineHolds(*SclDetail, "JHOrderID", orderLine(row).IdenGuid.text()));

@@ -18,6 +18,7 @@
 #include "core/QmPubUtils.h"
 #include "core/QmPubUtilsText.h"
 #include "documents/BillSettlement.h"
+#include "documents/BillTables.h"
 #include "documents/WindowKit.h"
 #include "platform/grid/DataGrid.h"
 #include "platform/ui/FormBuilder.h"
@@ -78,7 +79,11 @@ const billlink::Link kInquiryLink = {
     "BZ_JHOrderMx",
     "S_SLUnit",
     // The whole inquired quantity.
-    [](const db::DataSet &row) { return row.FieldByName(QStringLiteral("S_SLUnit")).asFloat(); },
+    [](const db::DataSet &row) {
+        billtables::JhQuoteMx q;
+        q.Bind(row);
+        return q.S_SLUnit.num();
+    },
     nullptr,
     nullptr,
 };
@@ -125,10 +130,10 @@ void TBillJHOrder::SetupUi()
     QmBtnLoadOrder->OnClick = [this](QObject *sender) { QmBtnLoadOrderClick(sender); };
     QmBtnCash->OnClick = [this](QObject *sender) { Settlement->DepositClick(sender, QmBtnCash); };
     SqlDetail->BeforePost = [this](db::DataSet &ds) { SqlDetailBeforePost(ds); };
-    SqlRag->BeforePost = [](db::DataSet &rag) {
+    SqlRag->BeforePost = [this](db::DataSet &rag) {
         if (db::Field *open = rag.FindField(QStringLiteral("S_JHNotSL")))
             if (const db::Field *done = rag.FindField(QStringLiteral("S_JHSL"))) {
-                const double v = jh::OpenQuantity(rag.FieldByName(QStringLiteral("S_SL")).asFloat(), done->asFloat());
+                const double v = jh::OpenQuantity(Rag.S_SL.num(), done->asFloat());
                 if (open->asFloat() != v)
                     open->setValue(v);
             }
@@ -137,8 +142,8 @@ void TBillJHOrder::SetupUi()
 
 void TBillJHOrder::FormCreate(QObject *Sender)
 {
-    PiBillJHLinkCkbh = GetOptionBool(QStringLiteral("BillJHLinkCkbh"));
-    QmBtnLinkCut->setVisible(QFileInfo::exists(cutroom::SettingsFile()));
+    PiBillJHLinkCkbh = Session().OptionBool(QStringLiteral("BillJHLinkCkbh"));
+    QmBtnLinkCut->setVisible(QFileInfo::exists(cutroom::SettingsFile(Session().Locale.AppPath)));
     LoadPurchaseTypes(DBComboBoxJHType, nullptr);
     TQmBillStock::FormCreate(Sender);
     SetComboPickList(DBComboBoxAuditing, QStringLiteral("<全部>;未审核单据;未复审单据;已审核单据;已作废单据;未完成订单;已完成订单"),
@@ -153,25 +158,30 @@ void TBillJHOrder::FormShow(QObject *Sender)
     LabelEditGysEx->setStyleSheet(QStringLiteral("color: blue"));
     FLabelEditGysEx = GetLangText(QStringLiteral("BillJHOrder1"));
     LabelEditGysEx->setText(GetLangTextFmt(QStringLiteral("BillJHOrder1"), {QString(), QString(), QString(), QString()}));
-    QmLabelzk->setVisible(QmApplication && QmApplication->PiBillJHDiscount);
+    QmLabelzk->setVisible(Session().App.PiBillJHDiscount);
     DBNUmberEditQmzk->setVisible(QmLabelzk->isVisibleTo(this));
-    if (QmApplication && QmApplication->PrHideJHAmount)
+    if (Session().App.PrHideJHAmount)
         DBEditDue->setDataField(QString());
 }
 
 void TBillJHOrder::SqlMasterNewRecord(db::DataSet &DataSet)
 {
     TQmBillStock::SqlMasterNewRecord(DataSet);
-    if (db::Field *end = SqlMaster->FindField(QStringLiteral("EndDate")); end && MyLocale.LoginDate.isValid())
-        end->setValue(db::Variant::fromDateTime(MyLocale.LoginDate));
+    if (db::Field *end = SqlMaster->FindField(QStringLiteral("EndDate")); end && Session().Locale.LoginDate.isValid())
+        end->setValue(db::Variant::fromDateTime(Session().Locale.LoginDate));
+}
+
+void TBillJHOrder::SqlMasterAfterOpen(db::DataSet &DataSet)
+{
+    Head.Bind(*SqlMaster);
+    TQmBillStock::SqlMasterAfterOpen(DataSet);
 }
 
 void TBillJHOrder::SqlMasterFieldChange(db::Field &Sender)
 {
     TQmBillStock::SqlMasterFieldChange(Sender);
-    if (Sender.fieldName().compare(QLatin1String("runcancel"), Qt::CaseInsensitive) == 0 && SqlDetail->Active()
-        && SqlDetail->FindField(QStringLiteral("MxRuncancel")))
-        FieldReplValue(*SqlDetail, QStringLiteral("MxRuncancel"), Sender.value(), false);
+    if (Head.runcancel.is(Sender) && SqlDetail->Active() && Lines.MxRunCancel)
+        FieldReplValue(*SqlDetail, Lines.MxRunCancel.name(), Sender.value(), false);
 }
 
 void TBillJHOrder::SqlDetailNewRecord(db::DataSet &DataSet)
@@ -183,37 +193,41 @@ void TBillJHOrder::SqlDetailNewRecord(db::DataSet &DataSet)
 
 void TBillJHOrder::SqlDetailAfterOpen(db::DataSet &DataSet)
 {
+    Lines.Bind(*SqlDetail);
     TQmBillStock::SqlDetailAfterOpen(DataSet);
-    SqlDetail->SetFieldDefaultEvent(QStringLiteral("BZ_JHOrderMx"), false);
+    SqlDetail->SetFieldDefaultEvent(Lines.BZ_JHOrderMx.name(), false);
+}
+
+void TBillJHOrder::SqlRagAfterOpen(db::DataSet &DataSet)
+{
+    Rag.Bind(*SqlRag);
+    TQmBillStock::SqlRagAfterOpen(DataSet);
 }
 
 void TBillJHOrder::SqlDetailFieldChange(db::Field &Sender)
 {
-    const QString name = Sender.fieldName();
     // The memo is where a price may be typed after "@"; it prices nothing else.
-    if (name.compare(QLatin1String("BZ_JHOrderMx"), Qt::CaseInsensitive) == 0) {
+    if (Lines.BZ_JHOrderMx.is(Sender)) {
         if (const std::optional<double> price = jh::MemoPrice(Sender.asString()))
-            SqlDetail->FieldByName(QStringLiteral("D_DJ")).setValue(*price);
+            Lines.D_DJ.set(*price);
         return;
     }
     TQmBillStock::SqlDetailFieldChange(Sender);
-    if (name.compare(QLatin1String("S_SLUnit"), Qt::CaseInsensitive) == 0 || name.compare(QLatin1String("S_SL"), Qt::CaseInsensitive) == 0)
+    if (fields::isAny(Sender, {&Lines.S_SLUnit, &Lines.S_SL}))
         SqlDetailBeforePost(*SqlDetail);
 }
 
 void TBillJHOrder::SqlDetailBeforePost(db::DataSet &)
 {
-    const db::Field *kind = SqlDetail->FindField(QStringLiteral("BarcodeType"));
-    if (!kind || kind->asInteger() != 9)
+    if (!Lines.BarcodeType || Lines.BarcodeType.integer() != 9)
         return;
-    for (auto [open, ordered, done] : {std::tuple{"S_JHNotSL", "S_SL", "S_JHSL"}, std::tuple{"S_JHNotSLUnit", "S_SLUnit", "S_JHSLUnit"}}) {
-        db::Field *o = SqlDetail->FindField(QLatin1String(open));
-        if (!o)
+    for (auto [open, ordered, done] : {std::tuple{&Lines.S_JHNotSL, &Lines.S_SL, &Lines.S_JHSL},
+                                       std::tuple{&Lines.S_JHNotSLUnit, &Lines.S_SLUnit, &Lines.S_JHSLUnit}}) {
+        if (!*open)
             continue;
-        const double v = jh::OpenQuantity(SqlDetail->GetFieldValue(QLatin1String(ordered)).toDouble(),
-                                          SqlDetail->GetFieldValue(QLatin1String(done)).toDouble());
-        if (o->asFloat() != v)
-            o->setValue(v);
+        const double v = jh::OpenQuantity(ordered->num(), done->num());
+        if (open->num() != v)
+            open->set(v);
     }
 }
 
@@ -222,15 +236,15 @@ void TBillJHOrder::SqlDetailAfterScroll(db::DataSet &DataSet)
     TQmBillStock::SqlDetailAfterScroll(DataSet);
     if (!SqlDetail->Active() || !DBGridQm1)
         return;
-    const bool received = SqlDetail->GetFieldValue(QStringLiteral("S_JHSL")).toDouble() != 0;
+    const bool received = Lines.S_JHSL.num() != 0;
     for (const char *f : {"Hpbh", "Scpc", "Scpc2"})
         if (LineColumn(QLatin1String(f)))
             SetLineColumnReadOnly(QLatin1String(f), received || listed(FPower, f));
     if (LineColumn(QStringLiteral("HpUnitName")))
         SetLineColumnReadOnly(QStringLiteral("HpUnitName"),
-                              received || !(QmApplication && QmApplication->PiMultiUnit) || listed(FPower, "HpUnitName"));
+                              received || !Session().App.PiMultiUnit || listed(FPower, "HpUnitName"));
     // The main supplier of the current goods.
-    const QString text = MainSupplierText(SqlDetail->ControlsDisabled() ? QString() : SqlDetail->GetFieldValue(QStringLiteral("Hpbh")).toString());
+    const QString text = MainSupplierText(SqlDetail->ControlsDisabled() ? QString() : Lines.Hpbh.text());
     LabelEditGysEx->setText(text);
 }
 
@@ -262,7 +276,7 @@ void TBillJHOrder::BillEventBillGetPrice(QObject *Sender)
 
 void TBillJHOrder::QmBtnDeleteClick(QObject *Sender)
 {
-    if (SqlDetail->Active() && !SqlDetail->IsEmpty() && SqlDetail->GetFieldValue(QStringLiteral("S_JHSL")).toDouble() != 0)
+    if (SqlDetail->Active() && !SqlDetail->IsEmpty() && Lines.S_JHSL.num() != 0)
         RaiseMsg(QStringLiteral("#BillJHOrder_ValidDelete1"));
     TQmBillStock::QmBtnDeleteClick(Sender);
 }
@@ -276,18 +290,19 @@ void TBillJHOrder::QmBtnSaveClick(QObject *Sender)
             SqlMaster->Edit();
     };
     // 2. an order without lines leaves its sales order
-    if (SqlDetail->IsEmpty() && !SqlMaster->GetFieldValue(QStringLiteral("LinkXSOrderNo")).toString().isEmpty()) {
+    if (SqlDetail->IsEmpty() && !Head.LinkXSOrderNo.isEmpty()) {
         edit();
-        SqlMaster->FieldByName(QStringLiteral("LinkXSOrderNo")).setValue(QString());
+        Head.LinkXSOrderNo.set(QString());
     }
     // 3. executed once no open line is left
-    const bool runEnd = !AnyLine([](const db::DataSet &l) {
-        return !l.FieldByName(QStringLiteral("MxRunEnd")).asBoolean()
-               && l.FieldByName(QStringLiteral("S_SL")).asFloat() > l.FieldByName(QStringLiteral("S_JHSL")).asFloat();
+    billtables::JHOrderMx line;
+    line.Bind(*SclDetail);
+    const bool runEnd = !AnyLine([&line](const db::DataSet &) {
+        return !line.MxRunEnd.flag() && line.S_SL.num() > line.S_JHSL.num();
     });
-    if (SqlMaster->GetFieldValue(QStringLiteral("RunEnd")).toBool() != runEnd) {
+    if (Head.RunEnd.flag() != runEnd) {
         edit();
-        SqlMaster->FieldByName(QStringLiteral("RunEnd")).setValue(runEnd);
+        Head.RunEnd.set(runEnd);
     }
     // 4.
     if (SqlMaster->State() != db::DataSetState::Browse)
@@ -301,17 +316,17 @@ void TBillJHOrder::QmEventUpdateState(QObject *Sender)
     if (!SqlMaster->Active() || SqlMaster->IsEmpty())
         return;
     // 1.
-    const bool paused = SqlMaster->GetFieldValue(QStringLiteral("runcancel")).toBool();
-    const bool done = SqlMaster->GetFieldValue(QStringLiteral("RunEnd")).toBool();
+    const bool paused = Head.runcancel.flag();
+    const bool done = Head.RunEnd.flag();
     QmLabelStateEx->setText(GetLangText(paused ? QStringLiteral("QmBillData_RunCancel") : QStringLiteral("QmBillData_Runend")));
     QmLabelStateEx->setStyleSheet(paused ? QStringLiteral("color: red") : QStringLiteral("color: green"));
     QmLabelStateEx->setVisible(EditPageActive() && (paused || done));
     // 2. received lines or lines of inquiries keep the supplier
     LockPartner(false);
     if (!QmEvent->QmReadOnly) {
-        const bool locked = AnyLine([](const db::DataSet &l) {
-            return l.FieldByName(QStringLiteral("S_JHSL")).asFloat() != 0 || !l.FieldByName(QStringLiteral("JHNO")).asString().isEmpty();
-        });
+        billtables::JHOrderMx line;
+        line.Bind(*SclDetail);
+        const bool locked = AnyLine([&line](const db::DataSet &) { return line.S_JHSL.num() != 0 || !line.JHNO.isEmpty(); });
         LockPartner(locked);
         if (PiBillJHLinkCkbh)
             DBEditCkbh->setReadOnly(locked);
@@ -323,7 +338,7 @@ void TBillJHOrder::QmEventUpdateState(QObject *Sender)
 void TBillJHOrder::QmEventReportLoadAfter(QObject *Sender)
 {
     TQmBillStock::QmEventReportLoadAfter(Sender);
-    SetPayLastVariables(Services().Report(), "GetJHPayLast", *SqlMaster, SqlMaster->GetFieldValue(QStringLiteral("j_jehssum")).toDouble());
+    SetPayLastVariables(Services().Report(), "GetJHPayLast", *SqlMaster, Head.J_JEHSSUM.num());
 }
 
 QString TBillJHOrder::QmQueryExpGetWhereEx(QObject *Sender)
@@ -344,17 +359,16 @@ QString TBillJHOrder::QmQueryExpGetWhereEx(QObject *Sender)
 void TBillJHOrder::DBGridQm1GetCellParams(int Column, db::Field *Field, grid::CellParams &Params)
 {
     TQmBillStock::DBGridQm1GetCellParams(Column, Field, Params);
-    if (SqlDetail->Active() && SqlDetail->GetFieldValue(QStringLiteral("S_SLUnit")).toDouble() != 0
-        && SqlDetail->GetFieldValue(QStringLiteral("S_JHNotSL")).toDouble() == 0)
+    if (SqlDetail->Active() && Lines.S_SLUnit.num() != 0 && Lines.S_JHNotSL.num() == 0)
         Params.fontColor = Qt::darkGreen;
 }
 
 void TBillJHOrder::DBGridQm2GetCellParams(int Column, db::Field *Field, grid::CellParams &Params)
 {
     TQmBillStock::DBGridQm2GetCellParams(Column, Field, Params);
-    if (SqlMaster->GetFieldValue(QStringLiteral("runend")).toBool())
+    if (Head.RunEnd.flag())
         Params.fontColor = Qt::darkGreen;
-    else if (SqlMaster->GetFieldValue(QStringLiteral("runcancel")).toBool())
+    else if (Head.runcancel.flag())
         Params.fontColor = Qt::red;
 }
 
@@ -371,7 +385,7 @@ void TBillJHOrder::QmBtnLinkCutClick(QObject *)
 {
     // The clerk chooses the rows: those of a date range and a lay, checked one by one.
     std::unique_ptr<TSelectData_DF> picker(CreateForm(new TSelectData_DF(ApplicationMainForm())));
-    picker->SettingsFile = cutroom::SettingsFile();
+    picker->SettingsFile = cutroom::SettingsFile(Session().Locale.AppPath);
     picker->Search();
     if (picker->ShowModal() != ui::mrOk)
         return;
@@ -383,12 +397,14 @@ void TBillJHOrder::QmBtnLinkCutClick(QObject *)
 
 void TBillJHOrder::QmBtnLinkBOMClick(QObject *Sender)
 {
-    if (SqlMaster->GetFieldValue(QStringLiteral("ItemBh")).toString().isEmpty())
+    if (Head.ItemBh.isEmpty())
         RaiseMsg(QStringLiteral("QmBillData_ValidItembh"));
     TSelectForm *dialog = SelectDataChosen(Sender, QStringLiteral("HpListStru"), QString(), false);
     if (!dialog || !dialog->SqlItem->Active() || dialog->SqlItem->IsEmpty())
         return;
-    const QString bom = dialog->SqlItem->GetFieldValue(QStringLiteral("IdenGuid")).toString();
+    billtables::HpListStru chosen;
+    chosen.Bind(*dialog->SqlItem);
+    const QString bom = chosen.IdenGuid.text();
     // The selection dialog has no quantity of its own: it is asked for here.
     bool ok = false;
     const double qty = InputBoxEx(QStringLiteral("BOM导入"), QStringLiteral("数量"), QStringLiteral("1")).toDouble(&ok);
@@ -399,22 +415,22 @@ void TBillJHOrder::ImportBomLines(const QString &bomGuid, double qty)
 {
     TDataSetQm rows(nullptr, QStringLiteral("SqlBomLines"));
     OpenSQL(QStringLiteral("SELECT Hpbh,HpUnitName,S_SLSing FROM HpListStruMx Where BillGuid=:P1"), TVarArray{bomGuid}, &rows);
+    billtables::HpListStruMx material;
+    material.Bind(rows);
     for (rows.First(); !rows.Eof(); rows.Next()) {
-        const QString hpbh = rows.FieldByName(QStringLiteral("Hpbh")).asString();
+        const QString hpbh = material.Hpbh.text();
         // 1. a line of the material, or a new one made by the goods handler
-        if (!SqlDetail->Locate(QStringLiteral("Hpbh"), db::Variant(hpbh), db::LocateOptions{.caseInsensitive = true})) {
+        if (!SqlDetail->Locate(Lines.Hpbh.name(), db::Variant(hpbh), db::LocateOptions{.caseInsensitive = true})) {
             SqlDetail->Append();
             Engine().CurrentGoods->Close();
-            QmSelectBoxDetailSetHpbh(SqlDetail->FieldByName(QStringLiteral("Hpbh")), hpbh,
-                                     rows.FieldByName(QStringLiteral("HpUnitName")).asString());
+            QmSelectBoxDetailSetHpbh(*Lines.Hpbh, hpbh, material.HpUnitName.text());
         }
         // 2. only a line that is the material takes its quantity
-        if (SqlDetail->GetFieldValue(QStringLiteral("Hpbh")).toString().compare(hpbh, Qt::CaseInsensitive) != 0)
+        if (Lines.Hpbh.text().compare(hpbh, Qt::CaseInsensitive) != 0)
             continue;
         if (SqlDetail->State() == db::DataSetState::Browse)
             SqlDetail->Edit();
-        SqlDetail->FieldByName(QStringLiteral("S_SL"))
-            .setValue(SqlDetail->RoundField(QStringLiteral("S_SL"), qty * rows.FieldByName(QStringLiteral("S_SLSing")).asFloat()));
+        Lines.S_SL.setValue(SqlDetail->RoundField(Lines.S_SL.name(), qty * material.S_SLSing.num()));
         SqlDetail->Post();
     }
 }
@@ -426,58 +442,58 @@ QStringList TBillJHOrder::ImportCutRows(db::DataSet &rows)
     const bool ask = QmSelectBoxDetail->IsMultiAsk;
     QmSelectBoxDetail->IsMultiAsk = false;
     const auto restore = qScopeGuard([this, ask] { QmSelectBoxDetail->IsMultiAsk = ask; });
-    auto text = [&rows](const char *f) { return rows.FieldByName(QLatin1String(f)).asString(); };
+    cutroom::Row R;
+    R.Bind(rows);
     for (rows.First(); !rows.Eof(); rows.Next()) {
-        const QString cut = text("fCutBillNo"), item = text("fItemNo");
+        const QString cut = R.fCutBillNo.text(), item = R.fItemNo.text();
         // 1. the line of this cutting bill, or a new one for its goods
-        if (!SqlDetail->Locate(QStringLiteral("BZ_JHOrderMx5"), db::Variant(cut))) {
+        if (!SqlDetail->Locate(Lines.BZ_JHOrderMx5.name(), db::Variant(cut))) {
             SqlDetail->Append();
             Engine().CurrentGoods->Close();
-            QmSelectBoxDetailSetHpbh(SqlDetail->FieldByName(QStringLiteral("Hpbh")), item, QString());
-            if (SqlDetail->FieldByName(QStringLiteral("Hpbh")).asString().compare(item, Qt::CaseInsensitive) == 0)
-                SqlDetail->FieldByName(QStringLiteral("BZ_JHOrderMx5")).setValue(cut);
+            QmSelectBoxDetailSetHpbh(*Lines.Hpbh, item, QString());
+            if (Lines.Hpbh.text().compare(item, Qt::CaseInsensitive) == 0)
+                Lines.BZ_JHOrderMx5.set(cut);
             SqlDetail->Post();
         }
-        if (SqlDetail->FieldByName(QStringLiteral("Hpbh")).asString().compare(item, Qt::CaseInsensitive) != 0)
+        if (Lines.Hpbh.text().compare(item, Qt::CaseInsensitive) != 0)
             continue;
         // 2. the colour and the size of the goods' groups
-        const QString hpbh = SqlDetail->FieldByName(QStringLiteral("Hpbh")).asString();
+        const QString hpbh = Lines.Hpbh.text();
         const QString color = GetSQLValue(QStringLiteral("SELECT c.ColorBh FROM Hpdan h INNER JOIN vItem_ColorGroupMx c ON c.GroupBh=h.ColorGroup "
                                                          "WHERE h.Hpbh=:P1 AND c.ColorName=:P2"),
-                                          {hpbh, text("fColor")}, QStringLiteral("ColorBh"))
+                                          {hpbh, R.fColor.text()}, QStringLiteral("ColorBh"))
                                   .toString();
         if (color.isEmpty()) {
-            errors << hpbh + QStringLiteral("未找到对应的颜色:") + text("fColor");
+            errors << hpbh + QStringLiteral("未找到对应的颜色:") + R.fColor.text();
             continue;
         }
         const QString size = GetSQLValue(QStringLiteral("SELECT s.SizeBh FROM Hpdan h INNER JOIN vItem_SizeGroupMx s ON s.GroupBh=h.SizeGroup "
                                                         "WHERE h.Hpbh=:P1 AND s.SizeName=:P2"),
-                                         {hpbh, text("fSize")}, QStringLiteral("SizeBh"))
+                                         {hpbh, R.fSize.text()}, QStringLiteral("SizeBh"))
                                  .toString();
         if (size.isEmpty()) {
-            errors << hpbh + QStringLiteral("未找到对应的尺码:") + text("fSize");
+            errors << hpbh + QStringLiteral("未找到对应的尺码:") + R.fSize.text();
             continue;
         }
         // 3. the colour/size row adds the quantity
-        const QString line = SqlDetail->FieldByName(QStringLiteral("IdenGuid")).asString();
+        const QString line = Lines.IdenGuid.text();
         if (SqlRag->Locate(QStringLiteral("BillMxGuid;ColorBh;SizeBh"), {db::Variant(line), db::Variant(color), db::Variant(size)})) {
             SqlRag->Edit();
         } else {
             SqlRag->Append();
-            SqlRag->FieldByName(QStringLiteral("BillMxGuid")).setValue(line);
-            SqlRag->FieldByName(QStringLiteral("ColorBh")).setValue(color);
-            SqlRag->FieldByName(QStringLiteral("SizeBh")).setValue(size);
+            Rag.BillMxGuid.set(line);
+            Rag.ColorBh.set(color);
+            Rag.SizeBh.set(size);
         }
-        db::Field &qty = SqlRag->FieldByName(QStringLiteral("S_SL"));
-        qty.setValue(qty.asFloat() + rows.FieldByName(QStringLiteral("fQty")).asFloat());
+        Rag.S_SL.set(Rag.S_SL.num() + R.fQty.num());
         SqlRag->Post();
         // 4. the line's quantity is its rows'
         double sum = 0;
         for (SqlRag->First(); !SqlRag->Eof(); SqlRag->Next())
-            if (SqlRag->FieldByName(QStringLiteral("BillMxGuid")).asString() == line)
-                sum += SqlRag->FieldByName(QStringLiteral("S_SL")).asFloat();
+            if (Rag.BillMxGuid.text() == line)
+                sum += Rag.S_SL.num();
         SqlDetail->Edit();
-        SqlDetail->FieldByName(QStringLiteral("S_SLUnit")).setValue(sum);
+        Lines.S_SLUnit.set(sum);
         SqlDetail->Post();
     }
     SqlDetail->First();
@@ -486,9 +502,9 @@ QStringList TBillJHOrder::ImportCutRows(db::DataSet &rows)
 
 QString TBillJHOrder::InquiryCondition() const
 {
-    QString where = QStringLiteral("JHQuote.ItemBh=") + SQLQuote(SqlMaster->GetFieldValue(QStringLiteral("ItemBh")).toString());
+    QString where = QStringLiteral("JHQuote.ItemBh=") + SQLQuote(Head.ItemBh.text());
     if (PiBillJHLinkCkbh)
-        where = QStringLiteral("JHQuote.Ckbh=") + SQLQuote(SqlMaster->GetFieldValue(QStringLiteral("Ckbh")).toString())
+        where = QStringLiteral("JHQuote.Ckbh=") + SQLQuote(Head.Ckbh.text())
                 + QStringLiteral(" and ") + where;
     return where;
 }
@@ -497,14 +513,14 @@ int TBillJHOrder::LoadInquiryLines(db::DataSet &rows, const std::vector<db::Book
 {
     if (SqlMaster->State() == db::DataSetState::Browse)
         SqlMaster->Edit();
-    if (!chosen.empty() && rows.BookmarkValid(chosen.front()) && SqlMaster->GetFieldValue(QStringLiteral("Ywbh")).toString().isEmpty()) {
+    billtables::JhQuoteMx inquiry;
+    inquiry.Bind(rows);
+    if (!chosen.empty() && rows.BookmarkValid(chosen.front()) && Head.Ywbh.isEmpty()) {
         rows.GotoBookmark(chosen.front());
-        SqlMaster->FieldByName(QStringLiteral("Ywbh")).setValue(rows.FieldByName(QStringLiteral("Ywbh")).value());
+        Head.Ywbh.setValue(inquiry.Ywbh.value());
     }
     billlink::Link link = kInquiryLink;
-    link.skip = [this](const db::DataSet &row) {
-        return billlink::AnyLineHolds(*SclDetail, "JHID", row.FieldByName(QStringLiteral("IdenGuid")).asString());
-    };
+    link.skip = [this, &inquiry](const db::DataSet &) { return billlink::AnyLineHolds(*SclDetail, "JHID", inquiry.IdenGuid.text()); };
     const int n = billlink::AppendLines(*this, rows, chosen, link, false);
     if (SqlDetail->State() != db::DataSetState::Browse)
         SqlDetail->Post();
@@ -513,7 +529,7 @@ int TBillJHOrder::LoadInquiryLines(db::DataSet &rows, const std::vector<db::Book
 
 void TBillJHOrder::QmBtnLoadOrderClick(QObject *Sender)
 {
-    if (SqlMaster->GetFieldValue(QStringLiteral("ItemBh")).toString().isEmpty())
+    if (Head.ItemBh.isEmpty())
         RaiseMsg(QStringLiteral("#QmBillData_ValidItembh"));
     TSelectForm *dialog = billlink::ChooseRows(Sender, kInquiryLink, InquiryCondition());
     if (!dialog)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "documents/BillTables.h"
 #include "documents/QmBillStockFr.h"
 
 class QLabel;
@@ -43,10 +44,12 @@ public:
 
     void FormCreate(QObject *Sender) override;
     void FormShow(QObject *Sender) override;
+    void SqlMasterAfterOpen(db::DataSet &DataSet) override;
     void SqlMasterNewRecord(db::DataSet &DataSet) override;
     void SqlMasterFieldChange(db::Field &Sender) override;
     void SqlDetailNewRecord(db::DataSet &DataSet) override;
     void SqlDetailAfterOpen(db::DataSet &DataSet) override;
+    void SqlRagAfterOpen(db::DataSet &DataSet) override;
     void SqlDetailFieldChange(db::Field &Sender) override;
     void SqlDetailAfterScroll(db::DataSet &DataSet) override;
     virtual void SqlDetailBeforePost(db::DataSet &DataSet);
@@ -79,6 +82,10 @@ public:
     // import adds them again). Returns the texts of rows whose colour or size
     // the goods do not know; those rows add nothing.
     QStringList ImportCutRows(db::DataSet &rows);
+
+    billtables::JHOrder Head;
+    billtables::JHOrderMx Lines;
+    billtables::JHOrderRag Rag;
 
     bool PiBillJHLinkCkbh = false;
     bool QmBillJhPriceZero = false;

@@ -54,15 +54,21 @@ void TBillJHQuote::SetupUi()
 void TBillJHQuote::FormShow(QObject *Sender)
 {
     TQmBillOrder::FormShow(Sender);
-    QmLabelzk->setVisible(QmApplication && QmApplication->PiBillJHDiscount);
+    QmLabelzk->setVisible(Session().App.PiBillJHDiscount);
     DBNUmberEditQmzk->setVisible(QmLabelzk->isVisibleTo(this));
+}
+
+void TBillJHQuote::SqlMasterAfterOpen(db::DataSet &DataSet)
+{
+    Head.Bind(*SqlMaster);
+    TQmBillOrder::SqlMasterAfterOpen(DataSet);
 }
 
 void TBillJHQuote::SqlMasterNewRecord(db::DataSet &DataSet)
 {
     TQmBillOrder::SqlMasterNewRecord(DataSet);
-    if (MyLocale.LoginDate.isValid())
-        SqlMaster->FieldByName(QStringLiteral("EndDate")).setValue(db::Variant::fromDateTime(QDateTime(MyLocale.LoginDate.date(), QTime(0, 0))));
+    if (Session().Locale.LoginDate.isValid())
+        Head.EndDate.set(QDateTime(Session().Locale.LoginDate.date(), QTime(0, 0)));
 }
 
 void TBillJHQuote::SqlDetailNewRecord(db::DataSet &DataSet)
@@ -75,7 +81,7 @@ void TBillJHQuote::QmEventUpdateState(QObject *Sender)
 {
     TQmBillOrder::QmEventUpdateState(Sender);
     // Only the pause shows here, and only on the edit page.
-    const bool paused = SqlMaster->Active() && !SqlMaster->IsEmpty() && SqlMaster->GetFieldValue(QStringLiteral("runcancel")).toBool();
+    const bool paused = SqlMaster->Active() && !SqlMaster->IsEmpty() && Head.runcancel.flag();
     QmLabelStateEx->setText(GetLangText(QStringLiteral("QmBillData_RunCancel")));
     QmLabelStateEx->setStyleSheet(QStringLiteral("color: red"));
     QmLabelStateEx->setVisible(paused && EditPageActive());
@@ -84,7 +90,7 @@ void TBillJHQuote::QmEventUpdateState(QObject *Sender)
 
 void TBillJHQuote::LabelEditEnddateClick(QObject *)
 {
-    const db::Field &date = SqlMaster->FieldByName(QStringLiteral("EndDate"));
+    const db::Field &date = *Head.EndDate;
     if (DBDATETimeEditEndDate->isReadOnly() || date.isNull())
         return;
     if (MsgBoxFmt(QStringLiteral("BillCgQuote_EndDate"), {DateToStrStd(date.value().toQDateTime())},

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "documents/BillTables.h"
 #include "documents/QmBillOrderFx.h"
 
 class QLabel;
@@ -23,7 +24,10 @@ public:
     TDBComboBoxQm *DBComboBoxPriceType = nullptr;
     TDBCheckBoxQm *DBCheckBoxRunCancel = nullptr;
 
+    billtables::JhQuote Head;
+
     void FormShow(QObject *Sender) override;
+    void SqlMasterAfterOpen(db::DataSet &DataSet) override;
     void SqlMasterNewRecord(db::DataSet &DataSet) override;
     void SqlDetailNewRecord(db::DataSet &DataSet) override;
     void QmEventUpdateState(QObject *Sender) override;

@@ -63,6 +63,17 @@ const kit::LookupRow<X> kLookups[] = {
      "TransportItembh", "(ItemType=4)"},
 };
 
+// A receipt line JHTHSELECTJH offers: what it received and what of it went back.
+struct ReceiptLine
+{
+    fields::Num S_SL{"S_SL"};
+    fields::Num S_SLUnit{"S_SLUnit"};
+    fields::Num S_THSL{"S_THSL"};
+    fields::Num S_THSLUnit{"S_THSLUnit"};
+
+    explicit ReceiptLine(const db::DataSet &row) { fields::bindAll(row, std::tie(S_SL, S_SLUnit, S_THSL, S_THSLUnit)); }
+};
+
 const billlink::Link kReceiptLink = {
     "JHTHSELECTJH",
     {{"BillNo", "LinkBillNo"}, {"UseNo", "LinkUseNo"}, {"IdenGuid", "LinkGuid"}},
@@ -73,10 +84,12 @@ const billlink::Link kReceiptLink = {
     "BZ_JHTHMX",
     "S_SLUnit",
     [](const db::DataSet &row) {
-        return row.FieldByName(QStringLiteral("S_SLUnit")).asFloat() - row.FieldByName(QStringLiteral("S_THSLUnit")).asFloat();
+        const ReceiptLine r(row);
+        return r.S_SLUnit.num() - r.S_THSLUnit.num();
     },
     [](const db::DataSet &row) {
-        return row.FieldByName(QStringLiteral("S_THSL")).asFloat() >= row.FieldByName(QStringLiteral("S_SL")).asFloat();
+        const ReceiptLine r(row);
+        return r.S_THSL.num() >= r.S_SL.num();
     },
     "LinkUseNo",
     "BillJhOrderLinkThsl",
@@ -120,11 +133,11 @@ void TBillJHTH::FormCreate(QObject *Sender)
 {
     m_refund->OpenLists();
     QmBillJhPriceZero = HasPriceZeroRight();
-    PiDeThType = GetOptionInt(QStringLiteral("DeThType"));
-    PiBillJhOrderLinkThsl = GetOptionBool(QStringLiteral("BillJhOrderLinkThsl"));
-    PiQmBillUseTransport = GetOptionBool(QStringLiteral("QmBillUseTransport"));
-    m_refund->cashMethod = QmApplication ? QmApplication->QmDeJhFkfs : QString();
-    KeepGoodsCategory(QmApplication && QmApplication->PIBillJHPayHPType);
+    PiDeThType = Session().OptionInt(QStringLiteral("DeThType"));
+    PiBillJhOrderLinkThsl = Session().OptionBool(QStringLiteral("BillJhOrderLinkThsl"));
+    PiQmBillUseTransport = Session().OptionBool(QStringLiteral("QmBillUseTransport"));
+    m_refund->cashMethod = Session().App.QmDeJhFkfs;
+    KeepGoodsCategory(Session().App.PIBillJHPayHPType);
     TQmBillStock::FormCreate(Sender);
     Features().FCalcQtyMustPositive = true;
 }
@@ -132,9 +145,9 @@ void TBillJHTH::FormCreate(QObject *Sender)
 void TBillJHTH::FormShow(QObject *Sender)
 {
     TQmBillStock::FormShow(Sender);
-    QmLabelzk->setVisible(QmApplication && QmApplication->PiBillJHDiscount);
+    QmLabelzk->setVisible(Session().App.PiBillJHDiscount);
     DBNUmberEditQmzk->setVisible(QmLabelzk->isVisibleTo(this));
-    if (QmApplication && QmApplication->PrHideJHAmount) {
+    if (Session().App.PrHideJHAmount) {
         m_amounts.front().label->hide();
         m_amounts.front().editor->hide();
         DBEditDue->setDataField(QString());

@@ -28,6 +28,7 @@ TBillMoneyFx::TBillMoneyFx(QWidget *owner)
 {
     SqlDetail->setQmMasterKeyField(QStringLiteral("BillGuid"));
     QmDeltailPickField = QStringLiteral("ItemName");
+    SqlPayout->AfterOpen = [this](db::DataSet &) { Payout.Bind(*SqlPayout); };
 }
 
 TBillMoneyFx::~TBillMoneyFx() = default;
@@ -85,9 +86,10 @@ void TBillMoneyFx::FormCreate(QObject *Sender)
 
 void TBillMoneyFx::SqlMasterAfterOpen(db::DataSet &DataSet)
 {
+    Head.Bind(*SqlMaster);
     TQmBillStock::SqlMasterAfterOpen(DataSet);
     if (Side().methodCaption)
-        SqlMaster->SetFieldDefaultEvent(QStringLiteral("Fkfs"), false);
+        SqlMaster->SetFieldDefaultEvent(Head.Fkfs.name(), false);
 }
 
 void TBillMoneyFx::SqlMasterNewRecord(db::DataSet &DataSet)
@@ -96,24 +98,25 @@ void TBillMoneyFx::SqlMasterNewRecord(db::DataSet &DataSet)
     const TMoneySide &side = Side();
     if (!side.methodOption)
         return;
-    const QString method = GetOptionStr(QLatin1String(side.methodOption));
-    SqlMaster->FieldByName(QStringLiteral("Fkfs")).setValue(method);
-    SqlMaster->FieldByName(QStringLiteral("AccName")).setValue(Lists.AccountOf(method, side.userAccounts));
+    const QString method = Session().OptionText(QLatin1String(side.methodOption));
+    Head.Fkfs.set(method);
+    Head.AccName.set(Lists.AccountOf(method, side.userAccounts ? Session().App.RgAccName : QString()));
 }
 
 // A settlement method brings its account.
 void TBillMoneyFx::SqlMasterFieldChange(db::Field &Sender)
 {
     TQmBillStock::SqlMasterFieldChange(Sender);
-    if (Side().methodCaption && Sender.fieldName().compare(QLatin1String("Fkfs"), Qt::CaseInsensitive) == 0)
-        SqlMaster->FieldByName(QStringLiteral("AccName")).setValue(Lists.AccountOf(Sender.asString(), Side().userAccounts));
+    if (Side().methodCaption && Head.Fkfs.is(Sender))
+        Head.AccName.set(Lists.AccountOf(Sender.asString(), Side().userAccounts ? Session().App.RgAccName : QString()));
 }
 
 void TBillMoneyFx::SqlDetailAfterOpen(db::DataSet &DataSet)
 {
+    Lines.Bind(*SqlDetail);
     TQmBillStock::SqlDetailAfterOpen(DataSet);
-    SqlDetail->SetFieldDefaultEvent(QStringLiteral("ItemName"), false);
-    if (db::Field *amount = SqlDetail->FindField(QStringLiteral("J_JE")))
+    SqlDetail->SetFieldDefaultEvent(Lines.ItemName.name(), false);
+    if (db::Field *amount = Lines.J_JE.field())
         amount->OnChange = nullptr;
 }
 
@@ -121,14 +124,14 @@ void TBillMoneyFx::SqlDetailAfterOpen(db::DataSet &DataSet)
 // calculation runs on these bills.
 void TBillMoneyFx::SqlDetailFieldChange(db::Field &Sender)
 {
-    if (Sender.fieldName().compare(QLatin1String("ItemName"), Qt::CaseInsensitive) != 0)
+    if (!Lines.ItemName.is(Sender))
         return;
     const QString item = Sender.asString();
     if (item.isEmpty() || fields::num(*SqlDetail, "J_JE") != 0 || !SqlPayout->Active())
         return;
     for (SqlPayout->First(); !SqlPayout->Eof(); SqlPayout->Next())
-        if (SqlPayout->FieldByName(QStringLiteral("ItemName")).asString() == item) {
-            SqlDetail->FieldByName(QStringLiteral("J_JE")).setAsFloat(fields::num(*SqlPayout, "J_Defaje"));
+        if (Payout.ItemName.text() == item) {
+            Lines.J_JE.set(fields::num(Payout.J_Defaje));
             return;
         }
 }
@@ -145,7 +148,7 @@ void TBillMoneyFx::DBGridQm1QmSetColumnEvent(QObject *Sender)
         SqlPayout->Open();
         QStringList names;
         for (SqlPayout->First(); !SqlPayout->Eof(); SqlPayout->Next())
-            names << SqlPayout->FieldByName(QStringLiteral("ItemName")).asString();
+            names << Payout.ItemName.text();
         c->pickList = names;
         c->dropDownRows = 14;
         DBGridQm1->columnChanged(DBGridQm1->columnOfField(QStringLiteral("ItemName")));

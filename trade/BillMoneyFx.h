@@ -1,6 +1,7 @@
 #pragma once
 
 #include "documents/QmBillStockFr.h"
+#include "platform/db/FieldHandle.h"
 #include "trade/MoneyLists.h"
 
 class QLabel;
@@ -11,6 +12,35 @@ class TDBLookupComboboxQm;
 // the transfer between accounts and the internal loan. They fill and check
 // the header and lines; the server moves the account balances when the bill
 // is posted. What tells them apart is their Side.
+// The columns the money bills' tables have alike.
+struct TMoneyHead
+{
+    fields::Text Fkfs{"Fkfs"};
+    fields::Text AccName{"AccName"};
+
+    auto all() { return std::tie(Fkfs, AccName); }
+    void Bind(const db::DataSet &ds) { fields::bindAll(ds, all()); }
+};
+
+struct TMoneyLines
+{
+    fields::Text ItemName{"ItemName"};
+    fields::Num J_JE{"J_JE"};
+
+    auto all() { return std::tie(ItemName, J_JE); }
+    void Bind(const db::DataSet &ds) { fields::bindAll(ds, all()); }
+};
+
+// An income or expense item (item_Payout) with its default amount.
+struct TPayoutItem
+{
+    fields::Text ItemName{"ItemName"};
+    fields::Num J_Defaje{"J_Defaje"};
+
+    auto all() { return std::tie(ItemName, J_Defaje); }
+    void Bind(const db::DataSet &ds) { fields::bindAll(ds, all()); }
+};
+
 class TBillMoneyFx : public TQmBillStock
 {
     Q_OBJECT
@@ -33,6 +63,9 @@ public:
 
     TMoneyLists Lists;
     TDataSetQm *SqlPayout;
+    TMoneyHead Head;
+    TMoneyLines Lines;
+    TPayoutItem Payout;
     TDBLookupComboboxQm *DBLookupBoxFkfs = nullptr;
     TDBLookupComboboxQm *DBLookupBoxAccName = nullptr;
     TDBLookupComboboxQm *DBLookupBoxAccNameTo = nullptr;

@@ -18,6 +18,21 @@
 
 namespace {
 
+// A goods row of the branch's stock limits with the branch's stock and the
+// shipping warehouse's.
+struct ReplenishRow
+{
+    fields::Text Hpbh{"Hpbh"};
+    fields::Text HpUnitName{"HpUnitName"};
+    fields::Num UnitRate{"UnitRate"};
+    fields::Num cksx{"cksx"};
+    fields::Num S_KCSL{"S_KCSL"};
+    fields::Num S_Inv{"S_Inv"};
+
+    auto all() { return std::tie(Hpbh, HpUnitName, UnitRate, cksx, S_KCSL, S_Inv); }
+    void Bind(const db::DataSet &ds) { fields::bindAll(ds, all()); }
+};
+
 using X = TBillPSRequisition;
 
 const kit::ButtonRow<X> kButtons[] = {
@@ -51,6 +66,24 @@ void TBillPSRequisition::FormCreate(QObject *Sender)
     }
 }
 
+void TBillPSRequisition::SqlMasterAfterOpen(db::DataSet &DataSet)
+{
+    Order.Bind(*SqlMaster);
+    TBillXSOrder::SqlMasterAfterOpen(DataSet);
+}
+
+void TBillPSRequisition::SqlDetailAfterOpen(db::DataSet &DataSet)
+{
+    OrderLines.Bind(*SqlDetail);
+    TBillXSOrder::SqlDetailAfterOpen(DataSet);
+}
+
+void TBillPSRequisition::SqlRagAfterOpen(db::DataSet &DataSet)
+{
+    OrderRag.Bind(*SqlRag);
+    TBillXSOrder::SqlRagAfterOpen(DataSet);
+}
+
 void TBillPSRequisition::SqlMasterNewRecord(db::DataSet &DataSet)
 {
     TBillXSOrder::SqlMasterNewRecord(DataSet);
@@ -58,49 +91,53 @@ void TBillPSRequisition::SqlMasterNewRecord(db::DataSet &DataSet)
         return;
     // 1. - 3. the shipping warehouse: the user's parent node, or for a store
     // the default warehouse node
-    QString w = QmApplication->RgCkParent ? QString::number(QmApplication->RgCkParent) : QString();
-    if (QList<int>{11, 13, 20, 30}.contains(QmApplication->RgCkType)) {
+    QString w = Session().App.RgCkParent ? QString::number(Session().App.RgCkParent) : QString();
+    if (QList<int>{11, 13, 20, 30}.contains(Session().App.RgCkType)) {
         const QString def = GetSQLValue(QStringLiteral("SELECT Key_ FROM CkType Where CkType=0 and DefaID=1"), QStringLiteral("Key_")).toString();
         if (!def.isEmpty())
             w = def;
     }
     if (!w.isEmpty() && w != QLatin1String("O_"))
-        SqlMaster->FieldByName(QStringLiteral("Ckbh")).setValue(w);
+        Order.Ckbh.set(w);
     // 4. the user's own branch, as if typed
-    if (QmApplication->RgCkType > 0)
-        if (const QString branch = GetListItem(QmApplication->RgCkbh1, 0); !branch.isEmpty())
-            SqlMaster->FieldByName(QStringLiteral("ItemBh")).setText(branch);
+    if (Session().App.RgCkType > 0)
+        if (const QString branch = GetListItem(Session().App.RgCkbh1, 0); !branch.isEmpty())
+            Order.ItemBh->setText(branch);
 }
 
 void TBillPSRequisition::QmSelectBoxMasterSetTextAfter(db::Field *Sender, const QString &Text)
 {
     if (SqlMaster->State() == db::DataSetState::Browse)
         SqlMaster->Edit();
-    if (GlobalSqlSelect && GlobalSqlSelect->Active() && GlobalSqlSelect->FindField(QStringLiteral("ItemBh")))
-        SqlMaster->FieldByName(QStringLiteral("Ckbhto")).setValue(GlobalSqlSelect->GetFieldValue(QStringLiteral("ItemBh")));
-    if (SqlDetail->Active() && SqlDetail->FindField(QStringLiteral("Ckbhto")) && DBGridQm1 && DBGridQm1->isVisible())
-        ApplyToLines("Ckbhto", SqlMaster->GetFieldValue(QStringLiteral("Ckbhto")));
+    // The branch chosen is the warehouse that receives the goods.
+    fields::Text branch{"ItemBh"};
+    if (GlobalSqlSelect && GlobalSqlSelect->Active())
+        branch.bind(*GlobalSqlSelect);
+    if (branch)
+        Order.Ckbhto.set(branch.text());
+    if (SqlDetail->Active() && OrderLines.Ckbhto && DBGridQm1 && DBGridQm1->isVisible())
+        ApplyToLines("Ckbhto", db::Variant(Order.Ckbhto.text()));
     TBillXSOrder::QmSelectBoxMasterSetTextAfter(Sender, Text);
 }
 
 void TBillPSRequisition::SqlDetailNewRecord(db::DataSet &DataSet)
 {
     TBillXSOrder::SqlDetailNewRecord(DataSet);
-    if (db::Field *to = SqlDetail->FindField(QStringLiteral("Ckbhto")))
-        to->setValue(SqlMaster->GetFieldValue(QStringLiteral("Ckbhto")));
+    if (OrderLines.Ckbhto)
+        OrderLines.Ckbhto.set(Order.Ckbhto.text());
 }
 
 void TBillPSRequisition::SqlRagNewRecord(db::DataSet &DataSet)
 {
-    if (db::Field *to = SqlRag->FindField(QStringLiteral("Ckbhto")))
-        to->setValue(SqlDetail->GetFieldValue(QStringLiteral("Ckbhto")));
+    if (OrderRag.Ckbhto)
+        OrderRag.Ckbhto.set(OrderLines.Ckbhto.text());
     TBillXSOrder::SqlRagNewRecord(DataSet);
 }
 
 QString TBillPSRequisition::QmSelectBoxMasterGetWhereEx(QObject *Sender)
 {
     const QString where = TBillXSOrder::QmSelectBoxMasterGetWhereEx(Sender);
-    const QString own = QmApplication ? QmApplication->RgCkbh1 : QString();
+    const QString own = Session().App.RgCkbh1;
     if (own.isEmpty())
         return where;
     return AddWithSep(where, QStringLiteral("KhdanEx.Itembh like ") + SQLQuote(own + u'%'), QStringLiteral(" and "));
@@ -113,7 +150,7 @@ QString TBillPSRequisition::QmQueryExpGetWhereEx(QObject *Sender)
 
 void TBillPSRequisition::QmBtnAutoClick(QObject *)
 {
-    if (SqlMaster->GetFieldValue(QStringLiteral("ItemBh")).toString().isEmpty())
+    if (Order.ItemBh.isEmpty())
         RaiseMsg(QStringLiteral("#QmBillData_ValidItembh"));
     const int answer = MsgBoxFmt(QStringLiteral("%s, 是否加入没有库存的货品？"), {ui::StripMnemonic(QmBtnAuto->text())},
                                  ui::MB_YESNOCANCEL | ui::MB_ICONQUESTION);
@@ -132,30 +169,33 @@ int TBillPSRequisition::Replenish(bool withoutStock)
                 + QStringLiteral("INNER JOIN HpdanEx ON HpPrice.hpbh=HpdanEx.hpbh AND HpPrice.HpUnitName=HpdanEx.UnitName") + QStringLiteral("\r\n")
                 + QStringLiteral("LEFT JOIN vInvenMx ON HpPrice.Ckbh=vInvenMx.Ckbh and HpPrice.Hpbh=vInvenMx.Hpbh") + QStringLiteral("\r\n")
                 + QStringLiteral("LEFT JOIN vInvenMx Inv ON Inv.Hpbh=HpPrice.Hpbh and Inv.Ckbh=")
-                + SQLQuote(SqlMaster->GetFieldValue(QStringLiteral("Ckbh")).toString())
+                + SQLQuote(Order.Ckbh.text())
                 // The warehouse's quoted code ends the join: the condition starts on a line of its own.
                 + QStringLiteral("\r\n") + QStringLiteral("WHERE HpPrice.Ckbh=:P1 and (HpdanEx.StopUse in (0,1,2,5)) and HpPrice.Ckxx>0 and (vInvenMx.S_KCSL< "
                                  "HpPrice.Ckxx*HpdanEx.UnitRate or vInvenMx.S_KCSL is null)"),
-            {SqlMaster->GetFieldValue(QStringLiteral("ItemBh"))}, &rows);
+            {Order.ItemBh.text()}, &rows);
     int added = 0;
+    ReplenishRow R;
+    R.Bind(rows);
+    billtables::XSOrderMx line;
+    line.Bind(*SclDetail);
     // 4.
     for (rows.First(); !rows.Eof(); rows.Next()) {
-        const double rate = rows.FieldByName(QStringLiteral("UnitRate")).asFloat();
-        double need = rows.FieldByName(QStringLiteral("cksx")).asFloat() * rate - rows.FieldByName(QStringLiteral("S_KCSL")).asFloat();
-        const double held = rows.FieldByName(QStringLiteral("S_Inv")).asFloat();
+        const double rate = R.UnitRate.num();
+        double need = R.cksx.num() * rate - R.S_KCSL.num();
+        const double held = R.S_Inv.num();
         if (!withoutStock && need > held)
             need = held;
         const double q = std::trunc(rate != 0 ? need / rate : need);
-        const QString hpbh = rows.FieldByName(QStringLiteral("Hpbh")).asString();
-        if ((!withoutStock && q <= 0) || AnyLine([&hpbh](const db::DataSet &l) {
-                return l.FieldByName(QStringLiteral("Hpbh")).asString().compare(hpbh, Qt::CaseInsensitive) == 0;
-            }))
+        const QString hpbh = R.Hpbh.text();
+        if ((!withoutStock && q <= 0)
+            || AnyLine([&hpbh, &line](const db::DataSet &) { return line.Hpbh.text().compare(hpbh, Qt::CaseInsensitive) == 0; }))
             continue;
         SqlDetail->Append();
-        SqlDetail->FieldByName(QStringLiteral("Hpbh")).setText(hpbh);
-        SqlDetail->FieldByName(QStringLiteral("HpUnitName")).setValue(rows.FieldByName(QStringLiteral("HpUnitName")).value());
-        SqlDetail->FieldByName(QStringLiteral("HpUnitRate")).setValue(rate);
-        SqlDetail->FieldByName(QStringLiteral("S_SLUnit")).setValue(q);
+        OrderLines.Hpbh->setText(hpbh);
+        OrderLines.HpUnitName.setValue(R.HpUnitName.value());
+        OrderLines.HpUnitRate.set(rate);
+        OrderLines.S_SLUnit.set(q);
         SqlDetail->Post();
         ++added;
     }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "documents/BillTables.h"
 #include "trade/BillXSOrderFr.h"
 
 // The distribution requisition order: a sales order to a branch of the
@@ -13,7 +14,15 @@ public:
 
     TQmBtn *QmBtnAuto = nullptr;
 
+    // The requisition's own columns of its sales-order tables.
+    billtables::XSOrder Order;
+    billtables::XSOrderMx OrderLines;
+    billtables::XSOrderRag OrderRag;
+
     void FormCreate(QObject *Sender) override;
+    void SqlMasterAfterOpen(db::DataSet &DataSet) override;
+    void SqlDetailAfterOpen(db::DataSet &DataSet) override;
+    void SqlRagAfterOpen(db::DataSet &DataSet) override;
     bool PartnersAreBranches() const override { return true; }
     void SqlMasterNewRecord(db::DataSet &DataSet) override;
     void QmSelectBoxMasterSetTextAfter(db::Field *Sender, const QString &Text) override;

@@ -157,13 +157,14 @@ void TBillPayFx::setHeader(const char *field, double value)
 // The header's figures keep each other; the lines' settlement is checked as it is typed.
 void TBillPayFx::SqlMasterAfterOpen(db::DataSet &DataSet)
 {
+    Head.Bind(*SqlMaster);
     TQmBillStock::SqlMasterAfterOpen(DataSet);
     for (const char *f : {"Fkfs", "NoType", "J_FkAdvance", "J_FkJEPaySum", "J_FkJEPay", "J_FkAdvanceDec", "J_FkSubDec"})
         SqlMaster->SetFieldDefaultEvent(QString::fromLatin1(f), false);
     AcceptMinusSign(*SqlMaster, {"J_FkJEPay", "J_FkAdvanceDec", "J_FkSubDec"});
     // The category a bill is limited to shows only where the account limits
     // receipts (payments) to one.
-    const bool category = GetOptionBool(QLatin1String(Side().categoryOption)) && SqlMaster->FindField(QStringLiteral("BillHPTypeText"));
+    const bool category = Session().OptionBool(QLatin1String(Side().categoryOption)) && SqlMaster->FindField(QStringLiteral("BillHPTypeText"));
     DBEditHPType->setDataField(category ? QStringLiteral("BillHPTypeText") : QString());
     QmLabelHPType->setVisible(category);
     DBEditHPType->setVisible(category);
@@ -207,16 +208,17 @@ void TBillPayFx::DBEditHPTypeEditButtons0Click(QObject *)
     if (!editable() || !SqlMaster->FindField(QStringLiteral("BillHPTypeText")))
         return;
     const QString alias = QStringLiteral("HPTYPE");
-    if (!PopSelectItemTypeExecute(DBEditHPType, alias, SqlMaster->FieldByName(QStringLiteral("BillHPType")).asString()))
+    if (!PopSelectItemTypeExecute(DBEditHPType, alias, Head.BillHPType.text()))
         return;
     if (SqlMaster->State() == db::DataSetState::Browse)
         SqlMaster->Edit();
-    SqlMaster->FieldByName(QStringLiteral("BillHPType")).setValue(PopSelectItemTypeGetKey(alias));
-    SqlMaster->FieldByName(QStringLiteral("BillHPTypeText")).setValue(PopSelectItemTypeGetText(alias));
+    Head.BillHPType.set(PopSelectItemTypeGetKey(alias));
+    Head.BillHPTypeText.set(PopSelectItemTypeGetText(alias));
 }
 
 void TBillPayFx::SqlDetailAfterOpen(db::DataSet &DataSet)
 {
+    Lines.Bind(*SqlDetail);
     TQmBillStock::SqlDetailAfterOpen(DataSet);
     for (const char *f : {"J_FKJE", "J_FkLos"})
         SqlDetail->SetFieldDefaultEvent(QString::fromLatin1(f), true);
@@ -243,9 +245,9 @@ void TBillPayFx::DBGridQm1ColEnter(int column)
 void TBillPayFx::SqlMasterNewRecord(db::DataSet &DataSet)
 {
     TQmBillStock::SqlMasterNewRecord(DataSet);
-    SqlMaster->FieldByName(QStringLiteral("NoType")).setAsInteger(0);
-    SqlMaster->FieldByName(QStringLiteral("Fkfs")).setValue(GetOptionStr(QLatin1String(Side().methodOption)));
-    SqlMaster->FieldByName(QStringLiteral("AccName")).setValue(Lists.AccountOf(SqlMaster->FieldByName(QStringLiteral("Fkfs")).asString()));
+    Head.NoType.set(0);
+    Head.Fkfs.set(Session().OptionText(QLatin1String(Side().methodOption)));
+    Head.AccName.set(Lists.AccountOf(Head.Fkfs.text(), Session().App.RgAccName));
 }
 
 void TBillPayFx::SqlMasterFieldChange(db::Field &Sender)
@@ -258,7 +260,7 @@ void TBillPayFx::SqlMasterFieldChange(db::Field &Sender)
     const QString name = Sender.fieldName();
     auto is = [&](const char *f) { return name.compare(QLatin1String(f), Qt::CaseInsensitive) == 0; };
     if (is("Fkfs"))
-        SqlMaster->FieldByName(QStringLiteral("AccName")).setValue(Lists.AccountOf(Sender.asString()));
+        Head.AccName.set(Lists.AccountOf(Sender.asString(), Session().App.RgAccName));
     if (is("J_FkJEPay") || is("J_FkAdvance"))
         setHeader("J_FkJEPaySum", header("J_FkJEPay") + header("J_FkAdvance"));
     else if (is("J_FkJEPaySum"))
@@ -273,7 +275,7 @@ void TBillPayFx::SqlMasterFieldChange(db::Field &Sender)
 void TBillPayFx::SqlDetailNewRecord(db::DataSet &DataSet)
 {
     TQmBillStock::SqlDetailNewRecord(DataSet);
-    SqlDetail->FieldByName(QStringLiteral("NoType")).setAsInteger(noType());
+    Lines.NoType.set(noType());
 }
 
 // A line settles no more than its item has open; what it settles and writes
@@ -285,13 +287,13 @@ void TBillPayFx::SqlDetailFieldValidate(db::Field &Sender)
         && name.compare(QLatin1String("J_FkLos"), Qt::CaseInsensitive) != 0)
         return;
     TDataSetQm &D = *SqlDetail;
-    db::Field &settle = D.FieldByName(QStringLiteral("J_FKJE"));
+    db::Field &settle = *Lines.J_FKJE;
     if (settle.isNull())
         settle.setAsFloat(0);
     pay::LineSettlement line{.total = num(D, "J_JEHSSUM"), .returned = num(D, "J_JETH"), .advanceDec = num(D, "J_FkAdvanceDec"),
                              .settle = num(D, "J_FKJE"), .discount = num(D, "J_FkLos"), .advanceTerm = Side().advanceTerm};
     if (D.UpdateStatus() == db::UpdateStatus::Inserted) {
-        const Loaded base = m_loaded.value(D.FieldByName(QStringLiteral("JHNOID")).asString());
+        const Loaded base = m_loaded.value(Lines.JHNOID.text());
         line.settledBefore = base.settled;
         line.discountBefore = base.discounts;
     } else {
@@ -348,7 +350,7 @@ void TBillPayFx::QmBtnAutoLoadClick(QObject *)
         return;
     if (SqlMaster->State() != db::DataSetState::Browse)
         SqlMaster->Post();
-    const QString partner = SqlMaster->FieldByName(QStringLiteral("ItemBh")).asString().trimmed();
+    const QString partner = Head.ItemBh.trimmed();
     if (partner.isEmpty()) {
         if (DBEditItembh)
             DBEditItembh->setFocus();
@@ -361,7 +363,7 @@ void TBillPayFx::QmBtnAutoLoadClick(QObject *)
     QSet<QString> present;
     for (SqlDetail->First(); !SqlDetail->Eof(); SqlDetail->Next()) {
         already += num(*SqlDetail, "J_FKJE");
-        present.insert(SqlDetail->FieldByName(QStringLiteral("JHNOID")).asString());
+        present.insert(Lines.JHNOID.text());
     }
     const TPaySide &side = Side();
     TDataSetQm open(nullptr, QStringLiteral("QyPayNotFkEnd"));
@@ -376,8 +378,10 @@ void TBillPayFx::QmBtnAutoLoadClick(QObject *)
     std::vector<pay::OpenItem> items;
     std::vector<int> rows;
     int row = 0;
+    TPayItemRow item;
+    item.Bind(open);
     for (open.First(); !open.Eof(); open.Next(), ++row) {
-        const QString guid = open.FieldByName(QStringLiteral("IdenGuid")).asString();
+        const QString guid = item.IdenGuid.text();
         if (present.contains(guid))
             continue;
         items.push_back({guid, int(num(open, "BillType")), num(open, "J_JEHSSUM"), num(open, "J_JEWF")});
@@ -411,7 +415,7 @@ void TBillPayFx::QmBtnAutoCheckClick(QObject *)
         if (open == 0)
             continue;
         SqlDetail->Edit();
-        SqlDetail->FieldByName(QStringLiteral("J_FKJE")).setAsFloat(num(*SqlDetail, "J_FKJE") + open);
+        Lines.J_FKJE.set(Lines.J_FKJE.num() + open);
         SqlDetail->Post();
     }
     SqlDetail->GotoBookmark(at);
@@ -427,7 +431,7 @@ void TBillPayFx::QmBtnSaveClick(QObject *Sender)
         if (ds->Active() && ds->State() != db::DataSetState::Browse)
             ds->Post();
     for (SqlDetail->First(); !SqlDetail->Eof();)
-        if (SqlDetail->FieldByName(QStringLiteral("JHNO")).asString().trimmed().isEmpty())
+        if (Lines.JHNO.trimmed().isEmpty())
             SqlDetail->Delete();
         else
             SqlDetail->Next();
@@ -442,10 +446,8 @@ void TBillPayFx::QmBtnSaveClick(QObject *Sender)
 
 QString TBillPayFx::categoryCondition() const
 {
-    const QString category = SqlMaster->Active() && SqlMaster->FindField(QStringLiteral("BillHPType"))
-                                 ? SqlMaster->FieldByName(QStringLiteral("BillHPType")).asString().trimmed()
-                                 : QString();
-    if (category.isEmpty() || !GetOptionBool(QLatin1String(Side().categoryOption)))
+    const QString category = SqlMaster->Active() && Head.BillHPType ? Head.BillHPType.trimmed() : QString();
+    if (category.isEmpty() || !Session().OptionBool(QLatin1String(Side().categoryOption)))
         return {};
     return QStringLiteral(" and ") + QLatin1String(Side().items) + QStringLiteral(".BillHpType like ")
            + SQLQuote(category + u'%');
@@ -459,22 +461,24 @@ void TBillPayFx::appendLine(const db::DataSet &row, bool order)
         const db::Field *field = row.FindField(QLatin1String(f));
         return field && !field->isNull() ? field : nullptr;
     };
-    const QString billNo = row.FieldByName(QStringLiteral("BillNo")).asString();
-    const QString guid = row.FieldByName(QStringLiteral("IdenGuid")).asString();
+    TPayItemRow item;
+    item.Bind(row);
+    const QString billNo = item.BillNo.text();
+    const QString guid = item.IdenGuid.text();
     D.Append();
     const bool opening = !order && from("BillType") && from("BillType")->asInteger() == 0;
-    D.FieldByName(QStringLiteral("JHNO")).setValue(opening ? u'*' + billNo : billNo);
-    D.FieldByName(QStringLiteral("JHNOID")).setValue(guid);
-    D.FieldByName(QStringLiteral("LinkNDate")).setValue(row.FieldByName(QStringLiteral("NDate")).value());
+    Lines.JHNO.set(opening ? u'*' + billNo : billNo);
+    Lines.JHNOID.set(guid);
+    Lines.LinkNDate.setValue(item.NDate.value());
     for (const char *f : {"J_JESUM", "J_JEHSSUM", "J_SESUM", "J_JEFK", "J_JETH", "J_FkAdvanceDec", "J_JELosSUM", "J_JEWF"})
         if (db::Field *line = D.FindField(QLatin1String(f)); line && from(f))
             line->setAsFloat(from(f)->asFloat());
     if (order)
-        D.FieldByName(QStringLiteral("J_JEWF")).setAsFloat(num(row, "J_JEHSSUM") - num(row, "J_JEFK"));
+        Lines.J_JEWF.set(num(row, "J_JEHSSUM") - num(row, "J_JEFK"));
     else if (billNo.startsWith(QLatin1String(side.returnPrefix), Qt::CaseInsensitive))
-        D.FieldByName(QStringLiteral("J_JETH")).setAsFloat(0);
-    if (!side.advanceTerm && D.FindField(QStringLiteral("J_FkAdvanceDec")))
-        D.FieldByName(QStringLiteral("J_FkAdvanceDec")).setAsFloat(0);
+        Lines.J_JETH.set(0);
+    if (!side.advanceTerm && Lines.J_FkAdvanceDec)
+        Lines.J_FkAdvanceDec.set(0);
     if (const db::Field *memo = from(order ? side.orderMemo : side.itemMemo))
         D.FieldByName(QLatin1String(side.lineMemo)).setValue(memo->value());
     m_loaded.insert(guid, {num(row, "J_JEFK"), order ? 0.0 : num(row, "J_JELosSUM")});
@@ -486,9 +490,9 @@ void TBillPayFx::settleMore(double amount)
     // events may already have moved them.
     TDataSetQm &D = *SqlDetail;
     const double settled = num(D, "J_JEFK"), open = num(D, "J_JEWF");
-    D.FieldByName(QStringLiteral("J_FKJE")).setAsFloat(num(D, "J_FKJE") + amount);
-    D.FieldByName(QStringLiteral("J_JEFK")).setAsFloat(settled + amount);
-    D.FieldByName(QStringLiteral("J_JEWF")).setAsFloat(open - amount);
+    Lines.J_FKJE.set(num(D, "J_FKJE") + amount);
+    Lines.J_JEFK.set(settled + amount);
+    Lines.J_JEWF.set(open - amount);
 }
 
 QString TBillPayFx::LinkAlias() const
@@ -502,14 +506,14 @@ QString TBillPayFx::LinkCondition() const
     const QString firstPeriod = AccountDateMin.isValid() ? AccountDateMin.toString(QStringLiteral("yyyy-MM-dd"))
                                                          : QStringLiteral("1900-01-01");
     const QString condition = QString::fromUtf8(orders ? Side().ordersCondition : Side().itemsCondition)
-                                  .arg(SQLQuote(firstPeriod), SQLQuote(SqlMaster->FieldByName(QStringLiteral("ItemBh")).asString()));
+                                  .arg(SQLQuote(firstPeriod), SQLQuote(Head.ItemBh.text()));
     return orders ? condition : condition + categoryCondition();
 }
 
 void TBillPayFx::QmBtnLinkBillClick(QObject *Sender)
 {
     PostActiveEditor();
-    if (SqlMaster->FieldByName(QStringLiteral("ItemBh")).asString().trimmed().isEmpty())
+    if (Head.ItemBh.trimmed().isEmpty())
         RaiseMsg(QStringLiteral("#QmBillData_ValidItembh"));
     TSelectForm *dialog = SelectDataChosen(Sender ? Sender : QmBtnLinkBill, LinkAlias(), LinkCondition(), true);
     if (!dialog || dialog->SqlItem->IsEmpty())
@@ -528,14 +532,16 @@ int TBillPayFx::LinkRows(db::DataSet &rows, const std::vector<db::Bookmark> &cho
         SqlDetail->Post();
     const bool orders = IsAdvanceType(noType());
     int added = 0;
+    TPayItemRow item;
+    item.Bind(rows);
     {
         const db::SlotSuspend<db::FieldNotify> validate(SqlDetail->OnFieldValidate);
         for (const db::Bookmark &mark : chosen) {
             if (!rows.BookmarkValid(mark))
                 continue;
             rows.GotoBookmark(mark);
-            const QString guid = rows.FieldByName(QStringLiteral("IdenGuid")).asString();
-            if (SqlDetail->Locate(QStringLiteral("JHNOID"), db::Variant(guid), {.caseInsensitive = true}))
+            const QString guid = item.IdenGuid.text();
+            if (SqlDetail->Locate(Lines.JHNOID.name(), db::Variant(guid), {.caseInsensitive = true}))
                 continue;
             appendLine(rows, orders);
             // What the partner is owed back is settled whole at once.
@@ -598,10 +604,10 @@ void TBillPayFx::DBComboBoxNoTypeChange(QObject *Sender)
     if (Sender == DBComboBoxNoType && type != before) {
         if (SqlMaster->State() == db::DataSetState::Browse)
             SqlMaster->Edit();
-        SqlMaster->FieldByName(QStringLiteral("NoType")).setAsInteger(type);
+        Head.NoType.set(type);
         if (type == 2 || type == 6 || type == 9) {
-            SqlMaster->FieldByName(QStringLiteral("Fkfs")).setValue(QString());
-            SqlMaster->FieldByName(QStringLiteral("AccName")).setValue(QString());
+            Head.Fkfs.set(QString());
+            Head.AccName.set(QString());
         }
         if (type != 0)
             for (const QString &f : QString::fromLatin1(Side().typeResets).split(u';'))
@@ -616,7 +622,7 @@ void TBillPayFx::DBComboBoxNoTypeChange(QObject *Sender)
             if (settling.contains(before) && settling.contains(type)) {
                 for (D.First(); !D.Eof(); D.Next()) {
                     D.Edit();
-                    D.FieldByName(QStringLiteral("NoType")).setAsInteger(type);
+                    Lines.NoType.set(type);
                     D.Post();
                 }
                 D.First();
@@ -656,7 +662,7 @@ void TBillPayFx::DBGridQm1DblClick(QObject *Sender)
     TDataSetQm &D = *SqlDetail;
     const db::Field *column = DBGridQm1->selectedField();
     if (!column || DBGridQm1->readOnly() || !D.Active() || D.IsEmpty()
-        || D.FieldByName(QStringLiteral("JHNOID")).asString().isEmpty())
+        || Lines.JHNOID.isEmpty())
         return;
     const bool settle = column->fieldName().compare(QLatin1String("J_FKJE"), Qt::CaseInsensitive) == 0;
     const bool writeOff = column->fieldName().compare(QLatin1String("J_FkLos"), Qt::CaseInsensitive) == 0;
@@ -667,12 +673,12 @@ void TBillPayFx::DBGridQm1DblClick(QObject *Sender)
     if (D.State() == db::DataSetState::Browse)
         D.Edit();
     if (settle) {
-        D.FieldByName(QStringLiteral("J_FKJE")).setAsFloat(RoundDec(num(D, "J_JEWF") + num(D, "J_FKJE"), 2));
+        Lines.J_FKJE.set(RoundDec(num(D, "J_JEWF") + num(D, "J_FKJE"), 2));
     } else {
         // What the line already wrote off stays written off, typed or stored,
         // so the item is left with nothing open.
-        D.FieldByName(QStringLiteral("J_FkLos")).setAsFloat(RoundDec(num(D, "J_JEWF") + num(D, "J_FkLos"), 2));
-        D.FieldByName(QStringLiteral("J_JEWF")).setAsFloat(0);
+        Lines.J_FkLos.set(RoundDec(num(D, "J_JEWF") + num(D, "J_FkLos"), 2));
+        Lines.J_JEWF.set(0);
     }
     D.Post();
 }

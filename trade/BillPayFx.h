@@ -1,6 +1,7 @@
 #pragma once
 
 #include "documents/QmBillStockFr.h"
+#include "platform/db/FieldHandle.h"
 #include "trade/MoneyLists.h"
 
 #include <QHash>
@@ -23,6 +24,52 @@ class TQmBtn;
 // the server settles the items when the bill is posted. The customer receipt
 // and the supplier payment differ only in what their Side says and in their
 // save checks.
+// The columns the receipt's and the payment's tables have alike (XSSK and
+// JHFK, their lines XSSKMx and JHFKMx), which the rules of both name.
+struct TPayHead
+{
+    fields::Date NDate{"NDate"};
+    fields::Text ItemBh{"ItemBh"};
+    fields::Text Fkfs{"Fkfs"};
+    fields::Text AccName{"AccName"};
+    fields::Int NoType{"NoType"};
+    fields::Num J_Advance{"J_Advance"};
+    // The goods category the bill is limited to, and its name joined to it.
+    fields::Text BillHPType{"BillHPType"};
+    fields::Text BillHPTypeText{"BillHPTypeText"};
+
+    auto all() { return std::tie(NDate, ItemBh, Fkfs, AccName, NoType, J_Advance, BillHPType, BillHPTypeText); }
+    void Bind(const db::DataSet &ds) { fields::bindAll(ds, all()); }
+};
+
+struct TPayLines
+{
+    fields::Text JHNO{"JHNO"};
+    fields::Text JHNOID{"JHNOID"};
+    fields::Date LinkNDate{"LinkNDate"};
+    fields::Num J_FKJE{"J_FKJE"};
+    fields::Num J_FkLos{"J_FkLos"};
+    fields::Num J_JEFK{"J_JEFK"};
+    fields::Num J_JEWF{"J_JEWF"};
+    fields::Num J_JETH{"J_JETH"};
+    fields::Num J_FkAdvanceDec{"J_FkAdvanceDec"};
+    fields::Int NoType{"NoType"};
+
+    auto all() { return std::tie(JHNO, JHNOID, LinkNDate, J_FKJE, J_FkLos, J_JEFK, J_JEWF, J_JETH, J_FkAdvanceDec, NoType); }
+    void Bind(const db::DataSet &ds) { fields::bindAll(ds, all()); }
+};
+
+// A row of the open items or orders a line is taken from.
+struct TPayItemRow
+{
+    fields::Text BillNo{"BillNo"};
+    fields::Date NDate{"NDate"};
+    fields::Guid IdenGuid{"IdenGuid"};
+
+    auto all() { return std::tie(BillNo, NDate, IdenGuid); }
+    void Bind(const db::DataSet &ds) { fields::bindAll(ds, all()); }
+};
+
 class TBillPayFx : public TQmBillStock
 {
     Q_OBJECT
@@ -94,6 +141,9 @@ public:
     TQmBtn *QmBtnLinkBill = nullptr;
     TQmBtn *QmBtnAutoLoad = nullptr;
     TQmBtn *QmBtnAutoCheck = nullptr;
+
+    TPayHead Head;
+    TPayLines Lines;
 
     void FormCreate(QObject *Sender) override;
     void SqlMasterAfterOpen(db::DataSet &DataSet) override;

@@ -52,14 +52,14 @@ void TBillWasteBook::SetupUi()
 
 void TBillWasteBook::QmBtn1Click(QObject *)
 {
-    if (QmEvent->QmReadOnly || !SqlDetail->Active() || SqlDetail->IsEmpty() || !SqlDetail->FindField(QStringLiteral("LinkPic")))
+    if (QmEvent->QmReadOnly || !SqlDetail->Active() || SqlDetail->IsEmpty() || !Lines.LinkPic)
         return;
     const QString file = ChoosePicture ? ChoosePicture() : QString();
     if (file.isEmpty())
         return;
     if (SqlDetail->State() == db::DataSetState::Browse)
         SqlDetail->Edit();
-    SqlDetail->FieldByName(QStringLiteral("LinkPic")).setValue(file);
+    Lines.LinkPic.set(file);
 }
 
 void TBillWasteBook::QmBtn2Click(QObject *)

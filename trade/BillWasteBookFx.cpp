@@ -40,13 +40,14 @@ void TBillWasteBookFx::FormCreate(QObject *Sender)
 void TBillWasteBookFx::SqlDetailNewRecord(db::DataSet &DataSet)
 {
     TQmBillStock::SqlDetailNewRecord(DataSet);
-    if (db::Field *due = SqlDetail->FindField(QStringLiteral("EndDate")); due && MyLocale.LoginDate.isValid())
-        due->setValue(db::Variant::fromDateTime(QDateTime(MyLocale.LoginDate.date(), QTime())));
+    if (db::Field *due = SqlDetail->FindField(QStringLiteral("EndDate")); due && Session().Locale.LoginDate.isValid())
+        due->setValue(db::Variant::fromDateTime(QDateTime(Session().Locale.LoginDate.date(), QTime())));
 }
 
 // Only the three amounts drive the line: its quantity and net amount change nothing.
 void TBillWasteBookFx::SqlDetailAfterOpen(db::DataSet &DataSet)
 {
+    Lines.Bind(*SqlDetail);
     TQmBillStock::SqlDetailAfterOpen(DataSet);
     for (const char *f : {"S_SL", "J_JE"})
         if (db::Field *field = SqlDetail->FindField(QLatin1String(f)))
@@ -59,14 +60,11 @@ void TBillWasteBookFx::SqlDetailAfterOpen(db::DataSet &DataSet)
 // calculation runs.
 void TBillWasteBookFx::SqlDetailFieldChange(db::Field &Sender)
 {
-    const QString name = Sender.fieldName();
-    if (name.compare(QLatin1String("J_JE1"), Qt::CaseInsensitive) != 0
-        && name.compare(QLatin1String("J_JE2"), Qt::CaseInsensitive) != 0
-        && name.compare(QLatin1String("J_JE3"), Qt::CaseInsensitive) != 0)
+    const TWasteBookLines &L = Lines;
+    if (!fields::isAny(Sender, {&L.J_JE1, &L.J_JE2, &L.J_JE3}))
         return;
-    const double net = SqlDetail->RoundField(QStringLiteral("J_JE"), fields::num(*SqlDetail, "J_JE1") - fields::num(*SqlDetail, "J_JE2")
-                                                                         - fields::num(*SqlDetail, "J_JE3"));
-    db::Field &je = SqlDetail->FieldByName(QStringLiteral("J_JE"));
+    const double net = SqlDetail->RoundField(L.J_JE.name(), fields::num(L.J_JE1) - fields::num(L.J_JE2) - fields::num(L.J_JE3));
+    db::Field &je = *L.J_JE;
     if (je.isNull() || qAbs(je.asFloat() - net) >= 0.005)
         je.setAsFloat(net);
 }

@@ -123,7 +123,7 @@ void TBillZc::SetupUi()
 void TBillZc::FormCreate(QObject *Sender)
 {
     UsePurchasePriceTypes(QStringLiteral("最近进价;"), QStringLiteral("108;"), QStringLiteral("20"), true);
-    PiQmBillZCUseReceive = GetOptionBool(QStringLiteral("QmBillZCUseReceive"), QString(), false);
+    PiQmBillZCUseReceive = Session().OptionBool(QStringLiteral("QmBillZCUseReceive"), QString(), false);
     QmHideJeZc = QmApplication && QmApplication->CheckUserPower(QStringLiteral("QmHideJeZc"), QStringLiteral("acopen"), false);
     DBCheckBoxIsReceive->setVisible(PiQmBillZCUseReceive);
     DBCheckBoxIsReceive->setEnabled(PiQmBillZCUseReceive);
@@ -147,11 +147,12 @@ void TBillZc::SqlMasterNewRecord(db::DataSet &DataSet)
 void TBillZc::SqlMasterAfterOpen(db::DataSet &DataSet)
 {
     Head.Bind(*SqlMaster);
+    CkmcTo.bind(*SqlMaster);
     TQmBillStock::SqlMasterAfterOpen(DataSet);
     SqlMaster->SetFieldDefaultEvent(Head.Ckbhto.name(), false);
     // A warehouse code (or name) typed into 调入仓库 is taken as if picked;
     // an unknown one opens the picker.
-    if (db::Field *name = SqlMaster->FindField(QStringLiteral("CkmcTo")))
+    if (db::Field *name = CkmcTo.field())
         name->OnSetText = [this](db::Field &, const QString &text) { typedReceivingWarehouse(text); };
 }
 
@@ -159,18 +160,21 @@ void TBillZc::typedReceivingWarehouse(const QString &text)
 {
     const QString typed = text.trimmed();
     // The receiving warehouse's name is looked up beside the bill's columns.
-    const QString current = SqlMaster->GetFieldValue(QStringLiteral("CkmcTo")).toString();
+    const QString current = CkmcTo.text();
     if (typed.isEmpty() || typed == current) {
-        DBEditCkbhTo->display(SqlMaster->FieldByName(QStringLiteral("CkmcTo")));
+        DBEditCkbhTo->display(*CkmcTo);
         return;
     }
     QString key;
     if (TDataSetQm *tree = SysDataSet(QStringLiteral("SqlCkType")); tree && tree->Active()) {
-        if (tree->Locate(QStringLiteral("Key_"), db::Variant(typed)) || tree->Locate(QStringLiteral("Text"), db::Variant(typed)))
-            key = tree->FieldByName(QStringLiteral("Key_")).asString();
+        // The warehouse tree's node key.
+        fields::Text treeKey{"Key_"};
+        treeKey.bind(*tree);
+        if (tree->Locate(treeKey.name(), db::Variant(typed)) || tree->Locate(QStringLiteral("Text"), db::Variant(typed)))
+            key = treeKey.text();
     }
     if (key.isEmpty()) {
-        DBEditCkbhTo->display(SqlMaster->FieldByName(QStringLiteral("CkmcTo")));
+        DBEditCkbhTo->display(*CkmcTo);
         DBEditCkbhTOEditButtons0Click(DBEditCkbhTo);
         return;
     }
@@ -342,7 +346,7 @@ void TBillZc::QmEventUpdateState(QObject *Sender)
     if (!PiQmBillZCUseReceive || !SqlMaster->Active() || SqlMaster->IsEmpty())
         return;
     // Only another user than the maker confirms the receipt.
-    const bool other = !fields::same(Head.zdrbh.text(), MyLocale.LoginUserID);
+    const bool other = !fields::same(Head.zdrbh.text(), Session().Locale.LoginUserID);
     DBCheckBoxIsReceive->setEnabled(other);
     QmBtnReceive->setEnabled(other);
     // The receiving warehouse's clerk ticks the receipt of a bill he may not
@@ -350,7 +354,7 @@ void TBillZc::QmEventUpdateState(QObject *Sender)
     const QString receiving = Head.Ckbhto.text();
     const db::Field &dated = *Head.NDate;
     const bool closed = AccountDateMax.isValid() && !dated.isNull() && db::dateTimeToDays(AccountDateMax) > dated.asDateTime();
-    if (QmEvent->QmReadOnly && other && QmApplication && QmApplication->RgCkbh1 == receiving
+    if (QmEvent->QmReadOnly && other && Session().App.RgCkbh1 == receiving
         && !Head.IsAuditing.flag() && Head.UserVoid.isEmpty() && !closed) {
         DBCheckBoxIsReceive->setReadOnlyDe(false);
         QmBtnSave->setEnabled(true);

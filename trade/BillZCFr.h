@@ -34,6 +34,8 @@ public:
     billtables::ZCMx Lines;
     billtables::ZCRag Rag;
     billtables::ZCSil Sil;
+    // The receiving warehouse's name, joined beside the bill's columns.
+    fields::Text CkmcTo{"CkmcTo"};
 
     void FormCreate(QObject *Sender) override;
     void FormClose(QObject *Sender, TCloseAction &Action) override;

@@ -78,9 +78,9 @@ db::Variant valueOf(const QVariant &v, db::FieldType type)
 
 }  // namespace
 
-QString SettingsFile()
+QString SettingsFile(const QString &appPath)
 {
-    return MyLocale.AppPath + QStringLiteral("DF.UDL");
+    return appPath + QStringLiteral("DF.UDL");
 }
 
 QString Query(const QString &settingsFile)

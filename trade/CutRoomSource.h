@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/db/DataPacket.h"
+#include "platform/db/FieldHandle.h"
 
 #include <QDate>
 #include <QString>
@@ -18,8 +19,23 @@
 //   Query=SELECT ...       the cutting bills' rows (a default reads CutBill)
 namespace cutroom {
 
+// A cutting bill's row as Rows gives it.
+struct Row
+{
+    fields::Text fCutBillNo{"fCutBillNo"};
+    fields::Text fItemNo{"fItemNo"};
+    fields::Text fColor{"fColor"};
+    fields::Text fSize{"fSize"};
+    fields::Num fQty{"fQty"};
+    fields::Text fBedNo{"fBedNo"};
+    fields::Date fMDate{"fMDate"};
+
+    auto all() { return std::tie(fCutBillNo, fItemNo, fColor, fSize, fQty, fBedNo, fMDate); }
+    void Bind(const db::DataSet &ds) { fields::bindAll(ds, all()); }
+};
+
 // The settings file of the program folder.
-QString SettingsFile();
+QString SettingsFile(const QString &appPath);
 // The query of the cutting bills the settings file names.
 QString Query(const QString &settingsFile);
 

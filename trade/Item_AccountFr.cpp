@@ -14,15 +14,6 @@
 
 #include <QCoreApplication>
 
-namespace {
-
-bool isField(const db::Field *f, const char *name)
-{
-    return f && f->fieldName().compare(QLatin1String(name), Qt::CaseInsensitive) == 0;
-}
-
-}  // namespace
-
 TItem_Account::TItem_Account(QWidget *owner) : TQmItemData(owner)
 {
     setWindowTitle(QStringLiteral("结算帐户"));
@@ -61,19 +52,19 @@ QString TItem_Account::AccountCondition(const QString &userAccounts)
 void TItem_Account::SqlItemNewRecord(TDataSetQm &DataSet)
 {
     TQmItemData::SqlItemNewRecord(DataSet);
-    if (db::Field *opened = SqlItem->FindField(QStringLiteral("AccCreateTime")); opened && MyLocale.LoginDate.isValid())
-        opened->setValue(db::Variant::fromDateTime(QDateTime(MyLocale.LoginDate.date(), QTime())));
-    SqlItem->FieldByName(QStringLiteral("AccType")).setValue(db::Variant(QStringLiteral("0")));
+    if (Account.AccCreateTime && Session().Locale.LoginDate.isValid())
+        Account.AccCreateTime.set(QDateTime(Session().Locale.LoginDate.date(), QTime()));
+    Account.AccType.set(QStringLiteral("0"));
 }
 
 void TItem_Account::SqlItemAfterOpen(TDataSetQm &DataSet)
 {
+    Account.Bind(*SqlItem);
     TQmItemData::SqlItemAfterOpen(DataSet);
-    SqlItem->SetFieldDefaultEvent(QStringLiteral("Merchant_No"), false);
-    if (db::Field *token = SqlItem->FindField(QStringLiteral("Access_token")))
+    SqlItem->SetFieldDefaultEvent(Account.Merchant_No.name(), false);
+    if (db::Field *token = Account.Access_token.field())
         token->OnGetText = [this](db::Field &f, QString &text, bool) {
-            const db::Field *type = SqlItem->FindField(QStringLiteral("AccType"));
-            text = AccessTokenText(type ? type->asString() : QString(), f.asString());
+            text = AccessTokenText(fields::text(Account.AccType), f.asString());
         };
 }
 
@@ -81,26 +72,22 @@ void TItem_Account::SqlItemAfterOpen(TDataSetQm &DataSet)
 void TItem_Account::SqlItemFieldChange(db::Field &Sender)
 {
     TQmItemData::SqlItemFieldChange(Sender);
-    if (isField(&Sender, "Merchant_No"))
-        SqlItem->FieldByName(QStringLiteral("Access_token")).setValue(db::Variant(QString()));
+    if (Account.Merchant_No.is(Sender))
+        Account.Access_token.set(QString());
 }
 
 void TItem_Account::SqlItemBeforePost(TDataSetQm &DataSet)
 {
     TQmItemData::SqlItemBeforePost(DataSet);
-    auto amount = [this](const char *f) {
-        const db::Field *field = SqlItem->FindField(QLatin1String(f));
-        return field && !field->isNull() ? field->asFloat() : 0.0;
-    };
-    if (db::Field *balance = SqlItem->FindField(QStringLiteral("J_JESUM")))
-        balance->setAsFloat(SqlItem->RoundField(QStringLiteral("J_JESUM"), amount("J_QCJE") + amount("J_JE")));
+    if (Account.J_JESUM)
+        Account.J_JESUM.set(SqlItem->RoundField(Account.J_JESUM.name(), fields::num(Account.J_QCJE) + fields::num(Account.J_JE)));
 }
 
 // Type 9 needs the payment service's signing address.
 void TItem_Account::DBGridQm1QmSetColumnEvent(QObject *Sender)
 {
     TQmItemData::DBGridQm1QmSetColumnEvent(Sender);
-    if (!GetOptionStr(QStringLiteral("acpsdk.SingURL")).isEmpty())
+    if (!Session().OptionText(QStringLiteral("acpsdk.SingURL")).isEmpty())
         return;
     grid::GridColumn *type = DBGridQm1->FindColumnByField(QStringLiteral("AccType"));
     if (!type)
@@ -116,21 +103,21 @@ void TItem_Account::DBGridQm1QmSetColumnEvent(QObject *Sender)
 void TItem_Account::DBGridQm1DblClick(QObject *Sender)
 {
     TQmItemData::DBGridQm1DblClick(Sender);
-    if (!DBGridQm1->readOnly() && isField(DBGridQm1->selectedField(), "Access_token"))
+    if (const db::Field *cell = DBGridQm1->selectedField(); !DBGridQm1->readOnly() && cell && Account.Access_token.is(*cell))
         SetAccessToken();
 }
 
 bool TItem_Account::SetAccessToken()
 {
-    const QString merchant = SqlItem->FieldByName(QStringLiteral("Merchant_No")).asString().trimmed();
+    const QString merchant = Account.Merchant_No.trimmed();
     if (merchant.isEmpty())
-        RaiseMsgFmt(QStringLiteral("QmApp_InputFirst"), {SqlItem->FieldByName(QStringLiteral("Merchant_No")).displayLabel()});
+        RaiseMsgFmt(QStringLiteral("QmApp_InputFirst"), {Account.Merchant_No->displayLabel()});
     QString token;
     if (!InputQueryEx(QCoreApplication::applicationName(), QStringLiteral("请输入授权码(Access_token):"), token))
         return false;
     if (SqlItem->State() == db::DataSetState::Browse)
         SqlItem->Edit();
-    SqlItem->FieldByName(QStringLiteral("Access_token")).setValue(db::Variant(StoredToken(token, merchant)));
+    Account.Access_token.set(StoredToken(token, merchant));
     SqlItem->Post();
     return true;
 }
@@ -138,7 +125,7 @@ bool TItem_Account::SetAccessToken()
 // A new row never starts in the token column.
 void TItem_Account::QmBtnAddNewClick(QObject *Sender)
 {
-    if (isField(DBGridQm1->selectedField(), "Access_token"))
+    if (const db::Field *cell = DBGridQm1->selectedField(); cell && Account.Access_token.is(*cell))
         DBGridQm1->setCurrentIndex(DBGridQm1->model()->index(DBGridQm1->currentIndex().row(), 0));
     TQmItemData::QmBtnAddNewClick(Sender);
 }
@@ -146,7 +133,7 @@ void TItem_Account::QmBtnAddNewClick(QObject *Sender)
 QString TItem_Account::QmQueryExpGetWhereEx(QObject *Sender)
 {
     const QString inherited = TQmItemData::QmQueryExpGetWhereEx(Sender);
-    const QString own = AccountCondition(QmApplication ? QmApplication->RgAccName : QString());
+    const QString own = AccountCondition(Session().App.RgAccName);
     return inherited.isEmpty() ? own : inherited + QStringLiteral(" and ") + own;
 }
 

@@ -1,6 +1,22 @@
 #pragma once
 
 #include "documents/QmItemDataFx.h"
+#include "platform/db/FieldHandle.h"
+
+// The columns of an account (Item_Account) its rules name.
+struct TAccountRow
+{
+    fields::Text AccType{"AccType"};
+    fields::Date AccCreateTime{"AccCreateTime"};
+    fields::Text Merchant_No{"Merchant_No"};
+    fields::Text Access_token{"Access_token"};
+    fields::Num J_QCJE{"J_QCJE"};
+    fields::Num J_JE{"J_JE"};
+    fields::Num J_JESUM{"J_JESUM"};
+
+    auto all() { return std::tie(AccType, AccCreateTime, Merchant_No, Access_token, J_QCJE, J_JE, J_JESUM); }
+    void Bind(const db::DataSet &ds) { fields::bindAll(ds, all()); }
+};
 
 // "结算帐户": the cash, bank and payment-service accounts money bills post
 // to. A payment-service account (type 8) carries the service's access
@@ -11,6 +27,8 @@ class TItem_Account : public TQmItemData
     Q_OBJECT
 public:
     explicit TItem_Account(QWidget *owner = nullptr);
+
+    TAccountRow Account;
 
     void SqlItemNewRecord(TDataSetQm &DataSet) override;
     void SqlItemAfterOpen(TDataSetQm &DataSet) override;

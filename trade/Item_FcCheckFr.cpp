@@ -5,6 +5,7 @@
 #include "core/QmApplicationFx.h"
 #include "core/QmDataSetFx.h"
 #include "platform/db/Field.h"
+#include "platform/db/FieldHandle.h"
 #include "platform/grid/GridColumn.h"
 #include "platform/ui/FormUtils.h"
 
@@ -23,9 +24,14 @@ void TItem_FcCheck::SetupUi()
 void TItem_FcCheck::SqlItemNewRecord(TDataSetQm &DataSet)
 {
     TQmItemData::SqlItemNewRecord(DataSet);
-    if (MyLocale.LoginDate.isValid())
-        SqlItem->FieldByName(QStringLiteral("NDate")).setValue(db::Variant::fromDateTime(QDateTime(MyLocale.LoginDate.date(), QTime())));
-    SqlItem->FieldByName(QStringLiteral("zdrbh")).setValue(db::Variant(MyLocale.LoginUserID));
+    // The check's date and the user who entered it.
+    fields::Date day{"NDate"};
+    fields::Text maker{"zdrbh"};
+    day.bind(*SqlItem);
+    maker.bind(*SqlItem);
+    if (Session().Locale.LoginDate.isValid())
+        day.set(QDateTime(Session().Locale.LoginDate.date(), QTime()));
+    maker.set(Session().Locale.LoginUserID);
 }
 
 void TItem_FcCheck::DBGridQm1QmSetColumnEvent(QObject *Sender)

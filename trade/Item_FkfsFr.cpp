@@ -2,6 +2,7 @@
 
 #include "components/grid/DBGridQm.h"
 #include "core/QmDataSetFx.h"
+#include "platform/db/FieldHandle.h"
 #include "platform/grid/GridColumn.h"
 
 TItem_Fkfs::TItem_Fkfs(QWidget *owner) : TQmItemData(owner), SqlAccount(new TDataSetQm(this, QStringLiteral("SqlAccount")))
@@ -32,8 +33,11 @@ void TItem_Fkfs::DBGridQm1QmSetColumnEvent(QObject *Sender)
     if (!account || !SqlAccount->Active())
         return;
     QStringList names{QString()};
+    // An account's name.
+    fields::Text accountName{"ItemName"};
+    accountName.bind(*SqlAccount);
     for (SqlAccount->First(); !SqlAccount->Eof(); SqlAccount->Next())
-        names << SqlAccount->FieldByName(QStringLiteral("ItemName")).asString();
+        names << accountName.text();
     account->pickList = names;
     account->keyList = names;
     DBGridQm1->columnChanged(DBGridQm1->columnOfField(QStringLiteral("AccName")));

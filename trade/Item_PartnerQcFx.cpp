@@ -92,6 +92,7 @@ void TItem_PartnerQcFx::QmBtnAddNewClick(QObject *)
 
 void TItem_PartnerQcFx::SqlQcAfterOpen(TDataSetQm &)
 {
+    Qc.Bind(*SqlQc);
     for (const char *f : {"NType", "J_JE"})
         SqlQc->SetFieldDefaultEvent(QLatin1String(f), false);
     if (Side().negativeAmounts)
@@ -101,23 +102,23 @@ void TItem_PartnerQcFx::SqlQcAfterOpen(TDataSetQm &)
 
 void TItem_PartnerQcFx::SqlQcNewRecord(TDataSetQm &)
 {
-    SqlQc->FieldByName(QStringLiteral("GysIdenGuid")).setValue(SqlItem->FieldByName(QStringLiteral("IdenGuid")).value());
-    SqlQc->FieldByName(QStringLiteral("NType")).setAsInteger(0);
+    // The partner's own key.
+    fields::Guid partner{"IdenGuid"};
+    partner.bind(*SqlItem);
+    Qc.GysIdenGuid.setValue(partner.value());
+    Qc.NType.set(0);
     if (Side().datedAtStart && AccountDateMin.isValid())
-        SqlQc->FieldByName(QStringLiteral("NDate")).setValue(db::Variant::fromDateTime(AccountDateMin));
+        Qc.NDate.set(AccountDateMin);
 }
 
 // The item's own figures; the partner's totals follow on the server.
 void TItem_PartnerQcFx::SqlQcFieldChange(db::Field &Sender)
 {
-    const QString name = Sender.fieldName();
-    if (name.compare(QLatin1String("NType"), Qt::CaseInsensitive) != 0
-        && name.compare(QLatin1String("J_JE"), Qt::CaseInsensitive) != 0)
+    if (!fields::isAny(Sender, {&Qc.NType, &Qc.J_JE}))
         return;
-    const double amount = fields::num(*SqlQc, "J_JE");
-    SqlQc->FieldByName(QStringLiteral("J_JEHS")).setAsFloat(amount);
-    SqlQc->FieldByName(QStringLiteral("J_JEWF"))
-        .setAsFloat(SqlQc->FieldByName(QStringLiteral("NType")).asInteger() == 0 ? amount - fields::num(*SqlQc, "J_JEFK") : 0.0);
+    const double amount = fields::num(Qc.J_JE);
+    Qc.J_JEHS.set(amount);
+    Qc.J_JEWF.set(Qc.NType.integer() == 0 ? amount - fields::num(Qc.J_JEFK) : 0.0);
 }
 
 // A posted item goes to the server at once, and the partner's totals are read again.

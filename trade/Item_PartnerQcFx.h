@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/db/FieldHandle.h"
 #include "documents/QmItemDataFx.h"
 
 class TDBGridQm;
@@ -11,6 +12,22 @@ class TDBGridQm;
 // server's, summed from the open items each time they are read, so two
 // clients entering openings of one partner lose neither. Once a period has
 // been closed after the account set's start the items are locked.
+// An opening item of a partner (GysdanQc, KhdanQc): what he owed or was
+// owed when the account set started.
+struct TPartnerQcItem
+{
+    fields::Guid GysIdenGuid{"GysIdenGuid"};
+    fields::Int NType{"NType"};
+    fields::Date NDate{"NDate"};
+    fields::Num J_JE{"J_JE"};
+    fields::Num J_JEHS{"J_JEHS"};
+    fields::Num J_JEFK{"J_JEFK"};
+    fields::Num J_JEWF{"J_JEWF"};
+
+    auto all() { return std::tie(GysIdenGuid, NType, NDate, J_JE, J_JEHS, J_JEFK, J_JEWF); }
+    void Bind(const db::DataSet &ds) { fields::bindAll(ds, all()); }
+};
+
 class TItem_PartnerQcFx : public TQmItemData
 {
     Q_OBJECT
@@ -28,6 +45,7 @@ public:
     };
 
     TDataSetQm *SqlQc;
+    TPartnerQcItem Qc;
     TDataSourceQm *DataSourceGysdanQC = nullptr;
     QWidget *TabSheetQc = nullptr;
     TDBGridQm *DBGridQc = nullptr;

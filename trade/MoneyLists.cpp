@@ -42,9 +42,9 @@ void TMoneyLists::Bind(TDBLookupComboboxQm *method, TDBLookupComboboxQm *account
     }
 }
 
-QString TMoneyLists::AccountOf(const QString &method, bool userFirst) const
+QString TMoneyLists::AccountOf(const QString &method, const QString &ownAccounts) const
 {
-    const QString restricted = QmApplication && userFirst ? QmApplication->RgAccName.trimmed() : QString();
+    const QString restricted = ownAccounts.trimmed();
     if (!restricted.isEmpty())
         return restricted.section(u';', 0, 0).trimmed();
     if (SqlFkFs->Active() && !method.isEmpty()) {

@@ -26,8 +26,9 @@ struct TMoneyLists
     // combo the name and the type, each keyed by the name.
     void Bind(TDBLookupComboboxQm *method, TDBLookupComboboxQm *account);
     // The account a method brings: the first of the user's own accounts
-    // (RgAccName) when he is kept to some and UserFirst, else the method's.
-    QString AccountOf(const QString &method, bool userFirst = true) const;
+    // (his RgAccName, or none where the bill does not keep him to them) when
+    // he is kept to some, else the method's.
+    QString AccountOf(const QString &method, const QString &ownAccounts) const;
 };
 
 // The customers a money bill may name: customers and members (item type 5

@@ -92,9 +92,9 @@ void TQmAccountClosing::showPeriod()
 {
     const QDate start = accountDate("GetAccountDateMax");
     AccountDateMax = start.startOfDay();
-    DateTimePicker1->setDisplayFormat(MyLocale.FormatSettings.ShortDateFormat.isEmpty()
+    DateTimePicker1->setDisplayFormat(Session().Locale.FormatSettings.ShortDateFormat.isEmpty()
                                           ? QStringLiteral("yyyy-MM-dd")
-                                          : MyLocale.FormatSettings.ShortDateFormat);
+                                          : Session().Locale.FormatSettings.ShortDateFormat);
     DateTimePicker1->setMinimumDate(start);
     DateTimePicker1->setDate(ProposedClosing(start, QDate::currentDate()));
     QmLabelBegin->setText(m_beginCaption.left(m_beginCaption.indexOf(u':') + 1) + start.toString(QStringLiteral("yyyy-MM-dd")));

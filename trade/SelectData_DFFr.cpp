@@ -1,6 +1,7 @@
 #include "trade/SelectData_DFFr.h"
 
 #include "core/QmPubUtils.h"
+#include "core/QmSession.h"
 #include "platform/ui/FormBuilder.h"
 #include "trade/CutRoomSource.h"
 
@@ -34,7 +35,7 @@ void TSelectData_DF::SetupUi()
     auto *column = new QVBoxLayout(this);
     column->setContentsMargins(8, 8, 8, 44);
     auto *bar = new QHBoxLayout;
-    const QDate from = MyLocale.LoginDate.isValid() ? MyLocale.LoginDate.date() : QDate::currentDate();
+    const QDate from = Session().Locale.LoginDate.isValid() ? Session().Locale.LoginDate.date() : QDate::currentDate();
     DBDATETimeEditBegin = ui::CreateNamed<QDateEdit>(this, "DBDATETimeEditBegin");
     DBDATETimeEditEnd = ui::CreateNamed<QDateEdit>(this, "DBDATETimeEditEnd");
     DBDATETimeEditBegin->setDate(from);

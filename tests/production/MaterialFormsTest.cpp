@@ -23,6 +23,7 @@
 #include "production/BillPEMachStockFr.h"
 #include "production/BillPEMachiningFr.h"
 #include "support/WhenShown.h"
+#include "support/SessionValues.h"
 
 #include <QHBoxLayout>
 #include <QMainWindow>
@@ -102,15 +103,15 @@ TEST_F(MaterialForms, OrderLinesBringMeasuresRemarksAndReference)
     ExecSQL(QStringLiteral("UPDATE XSOrderMx SET HpLen=1.2, HpWidth=0.6, BZ_XSOrderMx='加急' WHERE Hpbh='HP155' AND BillGuid IN "
                            "(SELECT IdenGuid FROM XSOrder WHERE BillNo='XD202612100002')"));
     ExecSQL(QStringLiteral("UPDATE XSOrder SET UseNo='PO-88' WHERE BillNo='XD202612100002'"));
-    const bool sameUseNo = QmApplication->PiQmBillAllowSameUseno;
-    QmApplication->PiQmBillAllowSameUseno = true;
+    const bool sameUseNo = QmApplication->Session()->App.PiQmBillAllowSameUseno;
+    larktest::ChangeSettings([](TQmAppSettings &s) { s.PiQmBillAllowSameUseno = true; });
     auto *receipt = open<TBillPdMachStock>("NBillPdMachStock", "BillPdMachStock");
     ASSERT_NE(receipt, nullptr);
     TDataSetQm rows(nullptr, QStringLiteral("Rows"));
     selection(rows, "XSSelectOrder", QStringLiteral("XSOrder.BillNo='XD202612100002' and XSOrderMx.Hpbh='HP155'"));
     ASSERT_EQ(rows.RecordCount(), 1);
     receipt->TakeOrderLines(rows, TMaterialBill::AllRows(rows));
-    QmApplication->PiQmBillAllowSameUseno = sameUseNo;
+    larktest::ChangeSettings([sameUseNo](TQmAppSettings &s) { s.PiQmBillAllowSameUseno = sameUseNo; });
     TDataSetQm *D = receipt->SqlDetail;
     ASSERT_EQ(D->RecordCount(), 1);
     EXPECT_DOUBLE_EQ(num(*D, "HpLen"), 1.2);

@@ -6,6 +6,8 @@
 #include "ProductionSupport.h"
 
 #include "production/BillCsMachProjectFr.h"
+#include "production/BillCsMachiningFr.h"
+#include "production/BillHpWorkLineFr.h"
 #include "production/BillHpListStruFr.h"
 #include "production/BillPDMachStockFr.h"
 #include "production/BillPEMachStockFr.h"
@@ -52,6 +54,28 @@ TEST_F(ProductionTables, TheWindowsFindEveryColumnOfTheirTables)
         {"PePiecerate", fields::missing(report->Head.all())},   {"PePiecerateMx", fields::missing(report->Lines.all())},
         {"PeWage", fields::missing(sheet->Head.all())},         {"PeWageMx", fields::missing(sheet->Lines.all())},
         {"PeRewardMx", fields::missing(reward->Lines.all())},
+    };
+    for (const auto &t : tables)
+        EXPECT_EQ(t.missing, QStringList()) << t.table;
+}
+
+// The routing and the outsourcing order name their columns through their
+// tables' handles: header, steps or products, and the planned materials.
+TEST_F(ProductionTables, TheRoutingAndTheOutsourcingOrderFindEveryColumnOfTheirTables)
+{
+    billtest::BoxAnswers boxes(ui::IDYES);
+    auto *routing = open<TBillHpWorkLine>("NBillhpWorkLine", "BillHpWorkLine");
+    auto *order = open<TBillCsMachining>("NBillCsMachining", "BillCsMachining");
+    ASSERT_TRUE(routing && order);
+    ASSERT_TRUE(order->SqlDetailMx->Active());
+    const struct
+    {
+        const char *table;
+        QStringList missing;
+    } tables[] = {
+        {"HpWorkLine", fields::missing(routing->Head.all())},    {"HpWorkLineMx", fields::missing(routing->Lines.all())},
+        {"CsMachining", fields::missing(order->Head.all())},     {"CsMachiningMx", fields::missing(order->Lines.all())},
+        {"CsMachiningMx2", fields::missing(order->Materials.all())},
     };
     for (const auto &t : tables)
         EXPECT_EQ(t.missing, QStringList()) << t.table;

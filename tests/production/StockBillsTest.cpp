@@ -307,8 +307,8 @@ TEST_F(StockBills, ATransferMovesEachColourAndSizeInOneOrTwoSteps)
 {
     billtest::BoxAnswers boxes(ui::IDYES);
     const auto restore = qScopeGuard([] {
-        SetOption(QStringLiteral("QmBillZCUseReceive"), QString());
         MyLocale.LoginUserID = QStringLiteral("SYSTEM");
+        SetOption(QStringLiteral("QmBillZCUseReceive"), QString());
     });
     const QString transit =
         QStringLiteral("SELECT coalesce(sum(S_SL), 0) AS V FROM vInventoryTransit WHERE Ckbh='CK02' AND Hpbh='HP089'");
@@ -344,7 +344,10 @@ TEST_F(StockBills, ATransferMovesEachColourAndSizeInOneOrTwoSteps)
         // Its maker cannot confirm the receipt; another user can.
         bill->QmEventUpdateState(bill);
         EXPECT_FALSE(bill->QmBtnReceive->isEnabled());
+        // The bill's save checks still read the user from the locale, its
+        // window from the session: both change as a change of user does.
         MyLocale.LoginUserID = QStringLiteral("CK02USER");
+        QmApplication->RenewSession();
         bill->QmEventUpdateState(bill);
         ASSERT_TRUE(bill->QmBtnReceive->isEnabled());
         bill->QmBtnReceive->click();
@@ -353,6 +356,7 @@ TEST_F(StockBills, ATransferMovesEachColourAndSizeInOneOrTwoSteps)
         EXPECT_DOUBLE_EQ(ragStock("CK01", "01", "S"), out01 - 2) << "the sender's stock left once";
         EXPECT_DOUBLE_EQ(value(transit), 0);
         MyLocale.LoginUserID = QStringLiteral("SYSTEM");
+        QmApplication->RenewSession();
         delete bill;
     }
 }

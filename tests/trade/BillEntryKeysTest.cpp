@@ -16,6 +16,7 @@
 #include "trade/BillZCFr.h"
 #include "components/pickers/SelectFormFr.h"
 #include "support/WhenShown.h"
+#include "support/SessionValues.h"
 
 #include <QAction>
 #include <QMenu>
@@ -207,9 +208,10 @@ TEST_F(EntryKeys, TheTotalsAddNoBoxesToBottlesAndFollowTheTypedLine)
 TEST_F(EntryKeys, ANewLineTakesThePriceOfTheBillsPriceKind)
 {
     billtest::BoxAnswers boxes(ui::IDYES);
-    const bool costRight = QmApplication->PrViewCostPrice;
-    larktest::ChangeSettings([](TQmAppSettings &a) { a.PrViewCostPrice = false; });
-    const auto restore = qScopeGuard([costRight] { larktest::ChangeSettings([costRight](TQmAppSettings &a) { a.PrViewCostPrice = costRight; }); });
+    const bool costRight = QmApplication->Session()->App.PrViewCostPrice;
+    larktest::ChangeSettings([](TQmAppSettings &s) { s.PrViewCostPrice = false; });
+    const auto restore =
+        qScopeGuard([costRight] { larktest::ChangeSettings([costRight](TQmAppSettings &s) { s.PrViewCostPrice = costRight; }); });
 
     struct Row {
         const char *item;

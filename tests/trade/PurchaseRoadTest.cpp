@@ -14,6 +14,7 @@
 #include "trade/BillJHFr.h"
 #include "trade/CutRoomSource.h"
 #include "trade/BillJHOrderFr.h"
+#include "trade/BillJHQuoteFr.h"
 #include "trade/SelectData_DFFr.h"
 
 #include <QDateEdit>
@@ -482,6 +483,22 @@ TEST_F(PurchaseServer, AReceiptAndAReturnFindEveryColumnOfTheirTables)
     EXPECT_EQ(receipt->Lines.JHOrderID.field(), receipt->SqlDetail->FindField(QStringLiteral("jhorderid")));
 }
 
+// The order and the inquiry name their columns through their tables'
+// handles as well: every column of the order's header, lines and
+// colour/size rows, and of the inquiry's header, is found when they open.
+TEST_F(PurchaseServer, AnOrderAndAnInquiryFindEveryColumnOfTheirTables)
+{
+    billtest::BoxAnswers boxes(ui::IDYES);
+    TBillJHOrder *order = open<TBillJHOrder>("NBillJHOrder", "BillJHOrder");
+    TBillJHQuote *inquiry = open<TBillJHQuote>("NBillJHQuote", "BillJHQuote");
+    ASSERT_TRUE(order && inquiry);
+    EXPECT_EQ(fields::missing(order->Head.all()), QStringList());
+    EXPECT_EQ(fields::missing(order->Lines.all()), QStringList());
+    ASSERT_TRUE(order->SqlRag->Active());
+    EXPECT_EQ(fields::missing(order->Rag.all()), QStringList());
+    EXPECT_EQ(fields::missing(inquiry->Head.all()), QStringList());
+}
+
 TEST_F(PurchaseServer, TheDueDateFollowsTheSuppliersTermsWhenTheBillDateChanges)
 {
     billtest::BoxAnswers boxes(ui::IDYES);
@@ -646,9 +663,14 @@ TEST_F(PurchaseServer, TheOrdersCuttingRoomButtonImportsTheTickedRowsByKeyboard)
 {
     billtest::BoxAnswers boxes(ui::IDYES);
     CutRoom room;
+    // The program folder as a login sets it: the locale and the session made from it.
     const QString appPath = MyLocale.AppPath;
     MyLocale.AppPath = room.dir.path() + u'/';
-    const auto restore = qScopeGuard([&] { MyLocale.AppPath = appPath; });
+    QmApplication->RenewSession();
+    const auto restore = qScopeGuard([&] {
+        MyLocale.AppPath = appPath;
+        QmApplication->RenewSession();
+    });
     TBillJHOrder *order = open<TBillJHOrder>("NBillJHOrder", "BillJHOrder");
     ASSERT_NE(order, nullptr);
     order->activateWindow();
