@@ -7,7 +7,7 @@
 #include "components/grid/DBGridQm.h"
 #include "components/pickers/SelectDataFr.h"
 #include "components/pickers/SelectFormFr.h"
-#include "core/QmApplicationFx.h"
+#include "core/QmSession.h"
 #include "core/QmDataSetFx.h"
 #include "core/QmMessages.h"
 #include "core/QmPubUtilsText.h"
@@ -82,15 +82,21 @@ void TBillXsPay::SetupUi()
     };
     QmLabelAccName->OnClick = [this](QObject *) {
         MsgBox(QStringLiteral("@") + DBLookupComboboxAccName->currentText() + QStringLiteral("===")
-                   + SqlMaster->GetFieldValue(QStringLiteral("AccName")).toString(),
+                   + Head.AccName.text(),
                ui::MB_ICONERROR);
     };
-    QmLabelSub->OnClick = [this](QObject *) { MsgBox(shown(SqlMaster->GetFieldValue(QStringLiteral("J_Advance")))); };
+    QmLabelSub->OnClick = [this](QObject *) { MsgBox(shown(Head.J_Advance.isNull() ? db::Variant(0) : Head.J_Advance.value())); };
+}
+
+void TBillXsPay::SqlMasterAfterOpen(db::DataSet &DataSet)
+{
+    Head.Bind(*SqlMaster);
+    TBillPayFx::SqlMasterAfterOpen(DataSet);
 }
 
 void TBillXsPay::FormCreate(QObject *Sender)
 {
-    BillXSPayEditDays = ReceiptEditDays(MyLocale.LoginUserID);
+    BillXSPayEditDays = ReceiptEditDays(Session().Locale.LoginUserID);
     // A user held to a number of days dates his receipts today.
     if (BillXSPayEditDays > 0)
         DBDateTimeEditNDate->setReadOnlyDe(true);
@@ -161,7 +167,7 @@ void TBillXsPay::DepositOffset()
 void TBillXsPay::QmBtnLinkPsRequiClick(QObject *Sender)
 {
     PostActiveEditor();
-    const QString partner = SqlMaster->FieldByName(QStringLiteral("ItemBh")).asString().trimmed();
+    const QString partner = Head.ItemBh.trimmed();
     if (partner.isEmpty())
         RaiseMsg(QStringLiteral("#QmBillData_Validkhbh"));
     if (noType() != 1)
@@ -183,7 +189,7 @@ void TBillXsPay::QmEventCheckReadOnly(QObject *Sender, bool &vReadOnly)
     TBillPayFx::QmEventCheckReadOnly(Sender, vReadOnly);
     if (vReadOnly || !SqlMaster->Active() || SqlMaster->IsEmpty() || HeaderIsNewRow())
         return;
-    if (ReceiptEditDaysOver(BillXSPayEditDays, SqlMaster->FieldByName(QStringLiteral("NDate")).oldValue())) {
+    if (ReceiptEditDaysOver(BillXSPayEditDays, Head.NDate->oldValue())) {
         vReadOnly = true;
         QmEvent->QmReadOnly = true;
     }

@@ -257,7 +257,7 @@ TEST_F(SalesServer, ASavedBillPrintsAtOnceWhenTheOptionSaysSo)
     const QString pdf = dir.filePath(QStringLiteral("bill.pdf"));
     const QString receipt = dir.filePath(QStringLiteral("receipt.prn"));
     RawReceiptPrinter.Target = QStringLiteral("file:") + receipt;
-    QmApplication->PiQmBillSaveAutoPrint = true;
+    larktest::ChangeSettings([](TQmAppSettings &s) { s.PiQmBillSaveAutoPrint = true; });
     struct Row {
         const char *name;
         const char *directPrint;
@@ -275,7 +275,7 @@ TEST_F(SalesServer, ASavedBillPrintsAtOnceWhenTheOptionSaysSo)
         QFile::remove(pdf);
         QFile::remove(receipt);
         SetOption(QStringLiteral("QmBillXsDirectPrint"), QLatin1String(r.directPrint));
-        QmApplication->PiQmBillSaveAutoPrintAsk = r.ask;
+        larktest::ChangeSettings([&r](TQmAppSettings &s) { s.PiQmBillSaveAutoPrintAsk = r.ask; });
         billtest::BoxAnswers boxes(r.answer);
         TBillXS *form = openDelivery();
         ASSERT_NE(form, nullptr);
@@ -305,8 +305,10 @@ TEST_F(SalesServer, ASavedBillPrintsAtOnceWhenTheOptionSaysSo)
         delete form;
     }
     SetOption(QStringLiteral("QmBillXsDirectPrint"), QString());
-    QmApplication->PiQmBillSaveAutoPrint = false;
-    QmApplication->PiQmBillSaveAutoPrintAsk = false;
+    larktest::ChangeSettings([](TQmAppSettings &s) {
+        s.PiQmBillSaveAutoPrint = false;
+        s.PiQmBillSaveAutoPrintAsk = false;
+    });
     RawReceiptPrinter.Target.clear();
     // The report object reads through this session: the next one makes its own.
     delete QmApplication->Services().Report();
@@ -359,10 +361,10 @@ TEST_F(SalesServer, ThePrintedDeliveryNamesItsSalesman)
     form->QmBtnSave->click();
     ASSERT_NE(form->SqlMaster->FieldByName(QStringLiteral("BillNo")).asString(), QStringLiteral("NEW"));
     EXPECT_EQ(form->SqlMaster->FieldByName(QStringLiteral("YwName")).asString(), QStringLiteral("李晓红"));
-    QmApplication->PiQmBillF9Print = true;
+    larktest::ChangeSettings([](TQmAppSettings &s) { s.PiQmBillF9Print = true; });
     QmApplication->Services().CreateReport(SysPublic)->RMReportQm1.PrintFileName = pdf;
     form->QmBtnPrintClick(nullptr);
-    QmApplication->PiQmBillF9Print = false;
+    larktest::ChangeSettings([](TQmAppSettings &s) { s.PiQmBillF9Print = false; });
     QProcess text;
     text.start(QStringLiteral("pdftotext"), {pdf, QStringLiteral("-")});
     ASSERT_TRUE(text.waitForFinished(20000));

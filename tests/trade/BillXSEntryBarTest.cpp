@@ -20,8 +20,10 @@ protected:
 
     static void setOptions(bool codes, bool barcodes)
     {
-        QmApplication->PIBillXSHpbhKh = codes;
-        QmApplication->PIBillXSBarcodeKh = barcodes;
+        larktest::ChangeSettings([codes, barcodes](TQmAppSettings &s) {
+            s.PIBillXSHpbhKh = codes;
+            s.PIBillXSBarcodeKh = barcodes;
+        });
     }
 
     QString enter(const QString &text) { return billtest::EnterInBar(*bill, text); }
