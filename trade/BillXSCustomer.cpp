@@ -215,16 +215,15 @@ void TBillXS::DBEditDeliverTimeButtonDown(QObject *)
 
 void TBillXS::NUseLastCkbhClick(QObject *)
 {
-    SetOption(QStringLiteral("QmBillXsLastCkbh"),
-              NUseLastCkbh->isChecked() ? Head.Ckbh.text() : QString(),
-              Session().Locale.LoginUserID);
+    // A copy: saving the option renews the session the user's id is read from.
+    const QString user = Session().Locale.LoginUserID;
+    SetOption(QStringLiteral("QmBillXsLastCkbh"), NUseLastCkbh->isChecked() ? Head.Ckbh.text() : QString(), user);
 }
 
 void TBillXS::NUseLastYwbhClick(QObject *)
 {
-    SetOption(QStringLiteral("QmBillXsLastYwbh"),
-              NUseLastYwbh->isChecked() ? Head.Ywbh.text() : QString(),
-              Session().Locale.LoginUserID);
+    const QString user = Session().Locale.LoginUserID;
+    SetOption(QStringLiteral("QmBillXsLastYwbh"), NUseLastYwbh->isChecked() ? Head.Ywbh.text() : QString(), user);
 }
 
 // Consignment deliveries and returns keep what is not yet settled.

@@ -306,8 +306,10 @@ void TBillXS::FormCreate(QObject *Sender)
     // 8.
     DBComboBoxQryFkfs->clear();
     DBComboBoxQryFkfs->KeyItems.clear();
+    fields::Text method{"ItemName"};
+    method.bind(*SqlFkfs);
     for (SqlFkfs->First(); !SqlFkfs->Eof(); SqlFkfs->Next()) {
-        const QString name = SqlFkfs->GetFieldValue(QStringLiteral("ItemName")).toString();
+        const QString name = method.text();
         DBComboBoxQryFkfs->addItem(name);
         DBComboBoxQryFkfs->KeyItems << name;
     }

@@ -108,9 +108,13 @@ void TBillXS::QmSelectBoxDetailSetHpbh(db::Field &Sender, const QString &Hpbh, c
     if (!Head.Rebate.flag())
         return;
     const TDataSetQm *goods = Engine().CurrentGoods;
-    if (db::Field *f = Lines.D_Reba.field(); f && goods && goods->Active()
-                                                                      && goods->FindField(QStringLiteral("D_Reba")))
-        f->setValue(goods->GetFieldValue(QStringLiteral("D_Reba")));
+    if (!Lines.D_Reba || !goods || !goods->Active())
+        return;
+    // The goods' rebate, as the goods row read for the line gives it.
+    fields::Num rebate{"D_Reba"};
+    rebate.bind(*goods);
+    if (rebate)
+        Lines.D_Reba.set(rebate.num());
 }
 
 void TBillXS::QmSelectBoxDetailSetTextBefore(db::Field &Sender, const QString &Text)
