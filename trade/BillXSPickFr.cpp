@@ -8,6 +8,7 @@
 #include "components/edits/DBEditQm.h"
 #include "components/pickers/QmSelectBox.h"
 #include "components/pickers/SelectFormFr.h"
+#include "core/QmServices.h"
 #include "core/QmSession.h"
 #include "core/QmDataSetFx.h"
 #include "core/QmMessages.h"

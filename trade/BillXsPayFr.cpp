@@ -7,6 +7,7 @@
 #include "components/grid/DBGridQm.h"
 #include "components/pickers/SelectDataFr.h"
 #include "components/pickers/SelectFormFr.h"
+#include "core/QmServices.h"
 #include "core/QmSession.h"
 #include "core/QmDataSetFx.h"
 #include "core/QmMessages.h"
