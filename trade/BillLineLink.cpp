@@ -2,8 +2,7 @@
 
 #include "components/grid/DBGridQm.h"
 #include "components/pickers/SelectDataFr.h"
-#include "core/QmAccountOption.h"
-#include "core/QmApplicationFx.h"
+#include "core/QmSession.h"
 #include "core/QmDataSetFx.h"
 #include "core/QmPubUtilsData.h"
 #include "documents/QmBillBaseFx.h"
@@ -75,8 +74,14 @@ int AppendLines(TQmBillBase &bill, db::DataSet &rows, const std::vector<db::Book
 {
     TDataSetQm &lines = *bill.SqlDetail;
     TDataSetQm &header = *bill.SqlMaster;
-    const bool useNoFromLine = GetOptionBool(QStringLiteral("QmBillAllowSameUseno"));
-    const bool returnFlag = link.returnFlagOption && GetOptionBool(QLatin1String(link.returnFlagOption));
+    const bool useNoFromLine = bill.Session().OptionBool(QStringLiteral("QmBillAllowSameUseno"));
+    const bool returnFlag = link.returnFlagOption && bill.Session().OptionBool(QLatin1String(link.returnFlagOption));
+    // The columns every linked family's lines, sources and headers have.
+    fields::Text sourceGoods{"Hpbh"}, sourceUnit{"HpUnitName"}, lineGoods{"Hpbh"}, headerUseNo{"UseNo"};
+    fields::Int taxType{"TaxType"};
+    fields::bindAll(rows, std::tie(sourceGoods, sourceUnit));
+    lineGoods.bind(lines);
+    fields::bindAll(header, std::tie(headerUseNo, taxType));
     int appended = 0;
     for (const db::Bookmark &mark : chosen) {
         if (!rows.BookmarkValid(mark))
@@ -91,9 +96,7 @@ int AppendLines(TQmBillBase &bill, db::DataSet &rows, const std::vector<db::Book
         bill.Engine().CurrentGoods->Close();
         {
             const db::ControlsDisabler quiet(lines);
-            bill.QmSelectBoxDetailSetHpbh(lines.FieldByName(QStringLiteral("Hpbh")),
-                                          rows.FieldByName(QStringLiteral("Hpbh")).asString(),
-                                          rows.FieldByName(QStringLiteral("HpUnitName")).asString());
+            bill.QmSelectBoxDetailSetHpbh(*lineGoods, sourceGoods.text(), sourceUnit.text());
         }
         for (const Copy &c : link.values) {
             if (noQuantity && qstrcmp(c.from, "S_SLText") == 0)
@@ -101,13 +104,13 @@ int AppendLines(TQmBillBase &bill, db::DataSet &rows, const std::vector<db::Book
             copy(rows, lines, c);
         }
         if (link.measures) {
-            const TQmAppSettings *s = QmApplication;
-            CopyLineMeasures(rows, lines, s ? s->PiBillAreaType : 0, s ? s->PIBillVolumeType : 0, s ? s->PiBillWeightType : 0);
+            const TQmAppSettings &s = bill.Session().App;
+            CopyLineMeasures(rows, lines, s.PiBillAreaType, s.PIBillVolumeType, s.PiBillWeightType);
         }
         if (link.secondUnit && bill.Features().FCalcUnitEx)
             copy(rows, lines, {"S_SLEx"});
         // A bill that counts tax outside the price takes the tax-included price.
-        const bool taxOutside = header.GetFieldValue(QStringLiteral("TaxType")).toInt() == 3;
+        const bool taxOutside = taxType.integer() == 3;
         if (link.takesPrice)
             copy(rows, lines, {taxOutside ? "D_DJTax" : "D_DJ"});
         copy(rows, lines, {"ZK"});
@@ -125,10 +128,10 @@ int AppendLines(TQmBillBase &bill, db::DataSet &rows, const std::vector<db::Book
             link.finish(rows, lines, noQuantity);
         if (useNoFromLine && link.useNoField) {
             const QString useNo = lines.GetFieldValue(QLatin1String(link.useNoField)).toString();
-            if (!useNo.isEmpty() && header.GetFieldValue(QStringLiteral("UseNo")).toString().isEmpty()) {
+            if (!useNo.isEmpty() && headerUseNo.isEmpty()) {
                 if (header.State() == db::DataSetState::Browse)
                     header.Edit();
-                header.FieldByName(QStringLiteral("UseNo")).setValue(useNo);
+                headerUseNo.set(useNo);
             }
         }
         ++appended;
@@ -159,8 +162,11 @@ void FindRagSource(TQmBillBase &bill, const char *sql, const char *keyField)
     if (!link || !no || !link->isNull() || no->asString().isEmpty() || !bill.RagRowOfLine())
         return;
     TDataSetQm source(nullptr, QStringLiteral("RagSource"));
-    if (bill.FindOneRag(QLatin1String(sql), bill.SqlDetail->GetFieldValue(QLatin1String(keyField)), source))
-        link->setValue(source.GetFieldValue(QStringLiteral("IdenGuid")));
+    if (bill.FindOneRag(QLatin1String(sql), bill.SqlDetail->GetFieldValue(QLatin1String(keyField)), source)) {
+        fields::Guid found{"IdenGuid"};
+        found.bind(source);
+        link->setValue(found.value());
+    }
 }
 
 }  // namespace billlink

@@ -1,8 +1,10 @@
 #pragma once
 
 #include "platform/db/DataSet.h"
+#include "platform/db/FieldHandle.h"
 
 #include <functional>
+#include <tuple>
 #include <vector>
 
 class TQmBillBase;
@@ -51,6 +53,30 @@ struct Link {
     bool takesPrice = true;
     // The link's own rule for each new line, last (Row its source row).
     std::function<void(const db::DataSet &row, db::DataSet &line, bool noQuantity)> finish;
+};
+
+// The quantities of a source line (an order's, a quotation's, a picking
+// bill's or a consignment delivery's) a link reads from the selection's rows,
+// bound once to the rows: the link walks them by bookmark.
+struct SourceLine
+{
+    fields::Guid IdenGuid{"IdenGuid"};
+    fields::Num S_SL{"S_SL"};
+    fields::Num S_SLUnit{"S_SLUnit"};
+    fields::Num S_JHSL{"S_JHSL"};
+    fields::Num S_JHSLUnit{"S_JHSLUnit"};
+    fields::Num S_JHNotSL{"S_JHNotSL"};
+    fields::Num S_OrderSLUnit{"S_OrderSLUnit"};
+    fields::Num S_DepuUnf{"S_DepuUnf"};
+    fields::Num J_JE{"J_JE"};
+    fields::Num ZK{"ZK"};
+    fields::Flag MXRUNEND{"MXRUNEND"};
+
+    explicit SourceLine(const db::DataSet &rows)
+    {
+        fields::bindAll(rows, std::tie(IdenGuid, S_SL, S_SLUnit, S_JHSL, S_JHSLUnit, S_JHNotSL, S_OrderSLUnit, S_DepuUnf, J_JE,
+                                       ZK, MXRUNEND));
+    }
 };
 
 // The rows of a selection the dialog left marked (its current row when none is).

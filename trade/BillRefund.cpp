@@ -2,7 +2,7 @@
 
 #include "components/edits/DBComboBoxQm.h"
 #include "components/edits/DBEditQm.h"
-#include "core/QmApplicationFx.h"
+#include "core/QmSession.h"
 #include "core/QmDataSetFx.h"
 #include "core/QmFieldSetup.h"
 #include "core/QmMessages.h"
@@ -26,6 +26,13 @@ BillRefund::BillRefund(TQmBillData &bill)
 }
 
 BillRefund::~BillRefund() = default;
+
+BillRefund::Header BillRefund::header() const
+{
+    Header h;
+    fields::bindAll(*m_bill.SqlMaster, std::tie(h.NoType, h.Fkfs, h.J_JEHSSUM, h.J_JEFK, h.J_JEWF));
+    return h;
+}
 
 void BillRefund::Bind(TDBComboBoxQm *noType, const QString &typeTexts, TDBLookupComboboxQm *fkfs, QLabel *fkfsLabel,
                       TDBLookupComboboxQm *account, QLabel *accountLabel, std::function<void(QObject *)> typeChosen,
@@ -101,14 +108,15 @@ void BillRefund::TypeChosen()
     m_accountLabel->setEnabled(cash);
     m_fkfs->setEnabled(cash);
     TDataSetQm &M = *m_bill.SqlMaster;
-    db::Field &type = M.FieldByName(QStringLiteral("NoType"));
+    const Header H = header();
+    db::Field &type = *H.NoType;
     if (type.asString() == value)
         return;
     if (M.State() == db::DataSetState::Browse)
         M.Edit();
     type.setValue(value.toInt());
     if (cash) {
-        M.FieldByName(QStringLiteral("Fkfs")).setValue(cashMethod);
+        H.Fkfs.set(cashMethod);
         MethodChosen(true);
     }
     if (m_bill.SqlDetail->Active() && m_bill.SqlDetail->FindField(QStringLiteral("NoType")))
@@ -129,7 +137,7 @@ void BillRefund::MethodChosen(bool byCode)
         M.Edit();
     method->setValue(chosen);
     // A user kept to some accounts settles through the first of them.
-    const QString restricted = QmApplication ? QmApplication->RgAccName.trimmed() : QString();
+    const QString restricted = m_bill.Session().App.RgAccName.trimmed();
     QString account = restricted.section(u';', 0, 0).trimmed();
     if (account.isEmpty() && m_fkfs->ListSource() && m_fkfs->ListSource()->dataSet()) {
         db::DataSet *methods = m_fkfs->ListSource()->dataSet();
@@ -143,21 +151,22 @@ void BillRefund::MethodChosen(bool byCode)
 void BillRefund::Totals()
 {
     TDataSetQm &M = *m_bill.SqlMaster;
+    const Header H = header();
     jh::RefundMoney m;
-    m.noType = M.GetFieldValue(QStringLiteral("NoType")).toInt();
-    m.jehssum = M.GetFieldValue(QStringLiteral("J_JEHSSUM")).toDouble();
+    m.noType = H.NoType.integer();
+    m.jehssum = H.J_JEHSSUM.num();
     m.savedNoType = savedType();
     m.stored = m.savedNoType.has_value();
-    if (const db::Field *paid = M.FindField(QStringLiteral("J_JEFK")))
-        m.savedJefk = paid->oldValue().toDouble();
+    if (H.J_JEFK)
+        m.savedJefk = H.J_JEFK->oldValue().toDouble();
     const double paid = jh::RefundPaid(m);
     const double unpaid = m.jehssum - paid;
-    if (M.GetFieldValue(QStringLiteral("J_JEFK")).toDouble() == paid && M.GetFieldValue(QStringLiteral("J_JEWF")).toDouble() == unpaid)
+    if (H.J_JEFK.num() == paid && H.J_JEWF.num() == unpaid)
         return;
     if (M.State() == db::DataSetState::Browse)
         M.Edit();
-    M.FieldByName(QStringLiteral("J_JEFK")).setValue(paid);
-    M.FieldByName(QStringLiteral("J_JEWF")).setValue(unpaid);
+    H.J_JEFK.set(paid);
+    H.J_JEWF.set(unpaid);
 }
 
 void BillRefund::CheckAtSave()
@@ -168,7 +177,7 @@ void BillRefund::CheckAtSave()
         RaiseMsgFmt(QStringLiteral("#BillXSTH_Hint1"), {m_noType->currentText()});
     if (m_bill.SqlDetail->Active() && m_bill.SqlDetail->FindField(QStringLiteral("NoType")))
         FieldReplValue(*m_bill.SqlDetail, QStringLiteral("NoType"), db::Variant(chosen), false);
-    if (m_bill.SqlMaster->GetFieldValue(QStringLiteral("J_JEWF")).toDouble() < 0)
+    if (header().J_JEWF.num() < 0)
         RaiseMsg(QStringLiteral("#TRI_A_JH2"));
 }
 
@@ -180,9 +189,8 @@ bool BillRefund::StoredAndPaid() const
 
 bool BillRefund::Settled() const
 {
-    const TDataSetQm &M = *m_bill.SqlMaster;
-    return M.GetFieldValue(QStringLiteral("NoType")).toInt() == 2 && M.GetFieldValue(QStringLiteral("J_JEFK")).toDouble() != 0
-           && M.GetFieldValue(QStringLiteral("J_JEWF")).toDouble() == 0;
+    const Header H = header();
+    return H.NoType.integer() == 2 && H.J_JEFK.num() != 0 && H.J_JEWF.num() == 0;
 }
 
 bool BillRefund::ShowState(QLabel *settled, TDBEditQm *partner, bool readOnly, const char *linkField)
@@ -191,7 +199,7 @@ bool BillRefund::ShowState(QLabel *settled, TDBEditQm *partner, bool readOnly, c
     if (!M.Active() || M.IsEmpty())
         return false;
     settled->setVisible(Settled());
-    OfferTypes(M.GetFieldValue(QStringLiteral("NoType")).toInt() == 1 || savedType() == 1);
+    OfferTypes(header().NoType.integer() == 1 || savedType() == 1);
     const bool paid = StoredAndPaid();
     m_noType->setEnabled(!paid && !readOnly);
     bool linked = false;

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/db/FieldHandle.h"
+
 #include <QString>
 #include <QStringList>
 
@@ -64,6 +66,18 @@ public:
     bool ShowState(QLabel *settled, TDBEditQm *partner, bool readOnly, const char *linkField);
 
 private:
+    // The header columns of the refund that the purchase and the sales
+    // return have alike, bound to the bill's header when read.
+    struct Header
+    {
+        fields::Int NoType{"NoType"};
+        fields::Text Fkfs{"Fkfs"};
+        fields::Num J_JEHSSUM{"J_JEHSSUM"};
+        fields::Num J_JEFK{"J_JEFK"};
+        fields::Num J_JEWF{"J_JEWF"};
+    };
+    Header header() const;
+
     std::optional<int> savedType() const;
     void OfferTypes(bool withUnsaveable);
     QStringList m_typeTexts;

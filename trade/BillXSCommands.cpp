@@ -51,7 +51,7 @@ void TBillXS::QmBtnExpJHClick(QObject *)
     // 2.
     if (!jh->EditPageActive() || !jh->SqlDetail->Active() || !jh->SqlDetail->IsEmpty())
         RaiseMsg(QStringLiteral("@请先新增采购进货单,而且不要录入单据内容！"));
-    if (jh->SqlMaster->GetFieldValue(QStringLiteral("ItemBh")).toString().isEmpty())
+    if (jh->Head.ItemBh.isEmpty())
         RaiseMsg(QStringLiteral("QmBillData_ValidItembh"));
     try {
         // 3.
@@ -60,25 +60,26 @@ void TBillXS::QmBtnExpJHClick(QObject *)
         TDataSetQm &H = *jh->SqlMaster;
         if (H.State() == db::DataSetState::Browse)
             H.Edit();
-        H.FieldByName(QStringLiteral("Ywbh")).setValue(SqlMaster->GetFieldValue(QStringLiteral("ywbh")));
-        if (db::Field *f = H.FindField(QStringLiteral("BZ_JH")))
-            f->setValue(SqlMaster->GetFieldValue(QStringLiteral("BZ_XS")));
+        jh->Head.Ywbh.set(Head.Ywbh.text());
+        if (jh->Head.BZ_jh)
+            jh->Head.BZ_jh.set(Head.BZ_XS.text());
         // 5.
         TDataSetQm &L = *jh->SqlDetail;
         SqlDetail->DisableControls();
         for (SqlDetail->First(); !SqlDetail->Eof(); SqlDetail->Next()) {
             L.Append();
-            L.FieldByName(QStringLiteral("Ckbh")).setValue(H.GetFieldValue(QStringLiteral("Ckbh")));
-            if (db::Field *f = L.FindField(QStringLiteral("BZ_JHMX")))
-                f->setValue(SqlDetail->GetFieldValue(QStringLiteral("BZ_XSMX")));
-            const QString code = SqlDetail->GetFieldValue(QStringLiteral("Hpbh")).toString();
-            L.FieldByName(QStringLiteral("Hpbh")).setText(code);
-            if (L.GetFieldValue(QStringLiteral("Hpbh")).toString() == code)
-                for (const char *name : {"ZK", "D_DJ"})
-                    L.FieldByName(QLatin1String(name)).setValue(SqlDetail->GetFieldValue(QLatin1String(name)));
+            jh->Lines.Ckbh.set(jh->Head.Ckbh.text());
+            if (jh->Lines.BZ_JHMX)
+                jh->Lines.BZ_JHMX.set(Lines.BZ_XSMX.text());
+            const QString code = Lines.Hpbh.text();
+            jh->Lines.Hpbh->setText(code);
+            if (jh->Lines.Hpbh.text() == code) {
+                jh->Lines.ZK.set(Lines.ZK.num());
+                jh->Lines.D_DJ.set(Lines.D_DJ.num());
+            }
             L.Post();
             L.Edit();
-            L.FieldByName(QStringLiteral("S_SLUnit")).setValue(SqlDetail->GetFieldValue(QStringLiteral("S_SLUnit")));
+            jh->Lines.S_SLUnit.set(Lines.S_SLUnit.num());
             L.Post();
         }
         SqlDetail->EnableControls();
@@ -100,29 +101,31 @@ void TBillXS::QmBtnExpJHClick(QObject *)
 
 void TBillXS::QmBtnImportInvenClick(QObject *)
 {
-    const QString warehouse = SqlMaster->GetFieldValue(QStringLiteral("Ckbh")).toString();
+    const QString warehouse = Head.Ckbh.text();
     if (warehouse.isEmpty()
         || MsgBox(QStringLiteral("@所有货品数量超出库存数量时会修改成库存数量，是否继续？"), ui::MB_YESNO | ui::MB_ICONQUESTION) != ui::IDYES)
         return;
     TDataSetQm &D = *SqlDetail;
     D.First();
     while (!D.Eof()) {
-        const bool plain = D.GetFieldValue(QStringLiteral("BarcodeType")).toInt() == 9;
+        const bool plain = Lines.BarcodeType.integer() == 9;
         TDataSetQm stock(nullptr, QStringLiteral("Stock"));
         OpenSQL(plain ? QStringLiteral("SELECT * FROM Inventory Where Ckbh=:P1 and Hpbh=:P2 and S_KCSL>0")
                       : QStringLiteral("SELECT * FROM InventoryRag Where Ckbh=:P1 and Hpbh=:P2 and S_KCSL>0"),
-                {D.GetFieldValue(QStringLiteral("Ckbh")).toString(), D.GetFieldValue(QStringLiteral("Hpbh")).toString()}, &stock);
-        double onHand = stock.IsEmpty() ? 0 : stock.GetFieldValue(QStringLiteral("S_KCSL")).toDouble();
+                {Lines.Ckbh.text(), Lines.Hpbh.text()}, &stock);
+        fields::Num stockQty{"S_KCSL"};
+        stockQty.bind(stock);
+        double onHand = stock.IsEmpty() ? 0 : stockQty.num();
         // A stored line's own quantity is out of the stock already.
         if (D.UpdateStatus() != db::UpdateStatus::Inserted)
-            if (const db::Field *f = D.FindField(QStringLiteral("S_SL")); f && !f->oldValue().isNull())
+            if (const db::Field *f = Lines.S_SL.field(); f && !f->oldValue().isNull())
                 onHand += f->oldValue().toDouble();
-        if (D.GetFieldValue(QStringLiteral("S_SL")).toDouble() > onHand) {
+        if (Lines.S_SL.num() > onHand) {
             D.Edit();
-            D.FieldByName(QStringLiteral("S_SL")).setValue(onHand);
+            Lines.S_SL.set(onHand);
             D.Post();
         }
-        if (D.GetFieldValue(QStringLiteral("S_SL")).toDouble() == 0)
+        if (Lines.S_SL.num() == 0)
             D.Delete();
         else
             D.Next();
@@ -144,7 +147,7 @@ void TBillXS::QmBtnIMPUser1Click(QObject *)
 void TBillXS::QmBtnCareClick(QObject *)
 {
     if (!SqlMaster->Active() || SqlMaster->IsEmpty() || HeaderIsNewRow()
-        || SqlMaster->GetFieldValue(QStringLiteral("BillNo")).toString() == QLatin1String("NEW"))
+        || Head.BillNo.text() == QLatin1String("NEW"))
         RaiseMsg(QStringLiteral("QmBillData15"));
     if (ShowKhdanCareHook)
         ShowKhdanCareHook(this, SqlMaster);
@@ -157,27 +160,26 @@ void TBillXS::DBGridQm1DblClick(QObject *Sender)
     TQmBillStock::DBGridQm1DblClick(Sender);
     const db::Field *column = DBGridQm1->selectedField();
     TDataSetQm &D = *SqlDetail;
-    if (!column || column->fieldName().compare(QLatin1String("BZ_XSMX5"), Qt::CaseInsensitive) != 0 || D.IsEmpty())
+    if (!column || !Lines.BZ_XSMX5.is(*column) || D.IsEmpty())
         return;
     if (D.State() != db::DataSetState::Browse)
         D.Post();
-    const QString first = D.GetFieldValue(QStringLiteral("BZ_XSMX5")).toString();
+    const QString first = Lines.BZ_XSMX5.text();
     const int start = D.RecNo();
     const bool fromFirst = start <= 1;
     std::vector<bool> counts;
     for (D.DisableControls(); !D.Eof(); D.Next())
-        counts.push_back(salesterms::CartonCounts(D.GetFieldValue(QStringLiteral("LbType_Hp")).toString(),
-                                                  D.GetFieldValue(QStringLiteral("BZ_XSMX")).toString()));
+        counts.push_back(salesterms::CartonCounts(LineGoodsCategory.text(), Lines.BZ_XSMX.text()));
     const std::vector<QString> numbers = salesterms::CartonNumbers(counts, first, fromFirst);
     D.setRecNo(start);
     if (!numbers.empty() && fromFirst) {
         if (SqlMaster->State() == db::DataSetState::Browse)
             SqlMaster->Edit();
-        SqlMaster->FieldByName(QStringLiteral("UseNo")).setValue(first);
+        Head.UseNo.set(first);
     }
     for (const QString &n : numbers) {
         D.Edit();
-        D.FieldByName(QStringLiteral("BZ_XSMX5")).setValue(n);
+        Lines.BZ_XSMX5.set(n);
         D.Post();
         D.Next();
     }
@@ -190,9 +192,9 @@ void TBillXS::SqlDetailAfterScroll(db::DataSet &DataSet)
     TQmBillStock::SqlDetailAfterScroll(DataSet);
     LockLinkedLineColumns();
     grid::GridColumn *c = LineColumn(QStringLiteral("BZ_XSMX2"));
-    if (!c || !SqlDetail->FindField(QStringLiteral("BZ_Hpdan")) || SqlDetail->GetFieldValue(QStringLiteral("Hpbh")).toString().isEmpty())
+    if (!c || !LineGoodsPhrases || Lines.Hpbh.isEmpty())
         return;
-    const QString phrases = SqlDetail->GetFieldValue(QStringLiteral("BZ_Hpdan")).toString();
+    const QString phrases = LineGoodsPhrases.text();
     SetColumnPickList(c, phrases, phrases);
 }
 
@@ -200,8 +202,7 @@ void TBillXS::QmEventReportLoadAfter(QObject *Sender)
 {
     TQmBillStock::QmEventReportLoadAfter(Sender);
     TDataSetQm &M = *SqlMaster;
-    auto num = [&M](const char *name) { return M.GetFieldValue(QLatin1String(name)).toDouble(); };
-    const double jewf = RoundDec(num("J_JEHSSUM") - num("J_FkLos") - num("J_FkJEPay") + num("J_FkAdvance"), 2);
+    const double jewf = RoundDec(Head.J_JEHSSUM.num() - Head.J_FkLos.num() - Head.J_FkJEPay.num() + Head.J_FkAdvance.num(), 2);
     TSysPublicReport *rpt = Services().Report();
     const std::optional<double> dueLast = SetPayLastVariables(rpt, "GetXSPayLast", M, jewf);
     if (!rpt)
@@ -209,7 +210,7 @@ void TBillXS::QmEventReportLoadAfter(QObject *Sender)
     report::ReportTemplate &r = rpt->RMReportQm1.report;
     // The advance received with this bill is no debt.
     if (dueLast)
-        r.setVariable(QString(), QStringLiteral("J_DueSUM"), FloatToStr(RoundDec(*dueLast + jewf - num("J_FkAdvance"), 2)));
+        r.setVariable(QString(), QStringLiteral("J_DueSUM"), FloatToStr(RoundDec(*dueLast + jewf - Head.J_FkAdvance.num(), 2)));
     if (!r.findObject(QStringLiteral("MemoBillDetail")))
         return;
     std::vector<salesterms::GoodsLine> lines;
@@ -217,14 +218,12 @@ void TBillXS::QmEventReportLoadAfter(QObject *Sender)
     D.DisableControls();
     for (D.First(); !D.Eof(); D.Next()) {
         salesterms::GoodsLine l;
-        l.hpbh = D.GetFieldValue(QStringLiteral("Hpbh")).toString();
-        l.qtyUnit = D.GetFieldValue(QStringLiteral("S_SLUnit")).toDouble();
-        l.qty = D.GetFieldValue(QStringLiteral("S_SL")).toDouble();
+        l.hpbh = Lines.Hpbh.text();
+        l.qtyUnit = Lines.S_SLUnit.num();
+        l.qty = Lines.S_SL.num();
         if (SqlRag->Active())
             for (SqlRag->First(); !SqlRag->Eof(); SqlRag->Next())
-                l.cells.push_back({SqlRag->GetFieldValue(QStringLiteral("ColorName")).toString(),
-                                   SqlRag->GetFieldValue(QStringLiteral("SizeName")).toString(),
-                                   SqlRag->GetFieldValue(QStringLiteral("s_sl")).toDouble()});
+                l.cells.push_back({RagColorName.text(), RagSizeName.text(), Rag.S_SL.num()});
         lines.push_back(std::move(l));
     }
     D.First();

@@ -10,7 +10,7 @@
 #include "components/pickers/QmPopupCalendarTimeFr.h"
 #include "components/pickers/QmSelectBox.h"
 #include "core/QmAccountOption.h"
-#include "core/QmApplicationFx.h"
+#include "core/QmSession.h"
 #include "core/QmDataSetFx.h"
 #include "core/QmMessages.h"
 #include "core/QmPubUtilsNum.h"
@@ -43,7 +43,7 @@ void editing(db::DataSet &ds)
 
 void TBillXS::setUpSalesTerms()
 {
-    KeepGoodsCategory(QmApplication && QmApplication->PIBillXSPayHPType);
+    KeepGoodsCategory(Session().App.PIBillXSPayHPType);
     // The consignment bookkeeping after the kept category's rule.
     auto lineRule = SqlDetail->BeforePost;
     SqlDetail->BeforePost = [this, lineRule](db::DataSet &ds) {
@@ -77,9 +77,9 @@ void TBillXS::setUpSalesTerms()
 
 void TBillXS::showSalesTerms()
 {
-    m_priceByD_SJ1 = GetOptionBool(QStringLiteral("BillXSPriceByD_SJ1"));
-    m_khPriceOnly = GetOptionBool(QStringLiteral("QmBillXSKHPriceOnly"));
-    m_bzAsKhdan = GetOptionBool(QStringLiteral("QmBillXSBzASKhdan"));
+    m_priceByD_SJ1 = Session().OptionBool(QStringLiteral("BillXSPriceByD_SJ1"));
+    m_khPriceOnly = Session().OptionBool(QStringLiteral("QmBillXSKHPriceOnly"));
+    m_bzAsKhdan = Session().OptionBool(QStringLiteral("QmBillXSBzASKhdan"));
 }
 
 void TBillXS::QmSelectBoxMasterSetTextBefore(db::Field *, const QString &Text)
@@ -94,11 +94,14 @@ void TBillXS::QmSelectBoxMasterSetTextBefore(db::Field *, const QString &Text)
             {Text}, &due);
     if (due.IsEmpty())
         return;
-    const double open = due.GetFieldValue(QStringLiteral("J_JEWF")).toDouble();
+    fields::Num openAmount{"J_JEWF"};
+    fields::Date lastDue{"FKDay"};
+    fields::Int overDays{"CheckoutOver"};
+    fields::bindAll(due, std::tie(openAmount, lastDue, overDays));
+    const double open = openAmount.num();
     if (open > 0)
         RaiseMsgFmt(QStringLiteral("@%s超期应收款金额%s, 该客户收款后才能继续开单！"),
-                    {salesterms::OverdueDate(due.GetFieldValue(QStringLiteral("FKDay")).toQDateTime(),
-                                             due.GetFieldValue(QStringLiteral("CheckoutOver")).toInt()),
+                    {salesterms::OverdueDate(lastDue.dateTime(), overDays.integer()),
                      FloatToStr(RoundDec(open, 2))});
 }
 
@@ -154,31 +157,31 @@ void TBillXS::QmSelectBoxMasterSetTextAfter(db::Field *Sender, const QString &Te
     // 4. the customer's last sale
     TDataSetQm last(nullptr, QStringLiteral("LastSale"));
     OpenSQL(QStringLiteral("Select BillNo,NDate,SaleType,j_jehssum From XS Where BillNo=:P1"), {from("LastSaleBillNo").toString()}, &last);
-    if (last.RecordCount() == 1)
-        ShowToolTips(QStringLiteral("上次开单:") + last.GetFieldValue(QStringLiteral("SaleType")).toString(),
-                     last.GetFieldValue(QStringLiteral("BillNo")).toString() + u' '
-                         + last.GetFieldValue(QStringLiteral("NDate")).toQDateTime().toString(QStringLiteral("yyyy-MM-dd"))
-                         + u'\n' + QStringLiteral("金额:") + FloatToStr(last.GetFieldValue(QStringLiteral("j_jehssum")).toDouble()),
+    if (last.RecordCount() == 1) {
+        billtables::XS sale;
+        sale.Bind(last);
+        ShowToolTips(QStringLiteral("上次开单:") + sale.SaleType.text(),
+                     sale.BillNo.text() + u' ' + sale.NDate.dateTime().toString(QStringLiteral("yyyy-MM-dd")) + u'\n'
+                         + QStringLiteral("金额:") + FloatToStr(sale.J_JEHSSUM.num()),
                      4000);
+    }
 }
 
 void TBillXS::CalcDueDate()
 {
-    const QDateTime billDate = SqlMaster->GetFieldValue(QStringLiteral("NDate")).toQDateTime();
-    const std::optional<QDateTime> due = jh::DueDate(billDate, SqlMaster->GetFieldValue(QStringLiteral("CheckOutType")).toInt(),
-                                                     SqlMaster->GetFieldValue(QStringLiteral("CheckOutDay")).toInt(),
-                                                     SqlMaster->GetFieldValue(QStringLiteral("CheckOutDate")).toInt());
+    const std::optional<QDateTime> due = jh::DueDate(Head.NDate.dateTime(), Head.CheckOutType.integer(),
+                                                     Head.CheckOutDay.integer(), Head.CheckOutDate.integer());
     if (!due)
         RaiseMsg(QStringLiteral("@") + QStringLiteral("无效的日期"));
-    if (db::Field *f = SqlMaster->FindField(QStringLiteral("FkDay"))) {
+    if (Head.FkDay) {
         editing(*SqlMaster);
-        f->setValue(db::Variant::fromDateTime(*due));
+        Head.FkDay.set(*due);
     }
 }
 
 void TBillXS::LoadAddressList()
 {
-    customeraddr::Load(DBComboBoxAddrBh, *SqlMaster);
+    customeraddr::Load(DBComboBoxAddrBh, *SqlMaster, Session());
 }
 
 void TBillXS::DBComboBoxAddrBhChange(QObject *)
@@ -212,16 +215,15 @@ void TBillXS::DBEditDeliverTimeButtonDown(QObject *)
 
 void TBillXS::NUseLastCkbhClick(QObject *)
 {
-    SetOption(QStringLiteral("QmBillXsLastCkbh"),
-              NUseLastCkbh->isChecked() ? SqlMaster->GetFieldValue(QStringLiteral("Ckbh")).toString() : QString(),
-              MyLocale.LoginUserID);
+    // A copy: saving the option renews the session the user's id is read from.
+    const QString user = Session().Locale.LoginUserID;
+    SetOption(QStringLiteral("QmBillXsLastCkbh"), NUseLastCkbh->isChecked() ? Head.Ckbh.text() : QString(), user);
 }
 
 void TBillXS::NUseLastYwbhClick(QObject *)
 {
-    SetOption(QStringLiteral("QmBillXsLastYwbh"),
-              NUseLastYwbh->isChecked() ? SqlMaster->GetFieldValue(QStringLiteral("Ywbh")).toString() : QString(),
-              MyLocale.LoginUserID);
+    const QString user = Session().Locale.LoginUserID;
+    SetOption(QStringLiteral("QmBillXsLastYwbh"), NUseLastYwbh->isChecked() ? Head.Ywbh.text() : QString(), user);
 }
 
 // Consignment deliveries and returns keep what is not yet settled.

@@ -89,8 +89,15 @@ void TBillXSDeliver::FormShow(QObject *Sender)
     DBComboBoxTransportType->LoadItemsFromDataSet(&kinds, QStringLiteral("Itembh"), QStringLiteral("Itembh"));
 }
 
+void TBillXSDeliver::SqlMasterAfterOpen(db::DataSet &DataSet)
+{
+    Head.Bind(*SqlMaster);
+    TQmBillStock::SqlMasterAfterOpen(DataSet);
+}
+
 void TBillXSDeliver::SqlDetailAfterOpen(db::DataSet &DataSet)
 {
+    Lines.Bind(*SqlDetail);
     TQmBillStock::SqlDetailAfterOpen(DataSet);
     QmSelectBoxWorkerBh->setFocusControl(DBGridQm1);
 }
@@ -98,10 +105,10 @@ void TBillXSDeliver::SqlDetailAfterOpen(db::DataSet &DataSet)
 void TBillXSDeliver::BillEventBillMasterSum(QObject *Sender)
 {
     TQmBillStock::BillEventBillMasterSum(Sender);
-    const double freight = LinesSum(QStringLiteral("J_Freight"));
-    const double fee = LinesSum(QStringLiteral("J_Fee"));
+    const double freight = LinesSum(Lines.J_Freight.name());
+    const double fee = LinesSum(Lines.J_Fee.name());
     if (SqlMaster->State() == db::DataSetState::Browse)
         SqlMaster->Edit();
-    SqlMaster->FieldByName(QStringLiteral("J_FreightSum")).setValue(RoundDec(freight, 2));
-    SqlMaster->FieldByName(QStringLiteral("J_FeeSUM")).setValue(RoundDec(fee, 2));
+    Head.J_FreightSum.set(RoundDec(freight, 2));
+    Head.J_FeeSUM.set(RoundDec(fee, 2));
 }

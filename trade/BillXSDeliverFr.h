@@ -1,5 +1,6 @@
 #pragma once
 
+#include "documents/BillTables.h"
 #include "documents/QmBillStockFr.h"
 
 class QLabel;
@@ -29,8 +30,13 @@ public:
     TQmSelectBox *QmSelectBoxTransportItembh = nullptr;
     TQmSelectBox *QmSelectBoxWorkerBh = nullptr;
 
+    // The delivery order's tables, bound when their data sets open.
+    billtables::XSDeliver Head;
+    billtables::XSDeliverMx Lines;
+
     void FormShow(QObject *Sender) override;
     void BillEventBillMasterSum(QObject *Sender) override;
+    void SqlMasterAfterOpen(db::DataSet &DataSet) override;
     void SqlDetailAfterOpen(db::DataSet &DataSet) override;
 
 protected:

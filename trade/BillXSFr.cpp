@@ -8,14 +8,12 @@
 #include "components/grid/DBGridQm.h"
 #include "components/buttons/QmBtn.h"
 #include "components/pickers/QmSelectBox.h"
-#include "core/QmAccountOption.h"
 #include "core/QmApplicationFx.h"
 #include "core/QmDataSetFx.h"
 #include "core/QmMessages.h"
 #include "core/QmModulePower.h"
 #include "core/QmPubUtils.h"
 #include "core/QmPubUtilsText.h"
-#include "core/SysDataSets.h"
 #include "documents/WindowKit.h"
 #include "platform/ui/FormBuilder.h"
 #include "documents/BillCheckoutFr.h"
@@ -142,7 +140,9 @@ TBillXS::TBillXS(QWidget *owner)
       SqlFkfs(new TDataSetQm(this, QStringLiteral("SqlFkfs"))),
       SQLAcc(new TDataSetQm(this, QStringLiteral("SQLAcc"))),
       SQLCXA(new TDataSetQm(this, QStringLiteral("SQLCXA"))),
-      SQLVIP(new TDataSetQm(this, QStringLiteral("SQLVIP")))
+      SQLVIP(new TDataSetQm(this, QStringLiteral("SQLVIP"))),
+      SourceSizes(new TDataSetQm(this, QStringLiteral("SourceSizes"))),
+      SourceColours(new TDataSetQm(this, QStringLiteral("SourceColours")))
 {
     setObjectName(QStringLiteral("BillXS"));
     setWindowTitle(QStringLiteral("销售出货单"));
@@ -249,19 +249,19 @@ void TBillXS::SetupUi()
 
 void TBillXS::readOptions()
 {
-    m_deFkfs = GetOptionStr(QStringLiteral("DEXSCashFs"));
-    m_linkCkbh = GetOptionBool(QStringLiteral("BillXSLinkCkbh"));
-    m_fkDayLimit = GetOptionBool(QStringLiteral("BillXSFkDayLimit"));
-    m_serialNo = GetOptionBool(QStringLiteral("BillXSMXBillNoSerial"));
-    m_cashIsOk = GetOptionBool(QStringLiteral("BillCashISOk"));
-    m_useCare = GetOptionBool(QStringLiteral("QmBillXSUseCare"));
-    m_useBillState = GetOptionBool(QStringLiteral("BillXSUseBillState"));
-    m_noteCodeSelectYwbh = GetOptionBool(QStringLiteral("QmBillXSNoteCodeSelectYwbh"));
+    m_deFkfs = Session().OptionText(QStringLiteral("DEXSCashFs"));
+    m_linkCkbh = Session().OptionBool(QStringLiteral("BillXSLinkCkbh"));
+    m_fkDayLimit = Session().OptionBool(QStringLiteral("BillXSFkDayLimit"));
+    m_serialNo = Session().OptionBool(QStringLiteral("BillXSMXBillNoSerial"));
+    m_cashIsOk = Session().OptionBool(QStringLiteral("BillCashISOk"));
+    m_useCare = Session().OptionBool(QStringLiteral("QmBillXSUseCare"));
+    m_useBillState = Session().OptionBool(QStringLiteral("BillXSUseBillState"));
+    m_noteCodeSelectYwbh = Session().OptionBool(QStringLiteral("QmBillXSNoteCodeSelectYwbh"));
 }
 
 QString TBillXS::DefaultFkfs() const
 {
-    const QString restricted = QmApplication ? QmApplication->RgAccName.trimmed() : QString();
+    const QString restricted = Session().App.RgAccName.trimmed();
     if (restricted.isEmpty())
         return m_deFkfs;
     return restricted.section(u';', 0, 0).trimmed();
@@ -270,7 +270,7 @@ QString TBillXS::DefaultFkfs() const
 void TBillXS::FormCreate(QObject *Sender)
 {
     // 1. the settlement methods without a server trip
-    if (TDataSetQm *shared = SysDataSet(QStringLiteral("SqlFkFs")); shared && shared->Active())
+    if (const TDataSetQm *shared = SalesLists.PaymentMethods; shared && shared->Active())
         SqlFkfs->SetData(shared->Data());
     else
         SqlFkfs->Open();
@@ -306,8 +306,10 @@ void TBillXS::FormCreate(QObject *Sender)
     // 8.
     DBComboBoxQryFkfs->clear();
     DBComboBoxQryFkfs->KeyItems.clear();
+    fields::Text method{"ItemName"};
+    method.bind(*SqlFkfs);
     for (SqlFkfs->First(); !SqlFkfs->Eof(); SqlFkfs->Next()) {
-        const QString name = SqlFkfs->GetFieldValue(QStringLiteral("ItemName")).toString();
+        const QString name = method.text();
         DBComboBoxQryFkfs->addItem(name);
         DBComboBoxQryFkfs->KeyItems << name;
     }
@@ -319,12 +321,12 @@ void TBillXS::FormCreate(QObject *Sender)
         SetComboPickList(DBComboBoxBillState, QStringLiteral("0.未出货;6.已经发货"), QStringLiteral("0;6"));
         DBComboBoxBillState->setProperty("Tag", 1);
     }
-    if (QmApplication && QmApplication->PrHideXSAmount)
+    if (Session().App.PrHideXSAmount)
         for (const kit::Pair &amount : m_amounts) {
             static_cast<TDBEditQm *>(amount.editor)->setDataField(QString());
             amount.label->hide();
         }
-    if (QmApplication && QmApplication->PrHideCustomer)
+    if (Session().App.PrHideCustomer)
         for (TDBEditQm *e : {DBEditAddress, DBEditTel, DBEditFax, DBEditLxr, DBEditSj})
             e->setDataField(QString());
 }
@@ -344,46 +346,42 @@ void TBillXS::applyVariant()
 
 void TBillXS::FormShow(QObject *Sender)
 {
-    BillShowPosCheckOut = GetOptionBool(Name() + QStringLiteral("_ShowPosCheckOut"), MyLocale.LoginUserID);
-    m_dayQtyMax = GetOptionInt(QStringLiteral("QmBillXsDayQtyMax"));
-    m_priceWarn = GetOptionBool(QStringLiteral("QmBillXSPriceWarn"));
-    m_priceWarnCost = GetOptionBool(QStringLiteral("QmBillXSPriceWarnCost"));
-    PiQmBillCheckBarcode = GetOptionBool(QStringLiteral("QmBillCheckBarcode"));
-    m_linkOrderCheck = GetOptionInt(QStringLiteral("BillXSLinkXSOrderCheck"));
-    m_linkPickCheck = GetOptionInt(QStringLiteral("BillXSLinkXSPickCheck"));
-    m_lastCkbh = GetOptionStr(QStringLiteral("QmBillXsLastCkbh"), MyLocale.LoginUserID);
-    m_lastYwbh = GetOptionStr(QStringLiteral("QmBillXsLastYwbh"), MyLocale.LoginUserID);
-    m_needSaleType = GetOptionBool(QStringLiteral("BillXsNeedSaleType"));
-    m_needFkfs = GetOptionBool(QStringLiteral("BillXSNeedFkfs"));
-    m_useTransport = GetOptionBool(QStringLiteral("QmBillUseTransport"));
+    BillShowPosCheckOut = Session().OptionBool(Name() + QStringLiteral("_ShowPosCheckOut"), Session().Locale.LoginUserID);
+    m_dayQtyMax = Session().OptionInt(QStringLiteral("QmBillXsDayQtyMax"));
+    m_priceWarn = Session().OptionBool(QStringLiteral("QmBillXSPriceWarn"));
+    m_priceWarnCost = Session().OptionBool(QStringLiteral("QmBillXSPriceWarnCost"));
+    PiQmBillCheckBarcode = Session().OptionBool(QStringLiteral("QmBillCheckBarcode"));
+    m_linkOrderCheck = Session().OptionInt(QStringLiteral("BillXSLinkXSOrderCheck"));
+    m_linkPickCheck = Session().OptionInt(QStringLiteral("BillXSLinkXSPickCheck"));
+    m_lastCkbh = Session().OptionText(QStringLiteral("QmBillXsLastCkbh"), Session().Locale.LoginUserID);
+    m_lastYwbh = Session().OptionText(QStringLiteral("QmBillXsLastYwbh"), Session().Locale.LoginUserID);
+    m_needSaleType = Session().OptionBool(QStringLiteral("BillXsNeedSaleType"));
+    m_needFkfs = Session().OptionBool(QStringLiteral("BillXSNeedFkfs"));
+    m_useTransport = Session().OptionBool(QStringLiteral("QmBillUseTransport"));
     QmBillXSLowPrice = QmApplication
                        && QmApplication->CheckUserPower(QStringLiteral("QmBillXSLowPrice"), QStringLiteral("acOpen"), false);
     if (m_linkPickCheck == 1)
         QmBtnLinkOrder->hide();
-    QmLabelzk->setVisible(QmApplication && QmApplication->PiBillXSDiscount);
+    QmLabelzk->setVisible(Session().App.PiBillXSDiscount);
     DBEditLinkServiceBillNo->hide();
     // The shared sale types, in the header's and the browse page's combos.
-    if (TDataSetQm *types = SysDataSet(QStringLiteral("SQLXSType"))) {
-        try {
-            types->Close();
-            types->Open();
-            DBComboBoxSaleType->LoadItemsFromDataSet(types, QStringLiteral("ItemBh"), QStringLiteral("ItemBh"));
-            DBComboBoxQrySaleType->LoadItemsFromDataSet(types, QStringLiteral("ItemBh"), QStringLiteral("ItemBh"));
-            DBComboBoxQrySaleType->setCurrentIndex(-1);
-        } catch (const std::exception &) {
-            // An account set without sale types leaves the combos empty.
-        }
+    // An account set without sale types leaves the combos empty.
+    if (SalesLists.RereadSaleTypes()) {
+        const QString code = SaleTypeRow(*SalesLists.SaleTypes).ItemBh.name();
+        DBComboBoxSaleType->LoadItemsFromDataSet(SalesLists.SaleTypes, code, code);
+        DBComboBoxQrySaleType->LoadItemsFromDataSet(SalesLists.SaleTypes, code, code);
+        DBComboBoxQrySaleType->setCurrentIndex(-1);
     }
-    if (GetOptionInt(QStringLiteral("DeAccountType")) > 1)
+    if (Session().OptionInt(QStringLiteral("DeAccountType")) > 1)
         BillEvent->QmAllowDelMx = false;
     showSalesTerms();
     TQmBillStock::FormShow(Sender);
     BillEvent->QmCalcInvenCur = true;
     NUseLastCkbh->setChecked(!m_lastCkbh.isEmpty());
     NUseLastYwbh->setChecked(!m_lastYwbh.isEmpty());
-    if (QmApplication && QmApplication->PrQmIsLimitEditZk)
+    if (Session().App.PrQmIsLimitEditZk)
         DBNUmberEditQmzk->setReadOnly(true);
-    QmBtnCheckPad->setVisible(GetOptionBool(QStringLiteral("QmUseCheckPad")));
+    QmBtnCheckPad->setVisible(Session().OptionBool(QStringLiteral("QmUseCheckPad")));
     if (!FPower->acXsCash || xs::IsDepute(Name()) || xs::IsDepure(Name()))
         QmBtnCash->hide();
     for (QWidget *w : std::initializer_list<QWidget *>{QmLabelTransportType, DBComboBoxTransportType, QmLabelTransportItembh,
@@ -427,49 +425,42 @@ void TBillXS::SqlMasterNewRecord(db::DataSet &DataSet)
             f->setText(SItembhDefault);
     // 2. The first bill of a window comes before the window reads the sale
     // types, so the list is read here when no one has read it yet.
-    TDataSetQm *types = SysDataSet(QStringLiteral("SQLXSType"));
-    if (types && !types->Active()) {
-        try {
-            types->Open();
-        } catch (const std::exception &) {
-            // An account set without sale types starts its bills without one.
-        }
-    }
-    if (types && types->Active() && types->FindField(QStringLiteral("DefaID"))) {
-        const db::Variant def = types->Lookup(QStringLiteral("DefaID"), db::Variant(1), QStringLiteral("ItemBh"));
-        if (!def.isNull())
+    // An account set without sale types starts its bills without one.
+    if (SalesLists.ReadSaleTypes())
+        if (const QString def = SalesLists.DefaultSaleType(); !def.isEmpty())
             set("SaleType", def);
-    }
     // 3.
     set("BillState", 0);
-    if (MyLocale.LoginDate.isValid())
-        set("FkDay", db::Variant::fromDateTime(QDateTime(MyLocale.LoginDate.date(), QTime(0, 0))));
+    if (Session().Locale.LoginDate.isValid())
+        set("FkDay", db::Variant::fromDateTime(QDateTime(Session().Locale.LoginDate.date(), QTime(0, 0))));
     if (db::Field *nd = SqlMaster->FindField(QStringLiteral("NDate")))
         set("DeliverTime", nd->value());
     set("Fkfs", DefaultFkfs());
     // 4.
     if (!m_lastCkbh.isEmpty()) {
-        TDataSetQm *tree = SysDataSet(QStringLiteral("SqlCkType"));
-        const QString prefix = QmApplication ? QmApplication->RgCkbh1 : QString();
-        if (tree && tree->Active() && tree->Locate(QStringLiteral("Key_"), db::Variant(m_lastCkbh))
-            && (prefix.isEmpty() || m_lastCkbh.startsWith(prefix, Qt::CaseInsensitive)))
+        const QString prefix = Session().App.RgCkbh1;
+        if (SalesLists.HasWarehouse(m_lastCkbh) && (prefix.isEmpty() || m_lastCkbh.startsWith(prefix, Qt::CaseInsensitive)))
             set("Ckbh", m_lastCkbh);
     }
     // 5.
     if (!m_lastYwbh.isEmpty())
-        if (TDataSetQm *staff = SysDataSet(QStringLiteral("SqlSales")); staff && staff->Active()
-                                                                        && staff->Locate(QStringLiteral("Rybh"), db::Variant(m_lastYwbh)))
+        if (SalesLists.HasSalesman(m_lastYwbh))
             set("Ywbh", m_lastYwbh);
 }
 
 void TBillXS::SqlMasterAfterOpen(db::DataSet &DataSet)
 {
+    Head.Bind(*SqlMaster);
+    NoLowestWarning.bind(*SqlMaster);
+    NoCostWarning.bind(*SqlMaster);
+    ReturnedQty.bind(*SqlMaster);
+    ReturnedAmount.bind(*SqlMaster);
     const bool priceTypeReady = Engine().PriceType.Exists;
     TQmBillStock::SqlMasterAfterOpen(DataSet);
     // Unbound, the sales bill starts at the first list price.
     if (TDBComboBoxQm *combo = PriceTypeCombo(); !priceTypeReady && combo && Engine().PriceType.DataField.isEmpty())
         combo->setCurrentIndex(int(combo->KeyItems.indexOf(QStringLiteral("0"))));
-    Features().FCalcStockOfCheckQty = GetOptionBool(QStringLiteral("BillXSStockOfCheckQty"));
+    Features().FCalcStockOfCheckQty = Session().OptionBool(QStringLiteral("BillXSStockOfCheckQty"));
     SqlMaster->SetFieldDefaultEvent(QStringLiteral("SaleType"), false);
     // Without the picking flow the state is the shipment's alone: audit and
     // print leave it where the state combo, which then knows 0 and 6 only, can show it.
@@ -514,17 +505,31 @@ void TBillXS::SqlDetailNewRecord(db::DataSet &DataSet)
     if (xs::IsDepay(Name()))
         if (db::Field *f = SqlDetail->FindField(QStringLiteral("IsDepute")))
             f->setValue(true);
-    if (db::Field *f = SqlDetail->FindField(QStringLiteral("Ywbh")))
-        f->setValue(SqlMaster->GetFieldValue(QStringLiteral("Ywbh")));
+    if (Lines.Ywbh)
+        Lines.Ywbh.set(Head.Ywbh.text());
     TakeHeaderDiscount();
 }
 
 void TBillXS::SqlDetailAfterOpen(db::DataSet &DataSet)
 {
+    Lines.Bind(*SqlDetail);
+    LineLowestPrice.bind(*SqlDetail);
+    LinePurchasePrice.bind(*SqlDetail);
+    LineGoodsCategory.bind(*SqlDetail);
+    LineGoodsPhrases.bind(*SqlDetail);
+    LineSerial.bind(*SqlDetail);
     TQmBillStock::SqlDetailAfterOpen(DataSet);
     if (xs::IsDepure(Name()))
         SqlDetail->NumberValidChars = true;
     QmSelectBoxYwbh2->setFocusControl(DBGridQm1);
+}
+
+void TBillXS::SqlRagAfterOpen(db::DataSet &DataSet)
+{
+    Rag.Bind(*SqlRag);
+    RagColorName.bind(*SqlRag);
+    RagSizeName.bind(*SqlRag);
+    TQmBillStock::SqlRagAfterOpen(DataSet);
 }
 
 void TBillXS::DBGridQm1QmSetColumnEvent(QObject *Sender)
@@ -563,19 +568,22 @@ void TBillXS::QmEventUpdateState(QObject *Sender)
         const bool any = SqlDetail->Active() && !SqlDetail->IsEmpty() && SqlDetail->FindField(QStringLiteral("S_DepuUnf"));
         done = any && LinesSum(QStringLiteral("S_DepuUnf")) == 0;
     } else {
-        done = SqlMaster->GetFieldValue(QStringLiteral("J_JEHSSUM")).toDouble() != 0
-               && SqlMaster->GetFieldValue(QStringLiteral("J_JEWF")).toDouble() == 0;
+        done = Head.J_JEHSSUM.num() != 0 && Head.J_JEWF.num() == 0;
     }
     QmLabelStateEx->setVisible(done && EditPageActive());
     LoadAddressList();
     // 3. a customer with received money or linked lines stays
     const bool readOnly = QmEvent->QmReadOnly;
     if (!readOnly) {
-        bool locked = SqlMaster->GetFieldValue(QStringLiteral("J_JEFK")).toDouble() != 0 && !HeaderIsNewRow();
-        if (!locked && SclDetail->Active())
+        bool locked = Head.J_JEFK.num() != 0 && !HeaderIsNewRow();
+        if (!locked && SclDetail->Active()) {
+            // The lines' clone has the lines' columns.
+            fields::Text orderNo{"JHOrderNo"};
+            fields::Num returned{"S_THSL"};
+            fields::bindAll(*SclDetail, std::tie(orderNo, returned));
             for (SclDetail->First(); !SclDetail->Eof() && !locked; SclDetail->Next())
-                locked = !SclDetail->GetFieldValue(QStringLiteral("JHOrderNo")).toString().isEmpty()
-                         || SclDetail->GetFieldValue(QStringLiteral("S_THSL")).toDouble() != 0;
+                locked = !orderNo.isEmpty() || returned.num() != 0;
+        }
         DBEditItembh->setReadOnly(locked);
         DBEditItembh->setToolTip(locked ? GetLangText(QStringLiteral("QmBillData_MsgLinkData")) : QString());
         DBEditCkbh->setReadOnly(true);
@@ -587,8 +595,8 @@ void TBillXS::QmEventUpdateState(QObject *Sender)
 void TBillXS::QmEventCheckReadOnly(QObject *Sender, bool &vReadOnly)
 {
     TQmBillStock::QmEventCheckReadOnly(Sender, vReadOnly);
-    if (!vReadOnly && QmApplication && QmApplication->RgEditPayBillXs && SqlMaster->Active() && !SqlMaster->IsEmpty()
-        && !HeaderIsNewRow() && SqlMaster->GetFieldValue(QStringLiteral("J_JEFK")).toDouble() != 0)
+    if (!vReadOnly && Session().App.RgEditPayBillXs && SqlMaster->Active() && !SqlMaster->IsEmpty()
+        && !HeaderIsNewRow() && Head.J_JEFK.num() != 0)
         vReadOnly = true;
 }
 

@@ -1,6 +1,8 @@
 #pragma once
 
+#include "documents/BillTables.h"
 #include "documents/QmBillStockFr.h"
+#include "trade/SalesLists.h"
 
 #include <QPointer>
 
@@ -28,6 +30,23 @@ class TBillXS : public TQmBillStock
 public:
     explicit TBillXS(QWidget *owner = nullptr);
     ~TBillXS() override;
+
+    // The delivery's tables, bound when their data sets open.
+    billtables::XS Head;
+    billtables::XSMx Lines;
+    billtables::XSRag Rag;
+    // Columns the dictionary's data sets join to the tables: the goods' lowest
+    // and purchase prices beside a line, and the customer's warning switches.
+    fields::Num LineLowestPrice{"D_SJDN"}, LinePurchasePrice{"D_JH"};
+    fields::Flag NoLowestWarning{"PriceWarnLowest"}, NoCostWarning{"PriceWarnCost"};
+    fields::Text LineGoodsCategory{"LbType_Hp"}, LineGoodsPhrases{"BZ_Hpdan"};
+    fields::Text RagColorName{"ColorName"}, RagSizeName{"SizeName"};
+    // The returns inside the delivery, and a line's serial, where the account keeps them.
+    fields::Num ReturnedQty{"S_Resl"}, ReturnedAmount{"J_Reje"};
+    fields::Text LineSerial{"BZ_XSMX10"};
+
+    // The account's sale types, salesmen, warehouses and settlement methods.
+    TSalesLists SalesLists = TSalesLists::OfSession();
 
     // ---- own datasets ----
     TDataSetQm *SqlAccount;
@@ -130,6 +149,7 @@ public:
     void SqlMasterFieldChange(db::Field &Sender) override;
     void SqlDetailNewRecord(db::DataSet &DataSet) override;
     void SqlDetailAfterOpen(db::DataSet &DataSet) override;
+    void SqlRagAfterOpen(db::DataSet &DataSet) override;
     void DBGridQm1QmSetColumnEvent(QObject *Sender) override;
     void DBGridQm2QmSetColumnEvent(QObject *Sender) override;
     void QmEventUpdateState(QObject *Sender) override;
@@ -209,6 +229,10 @@ public:
     int LinkOrderLines(db::DataSet &rows, const std::vector<db::Bookmark> &chosen, bool noQuantity);
     int LinkPickLines(db::DataSet &rows, const std::vector<db::Bookmark> &chosen, bool noQuantity);
     int LinkXSBillLines(db::DataSet &rows, const std::vector<db::Bookmark> &chosen, bool noQuantity);
+    // The sizes and the colours of the order line a line was taken from, as
+    // the colour/size editor asks for them.
+    TDataSetQm *SourceSizes;
+    TDataSetQm *SourceColours;
 
     // The settlement window once it was opened (freed when the form closes).
     QPointer<TBillCheckout> BillCheckout;

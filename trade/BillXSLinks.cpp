@@ -8,8 +8,7 @@
 
 #include "components/buttons/QmBtn.h"
 #include "components/pickers/SelectFormFr.h"
-#include "core/QmAccountOption.h"
-#include "core/QmApplicationFx.h"
+#include "core/QmSession.h"
 #include "core/QmDataSetFx.h"
 #include "core/QmMessages.h"
 #include "core/QmModulePower.h"
@@ -40,10 +39,10 @@ void takeEndDate(const db::DataSet &row, db::DataSet &line)
         to->setValue(end->value());
 }
 
-bool quantityTaken(const db::DataSet &line, bool noQuantity, TQmBillBase &bill)
+bool quantityTaken(bool noQuantity, TBillXS &bill)
 {
     const db::Field *serial = bill.Engine().CurrentGoods->FindField(QStringLiteral("ISSil"));
-    return !noQuantity && !(serial && serial->asBoolean()) && line.FieldByName(QStringLiteral("BarcodeType")).asInteger() == 9;
+    return !noQuantity && !(serial && serial->asBoolean()) && bill.Lines.BarcodeType.integer() == 9;
 }
 
 }  // namespace
@@ -62,11 +61,11 @@ void TBillXS::bindLinkCommands()
 QString TBillXS::OrderLinkCondition() const
 {
     QString where = QStringLiteral("XSOrder.ItemBh=%1 and XSOrder.RunCancel=0 and XSOrder.Runend=0 and XSOrderMx.MxRunEnd=0")
-                        .arg(SQLQuote(SqlMaster->GetFieldValue(QStringLiteral("ItemBh")).toString()));
-    if (!GetOptionBool(QStringLiteral("BillXSOrderRunendByUser")))
+                        .arg(SQLQuote(Head.ItemBh.text()));
+    if (!Session().OptionBool(QStringLiteral("BillXSOrderRunendByUser")))
         where += QStringLiteral(" and ") + QStringLiteral("XSOrderMx.S_JHNotSL>0");
     if (m_linkCkbh)
-        where = QStringLiteral("XSOrder.Ckbh=") + SQLQuote(SqlMaster->GetFieldValue(QStringLiteral("Ckbh")).toString()) + QStringLiteral(" and ") + where;
+        where = QStringLiteral("XSOrder.Ckbh=") + SQLQuote(Head.Ckbh.text()) + QStringLiteral(" and ") + where;
     return where;
 }
 
@@ -75,16 +74,16 @@ QString TBillXS::OrderLinkCondition() const
 QString TBillXS::PickLinkCondition() const
 {
     QString where = QStringLiteral("XSPick.Runend=0 and XSPickMx.MxRunEnd<>1 and XSPickMx.S_JHSLUnit<XSPickMx.S_SlUnit and XSPick.ItemBh=%1")
-                        .arg(SQLQuote(SqlMaster->GetFieldValue(QStringLiteral("ItemBh")).toString()));
+                        .arg(SQLQuote(Head.ItemBh.text()));
     if (m_linkCkbh)
-        where = QStringLiteral("XSPickMx.Ckbh=") + SQLQuote(SqlMaster->GetFieldValue(QStringLiteral("Ckbh")).toString()) + QStringLiteral(" and ") + where;
+        where = QStringLiteral("XSPickMx.Ckbh=") + SQLQuote(Head.Ckbh.text()) + QStringLiteral(" and ") + where;
     return where;
 }
 
 QString TBillXS::XSBillLinkCondition() const
 {
     QString where = QStringLiteral("XS.BillNAID in (2021,2022,2026,2027) and XS.%1=%2 and XSMX.S_DepuUnf<>0")
-                        .arg(QStringLiteral("ItemBh"), SQLQuote(SqlMaster->GetFieldValue(QStringLiteral("ItemBh")).toString()));
+                        .arg(QStringLiteral("ItemBh"), SQLQuote(Head.ItemBh.text()));
     if (objectName().startsWith(QLatin1String("BillPSDepu"), Qt::CaseInsensitive))
         where += QStringLiteral(" and ") + QStringLiteral("XS.IsReceive =1");
     return where;
@@ -114,11 +113,11 @@ void takeHeader(TDataSetQm &header, const db::DataSet &row, bool noLines, std::i
             fill(f);
 }
 
-void takeMemo(TDataSetQm &header, const db::DataSet &row, const char *from)
+void takeMemo(const billtables::XS &header, const db::DataSet &row, const char *from)
 {
     const db::Field *memo = row.FindField(QLatin1String(from));
-    if (memo && !memo->asString().isEmpty() && header.GetFieldValue(QStringLiteral("BZ_XS")).toString().isEmpty())
-        header.FieldByName(QStringLiteral("BZ_XS")).setValue(memo->value());
+    if (memo && !memo->asString().isEmpty() && header.BZ_XS.isEmpty())
+        header.BZ_XS.setValue(memo->value());
 }
 
 }  // namespace
@@ -127,11 +126,12 @@ int TBillXS::LinkOrderLines(db::DataSet &rows, const std::vector<db::Bookmark> &
 {
     TDataSetQm &M = *SqlMaster;
     takeHeader(M, rows, SqlDetail->IsEmpty(), {"Ywbh", "SaleType", "Notecode"}, {"Fkfs", "Address", "Lxr", "SJ", "Tel", "Fax"});
-    if (db::Field *zk = M.FindField(QStringLiteral("ZK")); zk && zk->asFloat() == 0 && rows.FindField(QStringLiteral("ZK")) && !rows.IsEmpty())
-        zk->setValue(rows.FieldByName(QStringLiteral("ZK")).value());
-    const bool same = GetOptionBool(QStringLiteral("BillXsOrderLinkSame"));
-    const bool byUser = GetOptionBool(QStringLiteral("BillXSOrderRunendByUser"));
-    const bool goodsPrice = GetOptionBool(QStringLiteral("BillXsOrderLoadD_sj0"));
+    const billlink::SourceLine source(rows);
+    if (Head.ZK && Head.ZK.num() == 0 && source.ZK && !rows.IsEmpty())
+        Head.ZK.setValue(source.ZK.value());
+    const bool same = Session().OptionBool(QStringLiteral("BillXsOrderLinkSame"));
+    const bool byUser = Session().OptionBool(QStringLiteral("BillXSOrderRunendByUser"));
+    const bool goodsPrice = Session().OptionBool(QStringLiteral("BillXsOrderLoadD_sj0"));
     billlink::Link link = withMeasures({
         "XSSelectOrder",
         {{"IdenGuid", "JHOrderID"}, {"BillNo", "JHOrderNo"}, {"UseNo", "JHOrderUseno"}, {"KhOrderBillNO"}},
@@ -140,14 +140,12 @@ int TBillXS::LinkOrderLines(db::DataSet &rows, const std::vector<db::Bookmark> &
         "BZ_XSMX",
         "S_SLUnit",
         // What the order line still has open, in its unit.
-        [](const db::DataSet &row) {
-            return row.FieldByName(QStringLiteral("S_SLUnit")).asFloat() - row.FieldByName(QStringLiteral("S_JHSLUnit")).asFloat();
-        },
+        [&source](const db::DataSet &) { return source.S_SLUnit.num() - source.S_JHSLUnit.num(); },
         [&](const db::DataSet &row) {
-            if (!same && billlink::AnyLineHolds(*SclDetail, "JHOrderID", row.FieldByName(QStringLiteral("IdenGuid")).asString()))
+            if (!same && billlink::AnyLineHolds(*SclDetail, "JHOrderID", source.IdenGuid.text()))
                 return true;
-            takeMemo(M, row, "BZ_XSOrder");
-            return row.FieldByName(QStringLiteral("MXRUNEND")).asBoolean() || (!byUser && row.FieldByName(QStringLiteral("S_JHNotSL")).asFloat() <= 0);
+            takeMemo(Head, row, "BZ_XSOrder");
+            return source.MXRUNEND.flag() || (!byUser && source.S_JHNotSL.num() <= 0);
         },
         "JHOrderUseno",
     });
@@ -157,8 +155,8 @@ int TBillXS::LinkOrderLines(db::DataSet &rows, const std::vector<db::Bookmark> &
     link.finish = [this](const db::DataSet &row, db::DataSet &line, bool noQty) {
         takeEndDate(row, line);
         // Goods kept in colours and sizes, or by serial numbers, come without a quantity.
-        if (!quantityTaken(line, noQty, *this))
-            line.FieldByName(QStringLiteral("S_SLUnit")).setValue(0);
+        if (!quantityTaken(noQty, *this))
+            Lines.S_SLUnit.set(0);
     };
     const int n = billlink::AppendLines(*this, rows, chosen, link, noQuantity);
     if (SqlDetail->State() != db::DataSetState::Browse)
@@ -170,8 +168,9 @@ int TBillXS::LinkPickLines(db::DataSet &rows, const std::vector<db::Bookmark> &c
 {
     TDataSetQm &M = *SqlMaster;
     takeHeader(M, rows, SqlDetail->IsEmpty(), {"Ywbh", "SaleType", "Notecode"}, {"Address", "Lxr", "SJ", "Tel", "Fax"});
-    const bool same = GetOptionBool(QStringLiteral("BillXsOrderLinkSame"));
-    const bool goodsPrice = GetOptionBool(QStringLiteral("BillXsOrderLoadD_sj0"));
+    const billlink::SourceLine source(rows);
+    const bool same = Session().OptionBool(QStringLiteral("BillXsOrderLinkSame"));
+    const bool goodsPrice = Session().OptionBool(QStringLiteral("BillXsOrderLoadD_sj0"));
     billlink::Link link = withMeasures({
         "XSSelectPick",
         {{"LinkOrderGuid", "JHOrderID"}, {"LinkOrderNo", "JHOrderNo"}, {"LinkOrderUseno", "JHOrderUseno"}, {"KhOrderBillNO"},
@@ -180,28 +179,24 @@ int TBillXS::LinkPickLines(db::DataSet &rows, const std::vector<db::Bookmark> &c
         "BZ_XSPickMx",
         "BZ_XSMX",
         "S_SLUnit",
-        [](const db::DataSet &row) {
-            return row.FieldByName(QStringLiteral("S_SLUnit")).asFloat() - row.FieldByName(QStringLiteral("S_JHSLUnit")).asFloat();
-        },
+        [&source](const db::DataSet &) { return source.S_SLUnit.num() - source.S_JHSLUnit.num(); },
         [&](const db::DataSet &row) {
-            if (!same && billlink::AnyLineHolds(*SclDetail, "LinkPickGuid", row.FieldByName(QStringLiteral("IdenGuid")).asString()))
+            if (!same && billlink::AnyLineHolds(*SclDetail, "LinkPickGuid", source.IdenGuid.text()))
                 return true;
-            takeMemo(M, row, "BZ_XSPick");
-            return row.FieldByName(QStringLiteral("MXRUNEND")).asBoolean()
-                   || row.FieldByName(QStringLiteral("S_JHSLUnit")).asFloat() >= row.FieldByName(QStringLiteral("S_SLUnit")).asFloat();
+            takeMemo(Head, row, "BZ_XSPick");
+            return source.MXRUNEND.flag() || source.S_JHSLUnit.num() >= source.S_SLUnit.num();
         },
         nullptr,
     });
     link.takesPrice = !goodsPrice;
     if (!goodsPrice)
         link.values.push_back({"TaxRate"});
-    link.finish = [this](const db::DataSet &row, db::DataSet &line, bool noQty) {
+    link.finish = [this, &source](const db::DataSet &row, db::DataSet &line, bool noQty) {
         takeEndDate(row, line);
         // A colour/size line that has a quantity takes the amount of a
         // picking line nothing was delivered of yet.
-        if (!noQty && !quantityTaken(line, noQty, *this) && row.FieldByName(QStringLiteral("S_JHSL")).asFloat() == 0
-            && line.FieldByName(QStringLiteral("S_SLUnit")).asFloat() > 0)
-            line.FieldByName(QStringLiteral("J_JE")).setValue(row.FieldByName(QStringLiteral("J_JE")).value());
+        if (!noQty && !quantityTaken(noQty, *this) && source.S_JHSL.num() == 0 && Lines.S_SLUnit.num() > 0)
+            Lines.J_JE.setValue(source.J_JE.value());
     };
     const int n = billlink::AppendLines(*this, rows, chosen, link, noQuantity);
     if (SqlDetail->State() != db::DataSetState::Browse)
@@ -213,6 +208,7 @@ int TBillXS::LinkXSBillLines(db::DataSet &rows, const std::vector<db::Bookmark> 
 {
     TDataSetQm &M = *SqlMaster;
     takeHeader(M, rows, false, {"SaleType"}, {});
+    const billlink::SourceLine source(rows);
     billlink::Link link{
         "XSTHSELECTXS",
         {{"BillNo", "LinkXSBillNo"}, {"IdenGuid", "LinkXSBillGuid"}, {"KhOrderBillNo"}, {"JHOrderNo"}, {"JHOrderUseNo", "JHOrderUseno"},
@@ -222,10 +218,9 @@ int TBillXS::LinkXSBillLines(db::DataSet &rows, const std::vector<db::Bookmark> 
         "BZ_XSMX",
         "S_SL",
         // What of the consignment line is not settled yet, in base units.
-        [](const db::DataSet &row) { return row.FieldByName(QStringLiteral("S_DepuUnf")).asFloat(); },
-        [this](const db::DataSet &row) {
-            return billlink::AnyLineHolds(*SclDetail, "LinkXSBillGuid", row.FieldByName(QStringLiteral("IdenGuid")).asString())
-                   || row.FieldByName(QStringLiteral("S_DepuUnf")).asFloat() == 0;
+        [&source](const db::DataSet &) { return source.S_DepuUnf.num(); },
+        [this, &source](const db::DataSet &) {
+            return billlink::AnyLineHolds(*SclDetail, "LinkXSBillGuid", source.IdenGuid.text()) || source.S_DepuUnf.num() == 0;
         },
         nullptr,
     };
@@ -239,7 +234,7 @@ namespace {
 template<class Take>
 void linkCommand(TBillXS &bill, QObject *sender, const char *dataSet, const QString &condition, Take take)
 {
-    if (bill.SqlMaster->GetFieldValue(QStringLiteral("ItemBh")).toString().isEmpty())
+    if (bill.Head.ItemBh.isEmpty())
         RaiseMsg(QStringLiteral("#BillXS1"));
     const billlink::Link offered{dataSet, {}, {}, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr};
     TSelectForm *dialog = billlink::ChooseRows(sender, offered, condition);
@@ -286,22 +281,22 @@ void TBillXS::SqlRagBeforePost(db::DataSet &)
 
 void TBillXS::SqlRagCrossQmRagEditGetColorSize(const QString &ColorGroup, const QString &)
 {
-    const QString orderNo = SqlDetail->GetFieldValue(QStringLiteral("JHOrderNo")).toString();
+    const QString orderNo = Lines.JHOrderNo.text();
     if (orderNo.isEmpty())
         return;
-    const QString line = SqlDetail->GetFieldValue(QStringLiteral("JHOrderID")).toString();
+    const QString line = Lines.JHOrderID.text();
     // The sizes and the colours the order line was ordered in.
-    if (!GetOptionBool(QStringLiteral("DBCheckBoxRagGetAllSize")))
+    if (!Session().OptionBool(QStringLiteral("DBCheckBoxRagGetAllSize")))
         OpenSQL(QStringLiteral("SELECT distinct XSOrderRag.Sizebh,HPSizeGroupEx.SizeName  From XSOrderRag") + QStringLiteral("\r\n")
                     + QStringLiteral("INNER JOIN Hpdan ON Hpdan.Hpbh=XSOrderRag.Hpbh") + QStringLiteral("\r\n")
                     + QStringLiteral("INNER JOIN HPSizeGroupEx ON HPSizeGroupEx.GroupBh=Hpdan.SizeGroup and HPSizeGroupEx.SizeBh=XSOrderRag.SizeBh")
                     + QStringLiteral("\r\n") + QStringLiteral("Where XSOrderRag.BillMxGuid=:P1"),
-                {line}, SQLDataSets[1]);
+                {line}, SourceSizes);
     OpenSQL(QStringLiteral("SELECT distinct HPColorGroupEx.Colorbh, HPColorGroupEx.ColorName, '' AS Colorbh2, HPColorGroupEx.ColID From XSOrderRag")
                 + QStringLiteral("\r\n")
                 + QStringLiteral("INNER JOIN HPColorGroupEx ON HPColorGroupEx.ColorBh=XSOrderRag.ColorBh and HPColorGroupEx.GroupBh=:P2")
                 + QStringLiteral("\r\n") + QStringLiteral("Where XSOrderRag.BillMxGuid=:P1 Order by HPColorGroupEx.ColId"),
-            {line, ColorGroup}, SQLDataSets[2]);
+            {line, ColorGroup}, SourceColours);
 }
 
 void TBillXS::LockLinkedLineColumns()
@@ -313,15 +308,15 @@ void TBillXS::LockLinkedLineColumns()
         if (LineColumn(QLatin1String(f)))
             SetLineColumnReadOnly(QLatin1String(f), readOnly);
     };
-    const bool ordered = !SqlDetail->GetFieldValue(QStringLiteral("JHOrderNo")).toString().isEmpty();
-    const bool picked = !SqlDetail->GetFieldValue(QStringLiteral("LinkPickNo")).toString().isEmpty();
-    const bool returned = SqlDetail->GetFieldValue(QStringLiteral("S_THSL")).toDouble() != 0;
-    if (GetOptionBool(QStringLiteral("QmBillXSLinkOrderPrice")))
+    const bool ordered = !Lines.JHOrderNo.isEmpty();
+    const bool picked = !Lines.LinkPickNo.isEmpty();
+    const bool returned = Lines.S_THSL.num() != 0;
+    if (Session().OptionBool(QStringLiteral("QmBillXSLinkOrderPrice")))
         for (const char *f : {"D_DJ", "D_DJTax", "D_DJZK", "J_JE", "J_JEZK"})
             lock(f, ordered || picked || listed(f));
     for (const char *f : {"KhOrderBillNo", "Hpbh"})
         lock(f, ordered || returned || listed(f));
-    lock("HpUnitName", ordered || returned || !GetOptionBool(QStringLiteral("MultiUnit")) || listed("HpUnitName"));
+    lock("HpUnitName", ordered || returned || !Session().OptionBool(QStringLiteral("MultiUnit")) || listed("HpUnitName"));
     for (const char *f : {"Scpc", "Scpc2"})
         lock(f, returned || listed(f));
 }
@@ -329,7 +324,7 @@ void TBillXS::LockLinkedLineColumns()
 void TBillXS::QmBtnDeleteClick(QObject *Sender)
 {
     if (SqlDetail->Active() && !SqlDetail->IsEmpty()
-        && (SqlDetail->GetFieldValue(QStringLiteral("S_THSL")).toDouble() != 0 || SqlDetail->GetFieldValue(QStringLiteral("S_DepuFin")).toDouble() != 0))
-        RaiseMsgFmt(QStringLiteral("TRI_U_XSMX_1"), {SqlDetail->GetFieldValue(QStringLiteral("Hpbh")).toString()});
+        && (Lines.S_THSL.num() != 0 || Lines.S_DepuFin.num() != 0))
+        RaiseMsgFmt(QStringLiteral("TRI_U_XSMX_1"), {Lines.Hpbh.text()});
     TQmBillStock::QmBtnDeleteClick(Sender);
 }

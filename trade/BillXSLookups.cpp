@@ -8,11 +8,10 @@
 #include "components/buttons/QmBtn.h"
 #include "components/pickers/QmSelectBox.h"
 #include "components/pickers/SelectFormFr.h"
-#include "core/QmApplicationFx.h"
+#include "core/QmSession.h"
 #include "core/QmDataSetFx.h"
 #include "core/QmPubUtils.h"
 #include "core/QmPubUtilsText.h"
-#include "core/SysDataSets.h"
 #include "platform/grid/GridModel.h"
 #include "platform/ui/FormBuilder.h"
 
@@ -65,13 +64,15 @@ void TBillXS::DBEditNoteCodeEditButtons0Click(QObject *Sender)
     }
     QStringList names;
     TDataSetQm *rows = dialog->SqlItem;
+    fields::Text name{"Rymc"};
+    name.bind(*rows);
     for (const db::Bookmark &mark : dialog->DBGridQm1->marks())
         if (rows->BookmarkValid(mark)) {
             rows->GotoBookmark(mark);
-            names << rows->GetFieldValue(QStringLiteral("Rymc")).toString();
+            names << name.text();
         }
     if (names.isEmpty() && !rows->IsEmpty())
-        names << rows->GetFieldValue(QStringLiteral("Rymc")).toString();
+        names << name.text();
     if (SqlMaster->State() == db::DataSetState::Browse)
         SqlMaster->Edit();
     edit->Field()->setValue(names.join(u';'));
@@ -95,7 +96,7 @@ QString TBillXS::QmQueryExpGetWhereEx(QObject *Sender)
     QString where = TQmBillStock::QmQueryExpGetWhereEx(Sender);
     auto andWith = [&where](const QString &part) { where = where.isEmpty() ? part : where + QStringLiteral(" and ") + part; };
     // 1.
-    if (QmApplication && QmApplication->RgViewPayBillXs)
+    if (Session().App.RgViewPayBillXs)
         andWith(QStringLiteral("(XS.J_JEFK=0 OR XS.J_JEWF>0)"));
     // 2.
     if (Sender != QmBtnSearch && !DBEditQryBillNo->text().trimmed().isEmpty())

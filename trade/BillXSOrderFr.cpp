@@ -12,7 +12,6 @@
 #include "components/pickers/QmSelectBox.h"
 #include "components/pickers/SelectFormFr.h"
 #include "components/pickers/SelectDataFr.h"
-#include "core/QmAccountOption.h"
 #include "core/QmApplicationFx.h"
 #include "core/QmDataSetFx.h"
 #include "core/QmFieldSetup.h"
@@ -22,7 +21,6 @@
 #include "core/QmPubUtilsDate.h"
 #include "core/QmPubUtilsNum.h"
 #include "core/QmPubUtilsText.h"
-#include "core/SysDataSets.h"
 #include "documents/QmBillEngine.h"
 #include "documents/QmBillEvent.h"
 #include "platform/grid/DataGrid.h"
@@ -153,14 +151,14 @@ void TBillXSOrder::FormCreate(QObject *Sender)
     BindSettlementMethods(Settlement->SqlFkfs, DataSourceFkfs.get(), DBLookupComboboxFkfs);
     AddKeptFields(*SqlDetail, "d_jh;d_sjdn;cost_price;");
     // 2.
-    m_priceWarn = GetOptionBool(QStringLiteral("QmBillXSPriceWarn"));
-    m_priceWarnCost = GetOptionBool(QStringLiteral("QmBillXSPriceWarnCost"));
-    PIBillXSOrderEndDate = GetOptionInt(QStringLiteral("BillXSOrderEndDate"));
-    PiBillXSLinkCkbh = GetOptionBool(QStringLiteral("BillXSLinkCkbh"));
-    BillXsNeedSaleType = GetOptionBool(QStringLiteral("BillXsNeedSaleType"));
-    PiBillXSNeedFkfs = GetOptionBool(QStringLiteral("BillXSNeedFkfs"));
-    PIBillXSOrderFkDayLimit = GetOptionBool(QStringLiteral("BillXSOrderFkDayLimit"));
-    PiBillXSOrderRunendByUser = GetOptionBool(QStringLiteral("BillXSOrderRunendByUser"));
+    m_priceWarn = Session().OptionBool(QStringLiteral("QmBillXSPriceWarn"));
+    m_priceWarnCost = Session().OptionBool(QStringLiteral("QmBillXSPriceWarnCost"));
+    PIBillXSOrderEndDate = Session().OptionInt(QStringLiteral("BillXSOrderEndDate"));
+    PiBillXSLinkCkbh = Session().OptionBool(QStringLiteral("BillXSLinkCkbh"));
+    BillXsNeedSaleType = Session().OptionBool(QStringLiteral("BillXsNeedSaleType"));
+    PiBillXSNeedFkfs = Session().OptionBool(QStringLiteral("BillXSNeedFkfs"));
+    PIBillXSOrderFkDayLimit = Session().OptionBool(QStringLiteral("BillXSOrderFkDayLimit"));
+    PiBillXSOrderRunendByUser = Session().OptionBool(QStringLiteral("BillXSOrderRunendByUser"));
     // 3.
     LoadSaleTypes(DBComboBoxSaleType, DBComboBoxQySaleType);
     // 5. the default customer, among those the user may pick
@@ -175,7 +173,7 @@ void TBillXSOrder::FormCreate(QObject *Sender)
     TQmBillOrder::FormCreate(Sender);
     UseOrderStates();
     // 7. - 8.
-    const bool dev = FPower && FPower->acBillEditSelf && QFileInfo::exists(QDir(MyLocale.AppPath).filePath(QStringLiteral("LarkDev.inc")));
+    const bool dev = FPower && FPower->acBillEditSelf && QFileInfo::exists(QDir(Session().Locale.AppPath).filePath(QStringLiteral("LarkDev.inc")));
     QmBtnFix->setVisible(dev);
     if (!dev) {
         QmBtnFix->deleteLater();
@@ -192,7 +190,7 @@ void TBillXSOrder::FormCreate(QObject *Sender)
             QmLabelNotecode->setText(own.toString());
     }
     // 10.
-    if (QmApplication && QmApplication->PrHideCustomer)
+    if (Session().App.PrHideCustomer)
         for (TDBEditQm *e : {DBEditAddr, DBEditTel, DBEditFax, DBEditLxr, DBEditSj}) {
             e->setDataField(QString());
             e->clear();
@@ -202,16 +200,17 @@ void TBillXSOrder::FormCreate(QObject *Sender)
 void TBillXSOrder::FormShow(QObject *Sender)
 {
     TQmBillOrder::FormShow(Sender);
-    QmLabelzk->setVisible(QmApplication && QmApplication->PiBillXSDiscount);
-    QmBtnCheckPad->setVisible(GetOptionBool(QStringLiteral("QmUseCheckPad")));
+    QmLabelzk->setVisible(Session().App.PiBillXSDiscount);
+    QmBtnCheckPad->setVisible(Session().OptionBool(QStringLiteral("QmUseCheckPad")));
     Settlement->ReadShowOnSave();
-    FUseMinOrderSl = GetOptionBool(QStringLiteral("UseMinOrderSl"));
-    FUseMinOrderJe = GetOptionBool(QStringLiteral("UseMinOrderJe"));
+    FUseMinOrderSl = Session().OptionBool(QStringLiteral("UseMinOrderSl"));
+    FUseMinOrderJe = Session().OptionBool(QStringLiteral("UseMinOrderJe"));
     AcAllowOrderMin = QmApplication && QmApplication->CheckUserPower(QStringLiteral("AcAllowOrderMin"), QStringLiteral("acOpen"), false);
 }
 
 void TBillXSOrder::SqlMasterAfterOpen(db::DataSet &DataSet)
 {
+    Head.Bind(*SqlMaster);
     TQmBillOrder::SqlMasterAfterOpen(DataSet);
     for (const char *f : {"SaleType", "runcancel", "NDate"})
         SqlMaster->SetFieldDefaultEvent(QLatin1String(f), false);
@@ -226,6 +225,12 @@ void TBillXSOrder::SqlMasterAfterOpen(db::DataSet &DataSet)
     }
 }
 
+void TBillXSOrder::SqlDetailAfterOpen(db::DataSet &DataSet)
+{
+    Lines.Bind(*SqlDetail);
+    TQmBillOrder::SqlDetailAfterOpen(DataSet);
+}
+
 db::Variant TBillXSOrder::EndDateFor(const QDate &date) const
 {
     return db::Variant::fromDateTime(QDateTime(date.addDays(PIBillXSOrderEndDate), QTime(0, 0)));
@@ -236,27 +241,25 @@ void TBillXSOrder::SqlMasterNewRecord(db::DataSet &DataSet)
     TQmBillOrder::SqlMasterNewRecord(DataSet);
     // 1. the default customer, as if typed
     if (UsesDefaultCustomer() && !SItembhDefault.isEmpty())
-        SqlMaster->FieldByName(QStringLiteral("ItemBh")).setText(SItembhDefault);
+        Head.ItemBh->setText(SItembhDefault);
     // 2.
     if (const QString type = DefaultSaleType(); !type.isEmpty())
-        SqlMaster->FieldByName(QStringLiteral("SaleType")).setValue(type);
+        Head.SaleType.set(type);
     // 3.
-    if (MyLocale.LoginDate.isValid())
-        SqlMaster->FieldByName(QStringLiteral("EndDate")).setValue(EndDateFor(MyLocale.LoginDate.date()));
+    if (Session().Locale.LoginDate.isValid())
+        Head.EndDate.setValue(EndDateFor(Session().Locale.LoginDate.date()));
 }
 
 void TBillXSOrder::SqlMasterFieldChange(db::Field &Sender)
 {
     TQmBillOrder::SqlMasterFieldChange(Sender);
-    const QString name = Sender.fieldName();
-    auto is = [&name](const char *f) { return name.compare(QLatin1String(f), Qt::CaseInsensitive) == 0; };
-    if (is("runcancel"))
+    if (Head.runcancel.is(Sender))
         ApplyToLines("MxRuncancel", Sender.value());
-    else if (is("NDate") && !Sender.isNull())
-        SqlMaster->FieldByName(QStringLiteral("EndDate")).setValue(EndDateFor(Sender.value().toQDateTime().date()));
-    else if (is("SaleType"))
-        SqlMaster->FieldByName(QStringLiteral("ZK")).setValue(SaleTypeDiscount(Sender.asString()));
-    else if (is("ItemBh") && !Sender.asString().trimmed().isEmpty())
+    else if (Head.NDate.is(Sender) && !Sender.isNull())
+        Head.EndDate.setValue(EndDateFor(Sender.value().toQDateTime().date()));
+    else if (Head.SaleType.is(Sender))
+        Head.ZK.set(SaleTypeDiscount(Sender.asString()));
+    else if (Head.ItemBh.is(Sender) && !Sender.asString().trimmed().isEmpty())
         salesprice::TakeCustomerPriceLevel(*this);
 }
 
@@ -272,12 +275,12 @@ void TBillXSOrder::QmSelectBoxMasterSetTextAfter(db::Field *Sender, const QStrin
     TakeCustomerDiscount(*SqlMaster);
     // 2. the customer's salesman, with his department
     if (const db::Field *man = picked->FindField(QStringLiteral("Deywbh")); man && !man->asString().isEmpty()) {
-        SqlMaster->FieldByName(QStringLiteral("Ywbh")).setValue(man->value());
+        Head.Ywbh.setValue(man->value());
         QmSelectBoxYwbhSetTextAfter(nullptr);
     }
     // 3. the main address and contacts; the address list of the customer
     const QSignalBlocker quiet(DBComboBoxAddrBh);
-    SqlMaster->FieldByName(QStringLiteral("AddrBh")).setValue(QString());
+    Head.addrBh.set(QString());
     for (const char *f : {"Address", "Lxr", "Tel", "Fax", "SJ"})
         if (const db::Field *from = picked->FindField(QLatin1String(f)))
             SqlMaster->FieldByName(QLatin1String(f)).setValue(from->value());
@@ -286,7 +289,7 @@ void TBillXSOrder::QmSelectBoxMasterSetTextAfter(db::Field *Sender, const QStrin
 
 void TBillXSOrder::LoadAddressList()
 {
-    customeraddr::Load(DBComboBoxAddrBh, *SqlMaster);
+    customeraddr::Load(DBComboBoxAddrBh, *SqlMaster, Session());
 }
 
 void TBillXSOrder::DBComboBoxAddrBhChange(QObject *)
@@ -305,8 +308,8 @@ void TBillXSOrder::SqlDetailAfterScroll(db::DataSet &DataSet)
     TQmBillOrder::SqlDetailAfterScroll(DataSet);
     if (!SqlDetail->Active() || !DBGridQm1)
         return;
-    const bool executed = SqlDetail->GetFieldValue(QStringLiteral("S_JHSL")).toDouble() != 0;
-    LockLinkedLine(executed || !SqlDetail->GetFieldValue(QStringLiteral("JHNO")).toString().isEmpty(), {}, false);
+    const bool executed = Lines.S_JHSL.num() != 0;
+    LockLinkedLine(executed || !Lines.JHNO.isEmpty(), {}, false);
     for (const char *f : {"Scpc", "Scpc2"})
         if (LineColumn(QLatin1String(f)))
             SetLineColumnReadOnly(QLatin1String(f), executed || (FPower && InSemicolonList(FPower->acReadOnlyMx, QLatin1String(f))));
@@ -346,8 +349,8 @@ void TBillXSOrder::BillEventBillGetPrice(QObject *Sender)
     double def = num("HpDiscount");
     if (def == 0)
         def = num("DiscountHpType");
-    if (def == 0 && QmApplication)
-        def = QmApplication->RgDefaZk;
+    if (def == 0)
+        def = Session().App.RgDefaZk;
     if (def > 0 && def != zk->asFloat())
         zk->setValue(def);
 }
@@ -374,7 +377,7 @@ void TBillXSOrder::BillEventBillSaveAfter(QObject *Sender)
 
 void TBillXSOrder::QmLabelzkClick(QObject *Sender)
 {
-    ApplyDiscountToLines(SqlMaster->GetFieldValue(QStringLiteral("ZK")).toDouble(), Sender == QmLabelzk);
+    ApplyDiscountToLines(Head.ZK.num(), Sender == QmLabelzk);
 }
 
 void TBillXSOrder::DBNUmberEditQmzkUpdateData(QObject *)
@@ -420,20 +423,22 @@ QString TBillXSOrder::QmQueryExpGetWhereEx(QObject *Sender)
 void TBillXSOrder::QmBtnSaveClick(QObject *Sender)
 {
     // 1. - 2.
-    if (PiBillXSNeedFkfs && SqlMaster->GetFieldValue(QStringLiteral("Fkfs")).toString().trimmed().isEmpty())
+    if (PiBillXSNeedFkfs && Head.Fkfs.trimmed().isEmpty())
         RaiseMsgFmt(QStringLiteral("QmApp_ValidEmpty"), {ui::StripMnemonic(QmLabelFkfs->text())});
-    if (BillXsNeedSaleType && SqlMaster->GetFieldValue(QStringLiteral("SaleType")).toString().trimmed().isEmpty())
+    if (BillXsNeedSaleType && Head.SaleType.trimmed().isEmpty())
         RaiseMsgFmt(QStringLiteral("QmApp_ValidEmpty"), {ui::StripMnemonic(QmLabelSaleType->text())});
     // 3.
     PostPendingEdits();
     // 4. overdue receivables of the customer
     if (PIBillXSOrderFkDayLimit) {
-        const QString customer = SqlMaster->GetFieldValue(QStringLiteral("ItemBh")).toString();
+        const QString customer = Head.ItemBh.text();
         TDataSetQm due(nullptr, QStringLiteral("Overdue"));
         OpenSQL(QStringLiteral("SELECT SUM(J_JEWF) as J_JEWF, Count(*) as NCount FROM XS") + QStringLiteral("\r\n") + QStringLiteral(" WHERE ")
                     + QStringLiteral("Itembh =:P1 and J_JEWF >0 and FKDay<=GetDate()"),
                 {customer}, &due);
-        if (due.GetFieldValue(QStringLiteral("J_JEWF")).toDouble() > 0)
+        billtables::XS overdue;
+        overdue.Bind(due);
+        if (overdue.J_JEWF.num() > 0)
             RaiseMsgFmt(QStringLiteral("%s存在超期应收款, 不允许再开单！"), {customer});
     }
     // 5. - 6.
@@ -454,27 +459,35 @@ bool TBillXSOrder::CheckMinOrder()
     auto no = [](const QString &key, const QVariantList &args) {
         return MsgBoxFmt(key, args, ui::MB_YESNO | ui::MB_ICONQUESTION | ui::MB_DEFBUTTON2) != ui::IDYES;
     };
-    const QString customer = SqlMaster->GetFieldValue(QStringLiteral("ItemBh")).toString();
+    const QString customer = Head.ItemBh.text();
     // 2.
     if (FUseMinOrderJe) {
         TDataSetQm min(nullptr, QStringLiteral("MinOrderJe"));
         OpenSQL(QStringLiteral("SELECT MinOrderJe From Khdan Where Itembh=:P1 and MinOrderJe>:P2"),
-                {customer, SqlMaster->GetFieldValue(QStringLiteral("J_JEHSSUM"))}, &min);
-        if (!min.IsEmpty() && no(QStringLiteral("BillXsOrder3"), {FloatToStr(min.FieldByName(QStringLiteral("MinOrderJe")).asFloat()), suffix}))
+                {customer, Head.J_JEHSSUM.num()}, &min);
+        fields::Num least{"MinOrderJe"};
+        least.bind(min);
+        if (!min.IsEmpty() && no(QStringLiteral("BillXsOrder3"), {FloatToStr(least.num()), suffix}))
             return false;
     }
     // 3.
     if (FUseMinOrderSl) {
         TDataSetQm goods(nullptr, QStringLiteral("MinOrderSl"));
         OpenSQL(QStringLiteral("SELECT Hpbh,MinOrderSL From Hpdan Where MinOrderSl>0 and StopUse<9 "), &goods);
+        fields::Text goodsCode{"Hpbh"};
+        fields::Num least{"MinOrderSL"};
+        fields::bindAll(goods, std::tie(goodsCode, least));
+        // The lines are walked on their clone, which has the lines' columns.
+        billtables::XSOrderMx line;
+        line.Bind(*SclDetail);
         for (goods.First(); !goods.Eof(); goods.Next()) {
-            const QString hpbh = goods.FieldByName(QStringLiteral("Hpbh")).asString();
-            const double min = goods.FieldByName(QStringLiteral("MinOrderSL")).asFloat();
+            const QString hpbh = goodsCode.text();
+            const double min = least.num();
             double ordered = -1;
-            AnyLine([&](const db::DataSet &l) {
-                if (l.FieldByName(QStringLiteral("Hpbh")).asString().compare(hpbh, Qt::CaseInsensitive) != 0)
+            AnyLine([&](const db::DataSet &) {
+                if (line.Hpbh.text().compare(hpbh, Qt::CaseInsensitive) != 0)
                     return false;
-                ordered = l.FieldByName(QStringLiteral("S_SL")).asFloat();
+                ordered = line.S_SL.num();
                 return true;
             });
             if (ordered < 0) {
@@ -500,5 +513,5 @@ void TBillXSOrder::QmBtnCheckPadClick(QObject *)
 
 void TBillXSOrder::N1Click(QObject *)
 {
-    ShowOrderExecution(this, SqlMaster->GetFieldValue(QStringLiteral("BillNo")).toString());
+    ShowOrderExecution(this, Head.BillNo.text());
 }

@@ -33,7 +33,9 @@ billlink::Link quoteLink(bool link)
         "S_SLUnit",
         // What of the quotation line is not ordered yet.
         [](const db::DataSet &row) {
-            return row.FieldByName(QStringLiteral("S_SLUnit")).asFloat() - row.FieldByName(QStringLiteral("S_OrderSLUnit")).asFloat();
+            fields::Num quoted{"S_SLUnit"}, ordered{"S_OrderSLUnit"};
+            fields::bindAll(row, std::tie(quoted, ordered));
+            return quoted.num() - ordered.num();
         },
         nullptr,
         nullptr,
@@ -52,31 +54,32 @@ const billexport::Target kToPurchaseOrder = {"TBillJHOrder", "请选打开采购
 
 QString TBillXSOrder::QuoteLinkCondition() const
 {
-    QString where = QStringLiteral("XSQuote.ItemBh=") + SQLQuote(SqlMaster->GetFieldValue(QStringLiteral("ItemBh")).toString());
+    QString where = QStringLiteral("XSQuote.ItemBh=") + SQLQuote(Head.ItemBh.text());
     if (PiBillXSLinkCkbh)
-        where = QStringLiteral("XSQuote.Ckbh=") + SQLQuote(SqlMaster->GetFieldValue(QStringLiteral("Ckbh")).toString()) + QStringLiteral(" and ") + where;
+        where = QStringLiteral("XSQuote.Ckbh=") + SQLQuote(Head.Ckbh.text()) + QStringLiteral(" and ") + where;
     return where + QStringLiteral(" and ") + QStringLiteral("(XSQuote.RunEnd=0) AND (XSQuote.Runcancel=0) AND (XSQuoteMx.mxrunend<>1)");
 }
 
 QString TBillXSOrder::QuoteCopyCondition() const
 {
-    return QStringLiteral("XSQuote.Itembh=") + SQLQuote(SqlMaster->GetFieldValue(QStringLiteral("ItemBh")).toString()) + QStringLiteral(" and ")
+    return QStringLiteral("XSQuote.Itembh=") + SQLQuote(Head.ItemBh.text()) + QStringLiteral(" and ")
            + QStringLiteral("(XSQuote.Runcancel=0)");
 }
 
 int TBillXSOrder::TakeQuoteLines(db::DataSet &rows, const std::vector<db::Bookmark> &chosen, bool link, bool noQuantity)
 {
     // The salesman of the quotation when the order has none.
-    if (!chosen.empty() && rows.BookmarkValid(chosen.front()) && SqlMaster->GetFieldValue(QStringLiteral("Ywbh")).toString().isEmpty()) {
+    // The quotation's lines as the selection lists them.
+    billtables::XSQuoteMx quoted;
+    quoted.Bind(rows);
+    if (!chosen.empty() && rows.BookmarkValid(chosen.front()) && Head.Ywbh.isEmpty()) {
         rows.GotoBookmark(chosen.front());
         if (SqlMaster->State() == db::DataSetState::Browse)
             SqlMaster->Edit();
-        SqlMaster->FieldByName(QStringLiteral("Ywbh")).setValue(rows.FieldByName(QStringLiteral("Ywbh")).value());
+        Head.Ywbh.setValue(quoted.Ywbh.value());
     }
     billlink::Link l = quoteLink(link);
-    l.skip = [this](const db::DataSet &row) {
-        return billlink::AnyLineHolds(*SclDetail, "JHID", row.FieldByName(QStringLiteral("IdenGuid")).asString());
-    };
+    l.skip = [this, &quoted](const db::DataSet &) { return billlink::AnyLineHolds(*SclDetail, "JHID", quoted.IdenGuid.text()); };
     const int n = billlink::AppendLines(*this, rows, chosen, l, noQuantity);
     if (SqlDetail->State() != db::DataSetState::Browse)
         SqlDetail->Post();
@@ -85,7 +88,7 @@ int TBillXSOrder::TakeQuoteLines(db::DataSet &rows, const std::vector<db::Bookma
 
 void TBillXSOrder::QmBtnLinkBillClick(QObject *Sender)
 {
-    if (SqlMaster->GetFieldValue(QStringLiteral("ItemBh")).toString().isEmpty())
+    if (Head.ItemBh.isEmpty())
         RaiseMsg(QStringLiteral("#BillXsOrder1"));
     TSelectForm *dialog = billlink::ChooseRows(Sender, quoteLink(true), QuoteLinkCondition());
     if (!dialog)
@@ -100,7 +103,7 @@ void TBillXSOrder::QmBtnLinkBillClick(QObject *Sender)
 
 void TBillXSOrder::QmBtnLoadBillClick(QObject *Sender)
 {
-    if (SqlMaster->GetFieldValue(QStringLiteral("ItemBh")).toString().isEmpty())
+    if (Head.ItemBh.isEmpty())
         RaiseMsg(QStringLiteral("#BillXsOrder1"));
     TSelectForm *dialog = billlink::ChooseRows(Sender, quoteLink(false), QuoteCopyCondition());
     if (!dialog)
@@ -141,14 +144,15 @@ void TBillXSOrder::QmBtnGen1Click(QObject *)
 
 QString TBillXSOrder::GeneratePurchaseOrders(TQmBillStock &target)
 {
-    const QString billNo = SqlMaster->GetFieldValue(QStringLiteral("BillNo")).toString();
+    const QString billNo = Head.BillNo.text();
     // 1. once per sales order
     {
         TDataSetQm made(nullptr, QStringLiteral("Generated"));
         OpenSQL(QStringLiteral("SELECT JHOrder.BillNo FROM JHOrder Where LinkXSOrderNo=:P1"), {billNo}, &made);
+        fields::Text number{"BillNo"};
+        number.bind(made);
         if (!made.IsEmpty())
-            RaiseMsgFmt(QStringLiteral("不能重复生成采购订单！%s"),
-                        {QStringLiteral("\n") + JoinFieldValues(made.FieldByName(QStringLiteral("BillNo")), QStringLiteral("\n"))});
+            RaiseMsgFmt(QStringLiteral("不能重复生成采购订单！%s"), {QStringLiteral("\n") + JoinFieldValues(*number, QStringLiteral("\n"))});
     }
     // 2.
     if (!billexport::OnNewEmptyBill(target))
@@ -158,13 +162,16 @@ QString TBillXSOrder::GeneratePurchaseOrders(TQmBillStock &target)
     if (!SqlMaster->IsEmpty())
         RereadBill();
     // 4.
-    if (!SqlDetail->FindField(QStringLiteral("GysMaster")))
+    // The goods' main supplier, joined to the lines where the grid shows it.
+    fields::Text supplierOf{"GysMaster"};
+    supplierOf.bind(*SqlDetail);
+    if (!supplierOf)
         RaiseMsg(QStringLiteral("@请将单据明细表格表格列设置主供应商显示或明细打印！"));
     // 5. the suppliers in the order they first appear
     QStringList suppliers;
     int without = 0;
     for (SqlDetail->First(); !SqlDetail->Eof(); SqlDetail->Next()) {
-        const QString s = SqlDetail->GetFieldValue(QStringLiteral("GysMaster")).toString();
+        const QString s = supplierOf.text();
         if (s.isEmpty())
             ++without;
         else if (!suppliers.contains(s, Qt::CaseInsensitive))
@@ -189,28 +196,36 @@ QString TBillXSOrder::GeneratePurchaseOrders(TQmBillStock &target)
             target.QmBtnNewBillClick(target.QmBtnNewBill);
         if (T.State() == db::DataSetState::Browse)
             T.Edit();
-        T.FieldByName(QStringLiteral("ItemBh")).setText(supplier);
-        T.FieldByName(QStringLiteral("Ckbh")).setValue(SqlMaster->GetFieldValue(QStringLiteral("Ckbh")));
-        T.FieldByName(QStringLiteral("LinkXSOrderNo")).setValue(billNo);
-        T.FieldByName(QStringLiteral("BZ_JHOrder")).setValue(SqlMaster->GetFieldValue(QStringLiteral("BZ_XSOrder")));
-        T.FieldByName(QStringLiteral("Notecode")).setValue(SqlMaster->GetFieldValue(QStringLiteral("Notecode")));
+        // Bound anew for each order: a new bill may open the purchase order's data sets again.
+        billtables::JHOrder to;
+        to.Bind(T);
+        billtables::JHOrderMx toLines;
+        toLines.Bind(L);
+        to.ItemBh->setText(supplier);
+        to.Ckbh.set(Head.Ckbh.text());
+        to.LinkXSOrderNo.set(billNo);
+        to.BZ_jhorder.set(Head.BZ_xsorder.text());
+        to.NoteCode.set(Head.NoteCode.text());
         for (SqlDetail->First(); !SqlDetail->Eof(); SqlDetail->Next()) {
-            if (SqlDetail->GetFieldValue(QStringLiteral("GysMaster")).toString().compare(supplier, Qt::CaseInsensitive) != 0)
+            if (supplierOf.text().compare(supplier, Qt::CaseInsensitive) != 0)
                 continue;
             L.Append();
-            L.FieldByName(QStringLiteral("Hpbh")).setText(SqlDetail->GetFieldValue(QStringLiteral("Hpbh")).toString());
-            L.FieldByName(QStringLiteral("LinkXSOrderID")).setValue(SqlDetail->GetFieldValue(QStringLiteral("IdenGuid")));
-            CopyNumberedFields(*SqlDetail, QStringLiteral("BZ_XSOrderMx"), L, QStringLiteral("BZ_JHOrderMx"));
+            toLines.Hpbh->setText(Lines.Hpbh.text());
+            toLines.LinkXSOrderID.setValue(Lines.IdenGuid.value());
+            CopyNumberedFields(*SqlDetail, Lines.BZ_XSOrderMx.name(), L, toLines.BZ_JHOrderMx.name());
             L.Post();
             L.Edit();
-            L.FieldByName(QStringLiteral("S_SLUnit")).setValue(SqlDetail->GetFieldValue(QStringLiteral("S_SLUnit")));
+            toLines.S_SLUnit.set(Lines.S_SLUnit.num());
             L.Post();
         }
         target.QmBtnSaveClick(target.QmBtnSave);
         // A save the purchase order's checks stopped has told the user why.
         if (target.HeaderIsNewRow())
             throw ui::EAbort();
-        result += QStringLiteral("\n") + T.GetFieldValue(QStringLiteral("BillNo")).toString();
+        // Read anew: the save reads the stored bill back.
+        billtables::JHOrder saved;
+        saved.Bind(T);
+        result += QStringLiteral("\n") + saved.BillNo.text();
     }
     // 8.
     L.First();

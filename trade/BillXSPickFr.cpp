@@ -8,8 +8,8 @@
 #include "components/edits/DBEditQm.h"
 #include "components/pickers/QmSelectBox.h"
 #include "components/pickers/SelectFormFr.h"
-#include "core/QmAccountOption.h"
-#include "core/QmApplicationFx.h"
+#include "core/QmServices.h"
+#include "core/QmSession.h"
 #include "core/QmDataSetFx.h"
 #include "core/QmMessages.h"
 #include "core/QmModulePower.h"
@@ -113,8 +113,8 @@ void TBillXSPick::FormCreate(QObject *Sender)
 {
     AddKeptFields(*SqlDetail, "d_jh;d_sjdn;cost_price;");
     SqlRagCross->QmRagList = QStringList{QStringLiteral("S_SL"), QStringLiteral("S_OrderSL")};
-    m_priceWarn = GetOptionBool(QStringLiteral("QmBillXSPriceWarn"));
-    m_priceWarnCost = GetOptionBool(QStringLiteral("QmBillXSPriceWarnCost"));
+    m_priceWarn = Session().OptionBool(QStringLiteral("QmBillXSPriceWarn"));
+    m_priceWarnCost = Session().OptionBool(QStringLiteral("QmBillXSPriceWarnCost"));
     LoadSaleTypes(DBComboBoxSaleType, nullptr);
     TQmBillOrder::FormCreate(Sender);
     UseOrderStates();
@@ -128,28 +128,35 @@ void TBillXSPick::FormCreate(QObject *Sender)
 void TBillXSPick::FormShow(QObject *Sender)
 {
     TQmBillOrder::FormShow(Sender);
-    QmLabelzk->setVisible(QmApplication && QmApplication->PiBillXSDiscount);
-    QmBtnCheckPad->setVisible(GetOptionBool(QStringLiteral("QmUseCheckPad")));
+    QmLabelzk->setVisible(Session().App.PiBillXSDiscount);
+    QmBtnCheckPad->setVisible(Session().OptionBool(QStringLiteral("QmUseCheckPad")));
 }
 
 void TBillXSPick::SqlMasterAfterOpen(db::DataSet &DataSet)
 {
+    Head.Bind(*SqlMaster);
     TQmBillOrder::SqlMasterAfterOpen(DataSet);
-    SqlMaster->SetFieldDefaultEvent(QStringLiteral("SaleType"), false);
+    SqlMaster->SetFieldDefaultEvent(Head.SaleType.name(), false);
+}
+
+void TBillXSPick::SqlDetailAfterOpen(db::DataSet &DataSet)
+{
+    Lines.Bind(*SqlDetail);
+    TQmBillOrder::SqlDetailAfterOpen(DataSet);
 }
 
 void TBillXSPick::SqlMasterNewRecord(db::DataSet &DataSet)
 {
     TQmBillOrder::SqlMasterNewRecord(DataSet);
     if (const QString type = DefaultSaleType(); !type.isEmpty())
-        SqlMaster->FieldByName(QStringLiteral("SaleType")).setValue(type);
+        Head.SaleType.set(type);
 }
 
 void TBillXSPick::SqlMasterFieldChange(db::Field &Sender)
 {
     TQmBillOrder::SqlMasterFieldChange(Sender);
-    if (Sender.fieldName().compare(QLatin1String("SaleType"), Qt::CaseInsensitive) == 0)
-        SqlMaster->FieldByName(QStringLiteral("zk")).setValue(SaleTypeDiscount(Sender.asString()));
+    if (Head.SaleType.is(Sender))
+        Head.ZK.set(SaleTypeDiscount(Sender.asString()));
 }
 
 void TBillXSPick::QmSelectBoxMasterSetTextAfter(db::Field *Sender, const QString &Text)
@@ -170,8 +177,8 @@ void TBillXSPick::SqlDetailAfterScroll(db::DataSet &DataSet)
     TQmBillOrder::SqlDetailAfterScroll(DataSet);
     if (!SqlDetail->Active() || !DBGridQm1)
         return;
-    const bool executed = SqlDetail->GetFieldValue(QStringLiteral("S_JHSL")).toDouble() != 0;
-    LockLinkedLine(executed || !SqlDetail->GetFieldValue(QStringLiteral("LinkOrderNo")).toString().isEmpty(), {}, false);
+    const bool executed = Lines.S_JHSL.num() != 0;
+    LockLinkedLine(executed || !Lines.LinkOrderNo.isEmpty(), {}, false);
     for (const char *f : {"Scpc", "Scpc2"})
         if (LineColumn(QLatin1String(f)))
             SetLineColumnReadOnly(QLatin1String(f), executed || (FPower && InSemicolonList(FPower->acReadOnlyMx, QLatin1String(f))));
@@ -197,7 +204,7 @@ void TBillXSPick::SqlRagBeforePost(db::DataSet &DataSet)
 
 void TBillXSPick::QmLabelzkClick(QObject *Sender)
 {
-    ApplyDiscountToLines(SqlMaster->GetFieldValue(QStringLiteral("zk")).toDouble(), Sender == QmLabelzk);
+    ApplyDiscountToLines(Head.ZK.num(), Sender == QmLabelzk);
 }
 
 void TBillXSPick::DBNUmberEditQmzkUpdateData(QObject *)
@@ -244,7 +251,7 @@ QString TBillXSPick::OrderLinkCondition() const
 {
     return QStringLiteral("XSOrder.RunCancel=0 and XSOrder.Runend=0 and XSOrderMx.MxRunEnd=0 and XSOrderMx.S_JHSL<XSOrderMx.S_SL and  "
                           "XSOrder.ItemBh=%1")
-        .arg(SQLQuote(SqlMaster->GetFieldValue(QStringLiteral("ItemBh")).toString()));
+        .arg(SQLQuote(Head.ItemBh.text()));
 }
 
 int TBillXSPick::LinkOrderLines(db::DataSet &rows, const std::vector<db::Bookmark> &chosen, bool noQuantity)
@@ -266,6 +273,9 @@ int TBillXSPick::LinkOrderLines(db::DataSet &rows, const std::vector<db::Bookmar
                 fillEmpty(f);
     }
     // 5.
+    const billlink::SourceLine source(rows);
+    fields::Text orderMemo{"BZ_XSOrder"};
+    orderMemo.bind(rows);
     billlink::Link link{
         "XSSelectOrder",
         {{"IdenGuid", "LinkOrderGuid"}, {"BillNo", "LinkOrderNo"}, {"UseNo", "LinkOrderUseno"}, {"KhOrderBillNO"}},
@@ -274,30 +284,27 @@ int TBillXSPick::LinkOrderLines(db::DataSet &rows, const std::vector<db::Bookmar
         "BZ_XSPickMx",
         "S_SLUnit",
         // The order line's open quantity in its unit.
-        [](const db::DataSet &row) {
-            return row.FieldByName(QStringLiteral("S_SLUnit")).asFloat() - row.FieldByName(QStringLiteral("S_JHSLUnit")).asFloat();
-        },
-        [this](const db::DataSet &row) {
-            if (billlink::AnyLineHolds(*SclDetail, "LinkOrderGuid", row.FieldByName(QStringLiteral("IdenGuid")).asString()))
+        [&source](const db::DataSet &) { return source.S_SLUnit.num() - source.S_JHSLUnit.num(); },
+        [this, &source, &orderMemo](const db::DataSet &) {
+            if (billlink::AnyLineHolds(*SclDetail, "LinkOrderGuid", source.IdenGuid.text()))
                 return true;
             // The order's memo becomes the picking bill's when it has none,
             // from every row not linked yet.
-            const QString memo = row.FieldByName(QStringLiteral("BZ_XSOrder")).asString();
-            if (!memo.isEmpty() && SqlMaster->GetFieldValue(QStringLiteral("BZ_XSPick")).toString().isEmpty())
-                SqlMaster->FieldByName(QStringLiteral("BZ_XSPick")).setValue(memo);
-            return row.FieldByName(QStringLiteral("MXRUNEND")).asBoolean()
-                   || row.FieldByName(QStringLiteral("S_JHSL")).asFloat() >= row.FieldByName(QStringLiteral("S_SL")).asFloat();
+            const QString memo = orderMemo.text();
+            if (!memo.isEmpty() && Head.BZ_XSPick.isEmpty())
+                Head.BZ_XSPick.set(memo);
+            return source.MXRUNEND.flag() || source.S_JHSL.num() >= source.S_SL.num();
         },
         "LinkOrderUseno",
     };
     link.measures = true;
     // A colour/size line takes no quantity here, but an order line not yet
     // executed hands its amount to a line that has one.
-    link.finish = [](const db::DataSet &row, db::DataSet &line, bool noQuantity) {
-        if (noQuantity || line.FieldByName(QStringLiteral("BarcodeType")).asInteger() == 9)
+    link.finish = [this, &source](const db::DataSet &, db::DataSet &, bool noQuantity) {
+        if (noQuantity || Lines.BarcodeType.integer() == 9)
             return;
-        if (row.FieldByName(QStringLiteral("S_JHSL")).asFloat() == 0 && line.FieldByName(QStringLiteral("S_SLUnit")).asFloat() > 0)
-            line.FieldByName(QStringLiteral("J_JE")).setValue(row.FieldByName(QStringLiteral("J_JE")).value());
+        if (source.S_JHSL.num() == 0 && Lines.S_SLUnit.num() > 0)
+            Lines.J_JE.setValue(source.J_JE.value());
     };
     const int n = billlink::AppendLines(*this, rows, chosen, link, noQuantity);
     // 6.
@@ -310,7 +317,7 @@ int TBillXSPick::LinkOrderLines(db::DataSet &rows, const std::vector<db::Bookmar
 
 void TBillXSPick::QmBtnLinkOrderClick(QObject *Sender)
 {
-    if (SqlMaster->GetFieldValue(QStringLiteral("ItemBh")).toString().isEmpty())
+    if (Head.ItemBh.isEmpty())
         RaiseMsg(QStringLiteral("#BillXSPick1"));
     billlink::Link offered{"XSSelectOrder", {}, {}, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr};
     TSelectForm *dialog = billlink::ChooseRows(Sender, offered, OrderLinkCondition());
@@ -326,7 +333,7 @@ void TBillXSPick::QmBtnLinkOrderClick(QObject *Sender)
 
 void TBillXSPick::LimitToStock()
 {
-    const QString ckbh = SqlMaster->GetFieldValue(QStringLiteral("Ckbh")).toString();
+    const QString ckbh = Head.Ckbh.text();
     if (ckbh.isEmpty()
         || MsgBox(QStringLiteral("所有货品数量超出库存数量时会修改成库存数量，是否继续？"), ui::MB_YESNO | ui::MB_ICONQUESTION) != ui::IDYES)
         return;
@@ -335,20 +342,23 @@ void TBillXSPick::LimitToStock()
         TDataSetQm stock(nullptr, QStringLiteral("PickStock"));
         SqlDetail->First();
         while (!SqlDetail->Eof()) {
-            const bool rag = SqlDetail->GetFieldValue(QStringLiteral("BarcodeType")).toInt() != 9;
+            const bool rag = Lines.BarcodeType.integer() != 9;
             OpenSQL(rag ? QStringLiteral("Select * From InventoryRag where Ckbh =:P1 and Hpbh=:P2 and s_kcsl>0")
                         : QStringLiteral("Select * From Inventory where Ckbh =:P1 and Hpbh=:P2 and s_kcsl>0"),
-                    {SqlDetail->GetFieldValue(QStringLiteral("Ckbh")), SqlDetail->GetFieldValue(QStringLiteral("Hpbh"))}, &stock);
-            double available = stock.IsEmpty() ? 0 : stock.FieldByName(QStringLiteral("S_KCSL")).asFloat();
+                    {Lines.Ckbh.text(), Lines.Hpbh.text()}, &stock);
+            // Bound after each read: the query opens the stock rows anew.
+            fields::Num onHand{"S_KCSL"};
+            onHand.bind(stock);
+            double available = stock.IsEmpty() ? 0 : onHand.num();
             // A saved line holds its own quantity already.
             if (SqlDetail->UpdateStatus() != db::UpdateStatus::Inserted)
-                available += SqlDetail->FieldByName(QStringLiteral("S_SL")).oldValue().toDouble();
-            if (SqlDetail->FieldByName(QStringLiteral("S_SL")).asFloat() > available) {
+                available += Lines.S_SL->oldValue().toDouble();
+            if (Lines.S_SL.num() > available) {
                 SqlDetail->Edit();
-                SqlDetail->FieldByName(QStringLiteral("S_SL")).setValue(available);
+                Lines.S_SL.set(available);
                 SqlDetail->Post();
             }
-            if (SqlDetail->FieldByName(QStringLiteral("S_SL")).asFloat() == 0)
+            if (Lines.S_SL.num() == 0)
                 SqlDetail->Delete();
             else
                 SqlDetail->Next();
@@ -385,5 +395,5 @@ void TBillXSPick::QmBtn2Click(QObject *)
 
 void TBillXSPick::N1Click(QObject *)
 {
-    ShowOrderExecution(this, SqlMaster->GetFieldValue(QStringLiteral("BillNo")).toString());
+    ShowOrderExecution(this, Head.BillNo.text());
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "documents/BillTables.h"
 #include "documents/QmBillOrderFx.h"
 
 class QAction;
@@ -33,9 +34,14 @@ public:
     QMenu *PopupMenuBillOperation = nullptr;
     QAction *N1 = nullptr;
 
+    // The picking bill's tables, bound when their data sets open.
+    billtables::XSPick Head;
+    billtables::XSPickMx Lines;
+
     void FormCreate(QObject *Sender) override;
     void FormShow(QObject *Sender) override;
     void SqlMasterAfterOpen(db::DataSet &DataSet) override;
+    void SqlDetailAfterOpen(db::DataSet &DataSet) override;
     void SqlMasterNewRecord(db::DataSet &DataSet) override;
     void SqlMasterFieldChange(db::Field &Sender) override;
     void QmSelectBoxMasterSetTextAfter(db::Field *Sender, const QString &Text) override;

@@ -7,8 +7,7 @@
 #include "components/edits/DBEditQm.h"
 #include "components/pickers/QmSelectBox.h"
 #include "core/QmDataSetFx.h"
-#include "core/QmAccountOption.h"
-#include "core/QmApplicationFx.h"
+#include "core/QmSession.h"
 #include "core/QmMessages.h"
 #include "core/QmPubUtilsDate.h"
 #include "platform/ui/FormUtils.h"
@@ -77,36 +76,41 @@ void TBillXsQuote::SetupUi()
 void TBillXsQuote::FormCreate(QObject *Sender)
 {
     AddKeptFields(*SqlDetail, "D_JH;D_SJDN;Cost_Price;");
-    m_priceWarn = GetOptionBool(QStringLiteral("QmBillXSPriceWarn"));
-    m_priceWarnCost = GetOptionBool(QStringLiteral("QmBillXSPriceWarnCost"));
-    PIBillXSOrderEndDate = GetOptionInt(QStringLiteral("BillXSOrderEndDate"));
+    m_priceWarn = Session().OptionBool(QStringLiteral("QmBillXSPriceWarn"));
+    m_priceWarnCost = Session().OptionBool(QStringLiteral("QmBillXSPriceWarnCost"));
+    PIBillXSOrderEndDate = Session().OptionInt(QStringLiteral("BillXSOrderEndDate"));
     LoadSaleTypes(DBComboBoxSaleType, DBComboBoxQySaleType);
     BindSettlementMethods(SqlFkfs, DataSourceFkfs.get(), DBLookupComboboxFkfs);
     TQmBillOrder::FormCreate(Sender);
-    QmLabelzk->setVisible(QmApplication && QmApplication->PiBillXSDiscount);
+    QmLabelzk->setVisible(Session().App.PiBillXSDiscount);
     DBNUmberEditQmzk->setVisible(QmLabelzk->isVisibleTo(this));
 }
 
 void TBillXsQuote::SqlMasterAfterOpen(db::DataSet &DataSet)
 {
+    Head.Bind(*SqlMaster);
     TQmBillOrder::SqlMasterAfterOpen(DataSet);
-    SqlMaster->SetFieldDefaultEvent(QStringLiteral("NDate"), false);
+    SqlMaster->SetFieldDefaultEvent(Head.NDate.name(), false);
+}
+
+void TBillXsQuote::SqlDetailAfterOpen(db::DataSet &DataSet)
+{
+    Lines.Bind(*SqlDetail);
+    TQmBillOrder::SqlDetailAfterOpen(DataSet);
 }
 
 void TBillXsQuote::SqlMasterNewRecord(db::DataSet &DataSet)
 {
     TQmBillOrder::SqlMasterNewRecord(DataSet);
-    if (MyLocale.LoginDate.isValid())
-        SqlMaster->FieldByName(QStringLiteral("EndDate"))
-            .setValue(db::Variant::fromDateTime(QDateTime(MyLocale.LoginDate.date().addDays(PIBillXSOrderEndDate), QTime(0, 0))));
+    if (Session().Locale.LoginDate.isValid())
+        Head.EndDate.set(QDateTime(Session().Locale.LoginDate.date().addDays(PIBillXSOrderEndDate), QTime(0, 0)));
 }
 
 void TBillXsQuote::SqlMasterFieldChange(db::Field &Sender)
 {
     TQmBillOrder::SqlMasterFieldChange(Sender);
-    if (Sender.fieldName().compare(QLatin1String("NDate"), Qt::CaseInsensitive) == 0 && !Sender.isNull())
-        SqlMaster->FieldByName(QStringLiteral("EndDate"))
-            .setValue(db::Variant::fromDateTime(QDateTime(Sender.value().toQDateTime().date().addDays(PIBillXSOrderEndDate), QTime(0, 0))));
+    if (Head.NDate.is(Sender) && !Sender.isNull())
+        Head.EndDate.set(QDateTime(Sender.value().toQDateTime().date().addDays(PIBillXSOrderEndDate), QTime(0, 0)));
 }
 
 void TBillXsQuote::SqlDetailNewRecord(db::DataSet &DataSet)
@@ -119,7 +123,7 @@ void TBillXsQuote::SqlDetailAfterScroll(db::DataSet &DataSet)
 {
     TQmBillOrder::SqlDetailAfterScroll(DataSet);
     if (SqlDetail->Active() && DBGridQm1)
-        LockLinkedLine(SqlDetail->GetFieldValue(QStringLiteral("S_OrderSL")).toDouble() != 0, {}, false);
+        LockLinkedLine(Lines.S_OrderSL.num() != 0, {}, false);
 }
 
 void TBillXsQuote::SqlDetailFieldChange(db::Field &Sender)
@@ -131,7 +135,7 @@ void TBillXsQuote::SqlDetailFieldChange(db::Field &Sender)
 
 void TBillXsQuote::QmLabelEnddateClick(QObject *)
 {
-    const db::Field &date = SqlMaster->FieldByName(QStringLiteral("EndDate"));
+    const db::Field &date = *Head.EndDate;
     if (DBDATETimeEditEndDate->isReadOnly() || date.isNull())
         return;
     if (MsgBox(QStringLiteral("是否要将明细所有货品的交货设置为") + DateToStrStd(date.value().toQDateTime()), ui::MB_YESNO | ui::MB_DEFBUTTON2)
@@ -142,7 +146,7 @@ void TBillXsQuote::QmLabelEnddateClick(QObject *)
 
 void TBillXsQuote::QmLabelzkClick(QObject *Sender)
 {
-    ApplyDiscountToLines(SqlMaster->GetFieldValue(QStringLiteral("ZK")).toDouble(), Sender == QmLabelzk);
+    ApplyDiscountToLines(Head.ZK.num(), Sender == QmLabelzk);
 }
 
 void TBillXsQuote::DBNUmberEditQmzkUpdateData(QObject *)

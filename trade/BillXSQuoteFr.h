@@ -1,5 +1,6 @@
 #pragma once
 
+#include "documents/BillTables.h"
 #include "documents/QmBillOrderFx.h"
 
 class QLabel;
@@ -31,8 +32,13 @@ public:
     TDataSetQm *SqlFkfs;
     std::unique_ptr<TDataSourceQm> DataSourceFkfs;
 
+    // The quotation's tables, bound when their data sets open.
+    billtables::XSQuote Head;
+    billtables::XSQuoteMx Lines;
+
     void FormCreate(QObject *Sender) override;
     void SqlMasterAfterOpen(db::DataSet &DataSet) override;
+    void SqlDetailAfterOpen(db::DataSet &DataSet) override;
     void SqlMasterNewRecord(db::DataSet &DataSet) override;
     void SqlMasterFieldChange(db::Field &Sender) override;
     void SqlDetailNewRecord(db::DataSet &DataSet) override;

@@ -8,14 +8,12 @@
 #include "components/edits/DBEditQm.h"
 #include "components/grid/DBGridQm.h"
 #include "components/buttons/QmBtn.h"
-#include "core/QmAccountOption.h"
 #include "core/QmApplicationFx.h"
 #include "core/QmDataSetFx.h"
 #include "core/QmMessages.h"
 #include "core/QmPubUtils.h"
 #include "core/QmPubUtilsNum.h"
 #include "core/SysCheckPassFr.h"
-#include "core/SysDataSets.h"
 #include "platform/ui/Exceptions.h"
 #include "platform/ui/FormUtils.h"
 #include "platform/ui/MessageBox.h"
@@ -62,7 +60,9 @@ void TBillXS::QmBtnSaveClick(QObject *Sender)
         OpenSQL(QStringLiteral("SELECT SUM(J_JEWF) as J_JEWF, Count(*) as NCount FROM XS Where Itembh=:Itembh and J_JEWF >0 "
                                "and FKDay <=GetDate()"),
                 {customer}, &overdue);
-        if (!overdue.IsEmpty() && overdue.FieldByName(QStringLiteral("J_JEWF")).asFloat() > 0)
+        billtables::XS overdueSum;
+        overdueSum.Bind(overdue);
+        if (!overdue.IsEmpty() && overdueSum.J_JEWF.num() > 0)
             RaiseMsgFmt(QStringLiteral("%s存在超期应收款, 不允许再开单！"), {customer});
     }
     // 4.
@@ -70,13 +70,10 @@ void TBillXS::QmBtnSaveClick(QObject *Sender)
         RaiseMsgFmt(QStringLiteral("QmApp_ValidEmpty"), {QmLabelSaleType->text()});
     // 5. the shop's promotion discount, unless the user typed one
     if (!m_zkTyped && M->FindField(QStringLiteral("ZK"))) {
-        TDataSetQm *shops = SysDataSet(QStringLiteral("SqlCkType"));
-        if (shops && shops->Active() && shops->FindField(QStringLiteral("UsePosCXA"))
-            && shops->Locate(QStringLiteral("Key_"), db::Variant(trimmed(M, "Ckbh")))
-            && shops->FieldByName(QStringLiteral("UsePosCXA")).asBoolean()) {
+        if (SalesLists.WarehouseGivesPromotion(Head.Ckbh.trimmed())) {
             if (M->State() == db::DataSetState::Browse)
                 M->Edit();
-            M->FieldByName(QStringLiteral("ZK")).setValue(CalcPosPromotionDiscount());
+            Head.ZK.set(CalcPosPromotionDiscount());
             applyZkToLines(false);
             MsgBoxFmt(QStringLiteral("本单金额:%s, 本单折扣:%s, 折后金额:%s"),
                       {FloatToStr(num(M, "j_jesum")), FloatToStr(num(M, "ZK")), FloatToStr(num(M, "j_jehssum"))},
@@ -92,7 +89,9 @@ void TBillXS::QmBtnSaveClick(QObject *Sender)
                 {db::Variant::fromDateTime(QDateTime(today, QTime(0, 0))),
                  db::Variant::fromDateTime(QDateTime(today.addDays(1), QTime(0, 0))), trimmed(M, "BillNo")},
                 &sold);
-        const double before = sold.IsEmpty() ? 0 : sold.FieldByName(QStringLiteral("S_SLSUM")).asFloat();
+        billtables::XS soldSum;
+        soldSum.Bind(sold);
+        const double before = sold.IsEmpty() ? 0 : soldSum.S_SLSUM.num();
         if (xs::DayCapExceeded(m_dayQtyMax, before, num(M, "s_slsum"))
             && !SysCheckPassExecute(QStringLiteral("本单数量超出今天允许销售的总数量:") + QString::number(m_dayQtyMax),
                                     QStringLiteral("sysUserManger"), QString(), QStringLiteral("1")))
@@ -113,16 +112,17 @@ void TBillXS::QmBtnSaveClick(QObject *Sender)
             in.storedJewf = stored(M, "J_JEWF").toDouble();
             in.sameCustomer = stored(M, "ItemBh").toString().trimmed().compare(customer, Qt::CaseInsensitive) == 0;
             const double share = xs::CreditShare(in);
-            auto c = [&credit](const char *n) { return credit.FieldByName(QLatin1String(n)).asFloat(); };
-            const xs::CreditRow row{credit.FieldByName(QStringLiteral("Itemmc")).asString(), c("J_QCYFJE"), c("J_Due"),
-                                    c("J_Advance"), c("J_DueSUM"), c("J_DueMax")};
+            fields::Text name{"Itemmc"};
+            fields::Num opening{"J_QCYFJE"}, due{"J_Due"}, advance{"J_Advance"}, dueSum{"J_DueSUM"}, dueMax{"J_DueMax"};
+            fields::bindAll(credit, std::tie(name, opening, due, advance, dueSum, dueMax));
+            const xs::CreditRow row{name.text(), opening.num(), due.num(), advance.num(), dueSum.num(), dueMax.num()};
             if (xs::CreditAsks(row, share)
                 && !SysCheckPassExecute(xs::CreditText(row, share), Name(), QStringLiteral("acOverDueMax"), QStringLiteral("1")))
                 throw ui::EAbort();
         }
     }
     // 8. returns inside the delivery
-    if (M->FindField(QStringLiteral("S_Resl")) && M->FindField(QStringLiteral("J_Reje"))) {
+    if (ReturnedQty && ReturnedAmount) {
         double qty = 0, amount = 0;
         const QString current = trimmed(SqlDetail, "IdenGuid");
         for (SqlDetail->First(); !SqlDetail->Eof(); SqlDetail->Next())
@@ -134,8 +134,8 @@ void TBillXS::QmBtnSaveClick(QObject *Sender)
             SqlDetail->Locate(QStringLiteral("IdenGuid"), db::Variant(current));
         if (M->State() == db::DataSetState::Browse)
             M->Edit();
-        M->FieldByName(QStringLiteral("S_Resl")).setValue(RoundDec(qty, 4));
-        M->FieldByName(QStringLiteral("J_Reje")).setValue(RoundDec(amount, 2));
+        ReturnedQty.set(RoundDec(qty, 4));
+        ReturnedAmount.set(RoundDec(amount, 2));
         M->Post();
     }
     // 9.
@@ -176,10 +176,9 @@ void TBillXS::BillEventBillCheckDetail(QObject *Sender)
                 throw ui::EAbort();
         }
         const QString saleType = trimmed(SqlMaster, "SaleType");
-        TDataSetQm *types = SysDataSet(QStringLiteral("SQLXSType"));
-        if (!saleType.isEmpty() && types && types->Active() && types->FindField(QStringLiteral("MustLink"))
-            && types->Locate(QStringLiteral("ItemBh"), db::Variant(saleType))) {
-            const int must = types->FieldByName(QStringLiteral("MustLink")).asInteger();
+        if (!saleType.isEmpty() && SalesLists.SaleTypes && SaleTypeRow(*SalesLists.SaleTypes).MustLink
+            && SalesLists.FindSaleType(saleType)) {
+            const int must = SaleTypeRow(*SalesLists.SaleTypes).MustLink.integer();
             const bool order = !trimmed(D, "JHOrderNo").isEmpty(), pick = !trimmed(D, "LinkPickNo").isEmpty();
             if (must == 1 && !order && !pick)
                 RaiseMsgFmt(QStringLiteral("%s必须关联订单或备货!"), {saleType});
@@ -231,14 +230,16 @@ void TBillXS::BillEventBillSaveBefore(QObject *Sender)
             TDataSetQm rule(nullptr, QStringLiteral("CardRule"));
             OpenSQL(QStringLiteral("SELECT ItemBh, IsUseJf, JfJeWhen, JfAddStep FROM KHVipCardType Where ItemBh=:P1 and IsUseJf=1 "),
                     {card}, &rule);
-            if (rule.RecordCount() == 1)
-                points = xs::PointsEarned(vJFAmt, rule.FieldByName(QStringLiteral("JfJeWhen")).asFloat(),
-                                          rule.FieldByName(QStringLiteral("JfAddStep")).asFloat());
+            if (rule.RecordCount() == 1) {
+                fields::Num amountPerStep{"JfJeWhen"}, pointsPerStep{"JfAddStep"};
+                fields::bindAll(rule, std::tie(amountPerStep, pointsPerStep));
+                points = xs::PointsEarned(vJFAmt, amountPerStep.num(), pointsPerStep.num());
+            }
         }
         if (num(M, "JFAdd") != points) {
             if (M->State() == db::DataSetState::Browse)
                 M->Edit();
-            M->FieldByName(QStringLiteral("JFAdd")).setValue(points);
+            Head.JFAdd.set(points);
             M->Post();
         }
     }
@@ -259,22 +260,22 @@ void TBillXS::BillEventBillSaveAfter(QObject *Sender)
     // 2.
     TQmBillStock::BillEventBillSaveAfter(Sender);
     // 3. line serials after the number is known
-    if (m_serialNo && SqlDetail->FindField(QStringLiteral("BZ_XSMX10"))) {
+    if (m_serialNo && LineSerial) {
         const QString billNo = trimmed(SqlMaster, "BillNo");
         {
             db::ControlsDisabler quiet(*SqlDetail);
             for (SqlDetail->First(); !SqlDetail->Eof(); SqlDetail->Next()) {
                 SqlDetail->Edit();
-                SqlDetail->FieldByName(QStringLiteral("BZ_XSMX10")).setValue(xs::LineSerialNo(billNo, SqlDetail->RecNo()));
+                LineSerial.set(xs::LineSerialNo(billNo, SqlDetail->RecNo()));
                 SqlDetail->Post();
             }
         }
         QmBillApplyUpdates(false, false);
     }
     // 4.
-    if (Sender == QmBtnSave && QmApplication && QmApplication->PiQmBillSaveAutoPrint
+    if (Sender == QmBtnSave && Session().App.PiQmBillSaveAutoPrint
         && SqlMaster->QmAlias().compare(QLatin1String("XS"), Qt::CaseInsensitive) == 0) {
-        if (QmApplication->PiQmBillSaveAutoPrintAsk
+        if (Session().App.PiQmBillSaveAutoPrintAsk
             && MsgBox(QStringLiteral("是否立即打印？"), ui::MB_YESNO | ui::MB_ICONQUESTION) != ui::IDYES)
             return;
         autoPrint();
@@ -285,7 +286,7 @@ void TBillXS::BillEventBillSaveAfter(QObject *Sender)
 // work with the shared print menu's direct-print command in place of its menu.
 void TBillXS::autoPrint()
 {
-    if (GetOptionStr(QStringLiteral("QmBillXsDirectPrint")) == QLatin1String("1")) {
+    if (Session().OptionText(QStringLiteral("QmBillXsDirectPrint")) == QLatin1String("1")) {
         QmBillDirectPrint();
         return;
     }
@@ -381,7 +382,7 @@ void TBillXS::applyZkToLines(bool ask)
             if (flag(SqlDetail, "StopZK"))
                 continue;
             SqlDetail->Edit();
-            SqlDetail->FieldByName(QStringLiteral("ZK")).setValue(zk);
+            Lines.ZK.set(zk);
             SqlDetail->Post();
         }
         SqlDetail->First();
@@ -403,7 +404,7 @@ void TBillXS::DBNUmberEditQmzkUpdateData(QObject *)
 // A user kept from the bill discount may have it opened by a second user.
 void TBillXS::DBNUmberEditQmzkDblClick(QObject *)
 {
-    if (!QmApplication || !QmApplication->PrQmIsLimitEditZk || !DBNUmberEditQmzk->isReadOnly() || DBEditNoteCode->isReadOnly())
+    if (!Session().App.PrQmIsLimitEditZk || !DBNUmberEditQmzk->isReadOnly() || DBEditNoteCode->isReadOnly())
         return;
     if (SysCheckPassExecute(QStringLiteral("修改本单折扣需要权限！"), QStringLiteral("QmIsLimitEditZk"), QStringLiteral("acOpen"),
                             QStringLiteral("0")))
@@ -412,6 +413,6 @@ void TBillXS::DBNUmberEditQmzkDblClick(QObject *)
 
 void TBillXS::DBNUmberEditQmzkExit(QObject *)
 {
-    if (QmApplication && QmApplication->PrQmIsLimitEditZk && !DBNUmberEditQmzk->isReadOnly())
+    if (Session().App.PrQmIsLimitEditZk && !DBNUmberEditQmzk->isReadOnly())
         DBNUmberEditQmzk->setReadOnly(true);
 }

@@ -15,7 +15,6 @@
 #include "core/QmModulePower.h"
 #include "core/QmPPApi.h"
 #include "core/QmPubUtilsText.h"
-#include "core/SysDataSets.h"
 #include "core/SysPublicReport.h"
 #include "platform/ui/Exceptions.h"
 #include "platform/ui/FormBuilder.h"
@@ -109,7 +108,7 @@ void TBillXS::NBillShipClick(QObject *)
 {
     // 1.
     if (!SqlMaster->Active() || SqlMaster->IsEmpty() || SqlMaster->State() != db::DataSetState::Browse
-        || SqlMaster->GetFieldValue(QStringLiteral("BillNo")).toString() == QLatin1String("NEW") || HeaderIsNewRow()
+        || Head.BillNo.text() == QLatin1String("NEW") || HeaderIsNewRow()
         || QmBillCheckChang()) {
         MsgBox(QStringLiteral("QmBillData15"), ui::MB_OK | ui::MB_ICONERROR);
         return;
@@ -118,7 +117,7 @@ void TBillXS::NBillShipClick(QObject *)
     if (QmApplication && !QmApplication->CheckUserPower(Name(), QStringLiteral("acXSShip"), true))
         return;
     // 3.
-    const QString billNo = SqlMaster->GetFieldValue(QStringLiteral("BillNo")).toString();
+    const QString billNo = Head.BillNo.text();
     TDataSetQm audited(nullptr, QStringLiteral("Audited2"));
     OpenSQL(QStringLiteral("SELECT AssessorBh2 FROM XS Where BillNo=") + SQLQuote(billNo) + QStringLiteral(" and AssessorBh2 <>''"),
             {}, &audited);
@@ -138,9 +137,9 @@ void TBillXS::NBillShipClick(QObject *)
     }
     if (SqlMaster->State() == db::DataSetState::Browse)
         SqlMaster->Edit();
-    SqlMaster->FieldByName(QStringLiteral("Shipper")).setValue(MyLocale.LoginUserID);
-    if (db::Field *f = SqlMaster->FindField(QStringLiteral("ShipperName")))
-        f->setValue(MyLocale.LoginUserName);
+    Head.Shipper.set(Session().Locale.LoginUserID);
+    if (Head.ShipperName)
+        Head.ShipperName.set(Session().Locale.LoginUserName);
     applyHeader(*SqlMaster);
     QmEvent->UpdateState(this);
 }
@@ -176,8 +175,10 @@ void TBillXS::QmBtnPrintBatchClick(QObject *)
         OpenSQL(QStringLiteral("Select RptName From AccMaster.dbo.QmSysReport Where RptType=") + SQLQuote(SqlDetail->QmAlias())
                     + QStringLiteral(" and RptName=") + SQLQuote(transport),
                 {}, &rows);
+        fields::Text name{"RptName"};
+        name.bind(rows);
         if (rows.RecordCount() == 1)
-            templ = rows.GetFieldValue(QStringLiteral("RptName")).toString();
+            templ = name.text();
     }
     // 5.
     const int answer = MsgBox(QStringLiteral("@是否从头开始批量打印??"), ui::MB_YESNOCANCEL | ui::MB_ICONQUESTION);
@@ -190,19 +191,18 @@ void TBillXS::QmBtnPrintBatchClick(QObject *)
     // 6.
     const QStringList ignored = MemoIgList->toPlainText().split(u'\n', Qt::SkipEmptyParts);
     for (; !M.Eof(); M.Next()) {
-        if (ignored.contains(M.GetFieldValue(QStringLiteral("BillNo")).toString().trimmed()))
+        if (ignored.contains(Head.BillNo.trimmed()))
             continue;
         if (!templ.isEmpty()) {
-            if (!M.GetFieldValue(QStringLiteral("ISOK")).toBool() || !M.GetFieldValue(QStringLiteral("NoteCode")).toString().isEmpty()
-                || M.GetFieldValue(QStringLiteral("TransportType")).toString().compare(transport, Qt::CaseInsensitive) != 0)
+            if (!Head.ISOK.flag() || !Head.NoteCode.isEmpty()
+                || Head.TransportType.text().compare(transport, Qt::CaseInsensitive) != 0)
                 continue;
             ++counter;
             ++written;
             M.Edit();
-            M.FieldByName(QStringLiteral("NoteCode")).setValue(number.Format(counter));
-            M.FieldByName(QStringLiteral("BillState")).setValue(5);
-            M.FieldByName(QStringLiteral("ShipTime"))
-                .setValue(db::Variant::fromDateTime(QmApplication ? QmApplication->GetServerTime(true) : QDateTime::currentDateTime()));
+            Head.NoteCode.set(number.Format(counter));
+            Head.BillState.set(5);
+            Head.ShipTime.setValue(db::Variant::fromDateTime(QmApplication ? QmApplication->GetServerTime(true) : QDateTime::currentDateTime()));
             applyHeader(M);
         }
         if (TSysPublicReport *rpt = Services().Report())
@@ -215,11 +215,10 @@ namespace {
 // The sale type's marketplace key and token are stored scrambled under its
 // code and are read in clear only here, to sign the calls; one that cannot
 // be read is no credential.
-QString marketplaceSecret(TDataSetQm &types, const char *field)
+QString marketplaceSecret(const SaleTypeRow &type, const fields::Text &secret)
 {
     try {
-        return DecryStr(types.GetFieldValue(QLatin1String(field)).toString(),
-                        types.GetFieldValue(QStringLiteral("ItemBh")).toString());
+        return DecryStr(secret.text(), type.ItemBh.text());
     } catch (const ui::Exception &) {
         return QString();
     }
@@ -230,36 +229,37 @@ QString marketplaceSecret(TDataSetQm &types, const char *field)
 void TBillXS::QmBtnPPShipClick(QObject *)
 {
     TDataSetQm &M = *SqlMaster;
-    TDataSetQm *types = SysDataSet(QStringLiteral("SQLXSType"));
     TQmPPApi api(QStringLiteral("gbk"), QStringLiteral("json"));
     const QString base = TQmPPApi::BaseURL();
     for (M.First(); !M.Eof(); M.Next()) {
         // 1.
-        if (M.GetFieldValue(QStringLiteral("NoteCode")).toString().isEmpty() || M.GetFieldValue(QStringLiteral("BillState")).toInt() != 5
-            || !types || !types->Active() || !types->Locate(QStringLiteral("ItemBh"), M.GetFieldValue(QStringLiteral("SaleType"))))
+        if (Head.NoteCode.isEmpty() || Head.BillState.integer() != 5 || !SalesLists.FindSaleType(Head.SaleType.text()))
             continue;
-        api.uin = types->GetFieldValue(QStringLiteral("UID")).toString();
-        api.appOAuthID = types->GetFieldValue(QStringLiteral("pp_spid")).toString();
-        api.appOAuthkey = marketplaceSecret(*types, "pp_SECKEY");
-        api.accessToken = marketplaceSecret(*types, "pp_token");
+        const SaleTypeRow type(*SalesLists.SaleTypes);
+        api.uin = type.UID.text();
+        api.appOAuthID = type.pp_spid.text();
+        api.appOAuthkey = marketplaceSecret(type, type.pp_SECKEY);
+        api.accessToken = marketplaceSecret(type, type.pp_token);
         // 2.
         TDataSetQm deals(nullptr, QStringLiteral("Deals"));
         OpenSQL(QStringLiteral("SELECT Hpbh, bz_xsmx2 FROM XSMX Where BZ_XSMX2<>'' and BillGuid=")
-                    + SQLQuote(M.GetFieldValue(QStringLiteral("IdenGuid")).toString()),
+                    + SQLQuote(Head.IdenGuid.text()),
                 {}, &deals);
+        billtables::XSMx deal;
+        deal.Bind(deals);
         if (deals.IsEmpty())
             continue;
         // 3.
-        QString logistics = M.GetFieldValue(QStringLiteral("TransportType")).toString();
+        QString logistics = Head.TransportType.text();
         if (logistics.compare(QLatin1String("EMS"), Qt::CaseInsensitive) == 0
             || logistics.compare(QStringLiteral("E邮宝"), Qt::CaseInsensitive) == 0)
             logistics = QStringLiteral("邮政EMS");
         else if (logistics.compare(QStringLiteral("顺风快递"), Qt::CaseInsensitive) == 0)
             logistics = QStringLiteral("顺丰速运");
         for (deals.First(); !deals.Eof(); deals.Next()) {
-            const QString deal = deals.GetFieldValue(QStringLiteral("bz_xsmx2")).toString().trimmed();
+            const QString dealCode = deal.BZ_XSMX2.trimmed();
             const QString call = QStringLiteral("charset=gbk;listItem=0;pureData=1;sellerUin=") + api.uin
-                                 + QStringLiteral(";dealCode=") + deal;
+                                 + QStringLiteral(";dealCode=") + dealCode;
             try {
                 const QJsonObject detail =
                     QJsonDocument::fromJson(api.Execute(base + QStringLiteral("/deal/getDealDetail.xhtml?charset=gbk"), call).toUtf8())
@@ -269,16 +269,15 @@ void TBillXS::QmBtnPPShipClick(QObject *)
                     == 0)
                     api.Execute(base + QStringLiteral("/deal/sellerConsignDealItem.xhtml?charset=gbk"),
                                 call + QStringLiteral(";logisticsName=") + logistics + QStringLiteral(";logisticsCode=")
-                                    + M.GetFieldValue(QStringLiteral("NoteCode")).toString() + QStringLiteral(";arriveDays=3"));
+                                    + Head.NoteCode.text() + QStringLiteral(";arriveDays=3"));
             } catch (const std::exception &) {
                 RaiseMsgFmt(QStringLiteral("@%s    %s#13%s#13#13%s"),
-                            {M.GetFieldValue(QStringLiteral("BillNo")).toString(), deal,
-                             deals.GetFieldValue(QStringLiteral("Hpbh")).toString(), api.Response});
+                            {Head.BillNo.text(), dealCode, deal.Hpbh.text(), api.Response});
             }
         }
         // 4.
         M.Edit();
-        M.FieldByName(QStringLiteral("BillState")).setValue(6);
+        Head.BillState.set(6);
         applyHeader(M);
     }
 }

@@ -11,7 +11,6 @@
 #include "components/buttons/QmBtn.h"
 #include "components/pickers/QmSelectBox.h"
 #include "components/pickers/SelectDataFr.h"
-#include "core/QmAccountOption.h"
 #include "core/QmApplicationFx.h"
 #include "core/QmDataSetFx.h"
 #include "core/QmMessages.h"
@@ -21,7 +20,6 @@
 #include "core/QmPubUtilsText.h"
 #include "core/QmVCLUtils.h"
 #include "core/SysCheckPassFr.h"
-#include "core/SysDataSets.h"
 #include "documents/WindowKit.h"
 #include "platform/ui/Exceptions.h"
 #include "platform/ui/FormBuilder.h"
@@ -110,7 +108,9 @@ const billlink::Link kSalesLink = {
         return q("S_SL") - q("S_THSL") - q("S_DepuFin");
     },
     [](const db::DataSet &row) {
-        return row.FieldByName(QStringLiteral("S_THSLUnit")).asFloat() >= row.FieldByName(QStringLiteral("S_SLUnit")).asFloat();
+        fields::Num returned{"S_THSLUnit"}, sold{"S_SLUnit"};
+        fields::bindAll(row, std::tie(returned, sold));
+        return returned.num() >= sold.num();
     },
     "JHUseNo",
     "BillXSOrderLinkThsl",
@@ -163,41 +163,37 @@ void TBillXSTH::SetupUi()
 
 void TBillXSTH::FormCreate(QObject *Sender)
 {
-    QmDeXsCashfs = GetOptionStr(QStringLiteral("DEXsCashfs"));
-    PiDeThType = GetOptionInt(QStringLiteral("DETHType"));
-    DeThUseLoad = GetOptionBool(QStringLiteral("DEThUseLoad"));
-    PiBillXsOrderLinkThsl = GetOptionBool(QStringLiteral("BillXSOrderLinkThsl"));
-    PiBillXSPriceByD_SJ1 = GetOptionBool(QStringLiteral("BillXSPriceByD_SJ1"));
-    BillXsNeedSaleType = GetOptionBool(QStringLiteral("BillXSNeedSaleType"));
+    QmDeXsCashfs = Session().OptionText(QStringLiteral("DEXsCashfs"));
+    PiDeThType = Session().OptionInt(QStringLiteral("DETHType"));
+    DeThUseLoad = Session().OptionBool(QStringLiteral("DEThUseLoad"));
+    PiBillXsOrderLinkThsl = Session().OptionBool(QStringLiteral("BillXSOrderLinkThsl"));
+    PiBillXSPriceByD_SJ1 = Session().OptionBool(QStringLiteral("BillXSPriceByD_SJ1"));
+    BillXsNeedSaleType = Session().OptionBool(QStringLiteral("BillXSNeedSaleType"));
     acBackDateLimit = QmApplication && QmApplication->CheckUserPower(Name(), QStringLiteral("acBackDateLimit"), false);
     m_refund->cashMethod = QmDeXsCashfs;
     AddKeptFields(*SqlMaster, "ItemType;PriceWarnLowest;PriceWarnCost;JFSUM;VIPType;J_VIPJE");
     AddKeptFields(*SqlDetail, "D_JH;D_SJDN;Cost_Price;StopZK");
     m_refund->OpenLists();
-    if (TDataSetQm *types = SysDataSet(QStringLiteral("SQLXSType"))) {
-        try {
-            types->Close();
-            types->Open();
-            DBComboBoxSaleType->LoadItemsFromDataSet(types, QStringLiteral("ItemBh"), QStringLiteral("ItemBh"));
-            DBComboBoxQySaleType->LoadItemsFromDataSet(types, QStringLiteral("ItemBh"), QStringLiteral("ItemBh"));
-            DBComboBoxQySaleType->setCurrentIndex(-1);
-        } catch (const std::exception &) {
-            // An account set without sale types leaves the combos empty.
-        }
+    // An account set without sale types leaves the combos empty.
+    if (SalesLists.RereadSaleTypes()) {
+        const QString code = SaleTypeRow(*SalesLists.SaleTypes).ItemBh.name();
+        DBComboBoxSaleType->LoadItemsFromDataSet(SalesLists.SaleTypes, code, code);
+        DBComboBoxQySaleType->LoadItemsFromDataSet(SalesLists.SaleTypes, code, code);
+        DBComboBoxQySaleType->setCurrentIndex(-1);
     }
-    const bool transport = GetOptionBool(QStringLiteral("QmBillUseTransport"));
+    const bool transport = Session().OptionBool(QStringLiteral("QmBillUseTransport"));
     for (QWidget *w : std::initializer_list<QWidget *>{QmLabelTransportType, DBComboBoxTransportType, QmLabelTransportItembh,
                                                        DBEditQmTransportItembh})
         w->setVisible(transport);
     if (transport)
         LoadTransportTypes(DBComboBoxTransportType, DBComboBoxQryTransportType);
-    if (QmApplication && QmApplication->PrHideXSAmount)
+    if (Session().App.PrHideXSAmount)
         DBEditJEHSSUM->hide();
-    KeepGoodsCategory(QmApplication && QmApplication->PIBillXSPayHPType);
+    KeepGoodsCategory(Session().App.PIBillXSPayHPType);
     TQmBillStock::FormCreate(Sender);
     Features().FCalcQtyMustPositive = true;
     ListHandlers(DBLookupComboboxQryYwbh);
-    if (QmApplication && QmApplication->PrHideCustomer) {
+    if (Session().App.PrHideCustomer) {
         for (TDBEditQm *e : {DBEditAddr, DBEditTel, DBEditFax, DBEditLxr, DBEditSJ})
             e->setDataField(QString());
         DBComboBoxAddrBh->hide();
@@ -206,50 +202,56 @@ void TBillXSTH::FormCreate(QObject *Sender)
 
 void TBillXSTH::FormShow(QObject *Sender)
 {
-    QmLabelzk->setVisible(QmApplication && QmApplication->PiBillXSDiscount);
+    QmLabelzk->setVisible(Session().App.PiBillXSDiscount);
     DBNUmberEditQmzk->setVisible(QmLabelzk->isVisibleTo(this));
     QmBtnLinkBill->setVisible(DeThUseLoad);
-    if (GetOptionInt(QStringLiteral("DeAccountType")) > 1)
+    if (Session().OptionInt(QStringLiteral("DeAccountType")) > 1)
         BillEvent->QmAllowDelMx = false;
     TQmBillStock::FormShow(Sender);
+}
+
+void TBillXSTH::SqlMasterAfterOpen(db::DataSet &DataSet)
+{
+    Head.Bind(*SqlMaster);
+    TQmBillStock::SqlMasterAfterOpen(DataSet);
+}
+
+void TBillXSTH::SqlDetailAfterOpen(db::DataSet &DataSet)
+{
+    Lines.Bind(*SqlDetail);
+    TQmBillStock::SqlDetailAfterOpen(DataSet);
 }
 
 void TBillXSTH::SqlMasterNewRecord(db::DataSet &DataSet)
 {
     TQmBillStock::SqlMasterNewRecord(DataSet);
     m_refund->NewHeader(PiDeThType);
-    if (TDataSetQm *types = SysDataSet(QStringLiteral("SQLXSType")); types && types->Active() && types->FindField(QStringLiteral("DefaID"))) {
-        const db::Variant def = types->Lookup(QStringLiteral("DefaID"), db::Variant(1), QStringLiteral("ItemBh"));
-        if (!def.isNull())
-            SqlMaster->FieldByName(QStringLiteral("SaleType")).setValue(def);
-    }
+    if (const QString def = SalesLists.DefaultSaleType(); !def.isEmpty())
+        Head.SaleType.set(def);
 }
 
 void TBillXSTH::SqlMasterFieldChange(db::Field &Sender)
 {
     TQmBillStock::SqlMasterFieldChange(Sender);
-    const QString name = Sender.fieldName();
-    if (name.compare(QLatin1String("NDate"), Qt::CaseInsensitive) == 0 && !Sender.isNull()) {
-        if (db::Field *inv = SqlMaster->FindField(QStringLiteral("NDateInv")))
-            inv->setValue(Sender.value());
-    } else if (name.compare(QLatin1String("SaleType"), Qt::CaseInsensitive) == 0) {
+    if (Head.NDate.is(Sender) && !Sender.isNull()) {
+        if (Head.NDateInv)
+            Head.NDateInv.setValue(Sender.value());
+    } else if (Head.SaleType.is(Sender)) {
         // The sale type's own discount becomes the bill's; an unknown type has none.
-        TDataSetQm *types = SysDataSet(QStringLiteral("SQLXSType"));
-        db::Field *zk = SqlMaster->FindField(QStringLiteral("ZK"));
-        if (!types || !types->Active() || !zk)
+        if (!SalesLists.SaleTypes || !SalesLists.SaleTypes->Active() || !Head.ZK)
             return;
-        if (!types->Locate(QStringLiteral("ItemBh"), Sender.value()))
-            zk->setValue(0);
-        else if (const double typeZk = types->GetFieldValue(QStringLiteral("ZK")).toDouble(); typeZk != 0)
-            zk->setValue(typeZk);
+        if (!SalesLists.FindSaleType(Sender.asString()))
+            Head.ZK.set(0);
+        else if (const double typeZk = SaleTypeRow(*SalesLists.SaleTypes).ZK.num(); typeZk != 0)
+            Head.ZK.set(typeZk);
     }
 }
 
 void TBillXSTH::SqlDetailNewRecord(db::DataSet &DataSet)
 {
     TQmBillStock::SqlDetailNewRecord(DataSet);
-    if (db::Field *f = SqlDetail->FindField(QStringLiteral("NoType")))
-        f->setValue(SqlMaster->GetFieldValue(QStringLiteral("NoType")));
+    if (Lines.NoType)
+        Lines.NoType.set(Head.NoType.integer());
     TakeHeaderDiscount();
 }
 
@@ -257,23 +259,21 @@ void TBillXSTH::SqlDetailAfterScroll(db::DataSet &DataSet)
 {
     TQmBillStock::SqlDetailAfterScroll(DataSet);
     if (SqlDetail->Active() && DBGridQm1)
-        LockLinkedLine(!SqlDetail->GetFieldValue(QStringLiteral("JHNO")).toString().isEmpty(), {"Scpc", "Scpc2", "SCDate", "BZDate"},
+        LockLinkedLine(!Lines.JHNO.isEmpty(), {"Scpc", "Scpc2", "SCDate", "BZDate"},
                        true);
 }
 
 void TBillXSTH::SqlDetailFieldChange(db::Field &Sender)
 {
     TQmBillStock::SqlDetailFieldChange(Sender);
-    db::Field *cost = SqlDetail->FindField(QStringLiteral("J_JECost"));
-    db::Field *margin = SqlDetail->FindField(QStringLiteral("J_JEML"));
+    db::Field *cost = Lines.J_JECost.field();
+    db::Field *margin = Lines.J_JEML.field();
     if (!cost || !margin || &Sender == cost || &Sender == margin)
         return;
-    const double c = RoundDec(SqlDetail->GetFieldValue(QStringLiteral("S_SL")).toDouble()
-                                  * SqlDetail->GetFieldValue(QStringLiteral("D_COST_PRICE")).toDouble(),
-                              2);
+    const double c = RoundDec(Lines.S_SL.num() * Lines.D_COST_PRICE.num(), 2);
     if (cost->asFloat() != c)
         cost->setValue(c);
-    const double m = RoundDec(SqlDetail->GetFieldValue(QStringLiteral("J_JEZK")).toDouble() - c, 2);
+    const double m = RoundDec(Lines.J_JEZK.num() - c, 2);
     if (margin->asFloat() != m)
         margin->setValue(m);
 }
@@ -286,7 +286,7 @@ QString TBillXSTH::QmSelectBoxMasterGetWhereEx(QObject *Sender)
 void TBillXSTH::BillEventBillCheckDetail(QObject *Sender)
 {
     TQmBillStock::BillEventBillCheckDetail(Sender);
-    if (SqlDetail->GetFieldValue(QStringLiteral("S_SL")).toDouble() < 0)
+    if (Lines.S_SL.num() < 0)
         RaiseMsgFmt(QStringLiteral("@%s数量只能是正数！"), {Caption()});
 }
 
@@ -304,7 +304,7 @@ void TBillXSTH::BillEventBillGetPrice(QObject *Sender)
     if (salesprice::LineKeepsPrice(*this))
         return;
     // 3. a. the goods' default discount, else their category's, else the user's
-    salesprice::TakeDefaultDiscount(*this, QmApplication ? QmApplication->RgDefaZk : 0);
+    salesprice::TakeDefaultDiscount(*this, Session().App.RgDefaZk);
     // b.
     TQmBillStock::BillEventBillGetPrice(Sender);
     // c. less than a whole pack sells at the goods' loose price
@@ -325,17 +325,19 @@ void TBillXSTH::DBLookupBoxFkfsChange(QObject *Sender)
 QString TBillXSTH::GetReturnLimitText(bool CountCurrent)
 {
     TDataSetQm limit(nullptr, QStringLiteral("ReturnLimit"));
-    OpenSQL(QStringLiteral("Execute QmGetXSBack ") + SQLQuote(SqlMaster->GetFieldValue(QStringLiteral("ItemBh")).toString()), &limit);
+    OpenSQL(QStringLiteral("Execute QmGetXSBack ") + SQLQuote(Head.ItemBh.text()), &limit);
     xsth::ReturnLimit l;
     if (!limit.IsEmpty()) {
-        const db::Variant back = limit.GetFieldValue(QStringLiteral("j_jeback"));
-        if (!back.isNull())
-            l.jeback = back.toDouble();
-        l.jeth = limit.GetFieldValue(QStringLiteral("j_jeth")).toDouble();
+        fields::Num allowed{"j_jeback"}, returned{"j_jeth"};
+        fields::bindAll(limit, std::tie(allowed, returned));
+        // A limit read as NULL is no limit.
+        if (!allowed.isNull())
+            l.jeback = allowed.num();
+        l.jeth = returned.num();
     }
     l.countCurrent = CountCurrent;
-    const db::Field *waster = SqlMaster->FindField(QStringLiteral("IsWaster"));
-    const db::Field *amount = SqlMaster->FindField(QStringLiteral("J_JEHSSUM"));
+    const db::Field *waster = Head.IsWaster.field();
+    const db::Field *amount = Head.J_JEHSSUM.field();
     l.isWaster = waster && waster->asBoolean();
     if (amount && !HeaderIsNewRow() && !amount->oldValue().isNull())
         l.savedJehssum = amount->oldValue().toDouble();
@@ -349,7 +351,7 @@ void TBillXSTH::QmBtnSaveClick(QObject *Sender)
     // 1.
     PostPendingEdits();
     // 2.
-    if (BillXsNeedSaleType && SqlMaster->GetFieldValue(QStringLiteral("SaleType")).toString().isEmpty())
+    if (BillXsNeedSaleType && Head.SaleType.isEmpty())
         RaiseMsgFmt(QStringLiteral("#QmApp_ValidEmpty"), {QmLabelSaleType->text()});
     // 3. asked whenever the customer has a limit
     if (const QString limit = GetReturnLimitText(true); !limit.isEmpty()
@@ -362,7 +364,7 @@ void TBillXSTH::QmBtnSaveClick(QObject *Sender)
     if (db::Field *inv = SqlMaster->FindField(QStringLiteral("NDateInv")); inv && (inv->isNull() || inv->value().toQDate().year() == 1900)) {
         if (SqlMaster->State() == db::DataSetState::Browse)
             SqlMaster->Edit();
-        inv->setValue(SqlMaster->GetFieldValue(QStringLiteral("NDate")));
+        inv->setValue(Head.NDate.value());
     }
     TQmBillStock::QmBtnSaveClick(Sender);
 }
@@ -379,15 +381,13 @@ void TBillXSTH::QmEventUpdateState(QObject *Sender)
     TQmBillStock::QmEventUpdateState(Sender);
     QmBtnLinkBill->setEnabled(!QmEvent->QmReadOnly);
     m_refund->ShowState(QmLabelStateEx, DBEditItembh, QmEvent->QmReadOnly, "JHNO");
-    customeraddr::Load(DBComboBoxAddrBh, *SqlMaster);
+    customeraddr::Load(DBComboBoxAddrBh, *SqlMaster, Session());
 }
 
 void TBillXSTH::QmEventReportLoadAfter(QObject *Sender)
 {
     TQmBillStock::QmEventReportLoadAfter(Sender);
-    const double jewf = SqlMaster->GetFieldValue(QStringLiteral("NoType")).toInt() > 0
-                            ? -SqlMaster->GetFieldValue(QStringLiteral("J_JEHSSUM")).toDouble()
-                            : 0.0;
+    const double jewf = Head.NoType.integer() > 0 ? -Head.J_JEHSSUM.num() : 0.0;
     SetPayLastVariables(Services().Report(), "GetXSPayLast", *SqlMaster, jewf);
 }
 
@@ -430,19 +430,24 @@ bool TBillXSTH::checkBackDate(const QString &code)
                            "LEFT JOIN Item_XSType ON XS.SaleType=Item_XSType.Itembh and Item_XSType.BackHint=1 \r\n"
                            "Where XS.Itembh =:P1 and XSMX.hpbh=:P2\r\n"
                            "Order by XS.NDate DESC, XS.Idencol"),
-            {SqlMaster->GetFieldValue(QStringLiteral("ItemBh")).toString(), code}, &last);
+            {Head.ItemBh.text(), code}, &last);
     // 3.
     QString text;
     int limit = 0;
     std::optional<QDate> sold;
     if (last.RecordCount() == 1) {
-        auto v = [&last](const char *name) { return last.GetFieldValue(QLatin1String(name)); };
-        text = GetLangTextFmt(QStringLiteral("BillXSTH_Hint02"), {v("BillNo").toString(), v("NDate").toString(), v("SaleType").toString(),
-                                                                  FloatToStr(v("S_SL").toDouble()), FloatToStr(v("D_DJTax").toDouble()),
-                                                                  FloatToStr(v("J_JEHS").toDouble())});
-        limit = xsth::BackDateLimitDays(QmApplication ? QmApplication->DeBackDateLimit : 0,
-                                        QmApplication ? QmApplication->DeBackDateLimitType : 0, v("BackDateLimit").toInt());
-        sold = v("NDate").toQDate();
+        // The header's and the line's columns of the sale, and the goods' limit.
+        billtables::XS sale;
+        sale.Bind(last);
+        billtables::XSMx line;
+        line.Bind(last);
+        fields::Int backDays{"BackDateLimit"};
+        backDays.bind(last);
+        text = GetLangTextFmt(QStringLiteral("BillXSTH_Hint02"),
+                              {sale.BillNo.text(), sale.NDate.value().toString(), sale.SaleType.text(), FloatToStr(line.S_SL.num()),
+                               FloatToStr(line.D_DJTax.num()), FloatToStr(line.J_JEHS.num())});
+        limit = xsth::BackDateLimitDays(Session().App.DeBackDateLimit, Session().App.DeBackDateLimitType, backDays.integer());
+        sold = sale.NDate.date();
     } else {
         title += u' ' + GetLangTextFmt(QStringLiteral("BillXSTH_Hint04"), {QString(), QString()});
     }
@@ -462,7 +467,7 @@ bool TBillXSTH::checkBackDate(const QString &code)
         return true;
     }
     // 7.
-    if (const QString sound = MyLocale.AppPath + QStringLiteral("EventHint3.wav"); QFileInfo::exists(sound))
+    if (const QString sound = Session().Locale.AppPath + QStringLiteral("EventHint3.wav"); QFileInfo::exists(sound))
         PlaySoundFile(sound);
     const QString all = title + QStringLiteral("\r\n") + text + QStringLiteral("\r\n") + warning;
     if (acBackDateLimit) {
@@ -487,9 +492,11 @@ void TBillXSTH::QmSelectBoxMasterSetTextAfter(db::Field *Sender, const QString &
         TDataSetQm sale(nullptr, QStringLiteral("LastSaleBill"));
         OpenSQL(QStringLiteral("Select BillNo,NDate,SaleType,j_jehssum From XS Where Billno =") + SQLQuote(lastSale), &sale);
         if (sale.RecordCount() == 1) {
-            hint += sale.GetFieldValue(QStringLiteral("BillNo")).toString() + u' ' + sale.GetFieldValue(QStringLiteral("NDate")).toString()
-                    + QStringLiteral("\r金额:") + sale.GetFieldValue(QStringLiteral("j_jehssum")).toString();
-            title = QStringLiteral("上次销售单:") + sale.GetFieldValue(QStringLiteral("SaleType")).toString();
+            billtables::XS bill;
+            bill.Bind(sale);
+            hint += bill.BillNo.text() + u' ' + bill.NDate.value().toString() + QStringLiteral("\r金额:")
+                    + (bill.J_JEHSSUM.isNull() ? db::Variant(0) : bill.J_JEHSSUM.value()).toString();
+            title = QStringLiteral("上次销售单:") + bill.SaleType.text();
         }
     }
     if (!hint.isEmpty())
@@ -500,11 +507,11 @@ void TBillXSTH::QmSelectBoxMasterSetTextAfter(db::Field *Sender, const QString &
         zk->setValue(defaZk);
     // 5. the customer's own address and contacts; the list of his others
     {
-        const auto reload = qScopeGuard([this] { customeraddr::Load(DBComboBoxAddrBh, *SqlMaster); });
+        const auto reload = qScopeGuard([this] { customeraddr::Load(DBComboBoxAddrBh, *SqlMaster, Session()); });
         const QSignalBlocker quiet(DBComboBoxAddrBh);
         TDataSetQm customer(nullptr, QStringLiteral("Customer"));
         OpenSQL(QStringLiteral("SELECT Address,Lxr,Tel,Fax,SJ From Khdan Where Itembh =:P1"), {Text}, &customer);
-        SqlMaster->FieldByName(QStringLiteral("AddrBh")).setValue(QString());
+        Head.addrBh.set(QString());
         for (const char *name : {"Address", "Lxr", "Tel", "Fax", "SJ"})
             if (db::Field *f = SqlMaster->FindField(QLatin1String(name)))
                 f->setValue(customer.IsEmpty() ? db::Variant(QString()) : customer.GetFieldValue(QLatin1String(name)));
@@ -541,13 +548,10 @@ QString TBillXSTH::SalesLinkCondition() const
     else if (Name().compare(QLatin1String("BillXSTH"), Qt::CaseInsensitive) == 0)
         delivery = QStringLiteral("BillXS");
     QString kind;
-    if (TDataSetQm *kinds = SysDataSet(QStringLiteral("SqlBillID")); kinds && kinds->Active() && !delivery.isEmpty()) {
-        const db::Variant id = kinds->Lookup(QStringLiteral("BillName"), db::Variant(delivery), QStringLiteral("BillNaID"));
-        if (!id.isNull())
-            kind = QStringLiteral("XS.BillNaID=") + QString::number(id.toInt()) + QStringLiteral(" and ");
-    }
+    if (const int id = SalesLists.BillKindOf(delivery); id >= 0)
+        kind = QStringLiteral("XS.BillNaID=") + QString::number(id) + QStringLiteral(" and ");
     return kind + QStringLiteral("XS.%1=%2 and (XSMX.S_SL-XSMX.S_THSL-XSMX.S_DepuFin>0)")
-                      .arg(QStringLiteral("ItemBh"), SQLQuote(SqlMaster->GetFieldValue(QStringLiteral("ItemBh")).toString()));
+                      .arg(QStringLiteral("ItemBh"), SQLQuote(Head.ItemBh.text()));
 }
 
 int TBillXSTH::LinkSalesLines(db::DataSet &rows, const std::vector<db::Bookmark> &chosen, bool noQuantity)
@@ -562,16 +566,16 @@ int TBillXSTH::LinkSalesLines(db::DataSet &rows, const std::vector<db::Bookmark>
                     h->setValue(r->value());
     }
     billlink::Link link = kSalesLink;
-    link.skip = [this](const db::DataSet &row) {
-        return billlink::AnyLineHolds(*SclDetail, "JHGuid", row.FieldByName(QStringLiteral("IdenGuid")).asString())
-               || kSalesLink.skip(row);
+    const billlink::SourceLine source(rows);
+    link.skip = [this, &source](const db::DataSet &row) {
+        return billlink::AnyLineHolds(*SclDetail, "JHGuid", source.IdenGuid.text()) || kSalesLink.skip(row);
     };
     return billlink::AppendLines(*this, rows, chosen, link, noQuantity);
 }
 
 void TBillXSTH::QmBtnLinkBillClick(QObject *Sender)
 {
-    if (SqlMaster->GetFieldValue(QStringLiteral("ItemBh")).toString().isEmpty()) {
+    if (Head.ItemBh.isEmpty()) {
         if (SqlMaster->State() == db::DataSetState::Browse)
             SqlMaster->Edit();
         RaiseMsg(QStringLiteral("#BillXSTH1"));

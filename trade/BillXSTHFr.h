@@ -1,6 +1,8 @@
 #pragma once
 
+#include "documents/BillTables.h"
 #include "documents/QmBillStockFr.h"
+#include "trade/SalesLists.h"
 
 #include <memory>
 
@@ -59,8 +61,17 @@ public:
     TQmSelectBox *QmSelectBoxTransport = nullptr;
     TQmSelectBox *QmSelectBoxQryTransport = nullptr;
 
+    // The account's sale types and bill kinds.
+    TSalesLists SalesLists = TSalesLists::OfSession();
+
+    // The sales return's tables, bound when their data sets open.
+    billtables::XSTH Head;
+    billtables::XSTHMx Lines;
+
     void FormCreate(QObject *Sender) override;
     void FormShow(QObject *Sender) override;
+    void SqlMasterAfterOpen(db::DataSet &DataSet) override;
+    void SqlDetailAfterOpen(db::DataSet &DataSet) override;
     void SqlMasterNewRecord(db::DataSet &DataSet) override;
     void SqlMasterFieldChange(db::Field &Sender) override;
     void SqlDetailNewRecord(db::DataSet &DataSet) override;

@@ -1,34 +1,53 @@
 #include "trade/CustomerAddresses.h"
 
 #include "components/edits/DBComboBoxQm.h"
-#include "core/QmApplicationFx.h"
+#include "core/QmSession.h"
 #include "core/QmDataSetFx.h"
 #include "core/QmPubUtilsText.h"
+#include "platform/db/FieldHandle.h"
 #include "trade/SalesTerms.h"
 
 #include <QSignalBlocker>
+#include <tuple>
 
 namespace customeraddr {
 
-void Load(TDBComboBoxQm *combo, const TDataSetQm &header)
+namespace {
+
+// The columns the sales families' headers and the customer's address rows
+// have alike: the address code, the customer, the address and its contacts.
+struct AddressColumns
 {
-    if (!combo || (QmApplication && QmApplication->PrHideCustomer) || !header.Active())
+    fields::Text AddrBh{"AddrBh"};
+    fields::Text ItemBh{"ItemBh"};
+    fields::Text Address{"Address"};
+
+    explicit AddressColumns(const db::DataSet &rows) { fields::bindAll(rows, std::tie(AddrBh, ItemBh, Address)); }
+};
+
+}  // namespace
+
+void Load(TDBComboBoxQm *combo, const TDataSetQm &header, const TQmSession &session)
+{
+    if (!combo || session.App.PrHideCustomer || !header.Active())
         return;
-    const QString chosen = header.IsEmpty() ? QString() : header.GetFieldValue(QStringLiteral("AddrBh")).toString();
+    const AddressColumns head(header);
+    const QString chosen = header.IsEmpty() ? QString() : head.AddrBh.text();
     const QSignalBlocker quiet(combo);
     combo->clear();
     combo->KeyItems.clear();
-    const QString customer = header.IsEmpty() ? QString() : header.GetFieldValue(QStringLiteral("ItemBh")).toString();
+    const QString customer = header.IsEmpty() ? QString() : head.ItemBh.text();
     if (customer.isEmpty())
         return;
     TDataSetQm rows(nullptr, QStringLiteral("KhdanAddr"));
     OpenSQL(QStringLiteral("Execute ") + QStringLiteral("GetKhdanAddr ") + SQLQuote(customer), {}, &rows);
-    const int codeSize = rows.FindField(QStringLiteral("AddrBh")) ? rows.FieldByName(QStringLiteral("AddrBh")).size() : 20;
-    const int addressSize = rows.FindField(QStringLiteral("Address")) ? rows.FieldByName(QStringLiteral("Address")).size() : 200;
+    const AddressColumns address(rows);
+    const int codeSize = address.AddrBh ? address.AddrBh->size() : 20;
+    const int addressSize = address.Address ? address.Address->size() : 200;
     for (rows.First(); !rows.Eof(); rows.Next()) {
-        const QString code = rows.GetFieldValue(QStringLiteral("AddrBh")).toString();
+        const QString code = address.AddrBh.text();
         combo->addItem(salesterms::PadFieldText(code, codeSize) + u' '
-                       + salesterms::PadFieldText(rows.GetFieldValue(QStringLiteral("Address")).toString(), addressSize));
+                       + salesterms::PadFieldText(address.Address.text(), addressSize));
         combo->KeyItems << code;
     }
     rows.Close();
@@ -39,12 +58,13 @@ void Take(TDBComboBoxQm *combo, TDataSetQm &header)
 {
     combo->setToolTip(combo->currentText().trimmed());
     const QString code = combo->Value();
-    if (code == header.GetFieldValue(QStringLiteral("AddrBh")).toString())
+    const AddressColumns head(header);
+    if (code == head.AddrBh.text())
         return;
     if (header.State() == db::DataSetState::Browse)
         header.Edit();
-    header.FieldByName(QStringLiteral("AddrBh")).setValue(code);
-    const QString customer = header.GetFieldValue(QStringLiteral("ItemBh")).toString();
+    head.AddrBh.set(code);
+    const QString customer = head.ItemBh.text();
     TDataSetQm row(nullptr, QStringLiteral("Address"));
     if (code.isEmpty())
         OpenSQL(QStringLiteral("SELECT Address,Lxr,Tel,Fax,SJ From Khdan Where Itembh =:P1"), {customer}, &row);

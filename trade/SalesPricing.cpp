@@ -6,6 +6,9 @@
 #include "core/QmPubUtils.h"
 #include "documents/QmBillBaseFx.h"
 #include "documents/QmBillEngine.h"
+#include "platform/db/FieldHandle.h"
+
+#include <tuple>
 
 namespace salesprice {
 
@@ -42,14 +45,20 @@ void FollowPriceLevel(TQmBillBase &bill)
 void TakeCustomerPriceLevel(TQmBillBase &bill)
 {
     TDataSetQm &M = *bill.SqlMaster;
-    db::Field *level = M.FindField(QStringLiteral("PriceTypeXS"));
-    const QString customer = M.GetFieldValue(QStringLiteral("ItemBh")).toString().trimmed();
+    // The sales families' headers name the customer and his level alike.
+    fields::Text customerCode{"ItemBh"};
+    fields::Int headerLevel{"PriceTypeXS"};
+    fields::bindAll(M, std::tie(customerCode, headerLevel));
+    db::Field *level = headerLevel.field();
+    const QString customer = customerCode.trimmed();
     if (!level || customer.isEmpty())
         return;
     TDataSetQm row(nullptr, QStringLiteral("CustomerPriceLevel"));
     if (OpenSQL(QStringLiteral("SELECT PriceTypeXS FROM KhdanEx WHERE ItemBh=:P1"), {customer}, &row) <= 0)
         return;
-    const db::Variant kind = row.FieldByName(QStringLiteral("PriceTypeXS")).value();
+    fields::Int customerLevel{"PriceTypeXS"};
+    customerLevel.bind(row);
+    const db::Variant kind = customerLevel.value();
     if (!(level->value() == kind)) {
         if (M.State() == db::DataSetState::Browse)
             M.Edit();
@@ -93,18 +102,20 @@ void TakeDefaultDiscount(TQmBillBase &bill, double userDiscount)
 void TakePackPrice(TQmBillBase &bill)
 {
     TDataSetQm &D = *bill.SqlDetail;
-    const QString pack = D.GetFieldValue(QStringLiteral("UnitPack")).toString();
-    if (!D.CalcUnitPack || pack.isEmpty()
-        || D.GetFieldValue(QStringLiteral("S_SLUnit")).toDouble() >= LastPackFactor(D.GetFieldValue(QStringLiteral("Ggxh")).toString()))
+    // The sales families' lines, with the goods' pack and model joined to them.
+    fields::Text pack{"UnitPack"}, model{"Ggxh"}, goods{"Hpbh"}, unit{"HpUnitName"};
+    fields::Num qty{"S_SLUnit"}, price{"D_DJ"};
+    fields::bindAll(D, std::tie(pack, model, goods, unit, qty, price));
+    if (!D.CalcUnitPack || pack.isEmpty() || qty.num() >= LastPackFactor(model.text()))
         return;
     TDataSetQm *rows = bill.Engine().CurrentGoods;
-    if (!rows || !rows->Active()
-        || !rows->Locate(QStringLiteral("Hpbh;UnitName"),
-                         {D.GetFieldValue(QStringLiteral("Hpbh")), D.GetFieldValue(QStringLiteral("HpUnitName"))}))
+    if (!rows || !rows->Active() || !rows->Locate(QStringLiteral("Hpbh;UnitName"), {goods.text(), unit.text()}))
         return;
-    const double loose = rows->GetFieldValue(QStringLiteral("D_SJ1")).toDouble();
+    fields::Num loosePrice{"D_SJ1"};
+    loosePrice.bind(*rows);
+    const double loose = loosePrice.num();
     if (loose > 0)
-        D.FieldByName(QStringLiteral("D_DJ")).setValue(loose);
+        price.set(loose);
 }
 
 bool LineKeepsPrice(const TQmBillBase &bill)

@@ -3,7 +3,6 @@
 // real larksrv with the demo firm.
 
 #include "SalesTestSupport.h"
-#include "support/SessionValues.h"
 
 #include "components/edits/DBComboBoxQm.h"
 #include "components/grid/DBGridQm.h"
@@ -258,7 +257,7 @@ TEST_F(SalesServer, ASavedBillPrintsAtOnceWhenTheOptionSaysSo)
     const QString pdf = dir.filePath(QStringLiteral("bill.pdf"));
     const QString receipt = dir.filePath(QStringLiteral("receipt.prn"));
     RawReceiptPrinter.Target = QStringLiteral("file:") + receipt;
-    larktest::ChangeSettings([](TQmAppSettings &a) { a.PiQmBillSaveAutoPrint = true; });
+    larktest::ChangeSettings([](TQmAppSettings &s) { s.PiQmBillSaveAutoPrint = true; });
     struct Row {
         const char *name;
         const char *directPrint;
@@ -276,7 +275,7 @@ TEST_F(SalesServer, ASavedBillPrintsAtOnceWhenTheOptionSaysSo)
         QFile::remove(pdf);
         QFile::remove(receipt);
         SetOption(QStringLiteral("QmBillXsDirectPrint"), QLatin1String(r.directPrint));
-        larktest::ChangeSettings([&](TQmAppSettings &a) { a.PiQmBillSaveAutoPrintAsk = r.ask; });
+        larktest::ChangeSettings([&r](TQmAppSettings &s) { s.PiQmBillSaveAutoPrintAsk = r.ask; });
         billtest::BoxAnswers boxes(r.answer);
         TBillXS *form = openDelivery();
         ASSERT_NE(form, nullptr);
@@ -306,8 +305,10 @@ TEST_F(SalesServer, ASavedBillPrintsAtOnceWhenTheOptionSaysSo)
         delete form;
     }
     SetOption(QStringLiteral("QmBillXsDirectPrint"), QString());
-    larktest::ChangeSettings([](TQmAppSettings &a) { a.PiQmBillSaveAutoPrint = false; });
-    larktest::ChangeSettings([](TQmAppSettings &a) { a.PiQmBillSaveAutoPrintAsk = false; });
+    larktest::ChangeSettings([](TQmAppSettings &s) {
+        s.PiQmBillSaveAutoPrint = false;
+        s.PiQmBillSaveAutoPrintAsk = false;
+    });
     RawReceiptPrinter.Target.clear();
     // The report object reads through this session: the next one makes its own.
     delete QmApplication->Services().Report();
@@ -360,10 +361,10 @@ TEST_F(SalesServer, ThePrintedDeliveryNamesItsSalesman)
     form->QmBtnSave->click();
     ASSERT_NE(form->SqlMaster->FieldByName(QStringLiteral("BillNo")).asString(), QStringLiteral("NEW"));
     EXPECT_EQ(form->SqlMaster->FieldByName(QStringLiteral("YwName")).asString(), QStringLiteral("李晓红"));
-    larktest::ChangeSettings([](TQmAppSettings &a) { a.PiQmBillF9Print = true; });
+    larktest::ChangeSettings([](TQmAppSettings &s) { s.PiQmBillF9Print = true; });
     QmApplication->Services().CreateReport(SysPublic)->RMReportQm1.PrintFileName = pdf;
     form->QmBtnPrintClick(nullptr);
-    larktest::ChangeSettings([](TQmAppSettings &a) { a.PiQmBillF9Print = false; });
+    larktest::ChangeSettings([](TQmAppSettings &s) { s.PiQmBillF9Print = false; });
     QProcess text;
     text.start(QStringLiteral("pdftotext"), {pdf, QStringLiteral("-")});
     ASSERT_TRUE(text.waitForFinished(20000));

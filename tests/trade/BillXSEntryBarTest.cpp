@@ -3,7 +3,6 @@
 // when the options say so.
 
 #include "SalesTestSupport.h"
-#include "support/SessionValues.h"
 
 using namespace salestest;
 
@@ -21,9 +20,9 @@ protected:
 
     static void setOptions(bool codes, bool barcodes)
     {
-        larktest::ChangeSettings([&](TQmAppSettings &a) {
-            a.PIBillXSHpbhKh = codes;
-            a.PIBillXSBarcodeKh = barcodes;
+        larktest::ChangeSettings([codes, barcodes](TQmAppSettings &s) {
+            s.PIBillXSHpbhKh = codes;
+            s.PIBillXSBarcodeKh = barcodes;
         });
     }
 

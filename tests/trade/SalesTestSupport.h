@@ -23,6 +23,7 @@
 #include "app/AppForms.h"
 #include "support/ClientSession.h"
 #include "support/ServerSuite.h"
+#include "support/SessionValues.h"
 #include "documents/BillCheckoutFr.h"
 #include "documents/QyStockWarnFr.h"
 #include "trade/BillXSFr.h"
@@ -52,6 +53,8 @@ protected:
         for (const char *name : {"SqlFkFs", "SqlAccountOption"})
             if (TDataSetQm *ds = SysDataSet(QLatin1String(name)); ds && !ds->Active())
                 ds->Open();
+        // The snapshot again, now with the account's options read.
+        QmApplication->RenewSession();
     }
 
     void TearDown() override
