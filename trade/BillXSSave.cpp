@@ -5,6 +5,7 @@
 
 #include "trade/BillXSFr.h"
 
+
 #include "components/edits/DBEditQm.h"
 #include "components/grid/DBGridQm.h"
 #include "components/buttons/QmBtn.h"
@@ -25,6 +26,7 @@
 
 #include <QDate>
 #include <QLabel>
+#include <QScopeGuard>
 #include <QScopedValueRollback>
 
 using fields::num;
@@ -289,7 +291,15 @@ void TBillXS::autoPrint()
         QmBillDirectPrint();
         return;
     }
-    const QScopedValueRollback<bool> direct(QmApplication->PiQmBillF9Print, true);
+    // The print button reads the direct-print setting from the session: a
+    // snapshot that has it on for this one print, then the one before.
+    const bool was = QmApplication->PiQmBillF9Print;
+    QmApplication->PiQmBillF9Print = true;
+    QmApplication->RenewSession();
+    const auto restore = qScopeGuard([was] {
+        QmApplication->PiQmBillF9Print = was;
+        QmApplication->RenewSession();
+    });
     QmBtnPrintClick(nullptr);
 }
 
