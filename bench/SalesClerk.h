@@ -35,6 +35,9 @@ inline TSysData *LoginSalesClerk(quint16 port)
         if (TDataSetQm *ds = SysDataSet(QLatin1String(name)); ds && !ds->Active())
             ds->Open();
     ExecSQL(QStringLiteral("UPDATE Khdan SET J_XYED = 0 WHERE ItemBh = 'K001'"));
+    // The windows read the working date and the default warehouse from the
+    // session, as after a login.
+    QmApplication->RenewSession();
     return session;
 }
 

@@ -5,6 +5,7 @@
 
 #include "trade/BillXSFr.h"
 
+
 #include "components/edits/DBEditQm.h"
 #include "components/grid/DBGridQm.h"
 #include "components/buttons/QmBtn.h"
@@ -23,6 +24,7 @@
 
 #include <QDate>
 #include <QLabel>
+#include <QScopeGuard>
 #include <QScopedValueRollback>
 
 using fields::num;
@@ -290,7 +292,15 @@ void TBillXS::autoPrint()
         QmBillDirectPrint();
         return;
     }
-    const QScopedValueRollback<bool> direct(QmApplication->PiQmBillF9Print, true);
+    // The print button reads the direct-print setting from the session: a
+    // snapshot that has it on for this one print, then the one before.
+    const bool was = QmApplication->PiQmBillF9Print;
+    QmApplication->PiQmBillF9Print = true;
+    QmApplication->RenewSession();
+    const auto restore = qScopeGuard([was] {
+        QmApplication->PiQmBillF9Print = was;
+        QmApplication->RenewSession();
+    });
     QmBtnPrintClick(nullptr);
 }
 

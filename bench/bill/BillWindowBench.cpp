@@ -217,6 +217,9 @@ BillWindowTimes MeasureBillWindow()
     for (const char *name : {"SqlColorGroupMx", "SqlSizeGroupMx"})
         if (TDataSetQm *ds = SysDataSet(QLatin1String(name)); ds && !ds->Active())
             ds->Open();
+    // The windows read the working date and the default warehouse from the
+    // session, as after a login.
+    QmApplication->RenewSession();
 
     const BigBill big = saveBigBill();
     r.error = big.error;

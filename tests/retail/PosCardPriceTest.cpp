@@ -175,7 +175,8 @@ TEST_F(PosCard, ASavedReceiptPrintsThroughItsTemplate)
 {
     const QString pdf = dir.filePath(QStringLiteral("receipt.pdf"));
     QmApplication->Services().CreateReport(SysPublic)->RMReportQm1.PrintFileName = pdf;
-    const bool f9 = std::exchange(QmApplication->PiQmBillF9Print, true);
+    const bool f9 = QmApplication->PiQmBillF9Print;
+    larktest::ChangeSettings([](TQmAppSettings &a) { a.PiQmBillF9Print = true; });
     const auto restore = qScopeGuard([f9] {
         larktest::ChangeSettings([&](TQmAppSettings &a) { a.PiQmBillF9Print = f9; });
         QmApplication->Services().CreateReport(SysPublic)->RMReportQm1.PrintFileName.clear();
