@@ -1,6 +1,5 @@
 #pragma once
 
-#include "documents/BillTables.h"
 #include "trade/BillPayFx.h"
 
 // "销售收款单": money received from a customer, settling the customer's
@@ -19,11 +18,7 @@ public:
     // The days within which the user may change a receipt (0: no limit).
     int BillXSPayEditDays = 0;
 
-    // The receipt's header, bound when its data set opens.
-    billtables::XSSK Head;
-
     void FormCreate(QObject *Sender) override;
-    void SqlMasterAfterOpen(db::DataSet &DataSet) override;
     QString QmSelectBoxMasterGetWhereEx(QObject *Sender) override;
     QString QmQueryExpGetWhereEx(QObject *Sender) override;
     void QmEventCheckReadOnly(QObject *Sender, bool &vReadOnly) override;

@@ -310,8 +310,10 @@ TEST_F(PurchaseServer, GoodsSoldTooLongAgoComeBackOnlyWithTheRight)
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
-        QmApplication->DeBackDateLimit = c.limit;
-        QmApplication->DeBackDateLimitType = 0;
+        larktest::ChangeSettings([&c](TQmAppSettings &s) {
+            s.DeBackDateLimit = c.limit;
+            s.DeBackDateLimitType = 0;
+        });
         form->acBackDateLimit = c.right;
         boxes.texts.clear();
         if (!c.right && c.limit < age)
