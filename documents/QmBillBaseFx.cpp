@@ -10,6 +10,7 @@
 #include "core/QmModulePower.h"
 #include "core/QmPubUtils.h"
 #include "core/QmPubUtilsText.h"
+#include "core/QmUserPowers.h"
 #include "core/SysDataSets.h"
 #include "documents/QmBillPower.h"
 #include "documents/QmBillTotals.h"
@@ -413,15 +414,14 @@ void TQmBillBase::QmBillLoadPower()
     if (Session().IsGuest() || !QmApplication)
         return;
     // Without a server connection there are no rights rows to read.
-    if (!DefaultRemoteServer || !SQLDataSets[1])
+    if (!DefaultRemoteServer)
         return;
     QString module = Name();
     if (module.compare(QLatin1String("BillXSAdv1"), Qt::CaseInsensitive) == 0)
         module = QStringLiteral("billxs");
-    QmApplication->CheckUserPower(module, QString());
-    db::ClientDataSet &rows = *SQLDataSets[1];
+    TDataSetQm rows(nullptr, QStringLiteral("SQLRights"));
+    ReadUserPowers(module, QString(), rows);
     BillPowerFromRows(*FPower, rows, Session().App.RgCkType);
-    rows.Close();
 }
 
 void TQmBillBase::SqlMasterAfterOpen(db::DataSet &)

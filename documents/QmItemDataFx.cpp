@@ -5,6 +5,7 @@
 #include "components/grid/DBGridEx.h"
 #include "components/grid/DBGridQm.h"
 #include "components/buttons/QmBtn.h"
+#include "core/QmUserPowers.h"
 #include "documents/WindowKit.h"
 #include "documents/MasterDataWidgets.h"
 #include "components/views/QmImageViewFramFr.h"
@@ -186,8 +187,8 @@ void TQmItemData::setCaptionFromDictionary()
 
 void TQmItemData::loadRights()
 {
-    QmApplication->CheckUserPower(Name(), QString(), false);
-    db::DataSet &rows = *SQLDataSets[1];
+    TDataSetQm rows(nullptr, QStringLiteral("SQLRights"));
+    ReadUserPowers(Name(), QString(), rows);
     TQmModulePower &p = *FPower;
     if (rows.IsEmpty()) {
         p.acNew = p.acEdit = p.acDel = p.acPrint = p.acEditRpt = true;

@@ -1,0 +1,14 @@
+#pragma once
+// The rights rows of a module for a user, read into a data set of the
+// caller's: one row per right (PowerID, IsChecked). A module without rows is
+// the manager's, who holds every right.
+
+#include <QString>
+
+namespace db {
+class DataSet;
+}
+
+// PowerType empty reads every right of the module; UserID empty is the
+// logged-in user. The number of rows.
+int ReadUserPowers(const QString &PowerName, const QString &PowerType, db::DataSet &Rows, const QString &UserID = {});
