@@ -10,6 +10,7 @@
 #include "components/pickers/SelectFormFr.h"
 #include "core/SysPublicReport.h"
 #include "platform/db/FieldValues.h"
+#include "support/SessionValues.h"
 
 #include <QProcess>
 #include <QRegularExpression>
@@ -174,9 +175,10 @@ TEST_F(PosCard, ASavedReceiptPrintsThroughItsTemplate)
 {
     const QString pdf = dir.filePath(QStringLiteral("receipt.pdf"));
     QmApplication->Services().CreateReport(SysPublic)->RMReportQm1.PrintFileName = pdf;
-    const bool f9 = std::exchange(QmApplication->PiQmBillF9Print, true);
+    const bool f9 = QmApplication->PiQmBillF9Print;
+    larktest::ChangeSettings([](TQmAppSettings &s) { s.PiQmBillF9Print = true; });
     const auto restore = qScopeGuard([f9] {
-        QmApplication->PiQmBillF9Print = f9;
+        larktest::ChangeSettings([f9](TQmAppSettings &s) { s.PiQmBillF9Print = f9; });
         QmApplication->Services().CreateReport(SysPublic)->RMReportQm1.PrintFileName.clear();
     });
     ASSERT_NE(open(), nullptr);
