@@ -312,8 +312,13 @@ int ReadUserPowers(const QString &PowerName, const QString &PowerType, db::DataS
 bool TQmApplication::CheckUserPower(const QString &PowerName, const QString &PowerType, bool AutoShowErr,
                                     const QString &SUserID)
 {
+    return UserHasPower(PowerName, PowerType, AutoShowErr, SUserID);
+}
+
+bool UserHasPower(const QString &PowerName, const QString &PowerType, bool AutoShowErr, const QString &UserID)
+{
     TDataSetQm ds(nullptr, QStringLiteral("SQLUserPowers"));
-    ReadUserPowers(PowerName, PowerType, ds, SUserID);
+    ReadUserPowers(PowerName, PowerType, ds, UserID);
     bool result = false;
     if (!ds.IsEmpty()) {
         ds.First();

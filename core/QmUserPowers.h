@@ -12,3 +12,7 @@ class DataSet;
 // PowerType empty reads every right of the module; UserID empty is the
 // logged-in user. The number of rows.
 int ReadUserPowers(const QString &PowerName, const QString &PowerType, db::DataSet &Rows, const QString &UserID = {});
+
+// Whether the user (the logged-in one when UserID is empty) holds the right
+// PowerType of the module; AutoShowErr tells him when he does not.
+bool UserHasPower(const QString &PowerName, const QString &PowerType, bool AutoShowErr = false, const QString &UserID = {});

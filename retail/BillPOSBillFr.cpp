@@ -195,8 +195,12 @@ void TBillPosBill::SqlDetailNewRecord(db::DataSet &DataSet)
     Lines.Ywbh.set(seller);
     if (db::Field *name = LineSellerName.field()) {
         TDataSetQm *staff = SysDataSet(QStringLiteral("SqlSales"));
-        const bool found = !seller.isEmpty() && staff && staff->Active() && staff->Locate(QStringLiteral("Rybh"), db::Variant(seller));
-        name->setValue(found ? staff->GetFieldValue(QStringLiteral("Rymc")) : db::Variant());
+        retailtables::Staff person;
+        if (staff)
+            person.Bind(*staff);
+        const bool found =
+            !seller.isEmpty() && staff && staff->Active() && staff->Locate(QString(person.Rybh.name()), db::Variant(seller));
+        name->setValue(found ? retailtables::orZero(person.Rymc) : db::Variant());
     }
 }
 
@@ -208,10 +212,12 @@ void TBillPosBill::DBGridQm1QmSetColumnEvent(QObject *Sender)
     TDataSetQm *staff = SysDataSet(QStringLiteral("SqlSales"));
     if (!c || !staff || !staff->Active())
         return;
+    retailtables::Staff person;
+    person.Bind(*staff);
     c->pickList.clear();
-    for (const db::Variant &v : staff->GetFieldValues(QStringLiteral("Rybh")))
-        if (staff->Locate(QStringLiteral("Rybh"), v))
-            c->pickList << v.toString().trimmed() + u' ' + staff->GetFieldValue(QStringLiteral("Rymc")).toString().trimmed();
+    for (const db::Variant &v : staff->GetFieldValues(QString(person.Rybh.name())))
+        if (staff->Locate(QString(person.Rybh.name()), v))
+            c->pickList << v.toString().trimmed() + u' ' + retailtables::orZero(person.Rymc).toString().trimmed();
 }
 
 // The promotion of the hour first; a promoted or special line keeps its price.

@@ -187,9 +187,12 @@ void TBillPosPromotion::SwitchWarehouseFocus()
 void TBillPosPromotion::QmSelectBoxDetailCkbhSetTextAfter(db::Field &Sender)
 {
     TDataSetQm *shops = SysDataSet(QStringLiteral("SqlCkType"));
-    const bool found = shops && shops->Active() && shops->Locate(QStringLiteral("Key_"), Sender.value());
+    retailtables::Shop shop;
+    if (shops)
+        shop.Bind(*shops);
+    const bool found = shops && shops->Active() && shops->Locate(QString(shop.Key_.name()), Sender.value());
     if (db::Field *name = Shops.Ckmc.field())
-        name->setValue(found ? shops->GetFieldValue(QStringLiteral("Text")) : db::Variant());
+        name->setValue(found ? retailtables::orZero(shop.Text) : db::Variant());
 }
 
 void TBillPosPromotion::QmBtnDeleCkClick(QObject *)
@@ -211,9 +214,11 @@ void TBillPosPromotion::SQLCkbhAfterOpen(db::DataSet &)
         if (TDataSetQm *shops = SysDataSet(QStringLiteral("SqlCkType")); shops && shops->Active()) {
             c->keyList.clear();
             c->pickList.clear();
+            retailtables::Shop shop;
+            shop.Bind(*shops);
             for (shops->First(); !shops->Eof(); shops->Next()) {
-                c->keyList << trimmed(shops, "Key_");
-                c->pickList << trimmed(shops, "Key_") + u' ' + trimmed(shops, "Text");
+                c->keyList << trimmed(shop.Key_);
+                c->pickList << trimmed(shop.Key_) + u' ' + trimmed(shop.Text);
             }
         }
 }

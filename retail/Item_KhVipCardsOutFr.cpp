@@ -16,6 +16,7 @@
 #include "core/QmPubUtilsText.h"
 #include "core/QmSMSApi.h"
 #include "core/QmSession.h"
+#include "core/QmUserPowers.h"
 #include "core/QmVCLUtils.h"
 #include "core/SysPublicFx.h"
 #include "core/SysPublicReport.h"
@@ -189,7 +190,7 @@ void TItem_KhVipCardsOut::FormCreate(QObject *Sender)
     // 1
     SQLAccount->Open();
     const auto right = [](const char *power) {
-        return QmApplication && QmApplication->CheckUserPower(QLatin1String(kModule), QLatin1String(power));
+        return UserHasPower(QLatin1String(kModule), QLatin1String(power));
     };
     acVIPAdd = right("acVIPAdd");
     acVIPOut = right("acVIPOut");
@@ -653,15 +654,15 @@ void ShowKhVipCardsOut()
 
 void ShowKhVipRefill()
 {
-    if (!QmApplication->CheckUserPower(QLatin1String(kModule), QStringLiteral("acVIPRefill"), true))
+    if (!UserHasPower(QLatin1String(kModule), QStringLiteral("acVIPRefill"), true))
         return;
     showMode(TItem_KhVipCardsOut::Refill);
 }
 
 void ShowKhVipJFAdj()
 {
-    if (!QmApplication->CheckUserPower(QLatin1String(kModule), QStringLiteral("acVIPJFAdd"))
-        && !QmApplication->CheckUserPower(QLatin1String(kModule), QStringLiteral("acVIPJFDec"), true))
+    if (!UserHasPower(QLatin1String(kModule), QStringLiteral("acVIPJFAdd"))
+        && !UserHasPower(QLatin1String(kModule), QStringLiteral("acVIPJFDec"), true))
         return;
     showMode(TItem_KhVipCardsOut::Points);
 }

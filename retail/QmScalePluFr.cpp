@@ -128,8 +128,11 @@ void TQmScalePlu::FormCreate(QObject *Sender)
 void TQmScalePlu::showShop()
 {
     TDataSetQm *shops = SysDataSet(QStringLiteral("SqlCkType"));
-    const bool found = shops && shops->Active() && shops->Locate(QStringLiteral("Key_"), db::Variant(SCurrenCkbh));
-    DBEditCkbh->setText(found ? trimmed(shops, "Text") : SCurrenCkbh);
+    retailtables::Shop shop;
+    if (shops)
+        shop.Bind(*shops);
+    const bool found = shops && shops->Active() && shops->Locate(QString(shop.Key_.name()), db::Variant(SCurrenCkbh));
+    DBEditCkbh->setText(found ? trimmed(shop.Text) : SCurrenCkbh);
 }
 
 QString TQmScalePlu::QmQueryExpGetWhereEx(QObject *Sender)

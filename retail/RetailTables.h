@@ -242,4 +242,24 @@ struct Printer
     void Bind(const db::DataSet &ds) { fields::bindAll(ds, all()); }
 };
 
+// The shared list of staff (SqlSales): a salesperson's code and name.
+struct Staff
+{
+    fields::Text Rybh{"Rybh"};
+    fields::Text Rymc{"Rymc"};
+
+    auto all() { return std::tie(Rybh, Rymc); }
+    void Bind(const db::DataSet &ds) { fields::bindAll(ds, all()); }
+};
+
+// The shared list of warehouses and shops (SqlCkType): a code and its name.
+struct Shop
+{
+    fields::Text Key_{"Key_"};
+    fields::Text Text{"Text"};
+
+    auto all() { return std::tie(Key_, Text); }
+    void Bind(const db::DataSet &ds) { fields::bindAll(ds, all()); }
+};
+
 }  // namespace retailtables

@@ -23,6 +23,16 @@ class RetailColumns : public RetailSuite
 {
 };
 
+// The names of the table's handles that find no column in the data set.
+template<class Table> std::function<QStringList(const db::DataSet &)> missingOf()
+{
+    return [](const db::DataSet &ds) {
+        Table table;
+        table.Bind(ds);
+        return fields::missing(table.all());
+    };
+}
+
 // The queries the retail code opens into data sets of its own.
 TEST_F(RetailColumns, EveryHandleOfARetailQueryFindsItsColumn)
 {
@@ -30,12 +40,6 @@ TEST_F(RetailColumns, EveryHandleOfARetailQueryFindsItsColumn)
         const char *what;
         const char *sql;
         std::function<QStringList(const db::DataSet &)> missing;
-    };
-    auto of = [](auto table) {
-        return [table](const db::DataSet &ds) mutable {
-            table.Bind(ds);
-            return fields::missing(table.all());
-        };
     };
     const Case cases[] = {
         {"member with his shop's name", "SELECT KHVIPEx.*,CkType.Text as Ckmc From KHVIPEx LEFT JOIN CkType ON KHVipEx.Ckbh= CkType.Key_",
@@ -46,13 +50,13 @@ TEST_F(RetailColumns, EveryHandleOfARetailQueryFindsItsColumn)
              shop.bind(ds);
              return fields::missing(m.all()) + fields::missing(std::tie(shop));
          }},
-        {"card type", "Select *  From KhVipCardType Where StopUse=0", of(retailtables::CardType{})},
-        {"top-up row", "SELECT * FROM KHVIPSave Where 1=2", of(retailtables::CardSave{})},
-        {"goods unit", "SELECT Hpbh, Hpmc, Ggxh, HpUnit, UnitName, D_SJ0 From HpdanEx", of(retailtables::GoodsUnit{})},
-        {"register", "Select * FROM PosPC", of(retailtables::Till{})},
-        {"printer", "Select * FROM QmPrinter", of(retailtables::Printer{})},
-        {"message rule", "Select * FROM QmSMSTmp", of(retailtables::MessageRule{})},
-        {"customer visit", "Select * FROM KhdanCare", of(retailtables::CustomerVisit{})},
+        {"card type", "Select *  From KhVipCardType Where StopUse=0", missingOf<retailtables::CardType>()},
+        {"top-up row", "SELECT * FROM KHVIPSave Where 1=2", missingOf<retailtables::CardSave>()},
+        {"goods unit", "SELECT Hpbh, Hpmc, Ggxh, HpUnit, UnitName, D_SJ0 From HpdanEx", missingOf<retailtables::GoodsUnit>()},
+        {"register", "Select * FROM PosPC", missingOf<retailtables::Till>()},
+        {"printer", "Select * FROM QmPrinter", missingOf<retailtables::Printer>()},
+        {"message rule", "Select * FROM QmSMSTmp", missingOf<retailtables::MessageRule>()},
+        {"customer visit", "Select * FROM KhdanCare", missingOf<retailtables::CustomerVisit>()},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.what);
@@ -60,6 +64,24 @@ TEST_F(RetailColumns, EveryHandleOfARetailQueryFindsItsColumn)
         OpenSQL(QString::fromUtf8(c.sql), &ds);
         ASSERT_TRUE(ds.Active());
         EXPECT_EQ(c.missing(ds), QStringList());
+    }
+}
+
+// The shared lists the till, the promotion and the scale list read names
+// from.
+TEST_F(RetailColumns, EveryHandleOfASharedListFindsItsColumn)
+{
+    const std::pair<const char *, std::function<QStringList(const db::DataSet &)>> lists[] = {
+        {"SqlSales", missingOf<retailtables::Staff>()},
+        {"SqlCkType", missingOf<retailtables::Shop>()},
+    };
+    for (const auto &[name, missing] : lists) {
+        SCOPED_TRACE(name);
+        TDataSetQm *list = SysDataSet(QLatin1String(name));
+        ASSERT_NE(list, nullptr);
+        if (!list->Active())
+            list->Open();
+        EXPECT_EQ(missing(*list), QStringList());
     }
 }
 
