@@ -5,6 +5,7 @@
 #include "core/QmMessages.h"
 #include "core/QmPubUtils.h"
 #include "core/QmPubUtilsText.h"
+#include "core/QmUserPowers.h"
 #include "core/QmVCLUtils.h"
 #include "core/SysDataFx.h"
 #include "platform/db/ClientDataSet.h"
@@ -185,7 +186,7 @@ TQmForm *TQmApplication::OpenForm(const TFormClass &FFormClass, const QString &S
         if (PendingFormCaption.isEmpty()
             && FFormClass.ClassName.compare(QLatin1Char('T') + formName, Qt::CaseInsensitive) != 0) {
             const QString column = MyLocale.Chinese ? QString() : QStringLiteral("Text") + QString::number(MyLocale.LangID);
-            db::ClientDataSet &ds = *SQLDataSets[1];
+            TDataSetQm ds(nullptr, QStringLiteral("SQLModuleCaption"));
             OpenSQL(QStringLiteral("SELECT Text ") + (column.isEmpty() ? QString() : QLatin1Char(',') + column)
                         + QStringLiteral(" FROM QmModule Where '-' + Key_ like :P1"),
                     {CheckUserPowerPattern(formName)}, &ds);
@@ -302,12 +303,28 @@ QString CheckUserPowerSQL(const QString &PowerType, const QString &AccountVersio
     return sql;
 }
 
+int ReadUserPowers(const TLocaleBase &Locale, const QString &PowerName, const QString &PowerType, db::DataSet &Rows,
+                   const QString &UserID)
+{
+    const QString sql = CheckUserPowerSQL(PowerType, Locale.AccountVersion, Locale.AccountDataBase, Locale.isOnline);
+    return OpenSQL(sql, {UserID.isEmpty() ? Locale.LoginUserID : UserID, CheckUserPowerPattern(PowerName)}, &Rows);
+}
+
+int ReadUserPowers(const QString &PowerName, const QString &PowerType, db::DataSet &Rows, const QString &UserID)
+{
+    return ReadUserPowers(MyLocale, PowerName, PowerType, Rows, UserID);
+}
+
 bool TQmApplication::CheckUserPower(const QString &PowerName, const QString &PowerType, bool AutoShowErr,
                                     const QString &SUserID)
 {
-    const QString sql = CheckUserPowerSQL(PowerType, MyLocale.AccountVersion, MyLocale.AccountDataBase, MyLocale.isOnline);
-    db::ClientDataSet &ds = *SQLDataSets[1];
-    OpenSQL(sql, {SUserID.isEmpty() ? MyLocale.LoginUserID : SUserID, CheckUserPowerPattern(PowerName)}, &ds);
+    return UserHasPower(PowerName, PowerType, AutoShowErr, SUserID);
+}
+
+bool UserHasPower(const QString &PowerName, const QString &PowerType, bool AutoShowErr, const QString &UserID)
+{
+    TDataSetQm ds(nullptr, QStringLiteral("SQLUserPowers"));
+    ReadUserPowers(PowerName, PowerType, ds, UserID);
     bool result = false;
     if (!ds.IsEmpty()) {
         ds.First();
@@ -337,7 +354,7 @@ QDateTime TQmApplication::GetServerTime(bool vIsTime)
 
 void TQmApplication::GetScaleOption()
 {
-    db::ClientDataSet &ds = *SQLDataSets[0];
+    TDataSetQm ds(nullptr, QStringLiteral("SQLScaleOption"));
     const int count = OpenSQL(QStringLiteral("SELECT IsUseBalance, BalanceLeft2, BalanceBarcodeLength, BalanceFType FROM "
                                              "POSPC WHERE PSNAME =:P1"),
                               {QStringLiteral("ALLMACHINESET")}, &ds);

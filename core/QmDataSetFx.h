@@ -211,7 +211,8 @@ extern TRODataSnapConnection *DefaultRemoteServer;
 extern QString DefaultProviderName;
 extern TDataSetQm *SQLStruField;
 extern TDataSetQm *SQLStruFilter;
-// Scratch datasets: OpenSQL uses 0, ExecSQL 4, GetSQLValue 8.
+// Scratch datasets: OpenSQL parks its result in 0 when the caller gives it
+// no data set of its own.
 extern std::array<TDataSetQm *, 9> SQLDataSets;
 extern TDataSetQm *GlobalSQLHP;
 extern TDataSetQm *GlobalSqlSelect;

@@ -277,8 +277,11 @@ int OpenSQLFmt(const QString &SQL, const TVarArray &FormatArgs, db::DataSet *Dat
 
 void ExecSQL(const QString &SQL, const TVarArray &Params, const TVarArray &FormatArgs, TDataSetQm *DataSet)
 {
+    // A statement returns no rows: without a data set of the caller's it
+    // runs on one of its own.
+    TDataSetQm own(nullptr, QStringLiteral("SQLExec"));
     if (!DataSet)
-        DataSet = SQLDataSets[4];
+        DataSet = &own;
     bindDefaults(*DataSet);
     DataSet->SetCommandText(QString());
     DataSet->SetCommandText(FormatArgs.empty() ? SQL : qmdata::Format(SQL, FormatArgs));
@@ -300,12 +303,12 @@ void ExecSQL(const QString &SQL)
 
 Variant GetSQLValue(const QString &SQL, const TVarArray &Params, const TVarArray &FormatArgs, const QString &FieldName)
 {
-    TDataSetQm *ds = SQLDataSets[8];
-    if (OpenSQL(SQL, Params, FormatArgs, ds) == 0)
+    TDataSetQm value(nullptr, QStringLiteral("SQLValue"));
+    if (OpenSQL(SQL, Params, FormatArgs, &value) == 0)
         return QString();
-    if (ds->FieldCount() == 0)
+    if (value.FieldCount() == 0)
         return QString();
-    return ds->GetFieldValue(FieldName.isEmpty() ? ds->fieldAt(0).fieldName() : FieldName);
+    return value.GetFieldValue(FieldName.isEmpty() ? value.fieldAt(0).fieldName() : FieldName);
 }
 
 Variant GetSQLValue(const QString &SQL, const TVarArray &Params, const QString &FieldName)

@@ -135,11 +135,11 @@ void FieldLinkValue(db::Field &FKeyField, const QString &SLinkTable, const QStri
     auto *ds = dynamic_cast<TDataSetQm *>(&FKeyField.dataSet());
     if (!ds)
         return;
-    TDataSetQm *link = SQLDataSets[3];
+    TDataSetQm link(nullptr, QStringLiteral("SQLFieldLink"));
     OpenSQL(QStringLiteral("Select * From %1 Where %2 = %3")
                 .arg(SLinkTable, linkKeyColumn(SLinkTable), SQLQuote(FKeyField.asString())),
-            link);
-    FieldLinkValue(*ds, FKeyField.fieldName(), SFieldList, link, QString());
+            &link);
+    FieldLinkValue(*ds, FKeyField.fieldName(), SFieldList, &link, QString());
 }
 
 void FieldReplValue(TDataSetQm &DataSet, const QString &FieldName, const db::Variant &FieldValue,

@@ -30,7 +30,7 @@ QString localPathOf(const QString &relativePath)
 
 std::optional<QByteArray> fileOfRow(const QString &sql, const TVarArray &params, const QString &defaultFolder)
 {
-    TDataSetQm &ds = *SQLDataSets[4];
+    TDataSetQm ds(nullptr, QStringLiteral("SQLServerFile"));
     if (OpenSQL(sql, params, &ds) != 1)
         return std::nullopt;
     ds.First();

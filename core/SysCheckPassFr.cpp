@@ -90,7 +90,7 @@ bool TSysCheckPassBox::PasswordMatches(const QString &UserID, const QString &Pas
 {
     if (UserID.isEmpty())
         return false;
-    TDataSetQm &ds = *SQLDataSets[0];
+    TDataSetQm ds(nullptr, QStringLiteral("SQLCheckPassword"));
     if (OpenSQL(QStringLiteral("Execute lark_CheckPassword :P1, :P2"), TVarArray{UserID, Password}, &ds) != 1)
         return false;
     ds.First();

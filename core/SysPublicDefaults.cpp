@@ -7,6 +7,7 @@
 #include "core/QmMessages.h"
 #include "core/QmPubUtils.h"
 #include "core/QmPubUtilsText.h"
+#include "core/QmUserPowers.h"
 #include "core/SysDataFx.h"
 #include "core/QmSPayApi.h"
 #include "core/SysPublicSupport.h"
@@ -200,11 +201,12 @@ void TSysPublic::QmOpenDefaultData()
     InitDBComboBoxJHType();
     InitDBComboBoxXSType();
 
-    if (OpenSQL(QStringLiteral("Select CorpName,MainTitle from QmAccountinfo")) > 0) {
-        const QString title = SQLDataSets[0]->GetFieldValue(QStringLiteral("MainTitle")).toString();
+    if (TDataSetQm info(nullptr, QStringLiteral("SQLAccountInfo"));
+        OpenSQL(QStringLiteral("Select CorpName,MainTitle from QmAccountinfo"), &info) > 0) {
+        const QString title = info.GetFieldValue(QStringLiteral("MainTitle")).toString();
         if (!title.isEmpty())
             MyLocale.AppTitle = title;
-        MyLocale.AccountCorpName = SQLDataSets[0]->GetFieldValue(QStringLiteral("CorpName")).toString();
+        MyLocale.AccountCorpName = info.GetFieldValue(QStringLiteral("CorpName")).toString();
     }
 
     if (MyLocale.isOnline) {
@@ -238,8 +240,8 @@ void TSysPublic::QmOpenDefaultData()
         app.*r.field = r.negated ? !granted : granted;
     }
 
-    app.CheckUserPower(QStringLiteral("QmHidePrice"), QString(), false);
-    db::DataSet &powers = *SQLDataSets[1];
+    TDataSetQm powers(nullptr, QStringLiteral("SQLPriceRights"));
+    ReadUserPowers(QStringLiteral("QmHidePrice"), QString(), powers);
     if (powers.Active() && powers.FindField(QStringLiteral("PowerID")))
         for (const PriceFlag &p : kPriceFlags)
             if (powers.Locate(QStringLiteral("PowerID"), db::Variant(str(p.powerId)), {true, false}))
@@ -293,17 +295,17 @@ void TSysPublic::QmGetItemDefaultOption()
     // The default warehouse: the user's first restricted one when the account
     // knows it, else the account's default.
     app.QmDeCkbh = app.RgCkbh1.isEmpty() ? app.QmDeCkbh : GetListItem(app.RgCkbh1, 0);
+    TDataSetQm ck(nullptr, QStringLiteral("SQLDefaultWarehouse"));
     OpenSQL(QStringLiteral("SELECT  Key_, DefaID, DefaPOSID FROM CkType Where Key_=:P1 OR (CkType=0 and (DefaID<>0 or "
                            "DefaPosId<>0))"),
-            {db::Variant(app.QmDeCkbh)});
-    db::DataSet &ck = *SQLDataSets[0];
+            {db::Variant(app.QmDeCkbh)}, &ck);
     if (!ck.Locate(QStringLiteral("Key_"), db::Variant(app.QmDeCkbh))) {
         if (!app.RgCkbh1.isEmpty() && app.QmDeCkbh.isEmpty())
             RaiseMsg(QStringLiteral("Syslogin_ValidPos3"));
         if (ck.Locate(QStringLiteral("DefaID"), db::Variant(1))) {
             app.QmDeCkbh = ck.FieldByName(QStringLiteral("Key_")).asString();
         } else {
-            OpenSQL(QStringLiteral("SELECT TOP 1 Key_ FROM CkType Where CkType=0 ORDER BY IdenCol"));
+            OpenSQL(QStringLiteral("SELECT TOP 1 Key_ FROM CkType Where CkType=0 ORDER BY IdenCol"), &ck);
             app.QmDeCkbh = ck.IsEmpty() ? QString() : ck.FieldByName(QStringLiteral("Key_")).asString();
         }
     }
@@ -340,9 +342,10 @@ void TSysPublic::QmGetItemDefaultOption()
         app.CheckUserPower(QStringLiteral("QmBillAllowAuditingRe"), QStringLiteral("acOpen"), false);
 
     if (MyLocale.isOnline) {
-        OpenSQL(QStringLiteral("SELECT Min(NDate) as NDateMin, Max(NDate) as NDateMax  FROM QmBalance"));
-        AccountDateMin = dateOr1900(SQLDataSets[0]->GetFieldValue(QStringLiteral("NDateMin")));
-        AccountDateMax = dateOr1900(SQLDataSets[0]->GetFieldValue(QStringLiteral("NDateMax")));
+        TDataSetQm balance(nullptr, QStringLiteral("SQLBalanceDates"));
+        OpenSQL(QStringLiteral("SELECT Min(NDate) as NDateMin, Max(NDate) as NDateMax  FROM QmBalance"), &balance);
+        AccountDateMin = dateOr1900(balance.GetFieldValue(QStringLiteral("NDateMin")));
+        AccountDateMax = dateOr1900(balance.GetFieldValue(QStringLiteral("NDateMax")));
         if (MyLocale.LoginDate < AccountDateMax)
             MyLocale.LoginDate = AccountDateMax;
     }

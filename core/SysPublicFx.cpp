@@ -276,13 +276,12 @@ void TSysPublic::InitDBComboBoxXSType()
 
 void TSysPublic::InitDBComboBoxJHType()
 {
-    db::DataSet *scratch = SQLDataSets[0];
-    OpenSQL(QStringLiteral("Select JHTypeBh From Item_JHType"));
+    TDataSetQm types(nullptr, QStringLiteral("SQLJHType"));
+    OpenSQL(QStringLiteral("Select JHTypeBh From Item_JHType"), &types);
     QStringList values;
-    for (scratch->First(); !scratch->Eof(); scratch->Next())
-        values << scratch->FieldByName(QStringLiteral("JHTypeBh")).asString();
+    for (types.First(); !types.Eof(); types.Next())
+        values << types.FieldByName(QStringLiteral("JHTypeBh")).asString();
     fillTypeBox(DBComboBoxJHType, JHTypeKeyItems, values);
-    scratch->Close();
 }
 
 void TSysPublic::WindowClose1Execute()

@@ -235,7 +235,8 @@ void TSysPublicReport::QmPrintConPopup(QObject *)
             + (MyLocale.LangID == 2052 ? QStringLiteral(" OR RptLangId=0") : QString()) + QStringLiteral(")")
             + QStringLiteral(" and (RptVerName=") + SQLQuote(RptVerName) + QStringLiteral(" OR RptVerName='')");
     const QString db = QmApplication->PiUseSelfReportStyle ? MyLocale.AccountDataBase : QStringLiteral("AccMaster");
-    TDataSetQm *q = SQLDataSets[0];
+    TDataSetQm reports(nullptr, QStringLiteral("SQLReportsOfType"));
+    TDataSetQm *q = &reports;
     OpenSQL(QStringLiteral("Select RPTNAME,RptDefa From  ") + db + QStringLiteral(".dbo.QmSysReport WHERE RPTTYPE =") + SQLQuote(type) + cond, q);
 
     for (QAction *a : NReportMore->actions()) {

@@ -13,7 +13,6 @@
 #include "platform/grid/DataGrid.h"
 #include "platform/ui/MessageBox.h"
 
-#include <QScopeGuard>
 #include <QDesktopServices>
 #include <QFile>
 #include <QFileDialog>
@@ -138,12 +137,9 @@ void TSysPublicReport::QmBillExportBarcode(TDataSetQm *SQLMaster, TDataSetQm *SQ
     if (SQLMaster->QmAlias().compare(QStringLiteral("JHPrint"), Qt::CaseInsensitive) != 0 && !SQLMaster->QmAlias().isEmpty())
         sql.replace(QStringLiteral("JHPrint"), SQLMaster->QmAlias(), Qt::CaseInsensitive);
 
-    TDataSetQm *q = SQLDataSets[0];
+    TDataSetQm labels(nullptr, QStringLiteral("SQLBarcodeLabels"));
+    TDataSetQm *q = &labels;
     q->inKeepField = QStringLiteral("Hpbh;HpUnitName;UnitBarcode;Hpmc;Ggxh;HpBrandName;Sccd;D_SJ0;D_SJ1;D_SJ2;D_SJ3;D_SJ4;D_SJ5;D_SJMember;HpSilIndex;S_SLUnit;");
-    const auto clear = qScopeGuard([q] {
-        q->Close();
-        q->inKeepField.clear();
-    });
     Q_UNUSED(SQLDetail);
     OpenSQL(sql, q);
 

@@ -10,6 +10,7 @@
 #include "core/QmModulePower.h"
 #include "core/QmPubUtils.h"
 #include "core/QmPubUtilsText.h"
+#include "core/QmUserPowers.h"
 #include "core/SharedLists.h"
 #include "documents/QmBillPower.h"
 #include "documents/QmBillTotals.h"
@@ -417,10 +418,8 @@ void TQmBillBase::QmBillLoadPower()
     QString module = Name();
     if (module.compare(QLatin1String("BillXSAdv1"), Qt::CaseInsensitive) == 0)
         module = QStringLiteral("billxs");
-    const TSessionLocale &locale = Session().Locale;
-    TDataSetQm rows;
-    OpenSQL(CheckUserPowerSQL(QString(), locale.AccountVersion, locale.AccountDataBase, locale.isOnline),
-            {locale.LoginUserID, CheckUserPowerPattern(module)}, &rows);
+    TDataSetQm rows(nullptr, QStringLiteral("SQLRights"));
+    ReadUserPowers(Session().Locale, module, QString(), rows);
     BillPowerFromRows(*FPower, rows, Session().App.RgCkType);
 }
 

@@ -5,6 +5,7 @@
 #include "components/grid/DBGridEx.h"
 #include "components/grid/DBGridQm.h"
 #include "components/buttons/QmBtn.h"
+#include "core/QmUserPowers.h"
 #include "documents/WindowKit.h"
 #include "documents/MasterDataWidgets.h"
 #include "components/views/QmImageViewFramFr.h"
@@ -186,10 +187,8 @@ void TQmItemData::setCaptionFromDictionary()
 
 void TQmItemData::loadRights()
 {
-    const TSessionLocale &locale = Session().Locale;
-    TDataSetQm rows;
-    OpenSQL(CheckUserPowerSQL(QString(), locale.AccountVersion, locale.AccountDataBase, locale.isOnline),
-            {locale.LoginUserID, CheckUserPowerPattern(Name())}, &rows);
+    TDataSetQm rows(nullptr, QStringLiteral("SQLRights"));
+    ReadUserPowers(Session().Locale, Name(), QString(), rows);
     TQmModulePower &p = *FPower;
     if (rows.IsEmpty()) {
         p.acNew = p.acEdit = p.acDel = p.acPrint = p.acEditRpt = true;

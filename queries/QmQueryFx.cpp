@@ -20,6 +20,7 @@
 #include "core/QmPubUtilsText.h"
 #include "core/QmQueryExp.h"
 #include "core/QmServerFileCache.h"
+#include "core/QmUserPowers.h"
 #include "core/QmVCLUtils.h"
 #include "core/SysDataFx.h"
 #include "core/SysPublicFx.h"
@@ -235,8 +236,8 @@ void TQmQuery::FormCreate(QObject *Sender)
 
 void TQmQuery::loadRights()
 {
-    QmApplication->CheckUserPower(Name(), QString(), false);
-    db::DataSet &rows = *SQLDataSets[1];
+    TDataSetQm rows(nullptr, QStringLiteral("SQLRights"));
+    ReadUserPowers(Name(), QString(), rows);
     TQmModulePower &p = *FPower;
     // No rows of the module: the manager, who holds every right.
     const bool all = rows.IsEmpty();

@@ -9,6 +9,7 @@
 #include "core/QmPrint.h"
 #include "core/QmPubUtils.h"
 #include "core/QmPubUtilsNum.h"
+#include "core/QmSession.h"
 #include "core/SysDataSets.h"
 #include "components/edits/DBComboBoxQm.h"
 #include "documents/BillCheckoutFr.h"
@@ -19,6 +20,7 @@
 #include "platform/grid/GridColumn.h"
 #include "platform/ui/Exceptions.h"
 #include "platform/ui/FormBuilder.h"
+#include "retail/RetailTables.h"
 
 #include <QBoxLayout>
 #include <QLabel>
@@ -64,11 +66,19 @@ const kit::ButtonRow<X> kButtons[] = {
     {"QmBtnCash", "&K收款", into<&X::QmBtnCash>},
 };
 
-db::Variant registerValue(TDataSetQm &row, const char *name)
+// The till's scan answer: the goods and unit the code found, and the
+// packets of the look-ups a scanned line makes next.
+struct ScanAnswer
 {
-    const db::Field *f = row.FindField(QLatin1String(name));
-    return f ? f->value() : db::Variant();
-}
+    fields::Text Hpbh{"Hpbh"};
+    fields::Text UnitName{"UnitName"};
+    fields::Handle Units{"Units"};
+    fields::Handle Stock{"Stock"};
+    fields::Handle Special{"Special"};
+    fields::Handle Panel{"Panel"};
+
+    void Bind(const db::DataSet &ds) { fields::bindAll(ds, std::tie(Hpbh, UnitName, Units, Stock, Special, Panel)); }
+};
 
 }  // namespace
 
@@ -102,31 +112,33 @@ void TBillPosBill::SetupUi()
     QmBtnCash->OnClick = [this](QObject *sender) { QmBtnCashClick(sender); };
 }
 
-TBillPosBill::Register TBillPosBill::ThisRegister()
+TBillPosBill::Register TBillPosBill::ThisRegister(const TQmSession &session)
 {
     Register r;
+    const QString computer = session.Locale.ComputerName;
     TDataSetQm row(nullptr, QStringLiteral("Register"));
-    OpenSQL(QStringLiteral("Select * FROM PosPC Where PSName=:P1 or PSName='ALLMACHINESET' ORDER BY PSName"),
-            {MyLocale.ComputerName}, &row);
+    OpenSQL(QStringLiteral("Select * FROM PosPC Where PSName=:P1 or PSName='ALLMACHINESET' ORDER BY PSName"), {computer}, &row);
     if (row.IsEmpty())
         return r;
+    retailtables::Till till;
+    till.Bind(row);
     // The register's own row before the defaults of every register.
-    if (!row.Locate(QStringLiteral("PSName"), db::Variant(MyLocale.ComputerName)))
+    if (!row.Locate(QString(till.PSName.name()), db::Variant(computer)))
         row.First();
     else
-        r.name = MyLocale.ComputerName;
-    r.ckbh = registerValue(row, "Ckbh").toString().trimmed();
-    r.paperType = registerValue(row, "BillPageType").toString().trimmed();
-    r.printCount = qMax(1, registerValue(row, "PrintCount").toInt());
-    r.printOnSave = registerValue(row, "CheckOutButton").toInt() == 0;
-    r.payMethod = registerValue(row, "DePosFkfs").toString().trimmed();
-    r.issuedCardsOnly = registerValue(row, "IsVipCardNeedRegi").toBool();
+        r.name = computer;
+    r.ckbh = fields::trimmed(till.Ckbh);
+    r.paperType = fields::trimmed(till.BillPageType);
+    r.printCount = qMax(1, int(fields::num(till.PrintCount)));
+    r.printOnSave = fields::num(till.CheckOutButton) == 0;
+    r.payMethod = fields::trimmed(till.DePosFkfs);
+    r.issuedCardsOnly = fields::flag(till.IsVipCardNeedRegi);
     return r;
 }
 
 void TBillPosBill::FormCreate(QObject *Sender)
 {
-    m_register = ThisRegister();
+    m_register = ThisRegister(Session());
     if (TDataSetQm *shared = SysDataSet(QStringLiteral("SqlFkFs")); shared && shared->Active())
         Settlement->SqlFkfs->SetData(shared->Data());
     else
@@ -136,10 +148,18 @@ void TBillPosBill::FormCreate(QObject *Sender)
 
 void TBillPosBill::SqlMasterAfterOpen(db::DataSet &DataSet)
 {
+    Head.Bind(*SqlMaster);
     TQmBillStock::SqlMasterAfterOpen(DataSet);
     // The remark is named after the table, not the dictionary's alias.
-    DBEditQmBz->setDataField(SqlMaster->FindField(QStringLiteral("BZ_PS")) ? QStringLiteral("BZ_PS") : QString());
+    DBEditQmBz->setDataField(Head.BZ_PS ? QString(Head.BZ_PS.name()) : QString());
     MemberCardBind();
+}
+
+void TBillPosBill::SqlDetailAfterOpen(db::DataSet &DataSet)
+{
+    Lines.Bind(*SqlDetail);
+    LineSellerName.bind(*SqlDetail);
+    TQmBillStock::SqlDetailAfterOpen(DataSet);
 }
 
 void TBillPosBill::SqlMasterNewRecord(db::DataSet &DataSet)
@@ -147,10 +167,9 @@ void TBillPosBill::SqlMasterNewRecord(db::DataSet &DataSet)
     MemberCardReset();
     const QScopedValueRollback<bool> noCard(m_memberApplying, true);
     TQmBillStock::SqlMasterNewRecord(DataSet);
-    TDataSetQm *M = SqlMaster;
     if (!m_register.ckbh.isEmpty())
-        M->FieldByName(QStringLiteral("Ckbh")).setValue(m_register.ckbh);
-    M->FieldByName(QStringLiteral("PSName")).setValue(m_register.name.isEmpty() ? MyLocale.ComputerName : m_register.name);
+        Head.Ckbh.set(m_register.ckbh);
+    Head.PSName.set(m_register.name.isEmpty() ? Session().Locale.ComputerName : m_register.name);
     // The register's payment method, else the first one: the settlement
     // window starts its first line with its account.
     QString method = m_register.payMethod;
@@ -158,13 +177,13 @@ void TBillPosBill::SqlMasterNewRecord(db::DataSet &DataSet)
         Settlement->SqlFkfs->First();
         method = trimmed(Settlement->SqlFkfs, "ItemName");
     }
-    M->FieldByName(QStringLiteral("Fkfs")).setValue(method);
+    Head.Fkfs.set(method);
 }
 
 void TBillPosBill::SqlMasterFieldChange(db::Field &Sender)
 {
     TQmBillStock::SqlMasterFieldChange(Sender);
-    if (!m_memberApplying && fields::same(Sender.fieldName(), "ItemBh"))
+    if (!m_memberApplying && Head.ItemBh.is(Sender))
         MemberCardApply();
 }
 
@@ -172,12 +191,16 @@ void TBillPosBill::SqlDetailNewRecord(db::DataSet &DataSet)
 {
     TQmBillStock::SqlDetailNewRecord(DataSet);
     TakeHeaderDiscount();
-    const QString seller = trimmed(SqlMaster, "Ywbh");
-    SqlDetail->FieldByName(QStringLiteral("Ywbh")).setValue(seller);
-    if (db::Field *name = SqlDetail->FindField(QStringLiteral("ywmc"))) {
+    const QString seller = Head.Ywbh.trimmed();
+    Lines.Ywbh.set(seller);
+    if (db::Field *name = LineSellerName.field()) {
         TDataSetQm *staff = SysDataSet(QStringLiteral("SqlSales"));
-        const bool found = !seller.isEmpty() && staff && staff->Active() && staff->Locate(QStringLiteral("Rybh"), db::Variant(seller));
-        name->setValue(found ? staff->GetFieldValue(QStringLiteral("Rymc")) : db::Variant());
+        retailtables::Staff person;
+        if (staff)
+            person.Bind(*staff);
+        const bool found =
+            !seller.isEmpty() && staff && staff->Active() && staff->Locate(QString(person.Rybh.name()), db::Variant(seller));
+        name->setValue(found ? retailtables::orZero(person.Rymc) : db::Variant());
     }
 }
 
@@ -189,17 +212,19 @@ void TBillPosBill::DBGridQm1QmSetColumnEvent(QObject *Sender)
     TDataSetQm *staff = SysDataSet(QStringLiteral("SqlSales"));
     if (!c || !staff || !staff->Active())
         return;
+    retailtables::Staff person;
+    person.Bind(*staff);
     c->pickList.clear();
-    for (const db::Variant &v : staff->GetFieldValues(QStringLiteral("Rybh")))
-        if (staff->Locate(QStringLiteral("Rybh"), v))
-            c->pickList << v.toString().trimmed() + u' ' + staff->GetFieldValue(QStringLiteral("Rymc")).toString().trimmed();
+    for (const db::Variant &v : staff->GetFieldValues(QString(person.Rybh.name())))
+        if (staff->Locate(QString(person.Rybh.name()), v))
+            c->pickList << v.toString().trimmed() + u' ' + retailtables::orZero(person.Rymc).toString().trimmed();
 }
 
 // The promotion of the hour first; a promoted or special line keeps its price.
 void TBillPosBill::BillEventBillGetPrice(QObject *Sender)
 {
     promotion::TakeActiveSpecial(*this, promotion::DiscountRule::Always, promotion::Range::Till);
-    if (fields::flag(SqlDetail, "IsSpecial") || fields::flag(SqlDetail, "IsPromote"))
+    if (fields::flag(Lines.IsSpecial) || fields::flag(Lines.IsPromote))
         return;
     TQmBillStock::BillEventBillGetPrice(Sender);
     MemberLinePrice();
@@ -213,20 +238,20 @@ void TBillPosBill::BillEventBillMasterSum(QObject *Sender)
     TDataSetQm *M = SqlMaster;
     if (!M->Active() || M->IsEmpty())
         return;
-    const double received = RoundDec(num(M, "J_FkJEPay") + num(M, "J_FkVIP"), 2);
-    const double written = RoundDec(num(M, "J_FkLos"), 2);
-    const double open = RoundDec(num(M, "J_JEHSSUM") - written - received, 2);
-    auto write = [M](const char *name, double v) {
-        db::Field &f = M->FieldByName(QLatin1String(name));
-        if (!f.isNull() && f.asFloat() == v)
+    const auto &H = Head;
+    const double received = RoundDec(num(H.J_FkJEPay) + num(H.J_FkVIP), 2);
+    const double written = RoundDec(num(H.J_FkLos), 2);
+    const double open = RoundDec(num(H.J_JEHSSUM) - written - received, 2);
+    auto write = [M](const fields::Num &f, double v) {
+        if (!f.isNull() && f.num() == v)
             return;
         if (M->State() == db::DataSetState::Browse)
             M->Edit();
-        f.setValue(v);
+        f.set(v);
     };
-    write("J_JEFK", received);
-    write("J_JELosSUM", written);
-    write("J_JEWF", open);
+    write(H.J_JEFK, received);
+    write(H.J_JELosSUM, written);
+    write(H.J_JEWF, open);
 }
 
 void TBillPosBill::QmBtnSaveClick(QObject *Sender)
@@ -234,7 +259,7 @@ void TBillPosBill::QmBtnSaveClick(QObject *Sender)
     // The pending line and header are posted as part of the save.
     const SaveInFlight saving(*this);
     PostPendingEdits();
-    if (num(SqlMaster, "j_jewf") < 0 || num(SqlMaster, "j_fklos") < 0)
+    if (num(Head.J_JEWF) < 0 || num(Head.J_FkLos) < 0)
         QmMsgAbort(QStringLiteral("BillPosBill1"));
     TQmBillStock::QmBtnSaveClick(Sender);
 }
@@ -247,7 +272,7 @@ void TBillPosBill::BillEventBillSaveBefore(QObject *Sender)
     if (Settlement->WindowSaves(Sender))
         return;
     m_windowSaved = false;
-    if ((num(SqlMaster, "J_JEWF") != 0 && HeaderIsNewRow()) || Sender == QmBtnCash) {
+    if ((num(Head.J_JEWF) != 0 && HeaderIsNewRow()) || Sender == QmBtnCash) {
         if (!Settlement->Settle())
             throw ui::EAbort();
         m_windowSaved = true;
@@ -274,15 +299,15 @@ void TBillPosBill::BillEventBillSaveAfter(QObject *Sender)
         return;
     const bool fresh = HeaderIsNewRow();
     // A receipt rung up here leaves the till paid in full.
-    if (fresh && num(M, "J_JEWF") > 0)
+    if (fresh && num(Head.J_JEWF) > 0)
         QmMsgAbort(QStringLiteral("BillPosBill1"));
     double cash = 0, other = 0;
     Settlement->PaidByKind(cash, other);
-    if (num(M, "j_Cash") != RoundDec(cash, 2) || num(M, "j_Card") != RoundDec(other, 2)) {
+    if (num(Head.j_Cash) != RoundDec(cash, 2) || num(Head.j_Card) != RoundDec(other, 2)) {
         if (M->State() == db::DataSetState::Browse)
             M->Edit();
-        M->FieldByName(QStringLiteral("j_Cash")).setValue(RoundDec(cash, 2));
-        M->FieldByName(QStringLiteral("j_Card")).setValue(RoundDec(other, 2));
+        Head.j_Cash.set(RoundDec(cash, 2));
+        Head.j_Card.set(RoundDec(other, 2));
     }
     TQmBillStock::BillEventBillSaveAfter(Sender);
     const bool printButton = Settlement->Window && Sender == Settlement->Window->QmBtnPrint;
@@ -296,35 +321,36 @@ void TBillPosBill::QmBillScanAhead(const QString &Code, const QString &UnitName)
 {
     if (!SqlMaster->Active())
         return;
-    const QString ckbh = trimmed(SqlMaster, "Ckbh");
+    const QString ckbh = trimmed(Head.Ckbh);
     TDataSetQm answer(nullptr, QStringLiteral("TillScan"));
     OpenSQL(QStringLiteral("Execute GetTillScan :P1, :P2, :P3, :P4, :P5"),
             {ckbh, Code, UnitName, int(promotion::Range::Till), StockPanelWarehouse(ckbh)}, &answer);
     if (answer.IsEmpty())
         return;
-    auto packet = [&answer](const char *name) { return answer.FieldByName(QLatin1String(name)).value().toBytes(); };
-    const QString hpbh = answer.FieldByName(QStringLiteral("Hpbh")).asString();
-    const QString unit = answer.FieldByName(QStringLiteral("UnitName")).asString();
-    TQmAnswersAhead::Add(QStringLiteral("Execute GetHpdanUnit :P1, :P2, :P3"), {QString(), Code, UnitName}, packet("Units"));
+    ScanAnswer row;
+    row.Bind(answer);
+    auto packet = [](const fields::Handle &h) { return h.value().toBytes(); };
+    const QString hpbh = row.Hpbh.text();
+    const QString unit = row.UnitName.text();
+    TQmAnswersAhead::Add(QStringLiteral("Execute GetHpdanUnit :P1, :P2, :P3"), {QString(), Code, UnitName}, packet(row.Units));
     if (hpbh.isEmpty())
         return;
-    TQmAnswersAhead::Add(QStringLiteral("Execute GetHpdanInven :P1, :P2"), {ckbh, hpbh}, packet("Stock"));
-    TQmAnswersAhead::Add(promotion::ActiveSpecialCommand(promotion::Range::Till), {ckbh, hpbh, unit}, packet("Special"));
-    TQmAnswersAhead::Add(QStringLiteral("GetBillInven"), {StockPanelWarehouse(ckbh), hpbh}, packet("Panel"));
+    TQmAnswersAhead::Add(QStringLiteral("Execute GetHpdanInven :P1, :P2"), {ckbh, hpbh}, packet(row.Stock));
+    TQmAnswersAhead::Add(promotion::ActiveSpecialCommand(promotion::Range::Till), {ckbh, hpbh, unit}, packet(row.Special));
+    TQmAnswersAhead::Add(QStringLiteral("GetBillInven"), {StockPanelWarehouse(ckbh), hpbh}, packet(row.Panel));
 }
 
 // A member's points and stored value, read with the header, move as the
 // receipt posts; a walk-in sale shows nothing the save could change.
 bool TBillPosBill::QmBillSaveReadsBack()
 {
-    return !trimmed(SqlMaster, "ItemBh").isEmpty();
+    return !trimmed(Head.ItemBh).isEmpty();
 }
 
 void TBillPosBill::QmEventUpdateState(QObject *Sender)
 {
     TQmBillStock::QmEventUpdateState(Sender);
-    const bool paid = SqlMaster->Active() && !SqlMaster->IsEmpty() && num(SqlMaster, "j_jehssum") != 0
-                      && num(SqlMaster, "j_jewf") == 0;
+    const bool paid = SqlMaster->Active() && !SqlMaster->IsEmpty() && num(Head.J_JEHSSUM) != 0 && num(Head.J_JEWF) == 0;
     QmLabelPayOk->setVisible(paid);
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "documents/BillTables.h"
 #include "documents/QmBillStockFr.h"
 
 #include <memory>
@@ -8,6 +9,7 @@ class QLabel;
 class TBillSettlement;
 class TDBEditQm;
 class TQmBtn;
+class TQmSession;
 
 // "POS小票": a till's receipt (header PS, lines PSMX). Goods are scanned into
 // the entry bar at the register's warehouse, priced with the promotions of
@@ -37,6 +39,11 @@ public:
     TQmBtn *QmBtnCash = nullptr;
     QLabel *QmLabelPayOk = nullptr;
     std::unique_ptr<TBillSettlement> Settlement;
+    billtables::PS Head;
+    billtables::PSMx Lines;
+    // The salesperson's name the lines show beside his code, where the
+    // dictionary joins it.
+    fields::Text LineSellerName{"ywmc"};
 
     void FormCreate(QObject *Sender) override;
     void QmBtnSaveClick(QObject *Sender) override;
@@ -45,6 +52,7 @@ public:
     void SqlMasterNewRecord(db::DataSet &DataSet) override;
     void SqlMasterFieldChange(db::Field &Sender) override;
     void SqlMasterAfterScroll(db::DataSet &DataSet) override;
+    void SqlDetailAfterOpen(db::DataSet &DataSet) override;
     void SqlDetailNewRecord(db::DataSet &DataSet) override;
     void DBGridQm1QmSetColumnEvent(QObject *Sender) override;
     void BillEventBillGetPrice(QObject *Sender) override;
@@ -67,7 +75,7 @@ public:
         // Only cards handed out to their members may be used.
         bool issuedCardsOnly = false;
     };
-    static Register ThisRegister();
+    static Register ThisRegister(const TQmSession &session);
     // The receipt to the receipt printer in the register's layout.
     void PrintReceipt();
 

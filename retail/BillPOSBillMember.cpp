@@ -5,14 +5,15 @@
 #include "components/edits/DBComboBoxQm.h"
 #include "components/edits/DBEditQm.h"
 #include "components/pickers/SelectFormFr.h"
-#include "core/QmApplicationFx.h"
 #include "core/QmDataSetFx.h"
 #include "core/QmFieldSetup.h"
 #include "core/QmMessages.h"
+#include "core/QmSession.h"
 #include "documents/QmBillEngine.h"
 #include "platform/db/FieldValues.h"
 #include "platform/ui/FormUtils.h"
 #include "retail/MemberCardRules.h"
+#include "retail/RetailTables.h"
 
 #include <QScopedValueRollback>
 
@@ -44,7 +45,7 @@ void TBillPosBill::PriceTypeComboFill()
         items << texts.at(i);
         keys << levels.at(i);
     }
-    if (QmApplication && QmApplication->PrViewCostPrice && texts.size() > levels.size()) {
+    if (Session().App.PrViewCostPrice && texts.size() > levels.size()) {
         items << texts.at(levels.size());
         keys << QStringLiteral("20");
     }
@@ -59,7 +60,7 @@ void TBillPosBill::MemberCardBind()
 {
     if (DBEditVipCard->EditButtons.empty())
         DBEditVipCard->addEditButton(TEditButtonStyle::ebsEllipsisEh, [this](QObject *) { MemberCardPick(); });
-    if (db::Field *card = SqlMaster->FindField(QStringLiteral("ItemBh")))
+    if (db::Field *card = Head.ItemBh.field())
         card->OnValidate = [this](db::Field &f) { MemberCardValidate(f); };
     // Once, over the framework's list of partner prices and price levels.
     if (PriceTypeCombo() && PriceTypeCombo()->KeyItems.value(0) != kRetailPrice)
@@ -78,7 +79,7 @@ void TBillPosBill::MemberCardReset()
 void TBillPosBill::SqlMasterAfterScroll(db::DataSet &DataSet)
 {
     TQmBillStock::SqlMasterAfterScroll(DataSet);
-    if (SqlMaster->Active() && trimmed(SqlMaster, "ItemBh").isEmpty())
+    if (SqlMaster->Active() && trimmed(Head.ItemBh).isEmpty())
         MemberCardReset();
 }
 
@@ -93,7 +94,7 @@ void TBillPosBill::MemberCardPick()
         return;
     if (SqlMaster->State() == db::DataSetState::Browse)
         SqlMaster->Edit();
-    SqlMaster->FieldByName(QStringLiteral("ItemBh")).setValue(trimmed(dialog->SqlItem, "ItemBh"));
+    Head.ItemBh.set(trimmed(dialog->SqlItem, "ItemBh"));
 }
 
 // The card must name a member in use; a mobile number finds his card too.
@@ -112,10 +113,12 @@ void TBillPosBill::MemberCardValidate(db::Field &Sender)
         OpenSQL(QStringLiteral("SELECT KHVIPEx.* FROM KHVIPEx Where KHVIPEx.SJ=:P1"), {typed}, row.get());
     if (row->IsEmpty())
         RaiseMsg(QStringLiteral("#BillPosBill2"));
-    if (fields::flag(row.get(), "StopUse") || fields::flag(row.get(), "StopUseAll"))
+    retailtables::Member found;
+    found.Bind(*row);
+    if (fields::flag(found.StopUse) || fields::flag(found.StopUseAll))
         RaiseMsg(QStringLiteral("#BillPosBill3"));
-    if (m_register.issuedCardsOnly && IsNotIssued(row->FieldByName(QStringLiteral("VIPOut")).asDateTime()))
-        RaiseMsgFmt(QStringLiteral("#PosVipCardNotOut"), {trimmed(row.get(), "ItemBh")});
+    if (m_register.issuedCardsOnly && IsNotIssued(found.VIPOut->asDateTime()))
+        RaiseMsgFmt(QStringLiteral("#PosVipCardNotOut"), {trimmed(found.ItemBh)});
     m_member = std::move(row);
 }
 
@@ -124,15 +127,17 @@ void TBillPosBill::MemberCardValidate(db::Field &Sender)
 void TBillPosBill::MemberCardApply()
 {
     TDataSetQm *M = SqlMaster;
-    const bool member = m_member && m_member->Active() && !m_member->IsEmpty()
-                        && !trimmed(M, "ItemBh").isEmpty();
+    const bool member = m_member && m_member->Active() && !m_member->IsEmpty() && !trimmed(Head.ItemBh).isEmpty();
+    retailtables::Member card;
+    if (member)
+        card.Bind(*m_member);
     {
         const QScopedValueRollback<bool> applying(m_memberApplying, true);
         if (member) {
             // A mobile number typed stands for the card it found.
-            const QString card = trimmed(m_member.get(), "ItemBh");
-            if (trimmed(M, "ItemBh") != card)
-                M->FieldByName(QStringLiteral("ItemBh")).setValue(card);
+            const QString code = trimmed(card.ItemBh);
+            if (trimmed(Head.ItemBh) != code)
+                Head.ItemBh.set(code);
             bill::copyLinkedFields(*M, QStringLiteral("KhdanEx.*;KhVIPEx.*;Khdan.*;KhVIPCardType.*"), *m_member);
         } else {
             m_member.reset();
@@ -140,13 +145,13 @@ void TBillPosBill::MemberCardApply()
                 if (db::Field *f = M->FindField(QLatin1String(name)); f && !f->readOnly())
                     f->setValue(db::Variant());
         }
-        if (db::Field *type = M->FindField(QStringLiteral("VIPType")))
-            type->setValue(member ? m_member->GetFieldValue(QStringLiteral("VIPType")) : db::Variant(QString()));
+        if (db::Field *type = Head.VIPType.field())
+            type->setValue(member ? retailtables::orZero(card.VIPType) : db::Variant(QString()));
     }
-    const bool memberPrice = member && m_member->GetFieldValue(QStringLiteral("DiscountType")).toInt() == kMemberPriceType;
+    const bool memberPrice = member && card.DiscountType.value().toInt() == kMemberPriceType;
     double discount = 0;
     if (member && !memberPrice) {
-        const double rate = m_member->GetFieldValue(QStringLiteral("DisCount")).toDouble();
+        const double rate = card.DisCount.value().toDouble();
         if (rate > 0 && rate < 100)
             discount = rate;
     }
@@ -161,13 +166,12 @@ void TBillPosBill::MemberCardApply()
 
 void TBillPosBill::MemberRepriceLines(double discount)
 {
-    TDataSetQm *M = SqlMaster;
-    if (db::Field *zk = M->FindField(QStringLiteral("ZK")); zk && zk->asFloat() != discount)
+    if (db::Field *zk = Head.ZK.field(); zk && zk->asFloat() != discount)
         zk->setValue(discount);
     if (!SqlDetail->Active() || SqlDetail->IsEmpty())
         return;
-    if (SqlDetail->FindField(QStringLiteral("ItemBh")))
-        FieldReplValue(*SqlDetail, QStringLiteral("ItemBh"), M->GetFieldValue(QStringLiteral("ItemBh")), false);
+    if (Lines.ItemBh)
+        FieldReplValue(*SqlDetail, QString(Lines.ItemBh.name()), Head.ItemBh.value(), false);
     Engine().SetPrice(false);
 }
 
@@ -175,20 +179,20 @@ void TBillPosBill::MemberRepriceLines(double discount)
 // price, and a line no promotion prices takes the receipt's discount.
 void TBillPosBill::MemberLinePrice()
 {
-    TDataSetQm *D = SqlDetail;
+    const auto &L = Lines;
     TQmBillEngine &E = Engine();
-    if (E.PriceType.Value == kMemberPrice && num(D, "D_DJ") == 0 && E.CurrentGoods && E.CurrentGoods->Active()) {
+    if (E.PriceType.Value == kMemberPrice && num(L.D_DJ) == 0 && E.CurrentGoods && E.CurrentGoods->Active()) {
         const double retail = E.CurrentGoods
-                                  ->Lookup(QStringLiteral("Hpbh;UnitName"), {trimmed(D, "Hpbh"), trimmed(D, "HpUnitName")},
+                                  ->Lookup(QStringLiteral("Hpbh;UnitName"), {trimmed(L.Hpbh), trimmed(L.HpUnitName)},
                                            QStringLiteral("D_SJ0"))
                                   .toDouble();
         if (retail != 0)
-            D->FieldByName(QStringLiteral("D_DJ")).setValue(retail);
+            L.D_DJ.set(retail);
     }
-    db::Field *zk = D->FindField(QStringLiteral("ZK"));
-    if (!zk || fields::flag(D, "StopZK") || fields::flag(D, "IsSpecial") || fields::flag(D, "IsPromote"))
+    db::Field *zk = L.ZK.field();
+    if (!zk || fields::flag(L.StopZK) || fields::flag(L.IsSpecial) || fields::flag(L.IsPromote))
         return;
-    const double discount = num(SqlMaster, "ZK");
+    const double discount = num(Head.ZK);
     if (zk->asFloat() != discount)
         zk->setValue(discount);
 }

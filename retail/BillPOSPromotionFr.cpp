@@ -6,7 +6,8 @@
 #include "components/grid/DBGridEx.h"
 #include "components/grid/DBGridQm.h"
 #include "core/QmAccountOption.h"
-#include "core/QmApplicationFx.h"
+#include "core/QmServerClock.h"
+#include "core/QmSession.h"
 #include "core/QmDataSetFx.h"
 #include "core/QmFieldSetup.h"
 #include "core/QmMessages.h"
@@ -51,11 +52,6 @@ const kit::FieldRow<X> kHeader[] = {
     {nullptr, "周六", nullptr, "DBCheckBoxWeekDay6", plain<TDBCheckBoxQm>, "WeekDay6", 2},
     {nullptr, "周日", nullptr, "DBCheckBoxWeekDay7", plain<TDBCheckBoxQm>, "WeekDay7", 2},
 };
-
-bool named(const db::Field &f, const char *name)
-{
-    return f.fieldName().compare(QLatin1String(name), Qt::CaseInsensitive) == 0;
-}
 
 // The empty date that carries a time of day.
 db::Variant timeOfDay(int h, int m, int s)
@@ -128,11 +124,12 @@ void TBillPosPromotion::FormCreate(QObject *Sender)
 
 void TBillPosPromotion::SqlMasterAfterOpen(db::DataSet &DataSet)
 {
+    Head.Bind(*SqlMaster);
     TQmBillStock::SqlMasterAfterOpen(DataSet);
     // The hours of the window are edited as hours too: the date they carry
     // is the empty one and means nothing to the clerk.
-    for (const char *name : {"NTimeBegin", "NTimeEnd"})
-        if (db::Field *f = SqlMaster->FindField(QLatin1String(name))) {
+    for (const fields::Date *hour : {&Head.NTimeBegin, &Head.NTimeEnd})
+        if (db::Field *f = hour->field()) {
             f->setDisplayFormat(QStringLiteral("hh:nn:ss"));
             f->setEditFormat(QStringLiteral("hh:nn:ss"));
         }
@@ -141,26 +138,26 @@ void TBillPosPromotion::SqlMasterAfterOpen(db::DataSet &DataSet)
 void TBillPosPromotion::SqlMasterNewRecord(db::DataSet &DataSet)
 {
     TQmBillStock::SqlMasterNewRecord(DataSet);
-    TDataSetQm *M = SqlMaster;
-    const QString restriction = QmApplication ? QmApplication->RgCkbh1 : QString();
+    auto &H = Head;
+    const QString restriction = Session().App.RgCkbh1;
     // Without a restriction the bill keeps the framework's default warehouse:
     // its lines carry the header's, and a line needs one to be saved.
     if (!restriction.section(u';', 0, 0).trimmed().isEmpty())
-        M->FieldByName(QStringLiteral("Ckbh")).setValue(restriction.section(u';', 0, 0).trimmed());
-    M->FieldByName(QStringLiteral("IsActive")).setValue(true);
-    const db::Variant day = db::Variant::fromDateTime(QDateTime(MyLocale.LoginDate.date(), QTime(0, 0)));
-    M->FieldByName(QStringLiteral("NDateBegin")).setValue(day);
-    M->FieldByName(QStringLiteral("NDateEnd")).setValue(day);
-    M->FieldByName(QStringLiteral("NTimeBegin")).setValue(timeOfDay(0, 0, 0));
-    M->FieldByName(QStringLiteral("NTimeEnd")).setValue(timeOfDay(23, 59, 59));
-    for (int d = 1; d <= 7; ++d)
-        M->FieldByName(QStringLiteral("WeekDay%1").arg(d)).setValue(true);
+        H.Ckbh.set(restriction.section(u';', 0, 0).trimmed());
+    H.IsActive.set(true);
+    const db::Variant day = db::Variant::fromDateTime(QDateTime(Session().Locale.LoginDate.date(), QTime(0, 0)));
+    H.NDateBegin.setValue(day);
+    H.NDateEnd.setValue(day);
+    H.NTimeBegin.setValue(timeOfDay(0, 0, 0));
+    H.NTimeEnd.setValue(timeOfDay(23, 59, 59));
+    for (const fields::Flag *weekday : {&H.WeekDay1, &H.WeekDay2, &H.WeekDay3, &H.WeekDay4, &H.WeekDay5, &H.WeekDay6, &H.WeekDay7})
+        weekday->set(true);
 }
 
 // A user kept to some warehouses promotes in them.
 void TBillPosPromotion::BillEventBillNewAfter(QObject *)
 {
-    const QString restriction = QmApplication ? QmApplication->RgCkbh1 : QString();
+    const QString restriction = Session().App.RgCkbh1;
     if (restriction.isEmpty() || !HeaderIsNewRow())
         return;
     for (const QString &code : restriction.split(u';'))
@@ -169,11 +166,11 @@ void TBillPosPromotion::BillEventBillNewAfter(QObject *)
 
 void TBillPosPromotion::AddWarehouse(const QString &ckbh)
 {
-    if (ckbh.isEmpty() || !SQLCkbh->Active() || SQLCkbh->Locate(QStringLiteral("Ckbh"), db::Variant(ckbh)))
+    if (ckbh.isEmpty() || !SQLCkbh->Active() || SQLCkbh->Locate(QString(Shops.Ckbh.name()), db::Variant(ckbh)))
         return;
     SQLCkbh->Append();
-    SQLCkbh->FieldByName(QStringLiteral("Ckbh")).setValue(ckbh);
-    QmSelectBoxDetailCkbhSetTextAfter(SQLCkbh->FieldByName(QStringLiteral("Ckbh")));
+    Shops.Ckbh.set(ckbh);
+    QmSelectBoxDetailCkbhSetTextAfter(*Shops.Ckbh);
     SQLCkbh->Post();
 }
 
@@ -190,9 +187,12 @@ void TBillPosPromotion::SwitchWarehouseFocus()
 void TBillPosPromotion::QmSelectBoxDetailCkbhSetTextAfter(db::Field &Sender)
 {
     TDataSetQm *shops = SysDataSet(QStringLiteral("SqlCkType"));
-    const bool found = shops && shops->Active() && shops->Locate(QStringLiteral("Key_"), Sender.value());
-    if (db::Field *name = SQLCkbh->FindField(QStringLiteral("Ckmc")))
-        name->setValue(found ? shops->GetFieldValue(QStringLiteral("Text")) : db::Variant());
+    retailtables::Shop shop;
+    if (shops)
+        shop.Bind(*shops);
+    const bool found = shops && shops->Active() && shops->Locate(QString(shop.Key_.name()), Sender.value());
+    if (db::Field *name = Shops.Ckmc.field())
+        name->setValue(found ? retailtables::orZero(shop.Text) : db::Variant());
 }
 
 void TBillPosPromotion::QmBtnDeleCkClick(QObject *)
@@ -203,19 +203,22 @@ void TBillPosPromotion::QmBtnDeleCkClick(QObject *)
 
 void TBillPosPromotion::SQLCkbhAfterOpen(db::DataSet &)
 {
-    if (db::Field *f = SQLCkbh->FindField(QStringLiteral("Ckmc")))
+    Shops.Bind(*SQLCkbh);
+    if (db::Field *f = Shops.Ckmc.field())
         f->setReadOnly(false);
-    if (db::Field *code = SQLCkbh->FindField(QStringLiteral("Ckbh")))
+    if (db::Field *code = Shops.Ckbh.field())
         code->OnChange = [this](db::Field &f) { QmSelectBoxDetailCkbhSetTextAfter(f); };
     GridEx().InitGridColumns(DBGridCkbh);
     // The warehouses offered by code with their names.
-    if (grid::GridColumn *c = DBGridCkbh->FindColumnByField(QStringLiteral("Ckbh")))
+    if (grid::GridColumn *c = DBGridCkbh->FindColumnByField(QString(Shops.Ckbh.name())))
         if (TDataSetQm *shops = SysDataSet(QStringLiteral("SqlCkType")); shops && shops->Active()) {
             c->keyList.clear();
             c->pickList.clear();
+            retailtables::Shop shop;
+            shop.Bind(*shops);
             for (shops->First(); !shops->Eof(); shops->Next()) {
-                c->keyList << trimmed(shops, "Key_");
-                c->pickList << trimmed(shops, "Key_") + u' ' + trimmed(shops, "Text");
+                c->keyList << trimmed(shop.Key_);
+                c->pickList << trimmed(shop.Key_) + u' ' + trimmed(shop.Text);
             }
         }
 }
@@ -224,14 +227,15 @@ void TBillPosPromotion::SQLCkbhAfterOpen(db::DataSet &)
 void TBillPosPromotion::BillEventBillGetPrice(QObject *)
 {
     const TDataSetQm *goods = Engine().CurrentGoods;
+    fields::Num retail{"D_SJ0"};
+    if (goods)
+        retail.bind(*goods);
     double price = 0;
-    if (goods && goods->Active() && goods->FindField(QStringLiteral("D_SJ0"))
-        && const_cast<TDataSetQm *>(goods)->Locate(QStringLiteral("HPBH;UNITNAME"),
-                                                   {SqlDetail->GetFieldValue(QStringLiteral("Hpbh")),
-                                                    SqlDetail->GetFieldValue(QStringLiteral("HpUnitName"))}))
-        price = goods->GetFieldValue(QStringLiteral("D_SJ0")).toDouble();
-    SqlDetail->FieldByName(QStringLiteral("D_DJ")).setValue(price);
-    SqlDetail->FieldByName(QStringLiteral("D_Promote")).setValue(price);
+    if (goods && goods->Active() && retail
+        && const_cast<TDataSetQm *>(goods)->Locate(QStringLiteral("HPBH;UNITNAME"), {retailtables::orZero(Lines.Hpbh), retailtables::orZero(Lines.HpUnitName)}))
+        price = retail.value().toDouble();
+    Lines.D_DJ.set(price);
+    Lines.D_Promote.set(price);
 }
 
 // A discount gives the promotion price, a promotion price the discount it
@@ -241,48 +245,49 @@ void TBillPosPromotion::SqlDetailFieldChange(db::Field &Sender)
 {
     TQmBillStock::SqlDetailFieldChange(Sender);
     TDataSetQm &D = *SqlDetail;
-    auto write = [&D](const char *name, const db::Variant &v) {
-        db::Field &f = D.FieldByName(QLatin1String(name));
+    const auto &L = Lines;
+    auto write = [](const fields::Handle &h, const db::Variant &v) {
+        db::Field &f = *h;
         const db::SlotSuspend<db::FieldNotify> quiet(f.OnChange);
         f.setValue(v);
     };
-    const double dj = num(&D, "D_DJ");
-    if (named(Sender, "HpDiscount") && Sender.asFloat() != 0) {
-        write("D_Promote", D.RoundField(QStringLiteral("D_Promote"), dj * Sender.asFloat() / 100));
-        write("IsSpecial", false);
-    } else if (named(Sender, "D_Promote") && Sender.asFloat() != 0 && !fields::flag(&D, "IsSpecial")) {
+    const double dj = num(L.D_DJ);
+    if (L.HpDiscount.is(Sender) && Sender.asFloat() != 0) {
+        write(L.D_Promote, D.RoundField(QString(L.D_Promote.name()), dj * Sender.asFloat() / 100));
+        write(L.IsSpecial, false);
+    } else if (L.D_Promote.is(Sender) && Sender.asFloat() != 0 && !fields::flag(L.IsSpecial)) {
         if (dj != 0)
-            write("HpDiscount", D.RoundField(QStringLiteral("HpDiscount"), Sender.asFloat() / dj * 100));
+            write(L.HpDiscount, D.RoundField(QString(L.HpDiscount.name()), Sender.asFloat() / dj * 100));
         else
-            write("IsSpecial", true);
-    } else if (named(Sender, "IsSpecial") && Sender.asBoolean()) {
-        write("HpDiscount", 0);
+            write(L.IsSpecial, true);
+    } else if (L.IsSpecial.is(Sender) && Sender.asBoolean()) {
+        write(L.HpDiscount, 0);
     }
 }
 
 void TBillPosPromotion::SqlDetailAfterOpen(db::DataSet &DataSet)
 {
+    Lines.Bind(*SqlDetail);
     TQmBillStock::SqlDetailAfterOpen(DataSet);
-    for (const char *name : {"HpDiscount", "D_Promote", "IsSpecial"})
-        SqlDetail->SetFieldDefaultEvent(QString::fromLatin1(name), false);
+    for (const fields::Handle *h : std::initializer_list<const fields::Handle *>{&Lines.HpDiscount, &Lines.D_Promote, &Lines.IsSpecial})
+        SqlDetail->SetFieldDefaultEvent(QString(h->name()), false);
 }
 
 void TBillPosPromotion::QmBtnSaveClick(QObject *Sender)
 {
-    TDataSetQm *M = SqlMaster;
     // 1.
-    if (M->GetFieldValue(QStringLiteral("NDateBegin")).toDateTime().days > M->GetFieldValue(QStringLiteral("NDateEnd")).toDateTime().days)
+    if (Head.NDateBegin.value().toDateTime().days > Head.NDateEnd.value().toDateTime().days)
         RaiseMsg(QStringLiteral("促销日期不能大于结束日期！"));
     // 2.
     PostPendingEdits();
     if (SQLCkbh->Active() && SQLCkbh->State() != db::DataSetState::Browse)
         SQLCkbh->Post();
     // 3.
-    if (flag(M, "IsActive") && (!SQLCkbh->Active() || SQLCkbh->IsEmpty()))
+    if (flag(Head.IsActive) && (!SQLCkbh->Active() || SQLCkbh->IsEmpty()))
         RaiseMsg(QStringLiteral("没有指定促销仓库或分店！"));
     // 4. the tills read a line again when it changed
-    const db::Variant now = db::Variant::fromDateTime(QmApplication->GetServerTime());
-    FieldReplValue(*SqlDetail, QStringLiteral("TimeUpdate"), now, false);
+    const db::Variant now = db::Variant::fromDateTime(ServerTime(Session()));
+    FieldReplValue(*SqlDetail, QString(Lines.TimeUpdate.name()), now, false);
     // 5.
     TQmBillStock::QmBtnSaveClick(Sender);
 }

@@ -1,6 +1,8 @@
 #pragma once
 
+#include "documents/BillTables.h"
 #include "documents/QmBillStockFr.h"
+#include "retail/RetailTables.h"
 
 #include <memory>
 
@@ -36,6 +38,9 @@ public:
     TDBGridQm *DBGridCkbh = nullptr;
     TQmBtn *QmBtnDeleCk = nullptr;
     TQmSelectBox *QmSelectBoxDetailCkbh = nullptr;
+    billtables::PSPromotion Head;
+    billtables::PSPromotionMx Lines;
+    retailtables::PromotionShop Shops;
 
     void FormCreate(QObject *Sender) override;
     void SqlMasterNewRecord(db::DataSet &DataSet) override;

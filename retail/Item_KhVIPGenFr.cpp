@@ -3,6 +3,7 @@
 #include "core/QmDataSetFx.h"
 #include "core/QmMessages.h"
 #include "core/QmPubUtils.h"
+#include "core/QmSession.h"
 #include "documents/WindowKit.h"
 #include "platform/db/Variant.h"
 #include "platform/ui/Application.h"
@@ -62,7 +63,7 @@ void TItem_KhVIPGen::FormShow(QObject *Sender)
     if (DBComboBoxCardType->count() == 0)
         DBComboBoxCardType->addItems(MemberCardTypes());
     DBComboBoxCardType->setCurrentIndex(0);
-    const QDate today = MyLocale.LoginDate.date();
+    const QDate today = Session().Locale.LoginDate.date();
     DBDATETimeEditBegin->setDate(today);
     DBDATETimeEditEnd->setDate(today.addMonths(240));
 }

@@ -15,6 +15,8 @@
 #include "core/QmPubUtilsNum.h"
 #include "core/QmPubUtilsText.h"
 #include "core/QmSMSApi.h"
+#include "core/QmSession.h"
+#include "core/QmUserPowers.h"
 #include "core/QmVCLUtils.h"
 #include "core/SysPublicFx.h"
 #include "core/SysPublicReport.h"
@@ -25,6 +27,7 @@
 #include "platform/ui/MessageBox.h"
 #include "retail/MemberCardRules.h"
 #include "retail/QmUniPayFr.h"
+#include "retail/RetailTables.h"
 
 #include <QEvent>
 #include <QGridLayout>
@@ -100,12 +103,6 @@ QString firstItem(const QString &list)
     return list.section(u';', 0, 0).trimmed();
 }
 
-QString fieldText(const db::DataSet *ds, const char *field)
-{
-    const db::Field *f = ds ? ds->FindField(QLatin1String(field)) : nullptr;
-    return f ? f->asString().trimmed() : QString();
-}
-
 double number(const QLineEdit *edit)
 {
     return edit->text().trimmed().toDouble();
@@ -114,6 +111,15 @@ double number(const QLineEdit *edit)
 db::Variant dayValue(double days)
 {
     return db::Variant::fromDateTime(db::daysToDateTime(days));
+}
+
+// Each rate of the card type onto the member's, in their order; a rate the
+// member's data set leaves out is skipped.
+template<class To, class From> void copyRates(To to, From from, bool none)
+{
+    std::apply([&](auto &...t) {
+        std::apply([&](auto &...f) { ((t ? t.setValue(none ? db::Variant() : f.value()) : void()), ...); }, from);
+    }, to);
 }
 
 void removeWidget(QWidget *&w)
@@ -174,7 +180,7 @@ void TItem_KhVipCardsOut::SetupUi()
     connect(DBComboBoxVIPType, &QComboBox::activated, this, [this] {
         if (SQLEdit->Active() && !DBComboBoxVIPType->currentText().isEmpty()) {
             SQLEdit->Edit();
-            SQLEdit->FieldByName(QStringLiteral("VIPType")).setValue(db::Variant(DBComboBoxVIPType->currentText()));
+            Member.VIPType.set(DBComboBoxVIPType->currentText());
         }
     });
 }
@@ -184,7 +190,7 @@ void TItem_KhVipCardsOut::FormCreate(QObject *Sender)
     // 1
     SQLAccount->Open();
     const auto right = [](const char *power) {
-        return QmApplication && QmApplication->CheckUserPower(QLatin1String(kModule), QLatin1String(power));
+        return UserHasPower(QLatin1String(kModule), QLatin1String(power));
     };
     acVIPAdd = right("acVIPAdd");
     acVIPOut = right("acVIPOut");
@@ -258,9 +264,11 @@ void TItem_KhVipCardsOut::openMember(const QString &where, const QString &value)
 
 void TItem_KhVipCardsOut::SQLEditAfterOpen(TDataSetQm &DataSet)
 {
-    if (db::Field *sj = DataSet.FindField(QStringLiteral("SJ")))
+    Member.Bind(DataSet);
+    Ckmc.bind(DataSet);
+    if (db::Field *sj = Member.SJ.field())
         sj->OnValidate = [this](db::Field &f) { validateSJ(f); };
-    if (db::Field *type = DataSet.FindField(QStringLiteral("VIPType")))
+    if (db::Field *type = Member.VIPType.field())
         type->OnValidate = [this](db::Field &f) { validateVIPType(f); };
 }
 
@@ -285,15 +293,14 @@ void TItem_KhVipCardsOut::findMember(const QString &text)
     if (SQLEdit->IsEmpty())
         openMember(QStringLiteral("KHVipEx.SJ=:P1"), text);
     if (!SQLEdit->IsEmpty()) {
-        if (SQLEdit->FieldByName(QStringLiteral("StopUse")).asBoolean()
-            || SQLEdit->FieldByName(QStringLiteral("StopUseAll")).asBoolean())
+        if (Member.StopUse.flag() || Member.StopUseAll.flag())
             RaiseMsg(QStringLiteral("#Item_KhVipCardsOut02"));
     } else {
         if (!QmBtnAddnew->isVisible() || text.size() != 11)
             RaiseMsg(QStringLiteral("#Item_KhVipCardsOut01"));
         if (MsgBox(QStringLiteral("Item_KhVipCardsOut03"), ui::MB_YESNO | ui::MB_ICONQUESTION | ui::MB_DEFBUTTON2) == ui::IDYES) {
             QmBtnAddnewClick(QmBtnAddnew);
-            SQLEdit->FieldByName(QStringLiteral("SJ")).setValue(db::Variant(text));
+            Member.SJ.set(text);
             DBEditItemmc->setFocus();
         }
         if (SQLEdit->State() != db::DataSetState::Insert) {
@@ -302,16 +309,16 @@ void TItem_KhVipCardsOut::findMember(const QString &text)
         }
         return;
     }
-    DBEditCardNo->setText(fieldText(SQLEdit, "ItemBh"));
-    if (IsNotIssued(SQLEdit->FieldByName(QStringLiteral("VIPOut")).asDateTime())) {
+    DBEditCardNo->setText(fields::trimmed(Member.ItemBh));
+    if (IsNotIssued(Member.VIPOut->asDateTime())) {
         SQLEdit->Edit();
-        SQLEdit->FieldByName(QStringLiteral("UserInsert")).setValue(db::Variant(MyLocale.LoginUserID));
-        SQLEdit->FieldByName(QStringLiteral("VIPOut")).setValue(dayValue(std::floor(db::dateTimeToDays(MyLocale.LoginDate))));
+        Member.UserInsert.set(Session().Locale.LoginUserID);
+        Member.VIPOut.setValue(dayValue(std::floor(db::dateTimeToDays(Session().Locale.LoginDate))));
     }
     DBEditVIPOut->setEnabled(false);
-    if (fieldText(SQLEdit, "Ckbh").isEmpty() && QmApplication && !firstItem(QmApplication->RgCkbh1).isEmpty()) {
+    if (fields::trimmed(Member.Ckbh).isEmpty() && !firstItem(Session().App.RgCkbh1).isEmpty()) {
         SQLEdit->Edit();
-        SQLEdit->FieldByName(QStringLiteral("Ckbh")).setValue(db::Variant(firstItem(QmApplication->RgCkbh1)));
+        Member.Ckbh.set(firstItem(Session().App.RgCkbh1));
     }
     QmEventUpdateState(this);
     if (DBEditJ_JESave && DBEditJ_JESave->isEnabled()) {
@@ -332,34 +339,35 @@ void TItem_KhVipCardsOut::QmBtnAddnewClick(QObject *)
     DBEditItemmc->setFocus();
 }
 
-void TItem_KhVipCardsOut::SQLEditNewRecord(TDataSetQm &DataSet)
+void TItem_KhVipCardsOut::SQLEditNewRecord(TDataSetQm &)
 {
     const QString type = DefaultMemberCardType();
     if (type.isEmpty())
         RaiseMsg(QStringLiteral("@没有默认的会员类型！"));
     const double now = QmServerTime();
     const double today = std::floor(now);
-    DataSet.FieldByName(QStringLiteral("ItemType")).setValue(db::Variant(8));
-    DataSet.FieldByName(QStringLiteral("UserInsert")).setValue(db::Variant(MyLocale.LoginUserID));
-    DataSet.FieldByName(QStringLiteral("TimeInsert")).setValue(dayValue(now));
-    DataSet.FieldByName(QStringLiteral("VIPBegin")).setValue(dayValue(today));
-    DataSet.FieldByName(QStringLiteral("VIPOut")).setValue(dayValue(today));
-    DataSet.FieldByName(QStringLiteral("VIPEnd")).setValue(dayValue(AddMonthsToDays(today, 1200)));
-    DataSet.FieldByName(QStringLiteral("birthday")).setValue(dayValue(AddMonthsToDays(today, -240)));
+    Member.ItemType.set(8);
+    Member.UserInsert.set(Session().Locale.LoginUserID);
+    Member.TimeInsert.setValue(dayValue(now));
+    Member.VIPBegin.setValue(dayValue(today));
+    Member.VIPOut.setValue(dayValue(today));
+    Member.VIPEnd.setValue(dayValue(AddMonthsToDays(today, 1200)));
+    Member.birthday.setValue(dayValue(AddMonthsToDays(today, -240)));
     {
-        db::FieldEventSuspend quiet(DataSet.FieldByName(QStringLiteral("VIPType")));
-        DataSet.FieldByName(QStringLiteral("VIPType")).setValue(db::Variant(type));
+        db::FieldEventSuspend quiet(*Member.VIPType);
+        Member.VIPType.set(type);
     }
     copyCardType();
 }
 
 void TItem_KhVipCardsOut::copyCardType()
 {
-    OpenSQL(QStringLiteral("Select *  From KhVipCardType Where StopUse=0 and ItemBh=:P1"),
-            {SQLEdit->FieldByName(QStringLiteral("VIPType")).asString()}, SQLDataSets[2]);
-    for (const char *c : {"DiscountType", "DisCount", "IsUseJf", "JfJeWhen", "JfAddStep"})
-        if (db::Field *f = SQLEdit->FindField(QLatin1String(c)))
-            f->setValue(SQLDataSets[2]->IsEmpty() ? db::Variant() : SQLDataSets[2]->FieldByName(QLatin1String(c)).value());
+    TDataSetQm types(nullptr, QStringLiteral("SQLCardType"));
+    OpenSQL(QStringLiteral("Select *  From KhVipCardType Where StopUse=0 and ItemBh=:P1"), {Member.VIPType.text()}, &types);
+    retailtables::CardType type;
+    type.Bind(types);
+    // The member's rates are the type's, or none for a type not in use.
+    copyRates(Member.rates(), type.rates(), types.IsEmpty());
 }
 
 void TItem_KhVipCardsOut::validateSJ(db::Field &field)
@@ -369,15 +377,15 @@ void TItem_KhVipCardsOut::validateSJ(db::Field &field)
     if (mobile.isEmpty())
         return;
     if (OpenSQL(QStringLiteral("SELECT 1 FROM Khdan Where IdenGuid<>:P1 and SJ like :P2"),
-                {SQLEdit->FieldByName(QStringLiteral("IdenGuid")).asString(), mobile})
+                {Member.IdenGuid.text(), mobile})
         > 0)
         RaiseMsg(QStringLiteral("@已经有会员使用此手机号！"));
-    const db::Field &card = SQLEdit->FieldByName(QStringLiteral("ItemBh"));
+    const db::Field &card = *Member.ItemBh;
     const bool isNew = SQLEdit->State() == db::DataSetState::Insert;
     const bool cardIsMobile = !isNew && !card.oldValue().isNull()
                               && card.oldValue().toString() == field.oldValue().toString();
     if (isNew || cardIsMobile) {
-        SQLEdit->FieldByName(QStringLiteral("ItemBh")).setValue(db::Variant(mobile));
+        Member.ItemBh.set(mobile);
         DBEditCardNo->setText(mobile);
     }
 }
@@ -394,9 +402,9 @@ void TItem_KhVipCardsOut::QmBtnOkClick(QObject *Sender)
     // 6
     UpdateActiveControlData(this);
     if (SQLEdit->Active()) {
-        if (fieldText(SQLEdit, "Itemmc").isEmpty())
+        if (fields::trimmed(Member.Itemmc).isEmpty())
             RaiseMsgFmt(QStringLiteral("#QmApp_ValidEmpty"), {QStringLiteral("会员姓名")});
-        if (fieldText(SQLEdit, "SJ").isEmpty())
+        if (fields::trimmed(Member.SJ).isEmpty())
             RaiseMsgFmt(QStringLiteral("#QmApp_ValidEmpty"), {QStringLiteral("手机")});
     }
     TQmItemEdit::QmBtnOkClick(Sender);
@@ -428,26 +436,25 @@ void TItem_KhVipCardsOut::appendSave(const QString &accName)
     SQLSave->Close();
     SQLSave->Open();
     SQLSave->Append();
-    auto set = [this](const char *f, const db::Variant &v) { SQLSave->FieldByName(QLatin1String(f)).setValue(v); };
+    Save.Bind(*SQLSave);
     // The row's key is known before it is saved: a mobile payment journals
     // against it, so a payment whose row never arrived is found again.
-    set("IdenGuid", db::Variant(NewGuid()));
-    set("CardNo", db::Variant(DBEditCardNo->text().trimmed()));
-    set("NDate", dayValue(QmServerTime()));
-    set("AccName", db::Variant(accName));
+    Save.IdenGuid.set(NewGuid());
+    Save.CardNo.set(DBEditCardNo->text().trimmed());
+    Save.NDate.setValue(dayValue(QmServerTime()));
+    Save.AccName.set(accName);
     // The operator's own shop: the first of his branches, as a points change
     // and a card's issue take it; the column holds one shop, not the list.
-    set("Ckbh", db::Variant(QmApplication ? firstItem(QmApplication->RgCkbh1) : QString()));
-    set("zdrbh", db::Variant(MyLocale.LoginUserID));
-    set("BZ_KHVIPSave", db::Variant(DBEditRemark->text()));
+    Save.Ckbh.set(firstItem(Session().App.RgCkbh1));
+    Save.zdrbh.set(Session().Locale.LoginUserID);
+    Save.BZ_KHVIPSave.set(DBEditRemark->text());
 }
 
 void TItem_KhVipCardsOut::applySave(double amount, double gift, double points)
 {
-    auto set = [this](const char *f, const db::Variant &v) { SQLSave->FieldByName(QLatin1String(f)).setValue(v); };
-    set("J_JESave", db::Variant(amount));
-    set("J_Gift", db::Variant(gift));
-    set("JFAdj", db::Variant(points));
+    Save.J_JESave.set(amount);
+    Save.J_Gift.set(gift);
+    Save.JFAdj.set(points);
     SQLSave->ApplyUpdatesEx(true, true);
 }
 
@@ -458,7 +465,7 @@ void TItem_KhVipCardsOut::sendReceipt(const QString &text)
     if (!QmSMSClient || QmSMSClient->UserName.isEmpty())
         return;
     try {
-        QmSMSClient->SendSMS(fieldText(SQLEdit, "SJ"), text);
+        QmSMSClient->SendSMS(fields::trimmed(Member.SJ), text);
     } catch (...) {
     }
 }
@@ -481,7 +488,7 @@ void TItem_KhVipCardsOut::QmBtnRefillClick(QObject *Sender)
     }
     DBEditJ_JESaveExit();
     const double amount = number(DBEditJ_JESave);
-    const double limit = GetOptionFloat(QStringLiteral("VipSaveMax"));
+    const double limit = Session().OptionFloat(QStringLiteral("VipSaveMax"));
     if (TopUpOverLimit(amount, limit)) {
         DBEditJ_JESave->setFocus();
         RaiseMsgFmt(QStringLiteral("@单次充值金额不能大于%s!"), {FloatToStr(limit)});
@@ -511,8 +518,8 @@ void TItem_KhVipCardsOut::QmBtnRefillClick(QObject *Sender)
     rereadMember();
     // 8.10
     sendReceipt(QStringLiteral("%1感谢您的充值, 本次充值%2元, 充值后金额%3元!")
-                    .arg(fieldText(SQLEdit, "ItemBh"), FloatToStr(amount),
-                         FloatToStr(SQLEdit->FieldByName(QStringLiteral("J_VIPJE")).asFloat())));
+                    .arg(fields::trimmed(Member.ItemBh), FloatToStr(amount),
+                         FloatToStr(Member.J_VIPJE.num())));
     // 8.11
     ShowToolTips(QString(), QStringLiteral("充值成功:") + FloatToStr(amount), 4000);
     DBEditJ_JESave->setText(QStringLiteral("0"));
@@ -546,8 +553,8 @@ void TItem_KhVipCardsOut::QmBtnJFAdjClick(QObject *)
     applySave(0, 0, change);
     rereadMember();
     sendReceipt(QStringLiteral("%1 本次积分增减%2, 积分余额%3！")
-                    .arg(fieldText(SQLEdit, "ItemBh"), FloatToStr(change),
-                         FloatToStr(SQLEdit->FieldByName(QStringLiteral("JFSUM")).asFloat())));
+                    .arg(fields::trimmed(Member.ItemBh), FloatToStr(change),
+                         FloatToStr(Member.JFSUM.num())));
     ShowToolTips(QString(), QStringLiteral("积分增减:") + FloatToStr(change), 4000);
     DBEditJFAdj->setText(QStringLiteral("0"));
     DBEditCardNo->setFocus();
@@ -570,7 +577,7 @@ void TItem_KhVipCardsOut::QmBtnKeyClick(QObject *)
     const QString card = DBEditCardNo->text().trimmed();
     if (card.isEmpty() || !ChangeVipPasswordHook)
         return;
-    ChangeVipPasswordHook(card, fieldText(SQLEdit, "Itemmc"), !acVIPReset);
+    ChangeVipPasswordHook(card, fields::trimmed(Member.Itemmc), !acVIPReset);
 }
 
 void TItem_KhVipCardsOut::DBEditCkmcButtonClick(QObject *)
@@ -578,20 +585,20 @@ void TItem_KhVipCardsOut::DBEditCkmcButtonClick(QObject *)
     // 13
     if (DBEditCkmc->isReadOnly() || !SQLEdit->Active())
         return;
-    if (!PopSelectItemTypeExecute(DBEditCkmc, QStringLiteral("ckType"), fieldText(SQLEdit, "Ckbh")))
+    if (!PopSelectItemTypeExecute(DBEditCkmc, QStringLiteral("ckType"), fields::trimmed(Member.Ckbh)))
         return;
     SQLEdit->Edit();
-    SQLEdit->FieldByName(QStringLiteral("Ckbh")).setValue(db::Variant(PopSelectItemTypeGetKey(QStringLiteral("ckType"))));
-    SQLEdit->FieldByName(QStringLiteral("Ckmc")).setValue(db::Variant(PopSelectItemTypeGetText(QStringLiteral("ckType"))));
+    Member.Ckbh.set(PopSelectItemTypeGetKey(QStringLiteral("ckType")));
+    Ckmc.set(PopSelectItemTypeGetText(QStringLiteral("ckType")));
     SQLEdit->Post();
 }
 
 void TItem_KhVipCardsOut::QmEventUpdateState(QObject *)
 {
     // 9
-    const QString branch = QmApplication ? firstItem(QmApplication->RgCkbh1) : QString();
-    const QString shop = fieldText(SQLEdit, "Ckbh");
-    const bool issued = SQLEdit->Active() && !IsNotIssued(SQLEdit->FieldByName(QStringLiteral("VIPOut")).asDateTime());
+    const QString branch = firstItem(Session().App.RgCkbh1);
+    const QString shop = fields::trimmed(Member.Ckbh);
+    const bool issued = SQLEdit->Active() && !IsNotIssued(Member.VIPOut->asDateTime());
     const bool locked = MemberDataLocked(acVIPOut, issued, shop, branch, Mode != MemberData);
     for (TDBEditQm *e : {DBEditItemmc, DBEditJob, DBEditTel, DBEditSJ, DBEditChatID, DBEditAddress, DBEditIdenCard,
                          DBEditLoves, DBEditLoveStyle, DBEditLoveColor, DBEditLoveSize, DBEditHeight, DBEditWeight, DBEditCkmc})
@@ -647,15 +654,15 @@ void ShowKhVipCardsOut()
 
 void ShowKhVipRefill()
 {
-    if (!QmApplication->CheckUserPower(QLatin1String(kModule), QStringLiteral("acVIPRefill"), true))
+    if (!UserHasPower(QLatin1String(kModule), QStringLiteral("acVIPRefill"), true))
         return;
     showMode(TItem_KhVipCardsOut::Refill);
 }
 
 void ShowKhVipJFAdj()
 {
-    if (!QmApplication->CheckUserPower(QLatin1String(kModule), QStringLiteral("acVIPJFAdd"))
-        && !QmApplication->CheckUserPower(QLatin1String(kModule), QStringLiteral("acVIPJFDec"), true))
+    if (!UserHasPower(QLatin1String(kModule), QStringLiteral("acVIPJFAdd"))
+        && !UserHasPower(QLatin1String(kModule), QStringLiteral("acVIPJFDec"), true))
         return;
     showMode(TItem_KhVipCardsOut::Points);
 }

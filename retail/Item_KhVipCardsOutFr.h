@@ -2,6 +2,7 @@
 
 #include "documents/QmItemDataFx.h"
 #include "documents/QmItemEditFx.h"
+#include "retail/RetailTables.h"
 
 class QLabel;
 class TDBComboBoxQm;
@@ -52,6 +53,12 @@ public:
     TDataSetQm *SQLAccount = nullptr;
     TDataSourceQm *DataSourceAccount = nullptr;
     TDataSetQm *SQLSave = nullptr;
+
+    // The member being shown (SQLEdit) and the name of his shop joined to
+    // it; the top-up or points row being written (SQLSave).
+    retailtables::Member Member;
+    fields::Text Ckmc{"Ckmc"};
+    retailtables::CardSave Save;
 
     TMode Mode = MemberData;
     bool acVIPAdd = false, acVIPOut = false, acVIPKey = false, acVIPReset = false, acVIPJFAdd = false,

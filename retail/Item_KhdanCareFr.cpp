@@ -7,6 +7,8 @@
 #include "core/QmApplicationFx.h"
 #include "core/QmDataSetFx.h"
 #include "core/QmPubUtilsText.h"
+#include "core/QmServerClock.h"
+#include "core/QmSession.h"
 #include "documents/WindowKit.h"
 #include "platform/db/Variant.h"
 #include "platform/ui/Application.h"
@@ -61,6 +63,7 @@ void TItem_KhdanCare::SetupUi()
     SQLCare->ProviderName = QStringLiteral("DSPDBSrv");
     SQLCare->setQmAlias(QStringLiteral("KhdanCare"));
     SQLCare->OnNewRecord = [this](db::DataSet &) { SQLCareNewRecord(*SQLCare); };
+    SQLCare->AfterOpen = [this](db::DataSet &ds) { Visit.Bind(ds); };
     DataSourceCare = new TDataSourceQm(this);
     DataSourceCare->setObjectName(QStringLiteral("DataSourceCare"));
     DataSourceCare->setDataSet(SQLCare);
@@ -76,34 +79,39 @@ void TItem_KhdanCare::SetupUi()
     RouteOkTo([this] { ShownIfRefused([this] { QmBtnOkClick(); }); });
 }
 
+using retailtables::orZero;
+
 void TItem_KhdanCare::FormShow(QObject *Sender)
 {
     TQmDialogForm::FormShow(Sender);
     if (!SQLParent)
         return;
-    const QString bill = SQLParent->GetFieldValue(QStringLiteral("IdenGuid")).toString();
+    Bill.Bind(*SQLParent);
+    const QString bill = orZero(Bill.IdenGuid).toString();
     SQLCare->SQLGet(KhdanCareOfBillSql(GetDBSetSQL(SQLCare), bill));
     if (SQLCare->IsEmpty()) {
         SQLCare->Append();
         SQLCare->Post();
     }
-    DBMemoCare->setPlainText(SQLCare->GetFieldValue(QStringLiteral("CareMemo")).toString());
+    DBMemoCare->setPlainText(orZero(Visit.CareMemo).toString());
 }
 
 void TItem_KhdanCare::SQLCareNewRecord(TDataSetQm &DataSet)
 {
     if (!SQLParent)
         return;
-    const QString customer = SQLParent->GetFieldValue(QStringLiteral("ItemBh")).toString();
-    DataSet.SetFieldValue(QStringLiteral("ItemBh"), customer);
-    DataSet.SetFieldValue(QStringLiteral("Itemmc"), SQLParent->GetFieldValue(QStringLiteral("Itemmc")));
-    DataSet.SetFieldValue(QStringLiteral("CareTime"), db::Variant::fromDateTime(QmApplication->GetServerTime()));
-    DataSet.SetFieldValue(QStringLiteral("CareType"), 0);
-    DataSet.SetFieldValue(QStringLiteral("CareState"), 0);
-    DataSet.SetFieldValue(QStringLiteral("ParentGuid"),
-                          GetSQLValue(QStringLiteral("Select IdenGuid From KhdanEx Where ItemBh=:P1"), {customer}, QString()));
-    DataSet.SetFieldValue(QStringLiteral("LinkGuid"), SQLParent->GetFieldValue(QStringLiteral("IdenGuid")));
-    DataSet.SetFieldValue(QStringLiteral("IdenGuid"), NewGuid());
+    Bill.Bind(*SQLParent);
+    auto &V = Visit;
+    V.Bind(DataSet);
+    const QString customer = orZero(Bill.ItemBh).toString();
+    V.ItemBh.set(customer);
+    V.Itemmc.setValue(orZero(Bill.Itemmc));
+    V.CareTime.set(ServerTime(Session()));
+    V.CareType.set(0);
+    V.CareState.set(0);
+    V.ParentGuid.setValue(GetSQLValue(QStringLiteral("Select IdenGuid From KhdanEx Where ItemBh=:P1"), {customer}, QString()));
+    V.LinkGuid.setValue(orZero(Bill.IdenGuid));
+    V.IdenGuid.set(NewGuid());
 }
 
 void TItem_KhdanCare::QmBtnOkClick()
@@ -111,7 +119,7 @@ void TItem_KhdanCare::QmBtnOkClick()
     UpdateActiveControlData(this);
     if (SQLCare->State() == db::DataSetState::Browse)
         SQLCare->Edit();
-    SQLCare->SetFieldValue(QStringLiteral("CareMemo"), DBMemoCare->toPlainText());
+    Visit.CareMemo.set(DBMemoCare->toPlainText());
     SQLCare->Post();
     SQLCare->ApplyUpdatesEx();
     SetModalResult(ui::IDOK);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/QmDialogFormFx.h"
+#include "retail/RetailTables.h"
 
 class QPlainTextEdit;
 class TDataSetQm;
@@ -20,6 +21,9 @@ public:
     // The sales bill's header, set by the opener before it shows the dialog.
     TDataSetQm *SQLParent = nullptr;
     TDataSetQm *SQLCare = nullptr;
+    // The bill's header (SQLParent) and its visit (SQLCare).
+    retailtables::VisitedBill Bill;
+    retailtables::CustomerVisit Visit;
     TDataSourceQm *DataSourceCare = nullptr;
     TDBEditQm *DBEditItemmc = nullptr;
     TDBEditQm *DBEditCareTitle = nullptr;

@@ -10,6 +10,8 @@
 #include "core/QmPubUtils.h"
 #include "core/QmPubUtilsText.h"
 #include "core/QmPubUtilsText.h"
+#include "core/QmServerClock.h"
+#include "core/QmSession.h"
 #include "documents/WindowKit.h"
 #include "platform/db/Field.h"
 #include "platform/db/Variant.h"
@@ -70,6 +72,7 @@ void TItem_KhdanWarr::SetupUi()
 
 void TItem_KhdanWarr::SqlItemAfterOpen(TDataSetQm &DataSet)
 {
+    Row.Bind(*SqlItem);
     TQmItemData::SqlItemAfterOpen(DataSet);
     for (TQmSelectBox *box : {QmSelectBoxItemBh, QmSelectBoxHpbh, QmSelectBoxYwbh})
         box->setFocusControl(DBGridQm1);
@@ -78,8 +81,7 @@ void TItem_KhdanWarr::SqlItemAfterOpen(TDataSetQm &DataSet)
 void TItem_KhdanWarr::SqlItemNewRecord(TDataSetQm &DataSet)
 {
     TQmItemData::SqlItemNewRecord(DataSet);
-    if (QmApplication)
-        SqlItem->SetFieldValue(QStringLiteral("Ckbh"), QmApplication->RgCkbh1.split(u';').value(0));
+    SqlItem->SetFieldValue(QStringLiteral("Ckbh"), Session().App.RgCkbh1.split(u';').value(0));
     StampUserTime(SqlItem, QmServerTime());
 }
 
@@ -104,12 +106,12 @@ void TItem_KhdanWarr::DBGridQm1GetCellParams(db::Field *Field, grid::CellParams 
 {
     if (!SqlItem->Active() || SqlItem->IsEmpty())
         return;
-    const int state = SqlItem->GetFieldValue(QStringLiteral("State")).toInt();
+    const int state = Row.State.integer();
     if (state == 0)
         Params.fontColor = Qt::blue;
     else if (state == 1)
         Params.fontColor = Qt::darkGreen;
-    if (Field && SameText(Field->fieldName(), QStringLiteral("Satisfy")) && Field->value().toInt() == 3)
+    if (Field && Row.Satisfy.is(*Field) && Field->value().toInt() == 3)
         Params.background = Qt::red;
 }
 
@@ -117,8 +119,8 @@ void TItem_KhdanWarr::QmBtnLinkBillClick()
 {
     QString where;
     if (SqlItem->Active() && !SqlItem->IsEmpty()) {
-        const QString customer = SqlItem->GetFieldValue(QStringLiteral("ItemBh")).toString().trimmed();
-        if (!customer.isEmpty() && SqlItem->GetFieldValue(QStringLiteral("Hpbh")).toString().trimmed().isEmpty())
+        const QString customer = Row.ItemBh.trimmed();
+        if (!customer.isEmpty() && Row.Hpbh.trimmed().isEmpty())
             where = QStringLiteral("XS.ItemBh=") + SQLQuote(customer);
     }
     TSelectForm *dialog = SelectFormExecute(nullptr, QString::fromLatin1(kLineSelection), QString(), true, where);
@@ -136,15 +138,17 @@ void TItem_KhdanWarr::AppendFromLines(db::DataSet &Lines, const std::vector<db::
         const db::Field *f = Lines.FindField(QString::fromLatin1(name));
         return f ? f->value().toString() : QString();
     };
+    fields::Date soldOn{"NDate"};
+    soldOn.bind(Lines);
     for (const db::Bookmark &bm : Marked) {
         if (!Lines.BookmarkValid(bm))
             continue;
         Lines.GotoBookmark(bm);
         SqlItem->Append();
-        SqlItem->FieldByName(QStringLiteral("ItemBh")).setText(text("ItemBh"));
-        SqlItem->SetFieldValue(QStringLiteral("NDateBuy"), Lines.FieldByName(QStringLiteral("NDate")).value());
-        SqlItem->SetFieldValue(QStringLiteral("NDateSetup"), db::Variant::fromDateTime(QmApplication->GetServerTime()));
-        SqlItem->FieldByName(QStringLiteral("Hpbh")).setText(text("Hpbh"));
+        Row.ItemBh->setText(text("ItemBh"));
+        SqlItem->SetFieldValue(QStringLiteral("NDateBuy"), soldOn.value());
+        SqlItem->SetFieldValue(QStringLiteral("NDateSetup"), db::Variant::fromDateTime(ServerTime(Session())));
+        Row.Hpbh->setText(text("Hpbh"));
         for (const char *name : {"NoteCode", "Lxr", "Address", "SJ", "Tel", "Fax", "Ywbh"})
             if (SqlItem->FindField(QString::fromLatin1(name)) && Lines.FindField(QString::fromLatin1(name)))
                 SqlItem->SetFieldValue(QString::fromLatin1(name), text(name));

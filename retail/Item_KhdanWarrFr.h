@@ -2,6 +2,7 @@
 
 #include "documents/QmItemDataFx.h"
 #include "platform/db/DataSet.h"
+#include "retail/RetailTables.h"
 
 #include <vector>
 
@@ -19,6 +20,9 @@ class TItem_KhdanWarr : public TQmItemData
     Q_OBJECT
 public:
     explicit TItem_KhdanWarr(QWidget *owner = nullptr);
+
+    // The warranty row the list stands on.
+    retailtables::Warranty Row;
 
     TQmSelectBox *QmSelectBoxItemBh = nullptr;
     TQmSelectBox *QmSelectBoxHpbh = nullptr;

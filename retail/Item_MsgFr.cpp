@@ -41,13 +41,14 @@ void TItem_Msg::QmEventUpdateState(QObject *Sender)
 
 void TItem_Msg::SqlItemAfterOpen(TDataSetQm &DataSet)
 {
+    Row.Bind(*SqlItem);
     TQmItemData::SqlItemAfterOpen(DataSet);
     SqlItem->setSort(QStringLiteral("isread,msgdate DESC"));
 }
 
 void TItem_Msg::DBGridQm1GetCellParams(db::Field *, grid::CellParams &Params)
 {
-    if (SqlItem->Active() && !SqlItem->IsEmpty() && !SqlItem->GetFieldValue(QStringLiteral("isread")).toBool())
+    if (SqlItem->Active() && !SqlItem->IsEmpty() && !Row.isread.flag())
         Params.font.setBold(true);
 }
 
@@ -56,11 +57,11 @@ void TItem_Msg::DBGridQm1DblClick(QObject *Sender)
     TQmItemData::DBGridQm1DblClick(Sender);
     if (!SqlItem->Active() || SqlItem->IsEmpty())
         return;
-    const db::Variant row = SqlItem->GetFieldValue(QStringLiteral("idencol"));
-    const bool read = SqlItem->GetFieldValue(QStringLiteral("isread")).toBool();
+    const db::Variant row = retailtables::orZero(Row.idencol);
+    const bool read = Row.isread.flag();
     // Only the operator's own copy, whatever the list shows.
     ExecSQL(QStringLiteral("Update Item_msgMx Set IsRead=:P1 Where IdenCol=:P2 and UserId=dbo.hsopuser()"),
             TVarArray{db::Variant(read ? 0 : 1), row});
     SqlItem->RefreshEx(true);
-    SqlItem->Locate(QStringLiteral("idencol"), {row});
+    SqlItem->Locate(QString(Row.idencol.name()), {row});
 }

@@ -2,6 +2,7 @@
 
 #include "documents/QmItemDataFx.h"
 #include "platform/db/DataSet.h"
+#include "retail/RetailTables.h"
 
 #include <vector>
 
@@ -16,6 +17,8 @@ class TItem_Msg : public TQmItemData
     Q_OBJECT
 public:
     explicit TItem_Msg(QWidget *owner = nullptr);
+
+    retailtables::Message Row;
 
     void FormCreate(QObject *Sender) override;
     void SqlItemAfterOpen(TDataSetQm &DataSet) override;

@@ -9,12 +9,15 @@
 #include "core/QmMessages.h"
 #include "core/QmPubUtils.h"
 #include "core/QmPubUtilsText.h"
+#include "core/QmServerClock.h"
+#include "core/QmSession.h"
 #include "core/SysDataFx.h"
 #include "documents/WindowKit.h"
 #include "platform/db/Variant.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/MessageBox.h"
 #include "retail/NumberRun.h"
+#include "retail/RetailTables.h"
 #include "platform/ui/MessageBox.h"
 
 #include <QCheckBox>
@@ -94,9 +97,12 @@ void TItem_MsgSend::FormShow(QObject *Sender)
     TQmDialogForm::FormShow(Sender);
     TDataSetQm phrases(nullptr, QStringLiteral("SqlPhrases"));
     DBComboBoxQm1->clear();
-    if (OpenSQL(QStringLiteral("Select * from Item_MsgTemplet"), &phrases) > 0)
+    if (OpenSQL(QStringLiteral("Select * from Item_MsgTemplet"), &phrases) > 0) {
+        fields::Text phrase{"Itembh"};
+        phrase.bind(phrases);
         for (phrases.First(); !phrases.Eof(); phrases.Next())
-            DBComboBoxQm1->addItem(phrases.GetFieldValue(QStringLiteral("Itembh")).toString());
+            DBComboBoxQm1->addItem(retailtables::orZero(phrase).toString());
+    }
     DBComboBoxQm1->setCurrentIndex(-1);
 }
 
@@ -164,8 +170,8 @@ bool TItem_MsgSend::QmBtnOkClick()
         SqlMsg->SQLGet(QStringLiteral("Select top 0 * From Item_Msg"));
         SqlMsg->Append();
         SqlMsg->SetFieldValue(QStringLiteral("MsgContext"), text);
-        SqlMsg->SetFieldValue(QStringLiteral("UserId"), MyLocale.LoginUserID);
-        SqlMsg->SetFieldValue(QStringLiteral("MsgDate"), db::Variant::fromDateTime(QmApplication->GetServerTime()));
+        SqlMsg->SetFieldValue(QStringLiteral("UserId"), Session().Locale.LoginUserID);
+        SqlMsg->SetFieldValue(QStringLiteral("MsgDate"), db::Variant::fromDateTime(ServerTime(Session())));
         SqlMsg->SetFieldValue(QStringLiteral("IdenGuid"), guid);
         SqlMsg->Post();
         SqlMsg->ApplyUpdatesEx();

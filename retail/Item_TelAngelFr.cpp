@@ -8,6 +8,8 @@
 #include "core/QmPubUtils.h"
 #include "core/QmPubUtilsText.h"
 #include "core/QmQueryExp.h"
+#include "core/QmServerClock.h"
+#include "core/QmSession.h"
 #include "core/SysDataSets.h"
 #include "core/SysPublicFx.h"
 #include "documents/WindowKit.h"
@@ -15,6 +17,7 @@
 #include "platform/ui/Application.h"
 #include "platform/ui/MessageBox.h"
 #include "retail/NumberRun.h"
+#include "retail/RetailTables.h"
 #include "platform/ui/MessageBox.h"
 
 #include <QComboBox>
@@ -75,8 +78,10 @@ QStringList CallTypeNames(bool refresh)
     else if (refresh)
         types->Refresh();
     const db::Bookmark at = types->GetBookmark();
+    fields::Text code{"Itembh"};
+    code.bind(*types);
     for (types->First(); !types->Eof(); types->Next())
-        names << types->GetFieldValue(QStringLiteral("Itembh")).toString();
+        names << retailtables::orZero(code).toString();
     if (types->BookmarkValid(at))
         types->GotoBookmark(at);
     return names;
@@ -222,13 +227,13 @@ void TItem_TelAngel::QmBtnTelClick()
     } else {
         SQLTel->Edit();
     }
-    SQLTel->SetFieldValue(QStringLiteral("NDate"), db::Variant::fromDateTime(QmApplication->GetServerTime()));
+    SQLTel->SetFieldValue(QStringLiteral("NDate"), db::Variant::fromDateTime(ServerTime(Session())));
     SQLTel->SetFieldValue(QStringLiteral("MsgContext"), MemoMsg->toPlainText());
     SQLTel->SetFieldValue(QStringLiteral("tel"), DBComboBoxCallID->currentText().trimmed());
     SQLTel->SetFieldValue(QStringLiteral("Itembh"), DBEditItembh->text().trimmed());
     SQLTel->SetFieldValue(QStringLiteral("ItemType"), CallerType());
     SQLTel->SetFieldValue(QStringLiteral("fType"), DBComboBoxFType->currentText());
-    SQLTel->SetFieldValue(QStringLiteral("zdrbh"), MyLocale.LoginUserID);
+    SQLTel->SetFieldValue(QStringLiteral("zdrbh"), Session().Locale.LoginUserID);
     SQLTel->Post();
     SQLTel->ApplyUpdatesEx();
     MsgBoxFmt(QStringLiteral("QmApp_SaveOk"), {QmBtnTel->text()}, ui::MB_ICONINFORMATION);
@@ -258,7 +263,7 @@ void TItem_TelAngel::QmBtnMxClick()
     TDataSetQm filter(&expression, QStringLiteral("TelAngelFilter"));
     expression.StruFilter = &filter;
     OpenSQL(QStringLiteral("SELECT * FROM QmDBSetQuery Where DBName=:P1 and Col_Projectname ='Default'"), {set}, &filter);
-    const QDate today = MyLocale.LoginDate.date();
+    const QDate today = Session().Locale.LoginDate.date();
     const QString range = today.addDays(-365).toString(QStringLiteral("yyyy-MM-dd")) + u'='
                           + today.toString(QStringLiteral("yyyy-MM-dd"));
     filter.UpdateStruFilter(QStringLiteral("NDate"), range, range, QStringLiteral("="), false, 0);

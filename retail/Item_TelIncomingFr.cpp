@@ -8,6 +8,8 @@
 #include "core/QmFieldSetup.h"
 #include "core/QmPubUtils.h"
 #include "core/QmPubUtilsText.h"
+#include "core/QmServerClock.h"
+#include "core/QmSession.h"
 #include "platform/db/Field.h"
 #include "platform/db/Variant.h"
 #include "platform/grid/DataGrid.h"
@@ -72,13 +74,19 @@ QString TItem_TelIncoming::QmQueryExpGetWhereEx(QObject *Sender)
     return base.isEmpty() ? own : base + QStringLiteral(" and ") + own;
 }
 
+void TItem_TelIncoming::SqlItemAfterOpen(TDataSetQm &DataSet)
+{
+    Call.Bind(*SqlItem);
+    TQmItemData::SqlItemAfterOpen(DataSet);
+}
+
 void TItem_TelIncoming::SqlItemNewRecord(TDataSetQm &DataSet)
 {
     TQmItemData::SqlItemNewRecord(DataSet);
-    SqlItem->SetFieldValue(QStringLiteral("ItemType"), ForSuppliers() ? kSupplierCall : kCustomerCall);
-    SqlItem->SetFieldValue(QStringLiteral("fType"), fDefType);
-    SqlItem->SetFieldValue(QStringLiteral("NDate"), db::Variant::fromDateTime(QmApplication->GetServerTime()));
-    SqlItem->SetFieldValue(QStringLiteral("zdrbh"), MyLocale.LoginUserID);
+    Call.ItemType.set(ForSuppliers() ? kSupplierCall : kCustomerCall);
+    Call.fType.set(fDefType);
+    Call.NDate.set(ServerTime(Session()));
+    Call.zdrbh.set(Session().Locale.LoginUserID);
 }
 
 void TItem_TelIncoming::SqlItemFieldChange(db::Field &Sender)
@@ -86,15 +94,15 @@ void TItem_TelIncoming::SqlItemFieldChange(db::Field &Sender)
     TQmItemData::SqlItemFieldChange(Sender);
     // A name typed over the first column is nobody from the masters.
     if (DBGridQm1->columnCountEx() > 0 && SameText(Sender.fieldName(), DBGridQm1->column(0).fieldName)
-        && !SameText(Sender.fieldName(), QStringLiteral("Itembh")) && SqlItem->FindField(QStringLiteral("Itembh")))
-        SqlItem->FieldByName(QStringLiteral("Itembh")).setAsString(QString());
+        && !Call.Itembh.is(Sender) && Call.Itembh)
+        Call.Itembh->setAsString(QString());
 }
 
 void TItem_TelIncoming::DBGridQm1GetCellParams(db::Field *Field, grid::CellParams &Params)
 {
-    if (!Field || !SameText(Field->fieldName(), QStringLiteral("fType")) || !SqlItem->Active() || SqlItem->IsEmpty())
+    if (!Field || !Call.fType.is(*Field) || !SqlItem->Active() || SqlItem->IsEmpty())
         return;
-    if (SqlItem->GetFieldValue(QStringLiteral("ItemType")).toInt() == kCustomerCall) {
+    if (Call.ItemType.integer() == kCustomerCall) {
         Params.font.setBold(true);
         Params.fontColor = Qt::darkGreen;
     }

@@ -2,6 +2,7 @@
 
 #include "documents/QmItemDataFx.h"
 #include "platform/db/DataSet.h"
+#include "retail/RetailTables.h"
 
 #include <vector>
 
@@ -20,6 +21,7 @@ public:
     explicit TItem_TelIncoming(QWidget *owner = nullptr);
 
     TQmSelectBox *QmSelectBoxGyskhdanEx = nullptr;
+    retailtables::IncomingCall Call;
     // The first call type: what a new call gets.
     QString fDefType;
 
@@ -27,6 +29,7 @@ public:
     bool ForSuppliers() const;
 
     void DBGridQm1QmSetColumnEvent(QObject *Sender) override;
+    void SqlItemAfterOpen(TDataSetQm &DataSet) override;
     void SqlItemNewRecord(TDataSetQm &DataSet) override;
     void SqlItemFieldChange(db::Field &Sender) override;
     QString QmQueryExpGetWhereEx(QObject *Sender) override;

@@ -3,28 +3,42 @@
 #include "core/QmDataSetFx.h"
 #include "platform/db/Field.h"
 #include "platform/db/Variant.h"
+#include "retail/RetailTables.h"
 
 #include <QDateTime>
 
 #include <cmath>
 
+namespace {
+
+// The card types in use, in a data set of the caller's.
+void openCardTypes(TDataSetQm &ds, retailtables::CardType &type)
+{
+    OpenSQL(QStringLiteral("Select *  From KhVipCardType Where StopUse=0"), &ds);
+    type.Bind(ds);
+}
+
+}  // namespace
+
 QStringList MemberCardTypes()
 {
     QStringList types;
-    TDataSetQm &ds = *SQLDataSets[2];
-    OpenSQL(QStringLiteral("Select *  From KhVipCardType Where StopUse=0"), &ds);
+    TDataSetQm ds(nullptr, QStringLiteral("SQLCardTypes"));
+    retailtables::CardType type;
+    openCardTypes(ds, type);
     for (ds.First(); !ds.Eof(); ds.Next())
-        types << ds.FieldByName(QStringLiteral("ItemBh")).asString().trimmed();
+        types << type.ItemBh.trimmed();
     return types;
 }
 
 QString DefaultMemberCardType()
 {
-    TDataSetQm &ds = *SQLDataSets[2];
-    OpenSQL(QStringLiteral("Select *  From KhVipCardType Where StopUse=0"), &ds);
+    TDataSetQm ds(nullptr, QStringLiteral("SQLCardTypes"));
+    retailtables::CardType type;
+    openCardTypes(ds, type);
     for (ds.First(); !ds.Eof(); ds.Next())
-        if (ds.FieldByName(QStringLiteral("DefaID")).asBoolean())
-            return ds.FieldByName(QStringLiteral("ItemBh")).asString().trimmed();
+        if (type.DefaID.flag())
+            return type.ItemBh.trimmed();
     return QString();
 }
 

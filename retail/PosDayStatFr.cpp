@@ -3,6 +3,7 @@
 #include "core/QmDataSetFx.h"
 #include "core/QmMessages.h"
 #include "core/QmPubUtils.h"
+#include "core/QmSession.h"
 #include "platform/ui/FormBuilder.h"
 #include "platform/ui/MessageBox.h"
 
@@ -50,7 +51,7 @@ void TPosDayStat::Button1Click(QObject *)
 {
     if (MsgBox(QStringLiteral("PosDayStat01"), ui::MB_YESNO | ui::MB_ICONQUESTION | ui::MB_DEFBUTTON2) != ui::IDYES)
         return;
-    ExecSQL(QStringLiteral("Insert into QmTriDaySum(DaySumDate,zdrbh) Values(Getdate(), :P1)"), {MyLocale.LoginUserID});
+    ExecSQL(QStringLiteral("Insert into QmTriDaySum(DaySumDate,zdrbh) Values(Getdate(), :P1)"), {Session().Locale.LoginUserID});
     MsgBox(QStringLiteral("PosDayStat02"), ui::MB_ICONINFORMATION);
 }
 

@@ -8,6 +8,7 @@
 #include "core/QmDataSetFx.h"
 #include "core/QmMessages.h"
 #include "core/QmPubUtils.h"
+#include "core/QmSession.h"
 #include "core/SysDataSets.h"
 #include "platform/db/FieldValues.h"
 #include "platform/grid/GridColumn.h"
@@ -281,7 +282,7 @@ void TPosOptionSet::FormShow(QObject *Sender)
     const bool printers = GetSQLValue(QStringLiteral("SELECT dbo.ObjectExists('QmPrinter', 'U')"), {}, QString()).toBool();
     PageControl1->setTabVisible(PageControl1->indexOf(TabSheetPrinter), printers);
     if (printers)
-        OpenSQL(QStringLiteral("Select * FROM QmPrinter Where HostName=:HostName"), {MyLocale.ComputerName}, SQLPrinter);
+        OpenSQL(QStringLiteral("Select * FROM QmPrinter Where HostName=:HostName"), {Session().Locale.ComputerName}, SQLPrinter);
     // 3.
     OpenSQL(QStringLiteral("Select * FROM PosPC Where PSName=:PSName"), {QStringLiteral("ALLMACHINESET")}, SqlPC);
     // 4. the methods, with an empty one so that none may be chosen
@@ -330,9 +331,12 @@ void TPosOptionSet::DBComboBoxQm6Change(QObject *)
 void TPosOptionSet::DBNUmberEditQm3Change(QObject *)
 {
     TDataSetQm *p = pages();
-    if (!p || !p->Active() || p->IsEmpty() || p->FieldByName(QStringLiteral("LineCharNum")).isNull())
+    fields::Int chars{"LineCharNum"};
+    if (p)
+        chars.bind(*p);
+    if (!p || !p->Active() || p->IsEmpty() || chars.isNull())
         return;
-    const int width = p->FieldByName(QStringLiteral("LineCharNum")).asInteger();
+    const int width = chars.integer();
     QString ruler;
     for (int i = 0; i <= width; ++i)
         ruler += QChar(u'0' + i % 10);
@@ -352,9 +356,12 @@ void TPosOptionSet::DBComboBoxBillPageTypeChange(QObject *)
     if (SqlPC->State() == db::DataSetState::Browse)
         SqlPC->Edit();
     TDataSetQm *p = pages();
-    if (p && p->Active() && !p->IsEmpty() && p->FieldByName(QStringLiteral("LineCharNum")).asInteger() == 0) {
+    fields::Int chars{"LineCharNum"};
+    if (p)
+        chars.bind(*p);
+    if (p && p->Active() && !p->IsEmpty() && chars.integer() == 0) {
         p->Edit();
-        p->FieldByName(QStringLiteral("LineCharNum")).setValue(DBComboBoxBillPageType->currentIndex() == 0 ? 32 : 40);
+        chars.set(DBComboBoxBillPageType->currentIndex() == 0 ? 32 : 40);
         p->Post();
     }
 }
@@ -393,30 +400,31 @@ QStringList TPosOptionSet::PrinterEntries(const QStringList &installed)
 
 void TPosOptionSet::SQLPrinterAfterOpen(db::DataSet &)
 {
+    Printers.Bind(*SQLPrinter);
     // 1.
     GridEx().InitGridColumns(DBGridPrinter);
     // 2.-4.
     const QStringList entries = PrinterEntries(InstalledPrinters ? InstalledPrinters() : report::printerNames());
     SQLPrinter->First();
     while (!SQLPrinter->Eof()) {
-        if (!entries.contains(trimmed(SQLPrinter, "PrinterName")))
+        if (!entries.contains(trimmed(Printers.PrinterName)))
             SQLPrinter->Delete();
         else
             SQLPrinter->Next();
     }
-    grid::GridColumn *c = DBGridPrinter->FindColumnByField(QStringLiteral("PrinterName"));
+    grid::GridColumn *c = DBGridPrinter->FindColumnByField(QString(Printers.PrinterName.name()));
     for (const QString &entry : entries) {
         if (c) {
             c->pickList << entry;
             c->keyList << entry;
         }
-        if (SQLPrinter->Locate(QStringLiteral("PrinterName"), db::Variant(entry)))
+        if (SQLPrinter->Locate(QString(Printers.PrinterName.name()), db::Variant(entry)))
             continue;
         SQLPrinter->Append();
-        SQLPrinter->FieldByName(QStringLiteral("HostName")).setValue(MyLocale.ComputerName);
-        SQLPrinter->FieldByName(QStringLiteral("PrinterName")).setValue(entry);
+        Printers.HostName.set(Session().Locale.ComputerName);
+        Printers.PrinterName.set(entry);
         if (entry == QLatin1String("Default"))
-            SQLPrinter->FieldByName(QStringLiteral("PrintCount")).setValue(1);
+            Printers.PrintCount.set(1);
         SQLPrinter->Post();
     }
     // 5.

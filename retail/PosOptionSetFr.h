@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/QmDialogFormFx.h"
+#include "retail/RetailTables.h"
 
 #include <functional>
 #include <memory>
@@ -32,6 +33,7 @@ public:
 
     TDataSetQm *SqlPC;
     TDataSetQm *SQLPrinter;
+    retailtables::Printer Printers;
     TDataSetQm *SqlFkfs;
     std::unique_ptr<TDataSourceQm> DataSourcePC, DataSourcePages, DataSourcePrinter;
     QTabWidget *PageControl1 = nullptr;

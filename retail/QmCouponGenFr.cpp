@@ -6,6 +6,7 @@
 #include "core/QmPubUtils.h"
 #include "core/QmPubUtilsDate.h"
 #include "core/QmQueryExp.h"
+#include "core/QmSession.h"
 #include "documents/WindowKit.h"
 #include "platform/db/Field.h"
 #include "platform/db/Variant.h"
@@ -13,6 +14,7 @@
 #include "platform/ui/Application.h"
 #include "platform/ui/MessageBox.h"
 #include "retail/QmCouponFr.h"
+#include "retail/RetailTables.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -114,7 +116,7 @@ void TQmCouponGen::FormShow(QObject *Sender)
     TQmDialogForm::FormShow(Sender);
     // 1
     DBComboBoxState->setCurrentIndex(DBComboBoxState->findData(QStringLiteral("5")));
-    const QDate today = MyLocale.LoginDate.date();
+    const QDate today = Session().Locale.LoginDate.date();
     DBDATETimeEditBegin->setDate(today);
     DBComboBoxType->setCurrentIndex(0);
     const QString section = iniSection();
@@ -166,17 +168,19 @@ void TQmCouponGen::DBEditHpbhExit()
     const QString code = DBEditHpbh->text().trimmed();
     if (code.isEmpty())
         return;
-    TDataSetQm &goods = *SQLDataSets[2];
+    TDataSetQm goods(nullptr, QStringLiteral("SQLCouponGoods"));
     if (OpenSQL(QStringLiteral("SELECT Hpbh, Hpmc, Ggxh, HpUnit, UnitName, D_SJ0 From HpdanEx Where Hpbh=:P1"), {code}, &goods)
         == 0)
         return;
+    retailtables::GoodsUnit unit;
+    unit.Bind(goods);
     DBComboBoxUnit->clear();
     for (goods.First(); !goods.Eof(); goods.Next())
-        DBComboBoxUnit->addItem(goods.FieldByName(QStringLiteral("UnitName")).asString());
+        DBComboBoxUnit->addItem(unit.UnitName.text());
     goods.First();
-    DBComboBoxUnit->setCurrentText(goods.FieldByName(QStringLiteral("HpUnit")).asString());
-    DBEditHpmc->setText(goods.FieldByName(QStringLiteral("Hpmc")).asString());
-    DBEditAmount->setText(goods.FieldByName(QStringLiteral("D_SJ0")).asString());
+    DBComboBoxUnit->setCurrentText(unit.HpUnit.text());
+    DBEditHpmc->setText(unit.Hpmc.text());
+    DBEditAmount->setText(unit.D_SJ0->asString());
     bool ok = false;
     const qint64 last = GetSQLValue(QStringLiteral("SELECT Max(CouponNo) as Hpbh From QmCoupon Where Hpbh=:P1"), {code},
                                     QStringLiteral("Hpbh"))
@@ -267,10 +271,12 @@ void TQmCouponGen::QmBtnBatClick()
     TDataSetQm *rows = ParentForm->SqlItem;
     const double now = QmServerTime();
     const bool single = run.CouponType == 1;
+    fields::Int state{"StopUse"};
+    state.bind(*rows);
     {
         const db::ControlsDisabler off(*rows);
         for (rows->First(); !rows->Eof(); rows->Next()) {
-            if (rows->FieldByName(QStringLiteral("StopUse")).asInteger() == 6)
+            if (state.integer() == 6)
                 continue;
             rows->Edit();
             auto set = [rows](const char *f, const db::Variant &v) {

@@ -13,6 +13,7 @@
 #include "platform/ui/FormBuilder.h"
 #include "platform/ui/MessageBox.h"
 #include "retail/NumberRun.h"
+#include "retail/RetailTables.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -205,8 +206,13 @@ void TQmSMSSend::loadMemo()
     TDataSetQm *ds = rules();
     m_loading = true;
     const auto done = qScopeGuard([this] { m_loading = false; });
-    DBMemoMsg->setPlainText(ds && ds->Active() && !ds->IsEmpty() ? ds->GetFieldValue(QStringLiteral("MsgText")).toString()
-                                                                 : QString());
+    QString text;
+    if (ds && ds->Active() && !ds->IsEmpty()) {
+        retailtables::MessageRule rule;
+        rule.Bind(*ds);
+        text = retailtables::orZero(rule.MsgText).toString();
+    }
+    DBMemoMsg->setPlainText(text);
     QmLabelLen->setText(captionUpToColon(QmLabelLen) + QString::number(DBMemoMsg->toPlainText().size()));
 }
 
@@ -288,7 +294,9 @@ void TQmSMSSend::QmBtnOkClick(QObject *)
     if (!ds || !rule || !rule->Active())
         return;
     // 1. A batch goes to a field of each record, never to one fixed number.
-    const QString recipients = rule->GetFieldValue(QStringLiteral("ActionMobile")).toString().trimmed();
+    retailtables::MessageRule row;
+    row.Bind(*rule);
+    const QString recipients = retailtables::orZero(row.ActionMobile).toString().trimmed();
     if (!(recipients.startsWith(u'[') || recipients.endsWith(u']')))
         RaiseMsg(QStringLiteral("@批量发送模板不能是一个固定的手机号码, 请选择一个字段变量！"));
     // 2.

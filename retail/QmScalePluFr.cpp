@@ -9,6 +9,8 @@
 #include "core/QmDataSetFx.h"
 #include "core/QmMessages.h"
 #include "core/QmPubUtils.h"
+#include "core/QmServerClock.h"
+#include "core/QmSession.h"
 #include "core/QmVCLUtils.h"
 #include "core/SysDataSets.h"
 #include "platform/db/FieldValues.h"
@@ -119,15 +121,18 @@ void TQmScalePlu::FormCreate(QObject *Sender)
         texts.removeLast();
     DBComboBoxPriceType->addItems(texts.mid(0, int(std::size(kPriceKeys))));
     DBComboBoxPriceType->setCurrentIndex(0);
-    SCurrenCkbh = QmApplication ? QmApplication->QmDeCkbh : QString();
+    SCurrenCkbh = Session().App.QmDeCkbh;
     showShop();
 }
 
 void TQmScalePlu::showShop()
 {
     TDataSetQm *shops = SysDataSet(QStringLiteral("SqlCkType"));
-    const bool found = shops && shops->Active() && shops->Locate(QStringLiteral("Key_"), db::Variant(SCurrenCkbh));
-    DBEditCkbh->setText(found ? trimmed(shops, "Text") : SCurrenCkbh);
+    retailtables::Shop shop;
+    if (shops)
+        shop.Bind(*shops);
+    const bool found = shops && shops->Active() && shops->Locate(QString(shop.Key_.name()), db::Variant(SCurrenCkbh));
+    DBEditCkbh->setText(found ? trimmed(shop.Text) : SCurrenCkbh);
 }
 
 QString TQmScalePlu::QmQueryExpGetWhereEx(QObject *Sender)
@@ -139,8 +144,9 @@ QString TQmScalePlu::QmQueryExpGetWhereEx(QObject *Sender)
 
 void TQmScalePlu::SqlItemAfterOpen(TDataSetQm &DataSet)
 {
+    Goods.Bind(*SqlItem);
     TQmItemData::SqlItemAfterOpen(DataSet);
-    if (db::Field *f = SqlItem->FindField(QStringLiteral("UnitPID")))
+    if (db::Field *f = Goods.UnitPID.field())
         f->setDisplayFormat(QStringLiteral("#"));
 }
 
@@ -163,13 +169,13 @@ void TQmScalePlu::QmBtnPIDGClick(QObject *Sender)
     int next = GetSQLValue(QStringLiteral("SELECT Max(UnitPID) as UnitPID FROM HpdanUnit"), {}, QStringLiteral("UnitPID")).toInt();
     db::ControlsDisabler quiet(*SqlItem);
     for (SqlItem->First(); !SqlItem->Eof(); SqlItem->Next()) {
-        if (SqlItem->FieldByName(QStringLiteral("UnitPID")).asInteger() != 0)
+        if (Goods.UnitPID.integer() != 0)
             continue;
         if (++next > scale::kMaxPlu)
             RaiseMsgFmt(QStringLiteral("QmScalePlu_PluRange"), {QString::number(next), QString::number(scale::kMaxPlu)});
-        ExecSQL(QStringLiteral("UPDATE HpdanUnit SET UnitPID=:P1 WHERE IdenGuid=:P2"), {next, SqlItem->GetFieldValue(QStringLiteral("IdenGuid"))});
+        ExecSQL(QStringLiteral("UPDATE HpdanUnit SET UnitPID=:P1 WHERE IdenGuid=:P2"), {next, retailtables::orZero(Goods.IdenGuid)});
         SqlItem->Edit();
-        SqlItem->FieldByName(QStringLiteral("UnitPID")).setValue(next);
+        Goods.UnitPID.set(next);
         SqlItem->Post();
     }
     SqlItem->MergeChangeLog();
@@ -184,11 +190,11 @@ void TQmScalePlu::QmBtnPIDCClick(QObject *)
         return;
     db::ControlsDisabler quiet(*SqlItem);
     for (SqlItem->First(); !SqlItem->Eof(); SqlItem->Next()) {
-        if (SqlItem->FieldByName(QStringLiteral("UnitPID")).asInteger() == 0)
+        if (Goods.UnitPID.integer() == 0)
             continue;
-        ExecSQL(QStringLiteral("UPDATE HpdanUnit SET UnitPID=0 WHERE IdenGuid=:P1"), {SqlItem->GetFieldValue(QStringLiteral("IdenGuid"))});
+        ExecSQL(QStringLiteral("UPDATE HpdanUnit SET UnitPID=0 WHERE IdenGuid=:P1"), {retailtables::orZero(Goods.IdenGuid)});
         SqlItem->Edit();
-        SqlItem->FieldByName(QStringLiteral("UnitPID")).setValue(0);
+        Goods.UnitPID.set(0);
         SqlItem->Post();
     }
     SqlItem->MergeChangeLog();
@@ -202,7 +208,7 @@ void TQmScalePlu::QmBtnCXPriceClick(QObject *)
     QString where = SqlItem->CommandText;
     const qsizetype at = where.indexOf(QLatin1String("WHERE"), 0, Qt::CaseInsensitive);
     where = at < 0 ? QStringLiteral("WHERE 1=1") : where.mid(at);
-    const QDateTime now = QmApplication->GetServerTime();
+    const QDateTime now = ServerTime(Session());
     QString sql = QStringLiteral(
                       "SELECT PSPromotion.NTimeBegin, PSPromotion.NTimeEnd, WeekDay1, WeekDay2, WeekDay3, WeekDay4, WeekDay5, WeekDay6, "
                       "WeekDay7, FRange,\r\nPSPromotionMx.Hpbh, PSPromotionMx.HpUnitName, D_Promote,isSpecial,PSPromotionMx.D_DJ,"
@@ -223,13 +229,15 @@ void TQmScalePlu::QmBtnCXPriceClick(QObject *)
     sql.replace(QStringLiteral("@Ckbh"), quoted(SCurrenCkbh));
     TDataSetQm prices(nullptr, QStringLiteral("ScalePromotions"));
     OpenSQL(sql, {}, &prices);
+    fields::Num promoted{"D_Promote"};
+    promoted.bind(prices);
     db::ControlsDisabler quiet(*SqlItem);
     for (SqlItem->First(); !SqlItem->Eof(); SqlItem->Next()) {
         if (!prices.Locate(QStringLiteral("Hpbh;HpUnitName"),
-                           {SqlItem->GetFieldValue(QStringLiteral("Hpbh")), SqlItem->GetFieldValue(QStringLiteral("UnitName"))}))
+                           {retailtables::orZero(Goods.Hpbh), retailtables::orZero(Goods.UnitName)}))
             continue;
         SqlItem->Edit();
-        SqlItem->FieldByName(QStringLiteral("D_CXPrice")).setValue(prices.GetFieldValue(QStringLiteral("D_Promote")));
+        Goods.D_CXPrice.setValue(retailtables::orZero(promoted));
         SqlItem->Post();
     }
     SqlItem->MergeChangeLog();
@@ -253,7 +261,7 @@ void TQmScalePlu::exportFile(bool dahua, QObject *Sender, QPushButton *ownButton
         if (file.isEmpty())
             return;
     } else {
-        file = QDir(MyLocale.AppPath).filePath(QStringLiteral("Resource/") + name);
+        file = QDir(Session().Locale.AppPath).filePath(QStringLiteral("Resource/") + name);
         QDir().mkpath(QFileInfo(file).absolutePath());
     }
     file = QFileInfo(file).path() + u'/' + QFileInfo(file).completeBaseName() + QStringLiteral(".txt");
@@ -264,16 +272,16 @@ void TQmScalePlu::exportFile(bool dahua, QObject *Sender, QPushButton *ownButton
         db::ControlsDisabler quiet(*SqlItem);
         for (SqlItem->First(); !SqlItem->Eof(); SqlItem->Next()) {
             scale::Row r;
-            r.pid = SqlItem->FieldByName(QStringLiteral("UnitPID")).asInteger();
+            r.pid = Goods.UnitPID.integer();
             if (r.pid > scale::kMaxPlu)
                 RaiseMsgFmt(QStringLiteral("QmScalePlu_PluRange"), {QString::number(r.pid), QString::number(scale::kMaxPlu)});
-            r.hpbh = trimmed(SqlItem, "Hpbh");
-            r.unitBarcode = trimmed(SqlItem, "UnitBarcode");
-            r.unitRate = num(SqlItem, "UnitRate");
-            r.hpmc = trimmed(SqlItem, "Hpmc");
-            r.bzDays = SqlItem->FieldByName(QStringLiteral("BzDays")).asInteger();
-            r.bzDay2 = SqlItem->FieldByName(QStringLiteral("BzDay2")).asInteger();
-            const double promotion = num(SqlItem, "D_CXPrice");
+            r.hpbh = trimmed(Goods.Hpbh);
+            r.unitBarcode = trimmed(Goods.UnitBarcode);
+            r.unitRate = num(Goods.UnitRate);
+            r.hpmc = trimmed(Goods.Hpmc);
+            r.bzDays = Goods.BzDays.integer();
+            r.bzDay2 = Goods.BzDay2.integer();
+            const double promotion = num(Goods.D_CXPrice);
             r.price = promotion != 0 ? promotion : SqlItem->FieldByName(m_priceField).asFloat();
             rows.push_back(r);
         }
@@ -315,7 +323,7 @@ void TQmScalePlu::openScaleProgram(const char *key)
     }
     QStringList args = QProcess::splitCommand(command);
     const QString program = args.takeFirst();
-    if (!QProcess::startDetached(program, args, QDir(MyLocale.AppPath).filePath(QStringLiteral("Resource"))))
+    if (!QProcess::startDetached(program, args, QDir(Session().Locale.AppPath).filePath(QStringLiteral("Resource"))))
         MsgBoxFmt(QStringLiteral("QmScalePlu_NoProgram"), {QLatin1String(key)}, ui::MB_ICONWARNING);
 }
 

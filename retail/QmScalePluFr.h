@@ -1,6 +1,7 @@
 #pragma once
 
 #include "documents/QmItemDataFx.h"
+#include "retail/RetailTables.h"
 
 #include <functional>
 
@@ -32,6 +33,7 @@ public:
     TQmBtn *QmBtnPIDG = nullptr;
     TQmBtn *QmBtnPIDC = nullptr;
     QString SCurrenCkbh;
+    retailtables::ScaleGoods Goods;
 
     void FormCreate(QObject *Sender) override;
     void SqlItemAfterOpen(TDataSetQm &DataSet) override;

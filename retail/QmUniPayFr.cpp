@@ -4,10 +4,12 @@
 #include "core/QmDataSetFx.h"
 #include "core/QmPubUtils.h"
 #include "core/QmSPayApi.h"
+#include "core/QmSession.h"
 #include "core/QmVCLUtils.h"
 #include "documents/ScanPayPanel.h"
 #include "platform/ui/FormUtils.h"
 #include "platform/ui/MessageBox.h"
+#include "retail/RetailTables.h"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -40,15 +42,20 @@ void TQmUniPay::FormShow(QObject *Sender)
 {
     TQmForm::FormShow(Sender);
     SettleOpenPaymentsOnce();
-    const QString ckbh = SQLMaster && SQLMaster->FindField(QStringLiteral("Ckbh"))
-                             ? SQLMaster->GetFieldValue(QStringLiteral("Ckbh")).toString()
-                             : QString();
+    // The bill's warehouse and maker where its header has them.
+    fields::Text ckbhOfBill{"Ckbh"}, makerOfBill{"zdrbh"};
+    fields::Guid account{"IdenGuid"};
+    if (SQLMaster) {
+        ckbhOfBill.bind(*SQLMaster);
+        makerOfBill.bind(*SQLMaster);
+    }
+    if (SQLAcc)
+        account.bind(*SQLAcc);
+    const QString ckbh = ckbhOfBill ? retailtables::orZero(ckbhOfBill).toString() : QString();
     LoadSPayAccount(*QmSPayClient, ckbh);
     QmPanelSPay->Ckbh = ckbh;
-    QmPanelSPay->Zdrbh = SQLMaster && SQLMaster->FindField(QStringLiteral("zdrbh"))
-                             ? SQLMaster->GetFieldValue(QStringLiteral("zdrbh")).toString()
-                             : MyLocale.LoginUserID;
-    QmPanelSPay->Open(SQLAcc ? SQLAcc->GetFieldValue(QStringLiteral("IdenGuid")).toString() : QString(), JAmt);
+    QmPanelSPay->Zdrbh = makerOfBill ? retailtables::orZero(makerOfBill).toString() : Session().Locale.LoginUserID;
+    QmPanelSPay->Open(SQLAcc ? retailtables::orZero(account).toString() : QString(), JAmt);
     QmPanelSPay->DBEditPaycode->setFocus();
 }
 

@@ -180,9 +180,10 @@ void TSelectForm::FormCreate(QObject *Sender)
     // Caption from the data set's row, in the session's language.
     const QString column = MyLocale.PriLangID == 4 ? QStringLiteral("DbCaption")
                                                    : QStringLiteral("DbCaption") + QString::number(MyLocale.LangID);
-    if (OpenSQLFmt(QStringLiteral("SELECT %s as DBCaption FROM QmDBSetInfo Where DbName=") + SQLQuote(Name()),
-                   {db::Variant(column)}) == 1) {
-        const QString caption = SQLDataSets[0]->GetFieldValue(QStringLiteral("DBCaption")).toString();
+    if (TDataSetQm info(nullptr, QStringLiteral("SQLSelectCaption"));
+        OpenSQLFmt(QStringLiteral("SELECT %s as DBCaption FROM QmDBSetInfo Where DbName=") + SQLQuote(Name()),
+                   {db::Variant(column)}, &info) == 1) {
+        const QString caption = info.GetFieldValue(QStringLiteral("DBCaption")).toString();
         SetCaption(MyLocale.SubLangID == 2 ? caption : ToTraditional(caption));
     }
 

@@ -42,7 +42,8 @@ void GetLinkImage(TQmFlowPanel *FHost, const QString &SLinkGuid, const QString &
 {
     if (SLinkGuid.isEmpty())
         return;
-    TDataSetQm *q = SQLDataSets[0];
+    TDataSetQm files(nullptr, QStringLiteral("SQLLinkImages"));
+    TDataSetQm *q = &files;
     OpenSQL(QStringLiteral("SELECT FilePath, FileName,IdenGuid from QmFiles Where LinkGuid=:LinkGuid Order By FileIndex"),
             {db::Variant(SLinkGuid)}, q);
     // The rows are read first: the question below may delete one.
@@ -121,7 +122,8 @@ void GetProductPicture(db::DataSet *DataSet)
     }
     const db::Field *f = DataSet->FindField(QStringLiteral("Hpbh"));
     const QString hpbh = f && DataSet->Active() && !DataSet->IsEmpty() ? f->asString() : QString();
-    TDataSetQm *q = SQLDataSets[0];
+    TDataSetQm goods(nullptr, QStringLiteral("SQLGoodsImage"));
+    TDataSetQm *q = &goods;
     OpenSQL(QStringLiteral("Select IdenGuid From Hpdan Where hpbh =:Hpbh"), {db::Variant(hpbh)}, q);
     if (q->IsEmpty()) {
         q->Close();

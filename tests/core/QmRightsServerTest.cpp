@@ -9,6 +9,7 @@
 #include "core/QmFormDataLink.h"
 #include "core/QmMessages.h"
 #include "core/QmPubUtils.h"
+#include "core/QmUserPowers.h"
 #include "core/SysPublicFx.h"
 #include "core/SysDataFx.h"
 
@@ -202,17 +203,21 @@ TEST_F(RightsOnServer, OpenRightPerUserVersionAndModule)
     // The rows of every right are those of the one module.
     MyLocale.AccountVersion = QStringLiteral("2019-03-01");
     EXPECT_FALSE(QmApplication->CheckUserPower(QStringLiteral("HPTYPE"), QString(), false, QStringLiteral("CLERK")));
-    EXPECT_EQ(SQLDataSets[1]->RecordCount(), 1);
-    EXPECT_FALSE(TQmApplication::PowerRowChecked(*SQLDataSets[1], QStringLiteral("acOpen")));
-    EXPECT_FALSE(TQmApplication::PowerRowChecked(*SQLDataSets[1], QStringLiteral("acPrint")));
+    TDataSetQm rows(nullptr, QStringLiteral("SQLRights"));
+    EXPECT_EQ(ReadUserPowers(QStringLiteral("HPTYPE"), QString(), rows, QStringLiteral("CLERK")), 1);
+    EXPECT_EQ(rows.RecordCount(), 1);
+    EXPECT_FALSE(TQmApplication::PowerRowChecked(rows, QStringLiteral("acOpen")));
+    EXPECT_FALSE(TQmApplication::PowerRowChecked(rows, QStringLiteral("acPrint")));
     EXPECT_TRUE(QmApplication->CheckUserPower(QStringLiteral("QyCfPaySumHptype"), QString(), false, QStringLiteral("CLERK")));
-    EXPECT_EQ(SQLDataSets[1]->RecordCount(), 2);
-    EXPECT_TRUE(TQmApplication::PowerRowChecked(*SQLDataSets[1], QStringLiteral("acPrint")));
+    ReadUserPowers(QStringLiteral("QyCfPaySumHptype"), QString(), rows, QStringLiteral("CLERK"));
+    EXPECT_EQ(rows.RecordCount(), 2);
+    EXPECT_TRUE(TQmApplication::PowerRowChecked(rows, QStringLiteral("acPrint")));
 
     // Every right of a module: the older accounts drop the prefix.
     MyLocale.AccountVersion = QStringLiteral("2016-05-01");
     EXPECT_TRUE(QmApplication->CheckUserPower(QStringLiteral("BillXS"), QString(), false, QStringLiteral("OLDUSER")));
-    EXPECT_EQ(SQLDataSets[1]->FieldByName(QStringLiteral("PowerID")).asString(), QStringLiteral("acOpen"));
+    ReadUserPowers(QStringLiteral("BillXS"), QString(), rows, QStringLiteral("OLDUSER"));
+    EXPECT_EQ(rows.FieldByName(QStringLiteral("PowerID")).asString(), QStringLiteral("acOpen"));
 }
 
 TEST_F(RightsOnServer, NewFormsBindTheirDataSetsAndReadCaptionsFromTheServer)

@@ -13,6 +13,7 @@
 #include "core/QmFormClasses.h"
 #include "retail/Item_KhVipCardsOutFr.h"
 #include "retail/MemberCardRules.h"
+#include "support/SessionValues.h"
 
 #include <QFocusEvent>
 #include <QScopeGuard>
@@ -145,8 +146,8 @@ TEST_F(MemberWindow, AMemberLookedUpAndSavedByKeysKeepsHisCardType)
 TEST_F(MemberWindow, ATransactionIsBookedToTheOperatorsShop)
 {
     const QString branches = QmApplication->RgCkbh1;
-    const auto restore = qScopeGuard([&] { larktest::ChangeSettings([&](TQmAppSettings &a) { a.RgCkbh1 = branches; }); });
-    larktest::ChangeSettings([](TQmAppSettings &a) { a.RgCkbh1 = QStringLiteral("CK03;CK01"); });
+    const auto restore = qScopeGuard([&] { larktest::ChangeSettings([&](TQmAppSettings &s) { s.RgCkbh1 = branches; }); });
+    larktest::ChangeSettings([](TQmAppSettings &s) { s.RgCkbh1 = QStringLiteral("CK03;CK01"); });
     ExecSQL(QStringLiteral("DELETE FROM KHVIPSave WHERE CardNo IN ('V0005','V0006')"));
     {
         const auto w = openForKeys(TItem_KhVipCardsOut::Refill);
@@ -344,6 +345,18 @@ TEST(MemberRules, TheTopUpLimitAndTheEditLock)
     for (const Lock &l : locks)
         EXPECT_EQ(MemberDataLocked(l.right, l.issued, QLatin1String(l.shop), QLatin1String(l.mine), l.transaction), l.locked)
             << l.shop << "/" << l.mine;
+}
+
+// The window names the member's columns through handles: each finds its
+// column in the member it looked up.
+TEST_F(MemberWindow, EveryHandleFindsItsColumn)
+{
+    const auto w = open(TItem_KhVipCardsOut::MemberData);
+    Boxes boxes;
+    lookUpCard(*w, QStringLiteral("V0004"));
+    ASSERT_TRUE(w->SQLEdit->Active()) << boxes.texts.join(u'|').toStdString();
+    EXPECT_EQ(fields::missing(w->Member.all()), QStringList());
+    EXPECT_EQ(fields::missing(std::tie(w->Ckmc)), QStringList());
 }
 
 }  // namespace

@@ -11,6 +11,7 @@
 #include "components/pickers/SelectFormFr.h"
 #include "core/SysPublicReport.h"
 #include "platform/db/FieldValues.h"
+#include "support/SessionValues.h"
 
 #include <QProcess>
 #include <QRegularExpression>
@@ -176,9 +177,9 @@ TEST_F(PosCard, ASavedReceiptPrintsThroughItsTemplate)
     const QString pdf = dir.filePath(QStringLiteral("receipt.pdf"));
     QmApplication->Services().CreateReport(SysPublic)->RMReportQm1.PrintFileName = pdf;
     const bool f9 = QmApplication->PiQmBillF9Print;
-    larktest::ChangeSettings([](TQmAppSettings &a) { a.PiQmBillF9Print = true; });
+    larktest::ChangeSettings([](TQmAppSettings &s) { s.PiQmBillF9Print = true; });
     const auto restore = qScopeGuard([f9] {
-        larktest::ChangeSettings([&](TQmAppSettings &a) { a.PiQmBillF9Print = f9; });
+        larktest::ChangeSettings([f9](TQmAppSettings &s) { s.PiQmBillF9Print = f9; });
         QmApplication->Services().CreateReport(SysPublic)->RMReportQm1.PrintFileName.clear();
     });
     ASSERT_NE(open(), nullptr);

@@ -6,6 +6,7 @@
 #include "PosSupport.h"
 
 #include "components/edits/DBEditQm.h"
+#include "support/SessionValues.h"
 
 #include <QLineEdit>
 #include <QTimer>
@@ -20,12 +21,12 @@ protected:
     void SetUp() override
     {
         PosTill::SetUp();
-        QmApplication->PiDeBarcodeCoupon = true;
+        larktest::ChangeSettings([](TQmAppSettings &s) { s.PiDeBarcodeCoupon = true; });
     }
 
     void TearDown() override
     {
-        QmApplication->PiDeBarcodeCoupon = false;
+        larktest::ChangeSettings([](TQmAppSettings &s) { s.PiDeBarcodeCoupon = false; });
         PosTill::TearDown();
     }
 

@@ -172,4 +172,15 @@ TEST_F(Promotion, TheTillsLineTakesThePromotionOnlyInItsWindow)
     ExecSQL(QStringLiteral("DELETE FROM PSPromotion WHERE BillNo='CXTEST'"));
 }
 
+// The promotion names its header, line and warehouse columns through
+// handles: each finds its column in the data sets the window opens.
+TEST_F(Promotion, EveryHandleFindsItsColumn)
+{
+    ASSERT_NE(openPromotion(), nullptr);
+    ASSERT_TRUE(promotion->SQLCkbh->Active());
+    EXPECT_EQ(fields::missing(promotion->Head.all()), QStringList());
+    EXPECT_EQ(fields::missing(promotion->Lines.all()), QStringList());
+    EXPECT_EQ(fields::missing(promotion->Shops.all()), QStringList());
+}
+
 }  // namespace

@@ -535,4 +535,15 @@ TEST_F(PosTill, TheDayClosingTotalsEachAccountsTake)
     EXPECT_DOUBLE_EQ(value(QStringLiteral("SELECT count(*) AS V FROM PosDaySum")), closings);
 }
 
+// The receipt names its header and line columns through its tables'
+// handles: each finds its column in the data sets the window opens.
+TEST_F(PosTill, EveryHandleFindsItsColumn)
+{
+    ASSERT_NE(open(), nullptr);
+    ASSERT_TRUE(till->SqlDetail->Active());
+    EXPECT_EQ(fields::missing(till->Head.all()), QStringList());
+    EXPECT_EQ(fields::missing(till->Lines.all()), QStringList());
+    EXPECT_EQ(fields::missing(std::tie(till->LineSellerName)), QStringList());
+}
+
 }  // namespace

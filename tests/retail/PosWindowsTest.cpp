@@ -16,6 +16,7 @@
 #include "core/QmPubUtils.h"
 #include "platform/io/Gbk.h"
 #include "platform/io/IniFile.h"
+#include "support/SessionValues.h"
 
 #include <QFile>
 #include <QLayout>
@@ -124,7 +125,9 @@ TEST_F(PosWindows, TheDrawerCommandsFollowItsTypeAndALayoutRoundTripsThroughAFil
 // of a printer gone goes, the document writer and faxes are never offered.
 TEST_F(PosWindows, ThePrinterRowsFollowTheInstalledPrinters)
 {
+    // The window finds this computer's printers by the name its session gives.
     MyLocale.ComputerName = QStringLiteral("TILLHOST");
+    QmApplication->RenewSession();
     ExecSQL(QStringLiteral("INSERT INTO QmPrinter (HostName, PrinterName, PrintCount) VALUES ('TILLHOST', 'Gone', 2)"));
     TPosOptionSet::InstalledPrinters = [] {
         return QStringList{QStringLiteral("Epson TM-T88"), QStringLiteral("Microsoft XPS Document Writer"),

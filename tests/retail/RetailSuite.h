@@ -92,6 +92,9 @@ public:
         TSysData *session = larktest::StartClientSession(serverPort);
         MyLocale.LangID = 2052;
         MyLocale.LoginDate = QDateTime(QDate::currentDate(), QTime(0, 0));
+        // The windows read the language and the working date from the
+        // session, as after a login.
+        QmApplication->RenewSession();
         larktest::OpenMessageTable();
         if (TDataSetQm *options = SysDataSet(QStringLiteral("SqlAccountOption")); options && !options->Active())
             options->Open();

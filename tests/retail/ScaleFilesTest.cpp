@@ -5,6 +5,7 @@
 
 #include "retail/QmScalePluFr.h"
 #include "retail/RetailSuite.h"
+#include "support/SessionValues.h"
 
 #include <QFile>
 #include <QMap>
@@ -105,8 +106,8 @@ TEST_F(ScaleWindow, PromotionPricesAndPluNumbersReachTheServerAndTheFile)
     ExecSQL(QStringLiteral("UPDATE HpdanUnit SET UnitBarcode='', UnitPID=700 WHERE UnitName='箱' AND HPIdenGuid="
                            "(SELECT IdenGuid FROM Hpdan WHERE Hpbh='HP001')"));
     const QString shop = QmApplication->QmDeCkbh;
-    const auto restore = qScopeGuard([&] { QmApplication->QmDeCkbh = shop; });
-    QmApplication->QmDeCkbh = QStringLiteral("CK01");
+    const auto restore = qScopeGuard([&] { larktest::ChangeSettings([&](TQmAppSettings &s) { s.QmDeCkbh = shop; }); });
+    larktest::ChangeSettings([](TQmAppSettings &s) { s.QmDeCkbh = QStringLiteral("CK01"); });
     PendingFormName = QStringLiteral("QmScalePlu");
     std::unique_ptr<TQmScalePlu> w(CreateForm(new TQmScalePlu));
     w->show();

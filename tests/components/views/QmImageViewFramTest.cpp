@@ -102,7 +102,8 @@ protected:
     QStringList rows()
     {
         QStringList out;
-        TDataSetQm *q = SQLDataSets[0];
+        TDataSetQm files(nullptr, QStringLiteral("SQLFiles"));
+        TDataSetQm *q = &files;
         OpenSQL(QStringLiteral("SELECT FileName, FileIndex, IdenGuid FROM QmFiles WHERE LinkGuid=:P1 ORDER BY FileIndex"), {db::Variant(linkGuid)}, q);
         for (q->First(); !q->Eof(); q->Next())
             out << q->GetFieldValue(QStringLiteral("FileIndex")).toString() + u':' + q->GetFieldValue(QStringLiteral("FileName")).toString();
@@ -137,7 +138,8 @@ TEST_F(PictureFixture, AddingStoresJpegsAndRefusesASixth)
     ASSERT_EQ(frame.ImagePanel->ControlCount(), 4);
     EXPECT_EQ(rows(), (QStringList{"0:big.jpg", "1:b.jpg", "2:c.jpg", "3:d.jpg"}));
     // The server keeps the re-encoded JPEG, at most 800 pixels on the longer side.
-    TDataSetQm *q = SQLDataSets[0];
+    TDataSetQm first(nullptr, QStringLiteral("SQLFirstFile"));
+    TDataSetQm *q = &first;
     OpenSQL(QStringLiteral("SELECT FilePath, FileName, IdenGuid FROM QmFiles WHERE LinkGuid=:P1 AND FileIndex='0'"), {db::Variant(linkGuid)}, q);
     const QString path = q->GetFieldValue(QStringLiteral("FilePath")).toString() + q->GetFieldValue(QStringLiteral("IdenGuid")).toString()
         + q->GetFieldValue(QStringLiteral("FileName")).toString();

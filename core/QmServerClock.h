@@ -1,0 +1,10 @@
+#pragma once
+// The server's clock as a session sees it: the server's time while the
+// account set is online, the computer's own when it is not.
+
+#include <QDateTime>
+
+class TQmSession;
+
+// At midnight of its day without the time.
+QDateTime ServerTime(const TQmSession &session, bool withTime = true);
