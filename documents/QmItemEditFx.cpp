@@ -12,6 +12,7 @@
 #include "platform/ui/FormUtils.h"
 #include "platform/ui/MessageBox.h"
 
+#include <QApplication>
 #include <QCloseEvent>
 #include <QFrame>
 #include <QHBoxLayout>
@@ -248,6 +249,46 @@ void TQmItemEdit::keyReleaseEvent(QKeyEvent *event)
 {
     FormKeyUp(event);
     TQmForm::keyReleaseEvent(event);
+}
+
+// The dialog's keys work wherever its cursor stands: an edit takes the key
+// up of every key, and the dialog would never hear F8 typed in a name. So
+// the dialog hears them on their way, while it shows.
+void TQmItemEdit::showEvent(QShowEvent *event)
+{
+    TQmForm::showEvent(event);
+    if (!m_previewingKeys) {
+        m_previewingKeys = true;
+        qApp->installEventFilter(this);
+    }
+}
+
+void TQmItemEdit::hideEvent(QHideEvent *event)
+{
+    if (m_previewingKeys) {
+        m_previewingKeys = false;
+        qApp->removeEventFilter(this);
+    }
+    TQmForm::hideEvent(event);
+}
+
+bool TQmItemEdit::eventFilter(QObject *watched, QEvent *event)
+{
+    if (event->type() == QEvent::KeyRelease && watched != this && watched->isWidgetType()
+        && isAncestorOf(static_cast<QWidget *>(watched))) {
+        auto *key = static_cast<QKeyEvent *>(event);
+        switch (key->key()) {
+        case Qt::Key_F8:
+        case Qt::Key_F2:
+        case Qt::Key_F4:
+        case Qt::Key_PageUp:
+        case Qt::Key_PageDown:
+            FormKeyUp(key);
+            return true;
+        default: break;
+        }
+    }
+    return TQmForm::eventFilter(watched, event);
 }
 
 void TQmItemEdit::closeEvent(QCloseEvent *event)

@@ -53,10 +53,15 @@ protected:
     void SetupUi() override;
     void keyReleaseEvent(QKeyEvent *event) override;
     void closeEvent(QCloseEvent *event) override;
+    void showEvent(QShowEvent *event) override;
+    void hideEvent(QHideEvent *event) override;
+    // The dialog's keys (F8, F2, F4, PgUp, PgDn) on their way to its edits.
+    bool eventFilter(QObject *watched, QEvent *event) override;
     // The first edit placed directly on the dialog that takes the focus.
     void focusFirstEdit();
     bool listMode() const { return ParentForm != nullptr; }
 
 private:
     bool m_closingByBox = false;
+    bool m_previewingKeys = false;
 };

@@ -48,8 +48,11 @@ protected:
                 dialog.reject();
             else
                 QTest::keyClick(dialog.DBEditQm1, last, last == Qt::Key_O ? Qt::AltModifier : Qt::NoModifier);
-            // A dialog that stays fails the test instead of holding it.
-            if (dialog.isVisible()) {
+            // A mnemonic presses its button as a click does, after a moment;
+            // a dialog that stays fails the test instead of holding it.
+            const QPointer<TItem_HpdanEdit2> shown(&dialog);
+            QTest::qWaitFor([&shown] { return !shown || !shown->isVisible(); }, 10000);
+            if (shown && shown->isVisible()) {
                 ADD_FAILURE() << "the dialog stays open";
                 dialog.reject();
             }
@@ -88,9 +91,8 @@ TEST_F(GoodsByUnit, TheHandlesFindTheirColumns)
 // A goods changed from one of its unit rows: the goods window's record
 // dialog opens on that goods, a name typed there and Alt+O store it, the
 // goods window opened for the dialog goes again, and the list shows the
-// stored name on the row of that goods. Off while the dialog, opened this
-// way, stays open on its OK (the list walk keeps the same gap).
-TEST_F(GoodsByUnit, DISABLED_ARowOpensItsGoodsInTheGoodsDialogAndTheListShowsWhatWasStored)
+// stored name on the row of that goods.
+TEST_F(GoodsByUnit, ARowOpensItsGoodsInTheGoodsDialogAndTheListShowsWhatWasStored)
 {
     const QString name = serverText(QStringLiteral("SELECT Hpmc FROM Hpdan WHERE Hpbh='HP001'"));
     const auto restore = qScopeGuard([&] { ExecSQL(QStringLiteral("UPDATE Hpdan SET Hpmc=:P1 WHERE Hpbh='HP001'"), {name}); });

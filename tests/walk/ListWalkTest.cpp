@@ -44,11 +44,9 @@ const std::vector<ListRow> &Lists()
         {"Partners", "Nitem_KhVipCards", {"VW01", "走查会员"}, nullptr, "Khdan"},
         {"Goods", "NItem_Hpdan", {"HW01", "走查货品"}, nullptr, "Hpdan"},
         // Its rows are the goods by unit, a view: F2 and Alt+B hand the goods
-        // to the goods window's dialog, which stores the goods record. That
-        // dialog, opened so, stays open on F8 and stores nothing until it is
-        // left and its question answered.
-        {"Goods", "NHpdanEx", {"HW02", "走查货品二"}, "walk gap: the goods dialog from the goods by unit stays open on F8", "Hpdan",
-         "hpbh"},
+        // to the goods window's dialog, which stores the goods record; F8
+        // is typed with the cursor still in the name.
+        {"Goods", "NHpdanEx", {"HW02", "走查货品二"}, nullptr, "Hpdan", "hpbh"},
         {"Goods", "NItem_Hpmc", {"走查名称"}},
         {"Goods", "NITEM_BZDW", {"走"}},
         {"Goods", "NItem_HpBrand", {"BW01", "走查品牌"}},
@@ -253,6 +251,11 @@ protected:
         ran = false;
         onEditDialog([](TQmItemEdit &) { Press(Qt::Key_F8); }, &ran);
         list->DBGridQm1->setFocus();
+        // The list has the keyboard back once the window system has handed
+        // it over from the closed dialog.
+        if (!WaitUntil([&] { return QApplication::focusWidget() && list->isAncestorOf(QApplication::focusWidget()); }, 10000))
+            problem(QStringLiteral("the list did not get the keyboard back after its dialog; keyboard on ")
+                    + Describe(QApplication::focusWidget()));
         Press(Qt::Key_B, Qt::AltModifier);
         WaitUntil([&] { return ran && !QApplication::activeModalWidget(); }, 30000);
         shown->expected = {};
