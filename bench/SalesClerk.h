@@ -22,11 +22,11 @@
 
 #include <functional>
 
-inline TSysData *LoginSalesClerk(quint16 port)
+inline TSysData *LoginSalesClerk(quint16 port, remote::ClientChannel *channel = nullptr)
 {
     ui::setMessageBoxHandler([](const ui::MessageBoxRequest &) { return ui::IDYES; });
     QmApplicationInitialize();
-    TSysData *session = larktest::LoginAsSystem(port);
+    TSysData *session = larktest::LoginAsSystem(port, channel);
     InstallQmApplyUpdates();
     RegisterAllForms();
     MyLocale.LoginDate = QDateTime(QDate::currentDate(), QTime(0, 0));

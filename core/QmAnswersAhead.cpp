@@ -15,6 +15,16 @@ TQmAnswersAhead::TQmAnswersAhead() : m_outer(g_current)
 TQmAnswersAhead::~TQmAnswersAhead()
 {
     g_current = m_outer;
+    // A step that ended before the row's own write (refused, or left) leaves
+    // no trace of what was written for it ahead; the scope may be closing on
+    // an error, so a failure here is not another one.
+    for (Write &w : m_writes)
+        if (w.undo) {
+            try {
+                w.undo();
+            } catch (...) {
+            }
+        }
 }
 
 QString TQmAnswersAhead::keyOf(const QString &command, const std::vector<db::Variant> &values)
@@ -46,4 +56,23 @@ std::optional<QByteArray> TQmAnswersAhead::Take(const QString &command, const st
     QByteArray packet = std::move(*it);
     g_current->m_answers.erase(it);
     return packet;
+}
+
+void TQmAnswersAhead::AddWrite(const QString &row, const QString &command, const std::vector<db::Variant> &values,
+                               std::function<void()> undo)
+{
+    if (g_current)
+        g_current->m_writes.insert(row, {keyOf(command, values), std::move(undo)});
+}
+
+bool TQmAnswersAhead::TakeWrite(const QString &row, const QString &command, const std::vector<db::Variant> &values)
+{
+    if (!g_current || g_current->m_writes.isEmpty())
+        return false;
+    const auto it = g_current->m_writes.find(row);
+    if (it == g_current->m_writes.end())
+        return false;
+    const bool same = it->key == keyOf(command, values);
+    g_current->m_writes.erase(it);
+    return same;
 }

@@ -6,6 +6,7 @@
 #include <QHash>
 #include <QString>
 
+#include <functional>
 #include <optional>
 #include <vector>
 
@@ -31,8 +32,23 @@ public:
     // Whether a scope holds any answer: a read asks before it builds its key.
     static bool Holding();
 
+    // A write the step's call made ahead for a row (Row names it), as the
+    // row's own write of Command and Values would have made it; Undo puts
+    // the row back as it was when the step ends without the row's write.
+    static void AddWrite(const QString &row, const QString &command, const std::vector<db::Variant> &values,
+                         std::function<void()> undo);
+    // The row's own write: true when the same write was made ahead, so it
+    // need not go again. Either way the row is the writer's from here on.
+    static bool TakeWrite(const QString &row, const QString &command, const std::vector<db::Variant> &values);
+
 private:
+    struct Write
+    {
+        QString key;
+        std::function<void()> undo;
+    };
     static QString keyOf(const QString &command, const std::vector<db::Variant> &values);
     TQmAnswersAhead *m_outer;
     QHash<QString, QByteArray> m_answers;
+    QHash<QString, Write> m_writes;
 };

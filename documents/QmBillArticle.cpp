@@ -2,6 +2,7 @@
 // lookup on the header and the condition of the bill browse query.
 #include "components/pickers/PosSelectFr.h"
 #include "components/pickers/QmSelectBox.h"
+#include "core/QmAnswersAhead.h"
 #include "core/QmApplicationFx.h"
 #include "core/QmDataSetFx.h"
 #include "core/QmFieldSetup.h"
@@ -260,6 +261,9 @@ void TQmBillBase::QmSelectBoxDetailSetText(db::Field &Sender, const QString &Tex
     const QString unit = startsWith(SqlDetail->QmAlias(), "JH") ? Session().App.PiDeBillJhUnit : QString();
     const QString warehouse = str(lines.FindField(QStringLiteral("Ckbh")));
     const QString unitSql = QStringLiteral("Execute ") + QStringLiteral("GetHpdanUnit :P1, :P2, :P3");
+    const TQmAnswersAhead ahead;
+    if (&lines == SqlDetail)
+        QmBillLineAhead(code, warehouse);
     hp.setIndexFieldNames(QString());
     int n = hp.SQLGet(unitSql, TVarArray{warehouse, code, QString()});
     // 3. the customer's own codes and barcodes

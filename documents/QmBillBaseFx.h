@@ -119,6 +119,8 @@ public:
     // Held stock of the current line after a change of vFieldName (only with
     // BillEvent->QmCalcInvenCur); the line calculation calls it.
     void QmUpdateKcCur(const QString &vFieldName);
+    // The command of that write, as a lookup that writes it ahead names it.
+    static QString HeldStockCommand();
     // Writes the current line's quantities into the session's scratch stock;
     // vRag: walk its colour/size rows. The save checks and the bill window's
     // audit call it for every line.
@@ -189,6 +191,9 @@ public:
     // Asks ahead, as a scan begins, for what the scan of Code will read
     // (TQmAnswersAhead); a bill that scans all day answers it in one call.
     virtual void QmBillScanAhead(const QString &Code, const QString &UnitName);
+    // The same for a code typed into the goods cell of a line of warehouse
+    // Ckbh: a bill whose clerks type barcode after barcode answers it in one call.
+    virtual void QmBillLineAhead(const QString &Code, const QString &Ckbh);
     // A sound of the program's Resource folder; silent without a player.
     virtual void QmBillPlaySound(const QString &fileName);
 

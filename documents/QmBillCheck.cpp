@@ -1,6 +1,7 @@
 // Saving a bill: the checks before the save, the stock that bills being
 // edited hold, the scratch stock of the shortage check, the save call and
 // the deletion of lines.
+#include "core/QmAnswersAhead.h"
 #include "core/QmApplyUpdatesFx.h"
 #include "core/QmDataSetFx.h"
 #include "core/QmMessages.h"
@@ -260,9 +261,17 @@ void TQmBillBase::QmUpdateKcCur(const QString &vFieldName)
         return;
     const double delta = sl->asFloat() - storedNum(*SqlDetail, sl);
     auto text = [this](const char *name) { return str(SqlDetail->FindField(QLatin1String(name))); };
-    ExecSQL(QStringLiteral("Execute ") + QStringLiteral("QmUpdateKcCur :ClientID,:QmAlias,:Ckbh,:Hpbh,:Scpc,:Scpc2,:Qty,:IdenGuid"),
-            TVarArray{QmClientID(), SqlMaster->QmAlias(), text("Ckbh"), text("Hpbh"), text("Scpc"), text("Scpc2"), delta,
-                      guid->asString()});
+    const TVarArray values{QmClientID(), SqlMaster->QmAlias(), text("Ckbh"), text("Hpbh"), text("Scpc"), text("Scpc2"), delta,
+                           guid->asString()};
+    // The lookup of a typed code may have written this very row already.
+    if (TQmAnswersAhead::TakeWrite(guid->asString(), HeldStockCommand(), values))
+        return;
+    ExecSQL(HeldStockCommand(), values);
+}
+
+QString TQmBillBase::HeldStockCommand()
+{
+    return QStringLiteral("Execute ") + QStringLiteral("QmUpdateKcCur :ClientID,:QmAlias,:Ckbh,:Hpbh,:Scpc,:Scpc2,:Qty,:IdenGuid");
 }
 
 void TQmBillBase::QmBillClearKcCur()

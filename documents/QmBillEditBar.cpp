@@ -264,6 +264,8 @@ void TQmBillBase::EditBarButtonClick(QObject *, bool &Handled)
 
 void TQmBillBase::QmBillScanAhead(const QString &, const QString &) {}
 
+void TQmBillBase::QmBillLineAhead(const QString &, const QString &) {}
+
 void TQmBillBase::QmBillEditBarEnter()
 {
     TQmBillEngine &E = *m_engine;

@@ -167,6 +167,8 @@ public:
     void QmSelectBoxDetailSetHpbh(db::Field &Sender, const QString &Hpbh, const QString &HpUnitName) override;
     void QmSelectBoxDetailSetTextBefore(db::Field &Sender, const QString &Text) override;
     void DBGridQm1GetCellParams(int Column, db::Field *Field, grid::CellParams &Params) override;
+    // ---- a typed code's reads in one call (BillXSLineAhead.cpp) ----
+    void QmBillLineAhead(const QString &Code, const QString &Ckbh) override;
     // The header's sale type and date rules (after the stock bill's).
     void SalesTermsFieldChange(db::Field &Sender);
 
@@ -275,6 +277,8 @@ private:
     // Options read at creation and show.
     QString m_deFkfs;
     bool m_linkCkbh = false, m_fkDayLimit = false, m_serialNo = false, m_cashIsOk = false, m_useCare = false;
+    // The settlement window of this save applied the bill and read it back.
+    bool m_windowSaved = false;
     bool m_useBillState = false, m_priceWarn = false, m_priceWarnCost = false, m_needSaleType = false;
     bool m_needFkfs = false, m_useTransport = false, m_noteCodeSelectYwbh = false;
     int m_dayQtyMax = 0, m_linkOrderCheck = 0, m_linkPickCheck = 0;

@@ -27,6 +27,8 @@
 #include <QScopeGuard>
 #include <QScopedValueRollback>
 
+#include <utility>
+
 using fields::num;
 using fields::trimmed;
 using fields::flag;
@@ -247,10 +249,12 @@ void TBillXS::BillEventBillSaveBefore(QObject *Sender)
     }
     // 3. the settlement window; its cancel cancels the save (the hand-off in
     // order: ShowBillCheckout, documents/BillCheckoutFr.h)
+    m_windowSaved = false;
     if ((BillShowPosCheckOut && QmBtnCash && QmBtnCash->isVisibleTo(this)) || Sender == QmBtnCash) {
         QmBtnCashClick(QmBtnSave);
         if (BillCheckout && BillCheckout->ModalResult() == ui::mrCancel)
             throw ui::EAbort();
+        m_windowSaved = BillCheckout && (BillCheckout->ModalResult() == ui::mrOk || BillCheckout->ModalResult() == ui::mrYes);
     }
 }
 
@@ -259,10 +263,15 @@ void TBillXS::BillEventBillSaveAfter(QObject *Sender)
     // 1. the window applies the bill itself when it saves (ShowBillCheckout)
     if (auto *w = qobject_cast<QWidget *>(Sender); w && isAncestorOf(w) && BillCheckout && BillCheckout->isVisible())
         return;
-    // 2.
-    TQmBillStock::BillEventBillSaveAfter(Sender);
+    // 2. what the window saved is the bill as it stands: with nothing left
+    // to send there is nothing to apply or to read back again
+    const bool pending = SqlMaster->State() != db::DataSetState::Browse || QmBillCheckChang()
+                         || (SQLAcc->Active() && SQLAcc->ChangeCount() > 0);
+    const bool saved = std::exchange(m_windowSaved, false) && !pending;
+    if (!saved)
+        TQmBillStock::BillEventBillSaveAfter(Sender);
     // 3. line serials after the number is known
-    if (m_serialNo && LineSerial) {
+    if (!saved && m_serialNo && LineSerial) {
         const QString billNo = trimmed(SqlMaster, "BillNo");
         {
             db::ControlsDisabler quiet(*SqlDetail);

@@ -14,6 +14,7 @@
 #include "core/QmDataLayer.h"
 #include "platform/ui/MessageBox.h"
 #include "support/ClientSession.h"
+#include "support/CountingChannel.h"
 #include "support/LarkServerProcess.h"
 #include "documents/BillCheckoutFr.h"
 #include "trade/BillXSFr.h"
@@ -24,6 +25,8 @@
 #include <QTest>
 
 #include <algorithm>
+#include <cstdio>
+#include <functional>
 #include <exception>
 #include <memory>
 
@@ -61,6 +64,7 @@ public:
 
     double readyAt = 0, typingMs = 0, okAt = 0;
     QString error;
+    std::function<void()> onOk;
 
     bool eventFilter(QObject *watched, QEvent *event) override
     {
@@ -107,7 +111,11 @@ private:
             w.QmBtnCancel->click();
             return;
         }
-        connect(w.QmBtnOK, &QAbstractButton::released, this, [this] { okAt = ms(m_clock); });
+        connect(w.QmBtnOK, &QAbstractButton::released, this, [this] {
+            okAt = ms(m_clock);
+            if (onOk)
+                onOk();
+        });
         press(Qt::Key_O, Qt::AltModifier);
     }
 
@@ -116,9 +124,43 @@ private:
     QPointer<TBillCheckout> m_window;
 };
 
+// Each request as it leaves, with its text parameters, when LARK_BENCH_CALLS is set.
+class ListingChannel : public larktest::CountingChannel
+{
+public:
+    using CountingChannel::CountingChannel;
+
+protected:
+    void transmit(const remote::PendingPtr &call) override
+    {
+        if (qEnvironmentVariableIsSet("LARK_BENCH_CALLS")) {
+            QStringList texts;
+            for (const remote::Param &p : call->request.params)
+                if (p.value.type() == remote::Type::String)
+                    texts << p.value.toString().simplified().left(160);
+            std::fprintf(stderr, "   %s %s\n", qPrintable(call->request.operation), qPrintable(texts.join(QStringLiteral(" | "))));
+        }
+        CountingChannel::transmit(call);
+    }
+};
+
+// The requests of the session's channel; with LARK_BENCH_CALLS set each
+// one is listed as it leaves, under the step it belongs to.
+larktest::CountingChannel *g_channel = nullptr;
+
+int callsSince(int &mark, const char *step)
+{
+    const int n = g_channel->requests - mark;
+    if (qEnvironmentVariableIsSet("LARK_BENCH_CALLS"))
+        std::fprintf(stderr, "-- %s: %d calls\n", step, n);
+    mark = g_channel->requests;
+    return n;
+}
+
 // One delivery of Lines lines walked through and saved; false with the error when it did not save.
 bool walkRoad(const QStringList &barcodes, int Lines, SalesRoadTimes &r)
 {
+    int mark = g_channel->requests, calls[5] = {};
     QElapsedTimer t;
     t.start();
     auto *form = qobject_cast<TBillXS *>(QmApplication->OpenForm(QStringLiteral("TBillXS"), QString(), 6));
@@ -131,6 +173,7 @@ bool walkRoad(const QStringList &barcodes, int Lines, SalesRoadTimes &r)
     // What the window does as it first shows belongs to its opening.
     QCoreApplication::processEvents();
     const double open = ms(t);
+    calls[0] = callsSince(mark, "open");
     form->BillEvent->QmAllowmultiHpbh = true;
     TDataSetQm *D = form->SqlDetail;
     double customer = 0, lines = 0, slowest = 0, settle = 0, save = 0;
@@ -141,6 +184,7 @@ bool walkRoad(const QStringList &barcodes, int Lines, SalesRoadTimes &r)
         type(QStringLiteral("K001"));
         press(Qt::Key_Return);
         customer = ms(t);
+        calls[1] = callsSince(mark, "customer");
         if (form->SqlMaster->FieldByName(QStringLiteral("ItemBh")).asString() != QLatin1String("K001"))
             r.error = QStringLiteral("the customer's code typed was not taken");
 
@@ -171,6 +215,7 @@ bool walkRoad(const QStringList &barcodes, int Lines, SalesRoadTimes &r)
             if (!onNewLine())
                 r.error = QStringLiteral("Enter did not lead from line %1 to a new one").arg(i + 1);
         }
+        calls[2] = callsSince(mark, "lines");
         // The new line being typed is not one until it is posted.
         if (r.error.isEmpty() && D->RecordCount() != Lines)
             r.error = QStringLiteral("%1 barcodes typed, %2 lines").arg(Lines).arg(D->RecordCount());
@@ -183,8 +228,12 @@ bool walkRoad(const QStringList &barcodes, int Lines, SalesRoadTimes &r)
             double cashAt = 0, doneAt = 0;
             const double due = form->SqlMaster->FieldByName(QStringLiteral("J_JEWF")).asFloat();
             CashierAtTheWindow cashier(clock, double(qint64(due) + 1));
+            cashier.onOk = [&] { calls[3] = callsSince(mark, "settlement"); };
             // Connected after the form's own handler: it runs once the save is over.
-            const auto clicked = QObject::connect(form->QmBtnCash, &QAbstractButton::released, [&] { cashAt = ms(clock); });
+            const auto clicked = QObject::connect(form->QmBtnCash, &QAbstractButton::released, [&] {
+                cashAt = ms(clock);
+                mark = g_channel->requests;
+            });
             const auto done = QObject::connect(form->QmBtnCash, &QAbstractButton::clicked, [&] { doneAt = ms(clock); });
             press(Qt::Key_K, Qt::AltModifier);
             (void)QTest::qWaitFor([&] { return doneAt > 0 || !cashier.error.isEmpty(); }, 60000);
@@ -194,6 +243,7 @@ bool walkRoad(const QStringList &barcodes, int Lines, SalesRoadTimes &r)
                 r.error = cashier.error;
             else if (doneAt == 0 || cashier.okAt == 0)
                 r.error = QStringLiteral("收款 did not settle the delivery");
+            calls[4] = callsSince(mark, "save");
             settle = cashier.readyAt - cashAt + cashier.typingMs;
             save = doneAt - cashier.okAt;
         }
@@ -213,6 +263,7 @@ bool walkRoad(const QStringList &barcodes, int Lines, SalesRoadTimes &r)
     r.settleMs.push_back(settle);
     r.saveMs.push_back(save);
     r.totalMs.push_back(open + customer + lines + settle + save);
+    std::copy(std::begin(calls), std::end(calls), std::begin(r.calls));
     return true;
 }
 
@@ -228,7 +279,10 @@ SalesRoadTimes MeasureSalesRoad(int Lines, int Runs)
     }
     const auto layer = std::make_unique<TQmDataLayer>();
     const auto previous = ui::setMessageBoxHandler(nullptr);
-    TSysData *session = LoginSalesClerk(server.tcpPort());
+    ListingChannel channel(QStringLiteral("SalesRoadChannel"));
+    channel.setRequestTimeout(60000);
+    g_channel = &channel;
+    TSysData *session = LoginSalesClerk(server.tcpPort(), &channel);
     // The barcodes of ordinary goods in stock.
     QStringList barcodes = SaleableBarcodes(QStringLiteral("CK01"), 20);
     barcodes.sort();
@@ -238,6 +292,7 @@ SalesRoadTimes MeasureSalesRoad(int Lines, int Runs)
         walkRoad(barcodes, Lines, r);
     ui::setMessageBoxHandler(previous);
     larktest::CloseClientSession(session);
+    g_channel = nullptr;
     server.stop();
     return r;
 }

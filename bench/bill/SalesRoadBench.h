@@ -17,6 +17,9 @@ struct SalesRoadTimes
     std::vector<double> settleMs;     // 收款 until the settlement window is ready, and the cash typed into it
     std::vector<double> saveMs;       // its OK until the bill and its settlement are saved
     std::vector<double> totalMs;      // the five steps together
+    // The server calls of each step in the last run, in the order above
+    // (open, customer, lines, settlement, save).
+    int calls[5] = {};
     QString error;
 };
 

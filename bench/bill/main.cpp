@@ -128,6 +128,8 @@ bool printSalesRoad()
     for (const auto &[step, times] : steps)
         std::printf("  %s: %s\n", step, qPrintable(SpreadText(*times)));
     std::printf("  (slowest single line: %s)\n", qPrintable(SpreadText(s.lineMaxMs)));
+    std::printf("  server calls of the last run: open %d, customer %d, lines %d (%.1f a line), settlement %d, save %d\n",
+                s.calls[0], s.calls[1], s.calls[2], s.lines ? double(s.calls[2]) / s.lines : 0.0, s.calls[3], s.calls[4]);
     const double kRoadGoalMs = 300;
     std::printf("  whole road: %s, goal %.0f ms: %.2f of it\n", qPrintable(SpreadText(s.totalMs)), kRoadGoalMs,
                 MedianOf(s.totalMs) / kRoadGoalMs);

@@ -152,12 +152,89 @@ void addOrderPriceFix(ProcedureRegistry &r)
     });
 }
 
+db::FieldDef answerField(const char *name, db::FieldType type)
+{
+    db::FieldDef f;
+    f.name = QString::fromLatin1(name);
+    f.type = type;
+    f.size = type == db::FieldType::Blob || type == db::FieldType::Float ? 0 : 50;
+    return f;
+}
+
+// A code typed into a bill line (Ckbh, Code, HpUnitName, Range, PanelCkbh,
+// PriceTable, Partner, ClientID, BillType, LineGuid, Qty) answered in one
+// call: the goods units GetHpdanUnit gives for it, and, when they are one
+// unit of one goods, what the line reads next, each the encoded packet its
+// own call would give, in the order the line reads them: the stock of the
+// line's warehouse (GetHpdanInven), the stock the line holds while the bill
+// is open (QmUpdateKcCur, written when Qty, the line's first quantity in the
+// unit, is not 0; HeldQty tells what was written), the batchless stock
+// (GetInvenScpc), the promotion of Range (GetActiveSpecial; none when Range
+// is negative), the partner's price row of PriceTable (Price_Kh or
+// Price_Gys; none without a partner) and the stock panel of PanelCkbh
+// (GetBillInven).
+void addBillLineAhead(ProcedureRegistry &r)
+{
+    r.addProcedure(QStringLiteral("GetBillLineAhead"), [](ProcContext &cx, const std::vector<db::Variant> &a) {
+        expectArgs(a, 11, 11, "GetBillLineAhead");
+        const QString ckbh = textArg(a, 0), code = textArg(a, 1), unit = textArg(a, 2), panel = textArg(a, 4),
+                      table = textArg(a, 5), partner = textArg(a, 6), client = textArg(a, 7), billType = textArg(a, 8),
+                      line = textArg(a, 9);
+        const int range = int(numberArg(a, 3));
+        const double qty = numberArg(a, 10);
+        AccountSet &acc = cx.account;
+        db::DataPacket p;
+        p.fields = {answerField("Hpbh", db::FieldType::WideString), answerField("UnitName", db::FieldType::WideString),
+                    answerField("HeldQty", db::FieldType::Float),     answerField("Units", db::FieldType::Blob),
+                    answerField("Stock", db::FieldType::Blob),        answerField("Batch", db::FieldType::Blob),
+                    answerField("Special", db::FieldType::Blob),      answerField("Price", db::FieldType::Blob),
+                    answerField("Panel", db::FieldType::Blob)};
+        const QByteArray units = acc.procedureEncoded(QStringLiteral("GetHpdanUnit"), {ckbh, code, unit}, cx.session);
+        const db::DataPacket found = db::decodePacket(units);
+        std::vector<db::Variant> row(size_t(p.fields.size()));
+        row[3] = db::Variant(units);
+        const int hpbhAt = found.fieldIndex(QStringLiteral("Hpbh")), unitAt = found.fieldIndex(QStringLiteral("UnitName")),
+                  rateAt = found.fieldIndex(QStringLiteral("UnitRate"));
+        if (found.rows.size() == 1 && hpbhAt >= 0 && unitAt >= 0) {
+            const auto &goods = found.rows[0];
+            const QString hpbh = goods[size_t(hpbhAt)].toString();
+            const QString unitName = goods[size_t(unitAt)].toString();
+            row[0] = db::Variant(hpbh);
+            row[1] = db::Variant(unitName);
+            row[4] = db::Variant(acc.procedureEncoded(QStringLiteral("GetHpdanInven"), {ckbh, hpbh}, cx.session));
+            if (qty != 0 && !client.isEmpty() && !line.isEmpty()) {
+                const double rate = rateAt >= 0 && goods[size_t(rateAt)].toDouble() != 0 ? goods[size_t(rateAt)].toDouble() : 1.0;
+                const double held = qty * rate;
+                acc.procedureEncoded(QStringLiteral("QmUpdateKcCur"),
+                                     {client, billType, ckbh, hpbh, QString(), QString(), held, line}, cx.session);
+                row[2] = db::Variant(held);
+            }
+            row[5] = db::Variant(acc.procedureEncoded(QStringLiteral("GetInvenScpc"), {ckbh, hpbh, QString()}, cx.session));
+            if (range >= 0)
+                row[6] = db::Variant(acc.procedureEncoded(QStringLiteral("GetActiveSpecial"), {ckbh, hpbh, unitName, range},
+                                                          cx.session));
+            // The table from the two the bills price from, never the caller's text.
+            const QString priceTable = table.compare(QLatin1String("Price_Kh"), Qt::CaseInsensitive) == 0    ? QStringLiteral("Price_Kh")
+                                       : table.compare(QLatin1String("Price_Gys"), Qt::CaseInsensitive) == 0 ? QStringLiteral("Price_Gys")
+                                                                                                              : QString();
+            if (!priceTable.isEmpty() && !partner.isEmpty())
+                row[7] = db::Variant(acc.getRecordsEncoded(QStringLiteral("SELECT %1.* FROM %1 WHERE ItemBh=:P1 and Hpbh=:P2 and HpUnitName=:P3")
+                                                               .arg(priceTable),
+                                                           {partner, hpbh, unitName}, -1, cx.session, nullptr));
+            row[8] = db::Variant(acc.procedureEncoded(QStringLiteral("GetBillInven"), {panel, hpbh}, cx.session));
+        }
+        p.rows.push_back(std::move(row));
+        return std::optional<db::DataPacket>(std::move(p));
+    });
+}
+
 }  // namespace
 
 void registerTradeRules(ProcedureRegistry &registry)
 {
     addAuditing(registry);
     addOrderPriceFix(registry);
+    addBillLineAhead(registry);
     registry.addQueries(tradeQueries());
     registry.addCommitHook([](ProcContext &cx) {
         if (cx.account.tableExists(QStringLiteral("lark_touched_bills")))
