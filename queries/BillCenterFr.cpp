@@ -16,6 +16,7 @@
 #include "core/QmQueryExp.h"
 #include "core/SysDataFx.h"
 #include "core/SysDataSets.h"
+#include "core/SharedLists.h"
 #include "platform/db/Field.h"
 #include "platform/db/FieldValues.h"
 #include "platform/grid/DataGrid.h"
@@ -226,7 +227,7 @@ void TBillCenter::QmBtnAuditingClick(QObject *)
     // 1. - 2.
     if (fields::flag(fields::find(q, "IsAuditing")))
         RaiseMsgFmt(QStringLiteral("QmBillCenter2"), {fields::text(q, "BillNo")});
-    TDataSetQm *kinds = SysDataSet(QStringLiteral("SqlBillID"));
+    TDataSetQm *kinds = TSharedLists().BillKinds();
     if (!kinds || !kinds->Locate(QStringLiteral("BillNaID"), q.GetFieldValue(QStringLiteral("BillNaID"))))
         return;
     const QString table = fields::trimmed(kinds, "BillTable");

@@ -15,6 +15,7 @@
 #include "core/QmSession.h"
 #include "core/QmVCLUtils.h"
 #include "core/SysDataSets.h"
+#include "core/SharedLists.h"
 #include "documents/BillHPSilFr.h"
 #include "documents/QmBillDataFx.h"
 #include "documents/WindowKit.h"
@@ -108,7 +109,7 @@ void TQyInventoryMx::FormCreate(QObject *Sender)
         DBEditScpc->show();
     }
     // The user's own warehouse first.
-    if (TDataSetQm *ck = SysDataSet(QStringLiteral("SqlCkType")); ck && ck->Active() && !Session().App.QmDeCkbh.isEmpty()
+    if (TDataSetQm *ck = TSharedLists().Warehouses(); ck && ck->Active() && !Session().App.QmDeCkbh.isEmpty()
         && ck->Locate(QStringLiteral("Key_"), db::Variant(Session().App.QmDeCkbh))) {
         DBEditCkbh->setText(fields::text(ck, "Text"));
         SCkbh = Session().App.QmDeCkbh;

@@ -9,6 +9,7 @@
 #include "components/pickers/SelectFormFr.h"
 #include "core/QmApplicationFx.h"
 #include "core/QmDataSetFx.h"
+#include "core/SharedLists.h"
 #include "core/QmMessages.h"
 #include "core/QmPubUtils.h"
 #include "core/QmPubUtilsText.h"
@@ -34,10 +35,10 @@ bool endsCi(const QString &s, const char *tail)
 }
 
 // One column of every row of a shared dataset, opened when closed.
-QStringList sharedColumn(const char *dataSet, const char *column)
+QStringList sharedColumn(TDataSetQm *(TSharedLists::*dataSet)() const, const char *column)
 {
     QStringList out;
-    TDataSetQm *ds = SysDataSet(QLatin1String(dataSet));
+    TDataSetQm *ds = (TSharedLists().*dataSet)();
     if (!ds)
         return out;
     if (!ds->Active())
@@ -136,22 +137,22 @@ QStringList TSysDBQuery::RowChoices()
     QStringList list;
     bool groupable = false;
     if (endsCi(field, ".SALETYPE")) {
-        list = sharedColumn("SQLXSType", "ItemBh");
+        list = sharedColumn(&TSharedLists::SaleTypes, "ItemBh");
         groupable = true;
     } else if (endsCi(field, ".FKFS")) {
-        list = sharedColumn("SqlFkFs", "ItemName");
+        list = sharedColumn(&TSharedLists::PaymentMethods, "ItemName");
         groupable = true;
     } else if (endsCi(field, ".ACCNAME")) {
-        list = sharedColumn("SqlAccount", "ItemName");
+        list = sharedColumn(&TSharedLists::Accounts, "ItemName");
         groupable = true;
     } else if (endsCi(field, ".JHTYPE")) {
         if (SysPublic && SysPublic->DBComboBoxJHType)
             for (int k = 0; k < SysPublic->DBComboBoxJHType->count(); ++k)
                 list << SysPublic->DBComboBoxJHType->itemText(k);
     } else if (endsCi(field, ".HPSex")) {
-        list = sharedColumn("SqlHpSex", "");
+        list = sharedColumn(&TSharedLists::Genders, "");
     } else if (endsCi(field, ".HPRANGE")) {
-        list = sharedColumn("SqlHpRange", "ItemBh");
+        list = sharedColumn(&TSharedLists::GoodsRanges, "ItemBh");
     } else if (endsCi(field, ".PosRuns")) {
         TDataSetQm runs(nullptr, QStringLiteral("SysDBQueryRuns"));
         OpenSQL(QStringLiteral("SELECT * From PosRuns"), &runs);
