@@ -23,6 +23,7 @@
 #include "platform/io/IniFile.h"
 #include "platform/ui/FormBuilder.h"
 #include "platform/ui/FormUtils.h"
+#include "platform/db/FieldHandle.h"
 
 #include <QCloseEvent>
 #include <QHBoxLayout>
@@ -228,7 +229,9 @@ void TBillCenter::QmBtnAuditingClick(QObject *)
     if (fields::flag(fields::find(q, "IsAuditing")))
         RaiseMsgFmt(QStringLiteral("QmBillCenter2"), {fields::text(q, "BillNo")});
     TDataSetQm *kinds = TSharedLists().BillKinds();
-    if (!kinds || !kinds->Locate(QStringLiteral("BillNaID"), q.GetFieldValue(QStringLiteral("BillNaID"))))
+    fields::Handle billKind{"BillNaID"};
+    billKind.bind(q);
+    if (!kinds || !kinds->Locate(QStringLiteral("BillNaID"), billKind.value()))
         return;
     const QString table = fields::trimmed(kinds, "BillTable");
     if (table.isEmpty())

@@ -16,6 +16,7 @@
 #include "core/QmVCLUtils.h"
 #include "core/SysPublicFx.h"
 #include "queries/SysDBQueryFr.h"
+#include "platform/db/FieldHandle.h"
 
 #include <QMdiArea>
 #include <QMdiSubWindow>
@@ -34,6 +35,20 @@ void bringToFront(TQmForm *form)
     if (QMdiSubWindow *sub = form->MdiSubWindow(); sub && sub->mdiArea() && sub->mdiArea()->activeSubWindow() != sub)
         sub->mdiArea()->setActiveSubWindow(sub);
 }
+
+// The columns of a query's definition row that are always there.
+struct TDefinitionRow
+{
+    fields::Text DBCaption{"DBCaption"};
+    fields::Text DBFormClass{"DBFormClass"};
+    fields::Text DBSql{"DBSql"};
+    fields::Flag UserNotCanChang{"UserNotCanChang"};
+    fields::Text LinkRpt{"LinkRpt"};
+    fields::Text LinkRptKeys{"LinkRptKeys"};
+
+    auto all() { return std::tie(DBCaption, DBFormClass, DBSql, UserNotCanChang, LinkRpt, LinkRptKeys); }
+    void Bind(const db::DataSet &ds) { fields::bindAll(ds, all()); }
+};
 
 struct TQueryDefinition
 {
@@ -55,20 +70,22 @@ std::optional<TQueryDefinition> readDefinition(const QString &DBName)
     TDataSetQm rows(nullptr, QStringLiteral("QmDBSetInfo"));
     if (rows.SQLGet(sql, {db::Variant(DBName)}) == 0)
         return std::nullopt;
+    TDefinitionRow row;
+    row.Bind(rows);
     TQueryDefinition d;
     if (!MyLocale.Chinese)
         d.caption = rows.GetFieldValue(own).toString();
     if (d.caption.isEmpty())
-        d.caption = rows.GetFieldValue(QStringLiteral("DBCaption")).toString();
+        d.caption = row.DBCaption.text();
     if (const qsizetype dot = d.caption.indexOf(u'.'); dot >= 0)
         d.caption = d.caption.mid(dot + 1, 100);
     if (MyLocale.ChineseTrad)
         d.caption = ToTraditional(d.caption);
-    d.formClass = rows.GetFieldValue(QStringLiteral("DBFormClass")).toString().trimmed();
-    d.sql = rows.GetFieldValue(QStringLiteral("DBSql")).toString();
-    d.userNotCanChang = rows.GetFieldValue(QStringLiteral("UserNotCanChang")).toBool();
-    d.linkRpt = rows.GetFieldValue(QStringLiteral("LinkRpt")).toString();
-    d.linkRptKeys = rows.GetFieldValue(QStringLiteral("LinkRptKeys")).toString();
+    d.formClass = row.DBFormClass.trimmed();
+    d.sql = row.DBSql.text();
+    d.userNotCanChang = row.UserNotCanChang.flag();
+    d.linkRpt = row.LinkRpt.text();
+    d.linkRptKeys = row.LinkRptKeys.text();
     return d;
 }
 

@@ -19,6 +19,7 @@
 #include "platform/db/Field.h"
 #include "platform/grid/DataGrid.h"
 #include "platform/ui/FormUtils.h"
+#include "platform/db/FieldHandle.h"
 
 #include <QComboBox>
 #include <QScopedValueRollback>
@@ -156,8 +157,10 @@ QStringList TSysDBQuery::RowChoices()
     } else if (endsCi(field, ".PosRuns")) {
         TDataSetQm runs(nullptr, QStringLiteral("SysDBQueryRuns"));
         OpenSQL(QStringLiteral("SELECT * From PosRuns"), &runs);
+        fields::Text runName{"RunsName"};
+        runName.bind(runs);
         for (runs.First(); !runs.Eof(); runs.Next())
-            list << runs.GetFieldValue(QStringLiteral("RunsName")).toString();
+            list << runName.text();
     } else if (field.contains(QLatin1String("XSAdjMx.ItemName"), Qt::CaseInsensitive)) {
         list = queryColumn(QStringLiteral("SELECT ItemName From Item_AccAdjType where ItemType in (0,3)"));
     } else if (endsCi(field, "JHAdjMx.ItemName")) {
