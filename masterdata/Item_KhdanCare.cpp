@@ -17,6 +17,7 @@
 #include "documents/MasterDataWidgets.h"
 #include "platform/db/FieldValues.h"
 #include "platform/ui/MessageBox.h"
+#include "platform/db/FieldHandle.h"
 
 #include <QComboBox>
 #include <QHBoxLayout>
@@ -90,7 +91,9 @@ void TItem_Khdan::SQLCareAfterOpen(TDataSetQm &)
 void TItem_Khdan::SQLCareNewRecord(TDataSetQm &)
 {
     const QDateTime now = QmApplication ? QmApplication->GetServerTime() : QDateTime::currentDateTime();
-    SQLCare->FieldByName(QStringLiteral("CareTime")).setAsDateTime(db::dateTimeToDays(now));
+    fields::Date careTime{"CareTime"};
+    careTime.bind(*SQLCare);
+    careTime->setAsDateTime(db::dateTimeToDays(now));
 }
 
 void TItem_Khdan::SQLCareBeforePost(TDataSetQm &DataSet)
