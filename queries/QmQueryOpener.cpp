@@ -17,6 +17,7 @@
 #include "core/SysPublicFx.h"
 #include "queries/SysDBQueryFr.h"
 #include "platform/db/FieldHandle.h"
+#include "core/QmSession.h"
 
 #include <QMdiArea>
 #include <QMdiSubWindow>
@@ -60,11 +61,11 @@ struct TQueryDefinition
     QString linkRptKeys;
 };
 
-std::optional<TQueryDefinition> readDefinition(const QString &DBName)
+std::optional<TQueryDefinition> readDefinition(const QString &DBName, const TSessionLocale &locale)
 {
     QString sql = QStringLiteral("SELECT DBName,DBFormClass,DBSql,DBCaption,");
-    const QString own = QStringLiteral("dbCaption") + QString::number(MyLocale.LangID);
-    if (!MyLocale.Chinese)
+    const QString own = QStringLiteral("dbCaption") + QString::number(locale.LangID);
+    if (!locale.Chinese)
         sql += own + u',';
     sql += QStringLiteral("UserNotCanChang,LinkRagObject,LinkRpt,LinkRptKeys FROM QmDBSetInfo Where DBName=:P1");
     TDataSetQm rows(nullptr, QStringLiteral("QmDBSetInfo"));
@@ -73,13 +74,13 @@ std::optional<TQueryDefinition> readDefinition(const QString &DBName)
     TDefinitionRow row;
     row.Bind(rows);
     TQueryDefinition d;
-    if (!MyLocale.Chinese)
+    if (!locale.Chinese)
         d.caption = rows.GetFieldValue(own).toString();
     if (d.caption.isEmpty())
         d.caption = row.DBCaption.text();
     if (const qsizetype dot = d.caption.indexOf(u'.'); dot >= 0)
         d.caption = d.caption.mid(dot + 1, 100);
-    if (MyLocale.ChineseTrad)
+    if (locale.ChineseTrad)
         d.caption = ToTraditional(d.caption);
     d.formClass = row.DBFormClass.trimmed();
     d.sql = row.DBSql.text();
@@ -148,7 +149,8 @@ TQmForm *OpenQueryByName(const QString &DBName, TQmQueryExp *QueryExp, int Power
             return q;
         }
     } else {
-        const std::optional<TQueryDefinition> d = readDefinition(DBName);
+        const TQmSession &session = QmApplication ? *QmApplication->Session() : *EmptySession();
+        const std::optional<TQueryDefinition> d = readDefinition(DBName, session.Locale);
         if (!d)
             return nullptr;
         QString className = d->formClass;

@@ -129,7 +129,7 @@ QStringList TSysDBQuery::RowChoices()
     const QString fieldType = cell(StruFilter, "Col_FieldType");
     if (fieldType.compare(QLatin1String("bit"), Qt::CaseInsensitive) == 0)
         return {GetLangText(QStringLiteral("yes")), GetLangText(QStringLiteral("No"))};
-    const QString picks = MyLocale.ChineseTrad ? ToTraditional(cell(StruFilter, "Col_PickList"))
+    const QString picks = Session().Locale.ChineseTrad ? ToTraditional(cell(StruFilter, "Col_PickList"))
                                                : cell(StruFilter, "Col_PickList");
     if (!picks.isEmpty())
         return picks.split(u';');
@@ -178,8 +178,8 @@ QStringList TSysDBQuery::RowChoices()
     QWidget *owner = QmQueryData ? qobject_cast<QWidget *>(QmQueryData->parent()) : nullptr;
     if (groupable && !cell(StruFilter, "Col_GroupCase").isEmpty() && owner &&
         InheritsFromName(owner, QStringLiteral("TQmQueryEx"))) {
-        const QString group = MyLocale.Chinese ? QStringLiteral("分类汇总") : QStringLiteral("Group By");
-        list << (MyLocale.ChineseTrad ? ToTraditional(group) : group);
+        const QString group = Session().Locale.Chinese ? QStringLiteral("分类汇总") : QStringLiteral("Group By");
+        list << (Session().Locale.ChineseTrad ? ToTraditional(group) : group);
     }
     return list;
 }
@@ -191,7 +191,7 @@ void TSysDBQuery::DataQueryScroll()
     grid::GridColumn *op = DBGridQm1->FindColumnByField(QStringLiteral("Col_QryType"));
     grid::GridColumn *text = DBGridQm1->FindColumnByField(QStringLiteral("Col_Text"));
     // 1.
-    if (op && !isDeveloper()) {
+    if (op && !isDeveloper(Session())) {
         const bool fixed = flag(StruFilter, "UserNotCanChang") || flag(StruFilter, "UserNotCanChang2");
         op->readOnly = fixed || (QmQueryExp && QmQueryExp->QmUserNotCanChang);
     }
