@@ -18,6 +18,7 @@
 #include "platform/db/FieldValues.h"
 #include "platform/ui/MessageBox.h"
 #include "platform/db/FieldHandle.h"
+#include "core/QmSession.h"
 
 #include <QComboBox>
 #include <QHBoxLayout>
@@ -90,10 +91,11 @@ void TItem_Khdan::SQLCareAfterOpen(TDataSetQm &)
 
 void TItem_Khdan::SQLCareNewRecord(TDataSetQm &)
 {
-    const QDateTime now = QmApplication ? QmApplication->GetServerTime() : QDateTime::currentDateTime();
+    // Offline the clock of this machine stands in for the server's.
+    const double now = Session().Locale.isOnline ? QmServerTime() : db::dateTimeToDays(QDateTime::currentDateTime());
     fields::Date careTime{"CareTime"};
     careTime.bind(*SQLCare);
-    careTime->setAsDateTime(db::dateTimeToDays(now));
+    careTime->setAsDateTime(now);
 }
 
 void TItem_Khdan::SQLCareBeforePost(TDataSetQm &DataSet)
