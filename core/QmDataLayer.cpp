@@ -9,17 +9,12 @@ TQmDataLayer::TQmDataLayer()
 {
     SQLStruField = m_struField.get();
     SQLStruFilter = m_struFilter.get();
-    for (size_t i = 0; i < m_scratch.size(); ++i) {
-        m_scratch[i] = std::make_unique<TDataSetQm>();
-        SQLDataSets[i] = m_scratch[i].get();
-    }
 }
 
 TQmDataLayer::~TQmDataLayer()
 {
     // The data module and its connection first: the scratch datasets outlive it.
     m_dataModule.reset();
-    SQLDataSets.fill(nullptr);
     SQLStruField = nullptr;
     SQLStruFilter = nullptr;
     DefaultProviderName.clear();

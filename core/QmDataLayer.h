@@ -1,14 +1,13 @@
 #pragma once
 
-#include <array>
 #include <memory>
 
 class TDataSetQm;
 class TSysData;
 
 // The client's data layer for the program's lifetime, one owner in one
-// order: the scratch datasets the SQL helpers run on (SQLDataSets,
-// SQLStruField, SQLStruFilter) come first and go last; the data module (its
+// order: the scratch datasets the SQL helpers run on (SQLStruField,
+// SQLStruFilter) come first and go last; the data module (its
 // connection and shared datasets) lives inside them. The scratch datasets
 // take the default server at each use, so a data module that goes leaves
 // nothing of itself in them. main makes one before the login; every client
@@ -27,6 +26,5 @@ public:
 private:
     std::unique_ptr<TDataSetQm> m_struField;
     std::unique_ptr<TDataSetQm> m_struFilter;
-    std::array<std::unique_ptr<TDataSetQm>, 9> m_scratch;
     std::unique_ptr<TSysData> m_dataModule;
 };

@@ -211,9 +211,6 @@ extern TRODataSnapConnection *DefaultRemoteServer;
 extern QString DefaultProviderName;
 extern TDataSetQm *SQLStruField;
 extern TDataSetQm *SQLStruFilter;
-// Scratch datasets: OpenSQL parks its result in 0 when the caller gives it
-// no data set of its own.
-extern std::array<TDataSetQm *, 9> SQLDataSets;
 extern TDataSetQm *GlobalSQLHP;
 extern TDataSetQm *GlobalSqlSelect;
 extern TDataSetQmNotify DataSetFieldInitEvent;
@@ -221,6 +218,7 @@ extern TApplyUpdatesRemoteEvent ApplyUpdatesRemoteEvent;
 
 // ---- SQL helpers ------------------------------------------------------------
 
+// The number of rows; the rows stay in the data set given (none: only counted).
 int OpenSQL(const QString &SQL, const TVarArray &Params, const TVarArray &FormatArgs, db::DataSet *DataSet);
 int OpenSQL(const QString &SQL, const TVarArray &Params, db::DataSet *DataSet = nullptr);
 int OpenSQL(const QString &SQL, db::DataSet *DataSet = nullptr);

@@ -21,7 +21,6 @@ TRODataSnapConnection *DefaultRemoteServer = nullptr;
 QString DefaultProviderName;
 TDataSetQm *SQLStruField = nullptr;
 TDataSetQm *SQLStruFilter = nullptr;
-std::array<TDataSetQm *, 9> SQLDataSets{};
 TDataSetQm *GlobalSQLHP = nullptr;
 TDataSetQm *GlobalSqlSelect = nullptr;
 TDataSetQmNotify DataSetFieldInitEvent;
@@ -36,8 +35,7 @@ constexpr int kMetaData = 1;
 
 bool isScratch(const TDataSetQm &ds)
 {
-    return &ds == SQLStruField || &ds == SQLStruFilter
-           || std::find(SQLDataSets.begin(), SQLDataSets.end(), &ds) != SQLDataSets.end();
+    return &ds == SQLStruField || &ds == SQLStruFilter;
 }
 
 void bindDefaults(TDataSetQm &ds)
@@ -239,8 +237,12 @@ int TDataSetQm::SQLGet(const QString &SCommandText, const TVarArray &FParams, co
 
 int OpenSQL(const QString &SQL, const TVarArray &Params, const TVarArray &FormatArgs, db::DataSet *DataSet)
 {
-    if (!DataSet)
-        DataSet = SQLDataSets[0];
+    // A caller that gives no data set wants the count alone: the rows go
+    // with a data set of the call's own, never into one another caller reads.
+    if (!DataSet) {
+        TDataSetQm rows;
+        return rows.SQLGet(SQL, Params, FormatArgs);
+    }
     if (auto *qm = dynamic_cast<TDataSetQm *>(DataSet))
         return qm->SQLGet(SQL, Params, FormatArgs);
     if (auto *cds = dynamic_cast<db::ClientDataSet *>(DataSet)) {

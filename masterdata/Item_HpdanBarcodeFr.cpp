@@ -18,6 +18,7 @@
 #include "platform/db/Field.h"
 #include "platform/db/FieldValues.h"
 #include "platform/ui/MessageBox.h"
+#include "platform/db/FieldHandle.h"
 
 #include <QHBoxLayout>
 #include <QKeyEvent>
@@ -160,8 +161,11 @@ void TItem_HpdanBarcode::SQLEditNewRecord(TDataSetQm &)
         guid->setAsString(NewGuid());
     for (const char *name : {"Hpbh", "Hpmc", "Ggxh"})
         SQLEdit->FieldByName(QLatin1String(name)).setValue(Goods->SqlItem->FieldByName(QLatin1String(name)).value());
-    SQLEdit->FieldByName(QStringLiteral("HPIdenGuid")).setValue(Goods->Row.IdenGuid->value());
-    SQLEdit->FieldByName(QStringLiteral("HpUnitName")).setValue(Goods->Unit.UnitName->value());
+    fields::Guid goodsGuid{"HPIdenGuid"};
+    fields::Text unitName{"HpUnitName"};
+    fields::bindAll(*SQLEdit, std::tie(goodsGuid, unitName));
+    goodsGuid.setValue(Goods->Row.IdenGuid->value());
+    unitName.setValue(Goods->Unit.UnitName->value());
 }
 
 void TItem_HpdanBarcode::CheckBarcodeUnique(const QString &Text, const QString &Guid)
@@ -195,7 +199,9 @@ void TItem_HpdanBarcode::DBEditBarcodeEnter()
             SQLEdit->Append();
         else
             SQLEdit->Edit();
-        db::Field &barcode = SQLEdit->FieldByName(QStringLiteral("Barcode"));
+        fields::Text barcodeColumn{"Barcode"};
+        barcodeColumn.bind(*SQLEdit);
+        db::Field &barcode = *barcodeColumn;
         {
             db::FieldEventSuspend quiet(barcode);
             barcode.setAsString(text);

@@ -16,6 +16,7 @@
 #include "platform/db/FieldValues.h"
 #include "platform/ui/Exceptions.h"
 #include "platform/ui/MessageBox.h"
+#include "masterdata/GoodsFields.h"
 
 #include <QEvent>
 #include <QGridLayout>
@@ -141,7 +142,9 @@ void TItem_HpdanEdit2::DBEditQm6EditButtons0Click(QObject *)
         return;
     if (goods->State() != db::DataSetState::Edit && goods->State() != db::DataSetState::Insert)
         goods->Edit();
-    goods->FieldByName(QStringLiteral("LbType_Hp")).setAsString(PopSelectItemTypeGetKey(QStringLiteral("HPTYPE")));
+    goodsfields::Goods row;
+    row.Bind(*goods);
+    row.LbType_Hp->setAsString(PopSelectItemTypeGetKey(QStringLiteral("HPTYPE")));
 }
 
 void TItem_HpdanEdit2::DBComboBoxUnitStapleExit(QObject *)
@@ -152,7 +155,9 @@ void TItem_HpdanEdit2::DBComboBoxUnitStapleExit(QObject *)
     if (goods->State() != db::DataSetState::Edit && goods->State() != db::DataSetState::Insert)
         goods->Edit();
     // Written again, the unit marks the record changed: its post writes the packing unit.
-    goods->FieldByName(QStringLiteral("HpUnit")).setAsString(DBComboBoxUnit->currentText());
+    goodsfields::Goods row;
+    row.Bind(*goods);
+    row.HpUnit->setAsString(DBComboBoxUnit->currentText());
 }
 
 bool TItem_HpdanEdit2::eventFilter(QObject *watched, QEvent *event)

@@ -36,6 +36,7 @@
 #include "platform/ui/Exceptions.h"
 #include "platform/ui/MessageBox.h"
 #include "platform/db/FieldValues.h"
+#include "platform/db/FieldHandle.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -846,7 +847,9 @@ void TItem_Hpdan::sendToSalesOrder()
     lines->Append();
     if (TDataSetQm *current = SysData ? SysData->DataSetByName(QStringLiteral("SQLHP")) : nullptr)
         current->Close();
-    db::Field &hpbh = lines->FieldByName(QStringLiteral("Hpbh"));
+    fields::Text lineGoods{"Hpbh"};
+    lineGoods.bind(*lines);
+    db::Field &hpbh = *lineGoods;
     if (order->QmSelectBoxDetail && order->QmSelectBoxDetail->OnSetHpbh)
         order->QmSelectBoxDetail->OnSetHpbh(hpbh, code, QString());
     else

@@ -17,6 +17,8 @@
 #include "documents/MasterDataWidgets.h"
 #include "platform/db/FieldValues.h"
 #include "platform/ui/MessageBox.h"
+#include "platform/db/FieldHandle.h"
+#include "core/QmSession.h"
 
 #include <QComboBox>
 #include <QHBoxLayout>
@@ -89,8 +91,11 @@ void TItem_Khdan::SQLCareAfterOpen(TDataSetQm &)
 
 void TItem_Khdan::SQLCareNewRecord(TDataSetQm &)
 {
-    const QDateTime now = QmApplication ? QmApplication->GetServerTime() : QDateTime::currentDateTime();
-    SQLCare->FieldByName(QStringLiteral("CareTime")).setAsDateTime(db::dateTimeToDays(now));
+    // Offline the clock of this machine stands in for the server's.
+    const double now = Session().Locale.isOnline ? QmServerTime() : db::dateTimeToDays(QDateTime::currentDateTime());
+    fields::Date careTime{"CareTime"};
+    careTime.bind(*SQLCare);
+    careTime->setAsDateTime(now);
 }
 
 void TItem_Khdan::SQLCareBeforePost(TDataSetQm &DataSet)

@@ -27,6 +27,7 @@
 #include "platform/io/IniFile.h"
 #include "platform/ui/Exceptions.h"
 #include "platform/ui/MessageBox.h"
+#include "platform/db/FieldHandle.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -483,12 +484,14 @@ void TItem_Khdan::DBGridQm1DblClick(QObject *Sender)
         SqlItem->Edit();
     if (!c.Parsed)
         return;
-    SqlItem->FieldByName(QStringLiteral("lxr")).setAsString(c.Lxr);
+    fields::Text contact{"lxr"}, mobile{"sj"}, phone{"tel"}, address{"Address"};
+    fields::bindAll(*SqlItem, std::tie(contact, mobile, phone, address));
+    contact->setAsString(c.Lxr);
     if (c.HasSJ)
-        SqlItem->FieldByName(QStringLiteral("sj")).setAsString(c.SJ);
+        mobile->setAsString(c.SJ);
     if (c.HasTel)
-        SqlItem->FieldByName(QStringLiteral("tel")).setAsString(c.Tel);
-    SqlItem->FieldByName(QStringLiteral("Address")).setAsString(c.Address);
+        phone->setAsString(c.Tel);
+    address->setAsString(c.Address);
 }
 
 void TItem_Khdan::Panel1Click(QObject *)

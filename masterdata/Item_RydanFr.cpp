@@ -14,6 +14,7 @@
 #include "documents/SysDataSetStruOrderFr.h"
 #include "platform/grid/DataGrid.h"
 #include "platform/ui/FormBuilder.h"
+#include "platform/db/FieldHandle.h"
 
 #include <QPlainTextEdit>
 #include <QTabWidget>
@@ -68,7 +69,9 @@ void TItem_Rydan::SetupUi()
             return;
         if (SqlItem->State() == db::DataSetState::Browse)
             SqlItem->Edit();
-        SqlItem->FieldByName(QStringLiteral("RyResume")).setAsString(DBMemoRyResume->toPlainText());
+        fields::Text resume{"RyResume"};
+        resume.bind(*SqlItem);
+        resume->setAsString(DBMemoRyResume->toPlainText());
     });
     QmBtnSearch->show();
 }
@@ -108,8 +111,10 @@ void TItem_Rydan::SqlItemAfterOpen(TDataSetQm &DataSet)
 void TItem_Rydan::SqlItemAfterScroll(TDataSetQm &DataSet)
 {
     TQmItemData::SqlItemAfterScroll(DataSet);
-    if (!DBMemoRyResume->hasFocus() && SqlItem->FindField(QStringLiteral("RyResume")))
-        DBMemoRyResume->setPlainText(SqlItem->FieldByName(QStringLiteral("RyResume")).asString());
+    fields::Text resume{"RyResume"};
+    resume.bind(*SqlItem);
+    if (!DBMemoRyResume->hasFocus() && resume)
+        DBMemoRyResume->setPlainText(resume.text());
 }
 
 void TItem_Rydan::SqlItemNewRecord(TDataSetQm &DataSet)
@@ -139,9 +144,12 @@ QStringList TItem_Rydan::AttrValues(const QString &kind)
 {
     QStringList values;
     const db::Bookmark here = SQLRyAttr->GetBookmark();
+    fields::Text attrKind{"ItemType"}, attrCode{"ItemBh"};
+    fields::Flag attrStopped{"StopUse"};
+    fields::bindAll(*SQLRyAttr, std::tie(attrKind, attrCode, attrStopped));
     for (SQLRyAttr->First(); !SQLRyAttr->Eof(); SQLRyAttr->Next())
-        if (SQLRyAttr->FieldByName(QStringLiteral("ItemType")).asString() == kind && !SQLRyAttr->FieldByName(QStringLiteral("StopUse")).asBoolean())
-            values << SQLRyAttr->FieldByName(QStringLiteral("ItemBh")).asString();
+        if (attrKind.text() == kind && !attrStopped.flag())
+            values << attrCode.text();
     SQLRyAttr->GotoBookmark(here);
     return values;
 }

@@ -10,6 +10,7 @@
 #include "core/SysDataFx.h"
 #include "documents/WindowKit.h"
 #include "platform/db/FieldValues.h"
+#include "platform/db/FieldHandle.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -165,7 +166,9 @@ void TQmItemPartnerPrice::ChoosePartner(const QString &Code)
 {
     if (SQLKhdan->State() == db::DataSetState::Browse)
         SQLKhdan->Edit();
-    SQLKhdan->FieldByName(QStringLiteral("ItemBh")).setText(Code);
+    fields::Text partner{"ItemBh"};
+    partner.bind(*SQLKhdan);
+    partner->setText(Code);
 }
 
 void TQmItemPartnerPrice::QmSelectBoxKhdanSetTextAfter(db::Field *, const QString &)

@@ -7,6 +7,7 @@
 #include "core/QmPubUtilsText.h"
 #include "documents/QmBillStockFr.h"
 #include "platform/ui/FormBuilder.h"
+#include "platform/db/FieldHandle.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -32,8 +33,10 @@ void TRyAttr::FormCreate(QObject *Sender)
     TDataSetQm stru(nullptr, QStringLiteral("RyAttrKinds"));
     OpenSQL(QStringLiteral("SELECT Col_PickList, Col_KeyList FROM QmDBSetStru WHERE DBName=:P1 and Col_Name=:P2"),
             {QStringLiteral("RyAttr"), QStringLiteral("ItemType")}, &stru);
-    const QStringList names = stru.GetFieldValue(QStringLiteral("Col_PickList")).toString().split(u';', Qt::SkipEmptyParts);
-    const QStringList keys = stru.GetFieldValue(QStringLiteral("Col_KeyList")).toString().split(u';', Qt::SkipEmptyParts);
+    fields::Text pickList{"Col_PickList"}, keyList{"Col_KeyList"};
+    fields::bindAll(stru, std::tie(pickList, keyList));
+    const QStringList names = pickList.text().split(u';', Qt::SkipEmptyParts);
+    const QStringList keys = keyList.text().split(u';', Qt::SkipEmptyParts);
     {
         const QSignalBlocker quiet(DBComboBoxItemType);
         DBComboBoxItemType->clear();
@@ -67,8 +70,11 @@ QString TRyAttr::QmQueryExpGetWhereEx(QObject *Sender)
 void TRyAttr::SqlItemNewRecord(TDataSetQm &DataSet)
 {
     TQmItemData::SqlItemNewRecord(DataSet);
-    if (!ItemType().isEmpty())
-        SqlItem->FieldByName(QStringLiteral("ItemType")).setValue(ItemType());
+    if (!ItemType().isEmpty()) {
+        fields::Text kind{"ItemType"};
+        kind.bind(*SqlItem);
+        kind->setValue(ItemType());
+    }
 }
 
 void TRyAttr::DBGridQm1QmSetColumnEvent(QObject *Sender)

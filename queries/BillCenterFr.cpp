@@ -16,12 +16,14 @@
 #include "core/QmQueryExp.h"
 #include "core/SysDataFx.h"
 #include "core/SysDataSets.h"
+#include "core/SharedLists.h"
 #include "platform/db/Field.h"
 #include "platform/db/FieldValues.h"
 #include "platform/grid/DataGrid.h"
 #include "platform/io/IniFile.h"
 #include "platform/ui/FormBuilder.h"
 #include "platform/ui/FormUtils.h"
+#include "platform/db/FieldHandle.h"
 
 #include <QCloseEvent>
 #include <QHBoxLayout>
@@ -226,8 +228,10 @@ void TBillCenter::QmBtnAuditingClick(QObject *)
     // 1. - 2.
     if (fields::flag(fields::find(q, "IsAuditing")))
         RaiseMsgFmt(QStringLiteral("QmBillCenter2"), {fields::text(q, "BillNo")});
-    TDataSetQm *kinds = SysDataSet(QStringLiteral("SqlBillID"));
-    if (!kinds || !kinds->Locate(QStringLiteral("BillNaID"), q.GetFieldValue(QStringLiteral("BillNaID"))))
+    TDataSetQm *kinds = TSharedLists().BillKinds();
+    fields::Handle billKind{"BillNaID"};
+    billKind.bind(q);
+    if (!kinds || !kinds->Locate(QStringLiteral("BillNaID"), billKind.value()))
         return;
     const QString table = fields::trimmed(kinds, "BillTable");
     if (table.isEmpty())

@@ -14,6 +14,7 @@
 #include "core/SysPublicReport.h"
 #include "documents/WindowKit.h"
 #include "platform/db/Field.h"
+#include "queries/QueryFields.h"
 
 #include <QEvent>
 #include <QFrame>
@@ -184,7 +185,7 @@ QString TBillJHPrint::QmQueryExpGetWhereEx(QObject *Sender)
 // A condition on the lines finds the bills with such a line.
 QString TBillJHPrint::QmQueryExpGetRowExp(TDataSetQm *StruFilter)
 {
-    if (!StruFilter->GetFieldValue(QStringLiteral("Col_Field")).toString().trimmed().startsWith(kLines, Qt::CaseInsensitive))
+    if (!queryfields::Condition(*StruFilter).Col_Field.trimmed().startsWith(kLines, Qt::CaseInsensitive))
         return {};
     return QStringLiteral("Exists(SELECT 1 FROM JHPrintMx Where BillGuid=JHPrint.IdenGuid  and ") + QmQueryExp->GetQueryRowExp(false)
            + u')';

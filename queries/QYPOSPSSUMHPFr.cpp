@@ -11,6 +11,7 @@
 #include "platform/db/Field.h"
 #include "platform/ui/FormBuilder.h"
 #include "platform/ui/MessageBox.h"
+#include "platform/db/FieldHandle.h"
 
 #include <QHBoxLayout>
 #include <QScopeGuard>
@@ -49,17 +50,25 @@ void TQYPOSPSSUMHP::QmBtn1Click(QObject *)
     });
     db::LocateOptions nocase;
     nocase.caseInsensitive = true;
+    // The summary's goods, unit and quantity; the order line they go to.
+    fields::Text sumGoods{"Hpbh"}, sumUnit{"HpUnit"};
+    fields::Num sumQty{"S_SL"};
+    fields::bindAll(*SqlQmQuery, std::tie(sumGoods, sumUnit, sumQty));
+    fields::Text lineGoods{"Hpbh"}, lineUnit{"HpUnitName"};
+    fields::Int lineBarcodeType{"BarcodeType"};
+    fields::Num lineQty{"S_SLUnit"};
+    fields::bindAll(*lines, std::tie(lineGoods, lineUnit, lineBarcodeType, lineQty));
     for (SqlQmQuery->First(); !SqlQmQuery->Eof(); SqlQmQuery->Next()) {
-        const QString hpbh = SqlQmQuery->GetFieldValue(QStringLiteral("Hpbh")).toString();
+        const QString hpbh = sumGoods.text();
         if (lines->Locate(QStringLiteral("Hpbh"), db::Variant(hpbh), nocase))
             continue;
         lines->Append();
-        lines->FieldByName(QStringLiteral("Hpbh")).setText(hpbh);
-        lines->FieldByName(QStringLiteral("HpUnitName")).setText(SqlQmQuery->GetFieldValue(QStringLiteral("HpUnit")).toString());
+        lineGoods->setText(hpbh);
+        lineUnit->setText(sumUnit.text());
         // A summary without colour/size rows gives the article's quantity alone.
         const bool sized = SqlRag->Active() && !SqlRag->IsEmpty();
-        if (lines->GetFieldValue(QStringLiteral("BarcodeType")).toInt() == 9 || !sized) {
-            lines->SetFieldValue(QStringLiteral("S_SLUnit"), SqlQmQuery->GetFieldValue(QStringLiteral("S_SL")));
+        if (lineBarcodeType.integer() == 9 || !sized) {
+            lineQty.set(sumQty.num());
             lines->Post();
             continue;
         }

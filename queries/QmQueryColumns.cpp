@@ -5,6 +5,7 @@
 #include "core/QmQueryExp.h"
 #include "platform/grid/GridColumn.h"
 #include "queries/QmQueryFx.h"
+#include "queries/QueryFields.h"
 
 #include <QHeaderView>
 #include <QStyle>
@@ -23,14 +24,14 @@ QString FilterRowValue(TDataSetQm *StruFilter, const QString &Field)
 {
     if (!LocateFilterRow(StruFilter, Field))
         return {};
-    const QString value = StruFilter->GetFieldValue(QStringLiteral("Col_Value")).toString();
-    return value.isEmpty() ? StruFilter->GetFieldValue(QStringLiteral("Col_Text")).toString() : value;
+    const queryfields::Condition row(*StruFilter);
+    const QString value = row.Col_Value.text();
+    return value.isEmpty() ? row.Col_Text.text() : value;
 }
 
 QString FilterRowText(TDataSetQm *StruFilter, const QString &Field)
 {
-    return LocateFilterRow(StruFilter, Field) ? StruFilter->GetFieldValue(QStringLiteral("Col_Text")).toString()
-                                              : QString();
+    return LocateFilterRow(StruFilter, Field) ? queryfields::Condition(*StruFilter).Col_Text.text() : QString();
 }
 
 QString FilterRowRange(TDataSetQm *StruFilter, const QString &Field)
@@ -38,7 +39,7 @@ QString FilterRowRange(TDataSetQm *StruFilter, const QString &Field)
     if (!LocateFilterRow(StruFilter, Field))
         return {};
     const QString filled = TQmQueryExp::FillDefaultDateRange(StruFilter);
-    return filled.isEmpty() ? StruFilter->GetFieldValue(QStringLiteral("Col_Text")).toString() : filled;
+    return filled.isEmpty() ? queryfields::Condition(*StruFilter).Col_Text.text() : filled;
 }
 
 void DropGeneratedColumns(TQmQuery &Query, const QStringList &Stems)

@@ -2,6 +2,7 @@
 
 #include "components/grid/DBGridQm.h"
 #include "core/QmDataSetFx.h"
+#include "core/SharedLists.h"
 #include "core/QmQueryExp.h"
 #include "core/SysDataSets.h"
 #include "platform/grid/GridColumn.h"
@@ -13,16 +14,16 @@ namespace {
 struct TPivotSource
 {
     const char *filter;    // the condition rows it applies to
-    const char *dataSet;   // the shared category dataset
+    TDataSetQm *(TSharedLists::*dataSet)() const;   // the shared category list
     const char *code;
     const char *name;
     const char *title;
 };
 
 const TPivotSource kSources[] = {
-    {"Col_Field like '%.SaleType'", "SQLXSType", "ItemBh", "ItemBh", "出货类型"},
-    {"Col_Field like '%.Fkfs'", "SqlFkFs", "ItemName", "ItemName", "结算方式"},
-    {"Col_Field like '%.AccName'", "SqlAccount", "ItemName", "ItemName", "结算帐户"},
+    {"Col_Field like '%.SaleType'", &TSharedLists::SaleTypes, "ItemBh", "ItemBh", "出货类型"},
+    {"Col_Field like '%.Fkfs'", &TSharedLists::PaymentMethods, "ItemName", "ItemName", "结算方式"},
+    {"Col_Field like '%.AccName'", &TSharedLists::Accounts, "ItemName", "ItemName", "结算帐户"},
 };
 
 QString cell(TDataSetQm *rows, const char *field)
@@ -89,7 +90,7 @@ void TQmQueryEx::QmQueryExpGetCommandText(TDataSetQm *DataSet, TDataSetQm *StruF
         const QString field = cell(StruFilter, "Col_Field");
         if (sums.isEmpty() || !IsGroupingWord(cell(StruFilter, "Col_Text")))
             continue;
-        TDataSetQm *categories = SysDataSet(QLatin1String(source.dataSet));
+        TDataSetQm *categories = (TSharedLists().*source.dataSet)();
         if (!categories)
             continue;
         place(field, GetGroupCaseText(categories, QLatin1String(source.code), QLatin1String(source.name),

@@ -31,6 +31,8 @@
 #include "platform/ui/Exceptions.h"
 #include "platform/ui/MessageBox.h"
 #include "queries/SysChartFr.h"
+#include "queries/QueryFields.h"
+#include "platform/db/FieldHandle.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -381,7 +383,7 @@ void TQmQuery::QmQueryExpGetCommandText(TDataSetQm *DataSet, TDataSetQm *StruFil
         db::LocateOptions nocase;
         nocase.caseInsensitive = true;
         if (StruFilter->Locate(QStringLiteral("Col_Field"), db::Variant(QStringLiteral("NDate")), nocase))
-            range = StruFilter->GetFieldValue(QStringLiteral("Col_Text")).toString();
+            range = queryfields::Condition(*StruFilter).Col_Text.text();
     }
     // The stored template is filled afresh on every run, so a later run with
     // another date range does not keep the dates of the first.
@@ -416,10 +418,14 @@ void TQmQuery::QmLabelHintClick(QObject *)
 
 void TQmQuery::SqlQmQueryAfterOpen(TDataSetQm &DataSet)
 {
-    if (DataSet.FindField(QStringLiteral("J_JEML")) && DataSet.FindField(QStringLiteral("J_JEZK")) && QmApplication
-        && QmApplication->Event) {
+    // A result with the margin and the discount shows the margin as the
+    // account's rule for it says.
+    fields::Num margin{"J_JEML"}, discount{"J_JEZK"};
+    margin.bind(DataSet);
+    discount.bind(DataSet);
+    if (margin && discount && QmApplication && QmApplication->Event) {
         TQmEvent *events = QmApplication->Event;
-        DataSet.FieldByName(QStringLiteral("J_JEML")).OnGetText = [events](db::Field &f, QString &t, bool d) {
+        margin->OnGetText = [events](db::Field &f, QString &t, bool d) {
             events->GetTextJ_JEMLField(f, t, d);
         };
     }
@@ -618,9 +624,12 @@ void TQmQuery::buildLinkMenu()
         + SQLQuote(QString()) + QStringLiteral(" Or VerName=") + SQLQuote(RptVerName) + QStringLiteral(")");
     TDataSetQm rows(nullptr, QStringLiteral("LinkRpt"));
     rows.SQLGet(sql);
+    fields::Text title{"Text"}, dbName{"dbname"};
+    title.bind(rows);
+    dbName.bind(rows);
     for (rows.First(); !rows.Eof(); rows.Next()) {
-        QAction *item = PopupMenuLinkRpt->addAction(rows.GetFieldValue(QStringLiteral("Text")).toString());
-        item->setObjectName(QStringLiteral("LinkRpt_") + rows.GetFieldValue(QStringLiteral("dbname")).toString());
+        QAction *item = PopupMenuLinkRpt->addAction(title.text());
+        item->setObjectName(QStringLiteral("LinkRpt_") + dbName.text());
         connect(item, &QAction::triggered, this, [this, item] { OpenLinkRpt(item); });
     }
 }
@@ -767,9 +776,12 @@ QString TQmQuery::GetGroupCaseText(TDataSetQm *SQLType, const QString &STypeBh, 
         TDataSetQm *stru = SqlQmQuery->StruField();
         db::LocateOptions nocase;
         nocase.caseInsensitive = true;
-        if (stru && stru->Active() && stru->Locate(QStringLiteral("Col_Name"), db::Variant(fields.first()), nocase))
-            if (const QString table = stru->GetFieldValue(QStringLiteral("Col_TableName")).toString().trimmed(); !table.isEmpty())
+        if (stru && stru->Active() && stru->Locate(QStringLiteral("Col_Name"), db::Variant(fields.first()), nocase)) {
+            ::fields::Text tableName{"Col_TableName"};
+            tableName.bind(*stru);
+            if (const QString table = tableName.trimmed(); !table.isEmpty())
                 r.tablePrefix = table + u'.';
+        }
     }
     return GroupCaseText(r, *SQLQueryFieldExt, *SQLQueryFieldTitle);
 }

@@ -11,6 +11,7 @@
 #include "core/QmVCLUtils.h"
 #include "platform/ui/FormBuilder.h"
 #include "platform/ui/MessageBox.h"
+#include "queries/QueryFields.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -93,9 +94,11 @@ void TQmQueryModal::FormCreate(QObject *Sender)
     // A data set without a date condition shows no range.
     TDataSetQm *conditions = SqlQmQuery->StruFilter();
     bool dated = false;
-    if (conditions && conditions->Active())
+    if (conditions && conditions->Active()) {
+        const queryfields::Condition row(*conditions);
         for (conditions->First(); !conditions->Eof() && !dated; conditions->Next())
-            dated = conditions->GetFieldValue(QStringLiteral("Col_Field")).toString().contains(QLatin1String("NDate"), Qt::CaseInsensitive);
+            dated = row.Col_Field.text().contains(QLatin1String("NDate"), Qt::CaseInsensitive);
+    }
     if (!dated)
         dropDateRange();
     if (QmSPBtnDate) {
@@ -118,8 +121,9 @@ QString TQmQueryModal::QmQueryExpGetWhereEx(QObject *Sender)
         nocase.caseInsensitive = true;
         QString field = QStringLiteral("NDate");
         // The condition row names its table ("XSAll.NDate"): it is the one updated.
+        const queryfields::Condition row(*conditions);
         for (conditions->First(); !conditions->Eof(); conditions->Next()) {
-            const QString f = conditions->GetFieldValue(QStringLiteral("Col_Field")).toString();
+            const QString f = row.Col_Field.text();
             if (f.section(u'.', -1).compare(QLatin1String("NDate"), Qt::CaseInsensitive) == 0) {
                 field = f;
                 break;

@@ -16,6 +16,8 @@
 #include "core/QmVCLUtils.h"
 #include "core/SysPublicFx.h"
 #include "queries/SysDBQueryFr.h"
+#include "platform/db/FieldHandle.h"
+#include "core/QmSession.h"
 
 #include <QMdiArea>
 #include <QMdiSubWindow>
@@ -35,6 +37,20 @@ void bringToFront(TQmForm *form)
         sub->mdiArea()->setActiveSubWindow(sub);
 }
 
+// The columns of a query's definition row that are always there.
+struct TDefinitionRow
+{
+    fields::Text DBCaption{"DBCaption"};
+    fields::Text DBFormClass{"DBFormClass"};
+    fields::Text DBSql{"DBSql"};
+    fields::Flag UserNotCanChang{"UserNotCanChang"};
+    fields::Text LinkRpt{"LinkRpt"};
+    fields::Text LinkRptKeys{"LinkRptKeys"};
+
+    auto all() { return std::tie(DBCaption, DBFormClass, DBSql, UserNotCanChang, LinkRpt, LinkRptKeys); }
+    void Bind(const db::DataSet &ds) { fields::bindAll(ds, all()); }
+};
+
 struct TQueryDefinition
 {
     QString caption;
@@ -45,30 +61,32 @@ struct TQueryDefinition
     QString linkRptKeys;
 };
 
-std::optional<TQueryDefinition> readDefinition(const QString &DBName)
+std::optional<TQueryDefinition> readDefinition(const QString &DBName, const TSessionLocale &locale)
 {
     QString sql = QStringLiteral("SELECT DBName,DBFormClass,DBSql,DBCaption,");
-    const QString own = QStringLiteral("dbCaption") + QString::number(MyLocale.LangID);
-    if (!MyLocale.Chinese)
+    const QString own = QStringLiteral("dbCaption") + QString::number(locale.LangID);
+    if (!locale.Chinese)
         sql += own + u',';
     sql += QStringLiteral("UserNotCanChang,LinkRagObject,LinkRpt,LinkRptKeys FROM QmDBSetInfo Where DBName=:P1");
     TDataSetQm rows(nullptr, QStringLiteral("QmDBSetInfo"));
     if (rows.SQLGet(sql, {db::Variant(DBName)}) == 0)
         return std::nullopt;
+    TDefinitionRow row;
+    row.Bind(rows);
     TQueryDefinition d;
-    if (!MyLocale.Chinese)
+    if (!locale.Chinese)
         d.caption = rows.GetFieldValue(own).toString();
     if (d.caption.isEmpty())
-        d.caption = rows.GetFieldValue(QStringLiteral("DBCaption")).toString();
+        d.caption = row.DBCaption.text();
     if (const qsizetype dot = d.caption.indexOf(u'.'); dot >= 0)
         d.caption = d.caption.mid(dot + 1, 100);
-    if (MyLocale.ChineseTrad)
+    if (locale.ChineseTrad)
         d.caption = ToTraditional(d.caption);
-    d.formClass = rows.GetFieldValue(QStringLiteral("DBFormClass")).toString().trimmed();
-    d.sql = rows.GetFieldValue(QStringLiteral("DBSql")).toString();
-    d.userNotCanChang = rows.GetFieldValue(QStringLiteral("UserNotCanChang")).toBool();
-    d.linkRpt = rows.GetFieldValue(QStringLiteral("LinkRpt")).toString();
-    d.linkRptKeys = rows.GetFieldValue(QStringLiteral("LinkRptKeys")).toString();
+    d.formClass = row.DBFormClass.trimmed();
+    d.sql = row.DBSql.text();
+    d.userNotCanChang = row.UserNotCanChang.flag();
+    d.linkRpt = row.LinkRpt.text();
+    d.linkRptKeys = row.LinkRptKeys.text();
     return d;
 }
 
@@ -131,7 +149,8 @@ TQmForm *OpenQueryByName(const QString &DBName, TQmQueryExp *QueryExp, int Power
             return q;
         }
     } else {
-        const std::optional<TQueryDefinition> d = readDefinition(DBName);
+        const TQmSession &session = QmApplication ? *QmApplication->Session() : *EmptySession();
+        const std::optional<TQueryDefinition> d = readDefinition(DBName, session.Locale);
         if (!d)
             return nullptr;
         QString className = d->formClass;

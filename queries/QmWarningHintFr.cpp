@@ -113,9 +113,10 @@ void TQmWarningHint::SqlItemAfterOpen(TDataSetQm &DataSet)
         DataSet.EnableControls();
     });
     // Only the local result loses the rows: the server keeps counting them.
+    Row.Bind(DataSet);
     DataSet.First();
     while (!DataSet.Eof()) {
-        if (!shown.contains(DataSet.GetFieldValue(QStringLiteral("dbType")).toInt()))
+        if (!shown.contains(Row.dbType.integer()))
             DataSet.Delete();
         else
             DataSet.Next();
@@ -141,7 +142,7 @@ void TQmWarningHint::DBGridQm1QmSetColumnEvent(QObject *)
 
 void TQmWarningHint::DBGridQm1GetCellParams(TDBGridQm &, int, db::Field *, grid::CellParams &Params)
 {
-    if (SqlItem->Active() && SqlItem->GetFieldValue(QStringLiteral("nCount")).toInt() > 0)
+    if (SqlItem->Active() && Row.nCount.integer() > 0)
         Params.fontColor = Qt::red;
 }
 
@@ -156,15 +157,15 @@ void TQmWarningHint::DBGridQm1DblClick(QObject *)
         const int kindColumn = DBGridQm1->columnOfField(QStringLiteral("dbType"));
         if (kindColumn >= 0) {
             const grid::GridColumn &kind = DBGridQm1->column(kindColumn);
-            const qsizetype at = kind.keyList.indexOf(SqlItem->GetFieldValue(QStringLiteral("dbType")).toString());
+            const qsizetype at = kind.keyList.indexOf(Row.dbType.value().toString());
             if (at >= 0 && at < kind.pickList.size())
                 prompt = kind.pickList.at(at) + u':' + prompt;
         }
-        const QString current = SqlItem->GetFieldValue(QStringLiteral("Days")).toString();
+        const QString current = QString::number(Row.Days.integer());
         SetDays(DaysPrompt ? DaysPrompt(prompt, current) : InputBoxEx(QString(), prompt, current));
         return;
     }
-    const int kind = SqlItem->GetFieldValue(QStringLiteral("dbType")).toInt();
+    const int kind = Row.dbType.integer();
     for (QAction *a : kinds())
         if (a->data().toInt() == kind) {
             a->trigger();
@@ -178,7 +179,7 @@ void TQmWarningHint::SetDays(const QString &text)
     const int days = text.trimmed().toInt(&whole);
     if (!whole)
         return;
-    const QString kind = SqlItem->GetFieldValue(QStringLiteral("dbType")).toString();
+    const QString kind = Row.dbType.value().toString();
     SqlItem->Edit();
     SqlItem->SetFieldValue(QStringLiteral("Days"), db::Variant(days));
     SqlItem->Post();

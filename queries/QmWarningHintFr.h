@@ -1,6 +1,9 @@
 #pragma once
 
 #include "core/QmFormFx.h"
+#include "platform/db/FieldHandle.h"
+
+#include <tuple>
 
 class QAction;
 class QCheckBox;
@@ -15,6 +18,18 @@ class Field;
 namespace grid {
 struct CellParams;
 }
+
+// A row of the warnings: its kind, how many records need attention and the
+// days the kind looks ahead.
+struct WarningRow
+{
+    fields::Int dbType{"dbType"};
+    fields::Int nCount{"nCount"};
+    fields::Int Days{"Days"};
+
+    auto all() { return std::tie(dbType, nCount, Days); }
+    void Bind(const db::DataSet &ds) { fields::bindAll(ds, all()); }
+};
 
 // The data warnings: per kind of the quick-warning menu, how many records
 // need attention now (the server's QmGetWarnHint), the days each kind looks
@@ -32,6 +47,8 @@ public:
     TDataSetQm *SqlItem = nullptr;
     TDataSourceQm *DataSourceQm1 = nullptr;
     TDataSetQm *SQLWarnSet = nullptr;
+    // SqlItem's columns, bound as it opens.
+    WarningRow Row;
     // Answers the day prompt in tests (the typed text; '' cancelled).
     std::function<QString(const QString &prompt, const QString &value)> DaysPrompt;
 

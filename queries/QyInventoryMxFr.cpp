@@ -15,6 +15,7 @@
 #include "core/QmSession.h"
 #include "core/QmVCLUtils.h"
 #include "core/SysDataSets.h"
+#include "core/SharedLists.h"
 #include "documents/BillHPSilFr.h"
 #include "documents/QmBillDataFx.h"
 #include "documents/WindowKit.h"
@@ -23,6 +24,7 @@
 #include "platform/grid/DataGrid.h"
 #include "platform/ui/FormBuilder.h"
 #include "queries/QyBeShortOrders.h"
+#include "platform/db/FieldHandle.h"
 
 #include <QHBoxLayout>
 #include <QKeyEvent>
@@ -97,9 +99,11 @@ void TQyInventoryMx::FormCreate(QObject *Sender)
         SQLScpc->setQmAlias(QStringLiteral("SQLScpc"));
         SQLScpc->SetMasterFetch(*SqlQmQuery, [](db::ClientDataSet &detail, db::DataSet &master) {
             auto &rows = static_cast<TDataSetQm &>(detail);
+            fields::Text warehouse{"Ckbh"}, goods{"Hpbh"};
+            fields::bindAll(master, std::tie(warehouse, goods));
             rows.SQLGet(QStringLiteral("SELECT Inventory.Scpc, Inventory.Scpc2, Inventory.SCDate, Inventory.BZDate, Inventory.S_KCSL, "
                                        "Inventory.J_KCJE FROM Inventory Where Inventory.Ckbh=:P1 and Inventory.Hpbh=:P2"),
-                        {master.FieldByName(QStringLiteral("Ckbh")).value(), master.FieldByName(QStringLiteral("Hpbh")).value()});
+                        {warehouse.value(), goods.value()});
         });
         DBGridScpc = CreatePanelExGrid(SQLScpc, "DBGridScpc", "DataSourceScpc");
         DBGridScpc->setFixedWidth(500);
@@ -108,7 +112,7 @@ void TQyInventoryMx::FormCreate(QObject *Sender)
         DBEditScpc->show();
     }
     // The user's own warehouse first.
-    if (TDataSetQm *ck = SysDataSet(QStringLiteral("SqlCkType")); ck && ck->Active() && !Session().App.QmDeCkbh.isEmpty()
+    if (TDataSetQm *ck = TSharedLists().Warehouses(); ck && ck->Active() && !Session().App.QmDeCkbh.isEmpty()
         && ck->Locate(QStringLiteral("Key_"), db::Variant(Session().App.QmDeCkbh))) {
         DBEditCkbh->setText(fields::text(ck, "Text"));
         SCkbh = Session().App.QmDeCkbh;
@@ -227,6 +231,9 @@ void TQyInventoryMx::addShortages(const QString &formName, bool purchase)
         RaiseMsg(QStringLiteral("#Item_Hpdan10"));
     // 3. - 4.
     TDataSetQm &L = *bill->SqlDetail;
+    fields::Text lineGoods{"Hpbh"};
+    fields::Num lineQty{"S_SL"};
+    fields::bindAll(L, std::tie(lineGoods, lineQty));
     QString last;
     {
         db::ControlsDisabler still(q);
@@ -240,8 +247,8 @@ void TQyInventoryMx::addShortages(const QString &formName, bool purchase)
             if (L.Locate(QStringLiteral("Hpbh"), db::Variant(goods)))
                 continue;
             L.Append();
-            L.FieldByName(QStringLiteral("Hpbh")).setText(goods);
-            L.FieldByName(QStringLiteral("S_SL")).setValue(minimum - stock);
+            lineGoods->setText(goods);
+            lineQty->setValue(minimum - stock);
             L.Post();
             last = goods;
         }

@@ -16,6 +16,7 @@
 #include "core/QmQueryExp.h"
 #include "core/SysDataSets.h"
 #include "core/SysPublicFx.h"
+#include "core/SharedLists.h"
 #include "documents/QmBillBaseFx.h"
 #include "documents/WindowKit.h"
 #include "platform/ui/FormBuilder.h"
@@ -108,7 +109,7 @@ void TQyInventoryQc::SetupUi()
 void TQyInventoryQc::FormCreate(QObject *Sender)
 {
     if (!Session().App.RgCkbh1.isEmpty()) {
-        TDataSetQm *list = SysDataSet(QStringLiteral("SqlCkType"));
+        TDataSetQm *list = TSharedLists().Warehouses();
         ChooseWarehouse(Session().App.RgCkbh1,
                         list && list->Active() ? list->Lookup(QStringLiteral("Key_"), db::Variant(Session().App.RgCkbh1), QStringLiteral("Text")).toString()
                                                : Session().App.RgCkbh1);
@@ -202,7 +203,7 @@ void TQyInventoryQc::SqlQmQueryBeforeInsert(db::DataSet &)
 void TQyInventoryQc::SqlQmQueryNewRecord(db::DataSet &DataSet)
 {
     Row.Ckbh.setValue(SCkbh);
-    TDataSetQm *list = SysDataSet(QStringLiteral("SqlCkType"));
+    TDataSetQm *list = TSharedLists().Warehouses();
     if (!list || !list->Active())
         return;
     for (auto [field, column] : {std::pair{"Ckmc", "Text"}, std::pair{"CkType", "CkType"}})

@@ -7,6 +7,7 @@
 #include "platform/db/Field.h"
 #include "queries/QmQueryColumns.h"
 #include "queries/QySalesSql.h"
+#include "queries/QueryFields.h"
 
 namespace {
 
@@ -39,10 +40,11 @@ QList<std::pair<QString, QString>> TQyInventoryView::warehouses() const
         return list;
     if (!ck->Active())
         ck->Open();
+    const queryfields::TreeNode node(*ck);
     for (ck->First(); !ck->Eof(); ck->Next()) {
-        const QString key = ck->GetFieldValue(QStringLiteral("Key_")).toString();
-        if (!ck->GetFieldValue(QStringLiteral("StopUse")).toBool() && key.startsWith(SCkbh, Qt::CaseInsensitive))
-            list.append({key, ck->GetFieldValue(QStringLiteral("Text")).toString()});
+        const QString key = node.Key_.text();
+        if (!node.StopUse.flag() && key.startsWith(SCkbh, Qt::CaseInsensitive))
+            list.append({key, node.Text.text()});
     }
     return list;
 }
@@ -51,7 +53,7 @@ void TQyInventoryView::QmQueryExpGetCommandText(TDataSetQm *DataSet, TDataSetQm 
 {
     // 1.
     const QString view = LocateFilterRow(StruFilter, QStringLiteral("ViewType"))
-                             ? StruFilter->GetFieldValue(QStringLiteral("Col_Value")).toString().trimmed()
+                             ? queryfields::Condition(*StruFilter).Col_Value.trimmed()
                              : QString();
     vViewType = view.isEmpty() ? 0 : view.left(1).toInt();
     SCkbh = FilterRowValue(StruFilter, QStringLiteral("vInvenMx.Ckbh"));

@@ -11,6 +11,7 @@
 #include "platform/ui/FormBuilder.h"
 #include "queries/QmQueryColumns.h"
 #include "queries/QySalesSql.h"
+#include "queries/QueryFields.h"
 
 #include <QHBoxLayout>
 
@@ -60,9 +61,10 @@ void TQyKhYskSum::QmQueryExpGetCommandText(TDataSetQm *DataSet, TDataSetQm *Stru
 
 QString TQyKhYskSum::QmQueryExpGetRowExp(TDataSetQm *StruFilter, const QString &)
 {
-    if (StruFilter->GetFieldValue(QStringLiteral("Col_Field")).toString().compare(QLatin1String("ViewOption"), Qt::CaseInsensitive) != 0)
+    const queryfields::Condition row(*StruFilter);
+    if (row.Col_Field.text().compare(QLatin1String("ViewOption"), Qt::CaseInsensitive) != 0)
         return {};
-    return BalanceViewCondition(StruFilter->GetFieldValue(QStringLiteral("Col_Value")).toString().trimmed(), Customers());
+    return BalanceViewCondition(row.Col_Value.trimmed(), Customers());
 }
 
 void TQyKhYskSum::DBGridQm1GetFooterParams(int Column, QString &Text)

@@ -11,6 +11,7 @@
 #include "platform/db/Field.h"
 #include "platform/db/Variant.h"
 #include "platform/grid/DataGrid.h"
+#include "platform/db/FieldHandle.h"
 
 #include <QBoxLayout>
 
@@ -39,7 +40,9 @@ void TQyKhdanCareMx::DBGridQm1DblClick(QObject *Sender)
     if (!field || !SameText(field->fieldName(), QStringLiteral("CareState")) || !SqlQmQuery->Active()
         || SqlQmQuery->IsEmpty())
         return;
-    const db::Variant visit = SqlQmQuery->GetFieldValue(QStringLiteral("IdenGuid"));
+    fields::Guid visitGuid{"IdenGuid"};
+    visitGuid.bind(*SqlQmQuery);
+    const db::Variant visit(visitGuid.text());
     const int next = field->value().toInt() == 0 ? 1 : 0;
     ExecSQL(QStringLiteral("Update KhdanCare Set CareState=:P1 Where IdenGuid=:P2"), TVarArray{db::Variant(next), visit});
     SqlQmQuery->RefreshEx(true);
@@ -49,7 +52,11 @@ void TQyKhdanCareMx::DBGridQm1DblClick(QObject *Sender)
 void TQyKhdanCareMx::DBGridQm1GetCellParams(TDBGridQm &Grid, int Column, db::Field *Field, grid::CellParams &Params)
 {
     TQmQuery::DBGridQm1GetCellParams(Grid, Column, Field, Params);
-    if (SqlQmQuery->Active() && !SqlQmQuery->IsEmpty() && SqlQmQuery->GetFieldValue(QStringLiteral("CareState")).toInt() == 1)
+    if (!SqlQmQuery->Active() || SqlQmQuery->IsEmpty())
+        return;
+    fields::Int state{"CareState"};
+    state.bind(*SqlQmQuery);
+    if (state.integer() == 1)
         Params.fontColor = Qt::darkGreen;
 }
 

@@ -10,6 +10,7 @@
 #include "core/QmPubUtilsText.h"
 #include "core/QmQueryExp.h"
 #include "core/SysDataSets.h"
+#include "core/SharedLists.h"
 #include "platform/db/FieldValues.h"
 #include "platform/grid/GridColumn.h"
 #include "platform/ui/FormBuilder.h"
@@ -122,11 +123,11 @@ void TQyStock::QmQueryExpGetCommandText(TDataSetQm *DataSet, TDataSetQm *StruFil
     // some), and the sale types of the orders and sales when asked for.
     c.warehouseView = Session().App.RgCkbh1.isEmpty() && shownInGrid(DataSet->StruField(), "S_KCSL_InvenView");
     if (c.warehouseView)
-        if (TDataSetQm *warehouses = SysDataSet(QStringLiteral("SqlCkType")))
+        if (TDataSetQm *warehouses = TSharedLists().Warehouses())
             c.warehousePivot = GetGroupCaseText(warehouses, QStringLiteral("Key_"), QStringLiteral("Text"), QStringLiteral("库存分布"),
                                                 QStringLiteral("Inven"), QStringLiteral("B.Ckbh"), QStringLiteral("SUM:B.S_KCSL"), QString());
     if (locate(StruFilter, "Col_Field", QStringLiteral("SaleTypeGroupCase")) && cell(StruFilter, "Col_Value") == QLatin1String("1"))
-        if (TDataSetQm *types = SysDataSet(QStringLiteral("SQLXSType"))) {
+        if (TDataSetQm *types = TSharedLists().SaleTypes()) {
             const QString where = QStringLiteral("A.NDate<") + c.endQuoted;
             auto title = [DataSet](const char *column) { return DataSet->GetStruFieldCaption(QLatin1String(column)).section(u'|', 0, 0); };
             c.saleTypePivotOrder = GetGroupCaseText(types, QStringLiteral("ItemBh"), QStringLiteral("ItemBh"), title("S_SL_XSOrder"),
@@ -190,7 +191,7 @@ void TQyStock::DBGridQm1DblClick(QObject *Sender)
                 code = cell(own, "Col_Text");
         }
         QString name = code;
-        if (TDataSetQm *ck = SysDataSet(QStringLiteral("SqlCkType")); locate(ck, "Key_", code))
+        if (TDataSetQm *ck = TSharedLists().Warehouses(); locate(ck, "Key_", code))
             name = cell(ck, "Text");
         if (drill.transfer == 1) {
             filter.UpdateStruFilter(QStringLiteral("Ckbh"), name, code, QStringLiteral("="), false, 0);

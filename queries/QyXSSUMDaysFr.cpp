@@ -9,6 +9,8 @@
 #include "platform/db/Field.h"
 #include "queries/QmQueryColumns.h"
 #include "queries/QySalesSql.h"
+#include "queries/QueryFields.h"
+#include "platform/db/FieldHandle.h"
 
 namespace {
 
@@ -48,7 +50,7 @@ void TQyXSSUMDays::QmQueryExpGetCommandText(TDataSetQm *DataSet, TDataSetQm *Str
     const QString step = FilterRowValue(StruFilter, QStringLiteral("SumType")).trimmed();
     vStep = step == QLatin1String("7") ? 7 : step == QLatin1String("31") ? 31 : 1;
     if (LocateFilterRow(StruFilter, QStringLiteral("ViewType"))) {
-        const QString view = StruFilter->GetFieldValue(QStringLiteral("Col_Value")).toString().trimmed();
+        const QString view = queryfields::Condition(*StruFilter).Col_Value.trimmed();
         if (!view.isEmpty())
             vViewType = view.toInt();
     }
@@ -77,8 +79,12 @@ void TQyXSSUMDays::QmQueryExpGetCommandText(TDataSetQm *DataSet, TDataSetQm *Str
 void TQyXSSUMDays::SqlQmQueryAfterOpen(TDataSetQm &DataSet)
 {
     TQmQuery::SqlQmQueryAfterOpen(DataSet);
-    const QString quantity = DataSet.FindField(QStringLiteral("S_SL")) ? DataSet.FieldByName(QStringLiteral("S_SL")).displayLabel() : QString();
-    const QString amount = DataSet.FindField(QStringLiteral("J_JEHS")) ? DataSet.FieldByName(QStringLiteral("J_JEHS")).displayLabel() : QString();
+    // The totals' captions head the day columns; a report may leave either out.
+    fields::Num totalQty{"S_SL"}, totalAmount{"J_JEHS"};
+    totalQty.bind(DataSet);
+    totalAmount.bind(DataSet);
+    const QString quantity = totalQty ? totalQty->displayLabel() : QString();
+    const QString amount = totalAmount ? totalAmount->displayLabel() : QString();
     for (int i = 1; i <= FDateList.size(); ++i) {
         const QDate first = QDate::fromString(FDateList.at(i - 1).section(u'=', 0, 0), Qt::ISODate);
         const QString day = DateToStrStd(first);
@@ -95,7 +101,7 @@ void TQyXSSUMDays::SqlQmQueryAfterOpen(TDataSetQm &DataSet)
 
 QString TQyXSSUMDays::QmQueryExpGetLinkValue(TDataSetQm *StruFilter)
 {
-    if (!StruFilter->GetFieldValue(QStringLiteral("Col_Field")).toString().endsWith(QLatin1String(".NDate"), Qt::CaseInsensitive))
+    if (!queryfields::Condition(*StruFilter).Col_Field.text().endsWith(QLatin1String(".NDate"), Qt::CaseInsensitive))
         return {};
     const db::Field *field = DBGridQm1->selectedField();
     const int k = field ? PeriodColumnNumber(field->fieldName()) : 0;

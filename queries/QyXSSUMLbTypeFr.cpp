@@ -9,6 +9,7 @@
 #include <QScopeGuard>
 #include "queries/QmQueryColumns.h"
 #include "queries/QySalesSql.h"
+#include "queries/QueryFields.h"
 
 namespace {
 
@@ -45,7 +46,7 @@ void TQyXSSUMLbType::QmQueryExpGetCommandText(TDataSetQm *DataSet, TDataSetQm *S
                        : DataSet->CommandSQL();
     } else if (alias.compare(QLatin1String("QyCfPaySumHptype"), Qt::CaseInsensitive) == 0) {
         const QString category = LocateFilterRow(StruFilter, QStringLiteral("HpdanMx.lbtype_Hp"))
-                                     ? StruFilter->GetFieldValue(QStringLiteral("Col_Value")).toString()
+                                     ? queryfields::Condition(*StruFilter).Col_Value.text()
                                      : QString();
         text = CfPayByCategory(category);
     }
@@ -54,13 +55,14 @@ void TQyXSSUMLbType::QmQueryExpGetCommandText(TDataSetQm *DataSet, TDataSetQm *S
 
 QString TQyXSSUMLbType::QmQueryExpGetRowExp(TDataSetQm *StruFilter, const QString &)
 {
-    const QString field = StruFilter->GetFieldValue(QStringLiteral("Col_Field")).toString();
+    const queryfields::Condition row(*StruFilter);
+    const QString field = row.Col_Field.text();
     for (const char *category : {"HpdanMx.LbType_Hp", "Khdan.LbType_Kh"}) {
         if (field.compare(QLatin1String(category), Qt::CaseInsensitive) != 0)
             continue;
-        QString value = StruFilter->GetFieldValue(QStringLiteral("Col_Value")).toString();
+        QString value = row.Col_Value.text();
         if (value.isEmpty())
-            value = StruFilter->GetFieldValue(QStringLiteral("Col_Text")).toString();
+            value = row.Col_Text.text();
         return value.isEmpty() ? QString() : BelowCategoryCondition(QLatin1String(category), value);
     }
     return {};
@@ -95,14 +97,15 @@ void TQyXSSUMLbType::addTopLevelRows()
     db::LocateOptions exact, partial;
     exact.caseInsensitive = partial.caseInsensitive = true;
     partial.partialKey = true;
+    const queryfields::TreeNode kind(*SQLType);
     for (SQLType->First(); !SQLType->Eof(); SQLType->Next()) {
-        const QString key = SQLType->GetFieldValue(QStringLiteral("KEY_")).toString();
+        const QString key = kind.Key_.text();
         if (SqlQmQuery->Locate(QStringLiteral("LbType_Hp"), db::Variant(key), exact)
             || !SqlQmQuery->Locate(QStringLiteral("LbType_Hp"), db::Variant(key), partial))
             continue;
         SqlQmQuery->Append();
         SqlQmQuery->SetFieldValue(QStringLiteral("LbType_Hp"), key);
-        SqlQmQuery->SetFieldValue(QStringLiteral("LbType_HpText"), SQLType->GetFieldValue(QStringLiteral("Text")));
+        SqlQmQuery->SetFieldValue(QStringLiteral("LbType_HpText"), kind.Text.text());
         SqlQmQuery->Post();
     }
     // The heading rows stay in the window: nothing of them goes to the server.

@@ -7,6 +7,7 @@
 #include "platform/db/Field.h"
 #include "queries/QmQueryColumns.h"
 #include "queries/QySalesSql.h"
+#include "queries/QueryFields.h"
 
 #include <QComboBox>
 
@@ -57,7 +58,7 @@ void TQyXsSumSaleType::SqlQmQueryAfterOpen(TDataSetQm &DataSet)
 
 QString TQyXsSumSaleType::QmQueryExpGetLinkValue(TDataSetQm *StruFilter)
 {
-    if (!StruFilter->GetFieldValue(QStringLiteral("Col_Field")).toString().toUpper().contains(QLatin1String(".SALETYPE")))
+    if (!queryfields::Condition(*StruFilter).Col_Field.text().toUpper().contains(QLatin1String(".SALETYPE")))
         return {};
     const db::Field *field = DBGridQm1->selectedField();
     const int i = field ? SaleTypeColumnNumber(field->fieldName()) : 0;

@@ -8,6 +8,7 @@
 #include "platform/ui/MessageBox.h"
 #include "queries/QmQueryColumns.h"
 #include "queries/QySalesSql.h"
+#include "platform/db/FieldHandle.h"
 
 void TQyXsAdjGroupItemSum::SetupUi()
 {
@@ -23,8 +24,10 @@ void TQyXsAdjGroupItemSum::QmQueryExpGetCommandText(TDataSetQm *DataSet, TDataSe
         SqlAdjType->RemoteServer = &SysData->RODataSnapConnection;
     SqlAdjType->SQLGet(QStringLiteral("Select * From item_accadjType where itemType in (0,3) Order by idencol"));
     QStringList names;
+    fields::Text typeName{"ItemName"};
+    typeName.bind(*SqlAdjType);
     for (SqlAdjType->First(); !SqlAdjType->Eof(); SqlAdjType->Next())
-        names << SqlAdjType->GetFieldValue(QStringLiteral("ItemName")).toString();
+        names << typeName.text();
     if (names.isEmpty())
         MsgBox(QStringLiteral("@还没有任何调帐类型！"), ui::MB_ICONERROR);
     vCol = int(names.size());
@@ -41,8 +44,10 @@ void TQyXsAdjGroupItemSum::SqlQmQueryAfterOpen(TDataSetQm &DataSet)
     TQmQuery::SqlQmQueryAfterOpen(DataSet);
     ReportVariables.clear();
     int k = 0;
+    fields::Text typeName{"ItemName"};
+    typeName.bind(*SqlAdjType);
     for (SqlAdjType->First(); !SqlAdjType->Eof(); SqlAdjType->Next()) {
-        const QString name = SqlAdjType->GetFieldValue(QStringLiteral("ItemName")).toString();
+        const QString name = typeName.text();
         ++k;
         ShowGeneratedColumn(*this, QStringLiteral("j_jeAdjSUM%1").arg(k), QStringLiteral("调帐金额|") + name, 70);
         ReportVariables.add(QStringLiteral("fTitle%1").arg(k), name);

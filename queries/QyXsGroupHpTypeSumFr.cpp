@@ -10,6 +10,7 @@
 #include "platform/ui/MessageBox.h"
 #include "queries/QmQueryColumns.h"
 #include "queries/QySalesSql.h"
+#include "queries/QueryFields.h"
 
 void TQyXsGroupHpTypeSum::SetupUi()
 {
@@ -34,14 +35,15 @@ void TQyXsGroupHpTypeSum::QmQueryExpGetCommandText(TDataSetQm *DataSet, TDataSet
     // 1.
     QString parent = QStringLiteral("O_");
     if (LocateFilterRow(StruFilter, QStringLiteral("hpdan.lbtype_Hp")))
-        if (const QString chosen = StruFilter->GetFieldValue(QStringLiteral("Col_Value")).toString(); !chosen.isEmpty())
+        if (const QString chosen = queryfields::Condition(*StruFilter).Col_Value.text(); !chosen.isEmpty())
             parent = chosen;
     if (SysData && !SqlHpType->RemoteServer)
         SqlHpType->RemoteServer = &SysData->RODataSnapConnection;
     SqlHpType->SQLGet(CategoryQuery(parent));
     QStringList keys;
+    const queryfields::TreeNode kind(*SqlHpType);
     for (SqlHpType->First(); !SqlHpType->Eof(); SqlHpType->Next())
-        keys << SqlHpType->GetFieldValue(QStringLiteral("Key_")).toString();
+        keys << kind.Key_.text();
     if (keys.isEmpty())
         MsgBox(QStringLiteral("@还没有任何货品类别！"), ui::MB_ICONERROR);
     vCol = int(keys.size());
@@ -63,8 +65,9 @@ void TQyXsGroupHpTypeSum::SqlQmQueryAfterOpen(TDataSetQm &DataSet)
     TQmQuery::SqlQmQueryAfterOpen(DataSet);
     ReportVariables.clear();
     int k = 0;
+    const queryfields::TreeNode kind(*SqlHpType);
     for (SqlHpType->First(); !SqlHpType->Eof(); SqlHpType->Next()) {
-        const QString text = SqlHpType->GetFieldValue(QStringLiteral("Text")).toString();
+        const QString text = kind.Text.text();
         ++k;
         ShowGeneratedColumn(*this, QStringLiteral("S_SL%1").arg(k), text + QStringLiteral("|数量"), 70);
         ShowGeneratedColumn(*this, QStringLiteral("J_JE%1").arg(k), text + QStringLiteral("|金额"), 70);

@@ -10,6 +10,8 @@
 #include "platform/ui/FormBuilder.h"
 #include "platform/ui/MessageBox.h"
 #include "queries/QmQueryColumns.h"
+#include "queries/QueryFields.h"
+#include "platform/db/FieldHandle.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -85,17 +87,21 @@ void TQyXsmx::writeCustomerRow()
         return;
     }
     QStringList codes;
+    fields::Text itemBh{"ItemBh"};
+    itemBh.bind(found);
     for (found.First(); !found.Eof(); found.Next())
-        codes << found.GetFieldValue(QStringLiteral("Itembh")).toString();
+        codes << itemBh.text();
     writeRow(QStringLiteral("ItemBh"), codes.join(u';'), QStringLiteral("="));
 }
 
 QString TQyXsmx::QmQueryExpGetRowExp(TDataSetQm *StruFilter, const QString &)
 {
-    if (m_customerText.isEmpty()
-        || StruFilter->GetFieldValue(QStringLiteral("Col_Field")).toString().compare(QLatin1String("ItemBh"), Qt::CaseInsensitive) != 0)
+    if (m_customerText.isEmpty())
         return {};
-    QString field = StruFilter->GetFieldValue(QStringLiteral("Col_KeyList")).toString().trimmed();
+    const queryfields::Condition row(*StruFilter);
+    if (row.Col_Field.text().compare(QLatin1String("ItemBh"), Qt::CaseInsensitive) != 0)
+        return {};
+    QString field = row.Col_KeyList.trimmed();
     if (field.isEmpty())
         field = QStringLiteral("ItemBh");
     const QString like = LikeLiteral(m_customerText);
@@ -136,5 +142,9 @@ void TQyXsmx::DbEditItemSelectEditButtons0Click(QObject *)
 {
     TSelectForm *dialog = SelectFormExecute(DBEditItem, QStringLiteral("KhdanSelect"), QString(), false, QString());
     if (dialog && dialog->ModalResult() == ui::mrOk)
-        DBEditItem->setText(dialog->SqlItem->GetFieldValue(QStringLiteral("ItemBh")).toString());
+    {
+        fields::Text itemBh{"ItemBh"};
+        itemBh.bind(*dialog->SqlItem);
+        DBEditItem->setText(itemBh.text());
+    }
 }

@@ -190,7 +190,7 @@ void TSysDBQuery::FormShow(QObject *Sender)
     setColumnsOnce();
     // 3.
     if (grid::GridColumn *op = DBGridQm1->FindColumnByField(QStringLiteral("Col_QryType")); op && QmQueryExp) {
-        op->readOnly = QmQueryExp->QmUserNotCanChang && !isDeveloper();
+        op->readOnly = QmQueryExp->QmUserNotCanChang && !isDeveloper(Session());
         DBGridQm1->columnChanged(DBGridQm1->columnOfField(QStringLiteral("Col_QryType")));
     }
     // 4.

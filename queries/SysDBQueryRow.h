@@ -4,6 +4,7 @@
 
 #include "core/QmDataSetFx.h"
 #include "core/QmPubUtils.h"
+#include "core/QmSession.h"
 #include "platform/db/FieldValues.h"
 
 namespace sysdbquery {
@@ -21,9 +22,9 @@ inline bool flag(const TDataSetQm *ds, const char *column)
 }
 
 // The developer account may change what ordinary users may not.
-inline bool isDeveloper()
+inline bool isDeveloper(const TQmSession &session)
 {
-    return MyLocale.LoginUserID.compare(QLatin1String("SYSDEV"), Qt::CaseInsensitive) == 0;
+    return session.Locale.LoginUserID.compare(QLatin1String("SYSDEV"), Qt::CaseInsensitive) == 0;
 }
 
 }  // namespace sysdbquery

@@ -9,6 +9,7 @@
 #include "components/pickers/SelectFormFr.h"
 #include "core/QmApplicationFx.h"
 #include "core/QmDataSetFx.h"
+#include "core/SharedLists.h"
 #include "core/QmMessages.h"
 #include "core/QmPubUtils.h"
 #include "core/QmPubUtilsText.h"
@@ -18,6 +19,7 @@
 #include "platform/db/Field.h"
 #include "platform/grid/DataGrid.h"
 #include "platform/ui/FormUtils.h"
+#include "platform/db/FieldHandle.h"
 
 #include <QComboBox>
 #include <QScopedValueRollback>
@@ -34,10 +36,10 @@ bool endsCi(const QString &s, const char *tail)
 }
 
 // One column of every row of a shared dataset, opened when closed.
-QStringList sharedColumn(const char *dataSet, const char *column)
+QStringList sharedColumn(TDataSetQm *(TSharedLists::*dataSet)() const, const char *column)
 {
     QStringList out;
-    TDataSetQm *ds = SysDataSet(QLatin1String(dataSet));
+    TDataSetQm *ds = (TSharedLists().*dataSet)();
     if (!ds)
         return out;
     if (!ds->Active())
@@ -127,7 +129,7 @@ QStringList TSysDBQuery::RowChoices()
     const QString fieldType = cell(StruFilter, "Col_FieldType");
     if (fieldType.compare(QLatin1String("bit"), Qt::CaseInsensitive) == 0)
         return {GetLangText(QStringLiteral("yes")), GetLangText(QStringLiteral("No"))};
-    const QString picks = MyLocale.ChineseTrad ? ToTraditional(cell(StruFilter, "Col_PickList"))
+    const QString picks = Session().Locale.ChineseTrad ? ToTraditional(cell(StruFilter, "Col_PickList"))
                                                : cell(StruFilter, "Col_PickList");
     if (!picks.isEmpty())
         return picks.split(u';');
@@ -136,27 +138,29 @@ QStringList TSysDBQuery::RowChoices()
     QStringList list;
     bool groupable = false;
     if (endsCi(field, ".SALETYPE")) {
-        list = sharedColumn("SQLXSType", "ItemBh");
+        list = sharedColumn(&TSharedLists::SaleTypes, "ItemBh");
         groupable = true;
     } else if (endsCi(field, ".FKFS")) {
-        list = sharedColumn("SqlFkFs", "ItemName");
+        list = sharedColumn(&TSharedLists::PaymentMethods, "ItemName");
         groupable = true;
     } else if (endsCi(field, ".ACCNAME")) {
-        list = sharedColumn("SqlAccount", "ItemName");
+        list = sharedColumn(&TSharedLists::Accounts, "ItemName");
         groupable = true;
     } else if (endsCi(field, ".JHTYPE")) {
         if (SysPublic && SysPublic->DBComboBoxJHType)
             for (int k = 0; k < SysPublic->DBComboBoxJHType->count(); ++k)
                 list << SysPublic->DBComboBoxJHType->itemText(k);
     } else if (endsCi(field, ".HPSex")) {
-        list = sharedColumn("SqlHpSex", "");
+        list = sharedColumn(&TSharedLists::Genders, "");
     } else if (endsCi(field, ".HPRANGE")) {
-        list = sharedColumn("SqlHpRange", "ItemBh");
+        list = sharedColumn(&TSharedLists::GoodsRanges, "ItemBh");
     } else if (endsCi(field, ".PosRuns")) {
         TDataSetQm runs(nullptr, QStringLiteral("SysDBQueryRuns"));
         OpenSQL(QStringLiteral("SELECT * From PosRuns"), &runs);
+        fields::Text runName{"RunsName"};
+        runName.bind(runs);
         for (runs.First(); !runs.Eof(); runs.Next())
-            list << runs.GetFieldValue(QStringLiteral("RunsName")).toString();
+            list << runName.text();
     } else if (field.contains(QLatin1String("XSAdjMx.ItemName"), Qt::CaseInsensitive)) {
         list = queryColumn(QStringLiteral("SELECT ItemName From Item_AccAdjType where ItemType in (0,3)"));
     } else if (endsCi(field, "JHAdjMx.ItemName")) {
@@ -174,8 +178,8 @@ QStringList TSysDBQuery::RowChoices()
     QWidget *owner = QmQueryData ? qobject_cast<QWidget *>(QmQueryData->parent()) : nullptr;
     if (groupable && !cell(StruFilter, "Col_GroupCase").isEmpty() && owner &&
         InheritsFromName(owner, QStringLiteral("TQmQueryEx"))) {
-        const QString group = MyLocale.Chinese ? QStringLiteral("分类汇总") : QStringLiteral("Group By");
-        list << (MyLocale.ChineseTrad ? ToTraditional(group) : group);
+        const QString group = Session().Locale.Chinese ? QStringLiteral("分类汇总") : QStringLiteral("Group By");
+        list << (Session().Locale.ChineseTrad ? ToTraditional(group) : group);
     }
     return list;
 }
@@ -187,7 +191,7 @@ void TSysDBQuery::DataQueryScroll()
     grid::GridColumn *op = DBGridQm1->FindColumnByField(QStringLiteral("Col_QryType"));
     grid::GridColumn *text = DBGridQm1->FindColumnByField(QStringLiteral("Col_Text"));
     // 1.
-    if (op && !isDeveloper()) {
+    if (op && !isDeveloper(Session())) {
         const bool fixed = flag(StruFilter, "UserNotCanChang") || flag(StruFilter, "UserNotCanChang2");
         op->readOnly = fixed || (QmQueryExp && QmQueryExp->QmUserNotCanChang);
     }

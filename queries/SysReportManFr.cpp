@@ -127,10 +127,11 @@ void TSysReportMan::SetupUi()
     SQLDataSet->BeforePost = [this](db::DataSet &) { beforePost(); };
     SQLDataSet->AfterPost = [this](db::DataSet &) { writeRow(); };
     SQLDataSet->BeforeDelete = [this](db::DataSet &) { deleteRow(); };
-    SQLDataSet->OnNewRecord = [this](db::DataSet &d) {
-        d.FieldByName(QStringLiteral("RptType")).setValue(db::Variant(ReportType));
-        d.FieldByName(QStringLiteral("RptName")).setValue(db::Variant(ReportTitle));
-        d.FieldByName(QStringLiteral("IdenGuid")).setValue(db::Variant(QUuid::createUuid().toString(QUuid::WithBraces).toUpper()));
+    SQLDataSet->AfterOpenEx = [this](TDataSetQm &ds) { Row.Bind(ds); };
+    SQLDataSet->OnNewRecord = [this](db::DataSet &) {
+        Row.RptType->setValue(db::Variant(ReportType));
+        Row.RptName->setValue(db::Variant(ReportTitle));
+        Row.IdenGuid->setValue(db::Variant(QUuid::createUuid().toString(QUuid::WithBraces).toUpper()));
     };
     DataSource1 = new TDataSourceQm(this);
     DataSource1->setObjectName(QStringLiteral("DataSource1"));
@@ -167,7 +168,7 @@ QString TSysReportMan::table() const
 
 QString TSysReportMan::currentName() const
 {
-    return SQLDataSet->Active() && !SQLDataSet->IsEmpty() ? SQLDataSet->GetFieldValue(QStringLiteral("RptName")).toString() : QString();
+    return SQLDataSet->Active() && !SQLDataSet->IsEmpty() ? Row.RptName.text() : QString();
 }
 
 void TSysReportMan::OpenTemplates()
@@ -224,22 +225,21 @@ void TSysReportMan::writeRow()
 
 void TSysReportMan::deleteRow()
 {
-    ExecSQL(QStringLiteral("DELETE FROM ") + table() + QStringLiteral(" WHERE IdenGuid=:P1"), {SQLDataSet->GetFieldValue(QStringLiteral("IdenGuid"))});
+    ExecSQL(QStringLiteral("DELETE FROM ") + table() + QStringLiteral(" WHERE IdenGuid=:P1"), {db::Variant(Row.IdenGuid.text())});
 }
 
 void TSysReportMan::defaultChanged()
 {
-    if (!SQLDataSet->FieldByName(QStringLiteral("RptDefa")).value().toBool())
+    if (!Row.RptDefa.value().toBool())
         return;
-    const db::Variant guid = SQLDataSet->GetFieldValue(QStringLiteral("IdenGuid"));
+    const db::Variant guid(Row.IdenGuid.text());
     SQLDataSet->Post();
     m_writing = true;
     SQLDataSet->DisableControls();
     for (SQLDataSet->First(); !SQLDataSet->Eof(); SQLDataSet->Next())
-        if (SQLDataSet->GetFieldValue(QStringLiteral("IdenGuid")).toString() != guid.toString()
-            && SQLDataSet->GetFieldValue(QStringLiteral("RptDefa")).toBool()) {
+        if (Row.IdenGuid.text() != guid.toString() && Row.RptDefa.flag()) {
             SQLDataSet->Edit();
-            SQLDataSet->FieldByName(QStringLiteral("RptDefa")).setValue(db::Variant(false));
+            Row.RptDefa.set(false);
             SQLDataSet->Post();
         }
     SQLDataSet->MergeChangeLog();
@@ -255,7 +255,7 @@ QString TSysReportMan::UniqueName(const QString &RptName) const
         const db::Bookmark here = SQLDataSet->GetBookmark();
         SQLDataSet->DisableControls();
         for (SQLDataSet->First(); !SQLDataSet->Eof(); SQLDataSet->Next())
-            names << SQLDataSet->GetFieldValue(QStringLiteral("RptName")).toString();
+            names << Row.RptName.text();
         SQLDataSet->GotoBookmark(here);
         SQLDataSet->EnableControls();
     }

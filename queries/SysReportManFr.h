@@ -1,8 +1,10 @@
 #pragma once
 
 #include "core/QmFormFx.h"
+#include "platform/db/FieldHandle.h"
 
 #include <functional>
+#include <tuple>
 
 class QAction;
 class QMenu;
@@ -10,6 +12,18 @@ class TDBGridQm;
 class TDataSetQm;
 class TDataSourceQm;
 class TQmBtn;
+
+// A report template row as the window lists it.
+struct ReportRow
+{
+    fields::Guid IdenGuid{"IdenGuid"};
+    fields::Text RptType{"RptType"};
+    fields::Text RptName{"RptName"};
+    fields::Flag RptDefa{"RptDefa"};
+
+    auto all() { return std::tie(IdenGuid, RptType, RptName, RptDefa); }
+    void Bind(const db::DataSet &ds) { fields::bindAll(ds, all()); }
+};
 
 // "报表打印格式": the report templates of the window that was active when it
 // opened: print, preview or design one, add a blank one, copy one, take one
@@ -33,6 +47,8 @@ public:
     TQmBtn *QmBtn6 = nullptr;
     TDBGridQm *DBGridQm1 = nullptr;
     TDataSetQm *SQLDataSet = nullptr;
+    // SQLDataSet's columns, bound as it opens.
+    ReportRow Row;
     TDataSourceQm *DataSource1 = nullptr;
     QMenu *PopupMenu1 = nullptr;
     QAction *NStyleNew = nullptr;

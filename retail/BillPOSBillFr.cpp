@@ -11,6 +11,7 @@
 #include "core/QmPubUtilsNum.h"
 #include "core/QmSession.h"
 #include "core/SysDataSets.h"
+#include "core/SharedLists.h"
 #include "components/edits/DBComboBoxQm.h"
 #include "documents/BillCheckoutFr.h"
 #include "documents/BillSettlement.h"
@@ -139,7 +140,7 @@ TBillPosBill::Register TBillPosBill::ThisRegister(const TQmSession &session)
 void TBillPosBill::FormCreate(QObject *Sender)
 {
     m_register = ThisRegister(Session());
-    if (TDataSetQm *shared = SysDataSet(QStringLiteral("SqlFkFs")); shared && shared->Active())
+    if (TDataSetQm *shared = TSharedLists().PaymentMethods(); shared && shared->Active())
         Settlement->SqlFkfs->SetData(shared->Data());
     else
         Settlement->SqlFkfs->Open();
@@ -194,7 +195,7 @@ void TBillPosBill::SqlDetailNewRecord(db::DataSet &DataSet)
     const QString seller = Head.Ywbh.trimmed();
     Lines.Ywbh.set(seller);
     if (db::Field *name = LineSellerName.field()) {
-        TDataSetQm *staff = SysDataSet(QStringLiteral("SqlSales"));
+        TDataSetQm *staff = TSharedLists().Staff();
         retailtables::Staff person;
         if (staff)
             person.Bind(*staff);
@@ -209,7 +210,7 @@ void TBillPosBill::DBGridQm1QmSetColumnEvent(QObject *Sender)
 {
     TQmBillStock::DBGridQm1QmSetColumnEvent(Sender);
     grid::GridColumn *c = LineColumn(QStringLiteral("ywmc"));
-    TDataSetQm *staff = SysDataSet(QStringLiteral("SqlSales"));
+    TDataSetQm *staff = TSharedLists().Staff();
     if (!c || !staff || !staff->Active())
         return;
     retailtables::Staff person;

@@ -15,6 +15,7 @@
 #include "core/QmPubUtilsNum.h"
 #include "core/QmQueryExp.h"
 #include "core/SysDataSets.h"
+#include "core/SharedLists.h"
 #include "documents/QmBillEngine.h"
 #include "documents/QmBillEvent.h"
 #include "documents/WindowKit.h"
@@ -186,7 +187,7 @@ void TBillPosPromotion::SwitchWarehouseFocus()
 
 void TBillPosPromotion::QmSelectBoxDetailCkbhSetTextAfter(db::Field &Sender)
 {
-    TDataSetQm *shops = SysDataSet(QStringLiteral("SqlCkType"));
+    TDataSetQm *shops = TSharedLists().Warehouses();
     retailtables::Shop shop;
     if (shops)
         shop.Bind(*shops);
@@ -211,7 +212,7 @@ void TBillPosPromotion::SQLCkbhAfterOpen(db::DataSet &)
     GridEx().InitGridColumns(DBGridCkbh);
     // The warehouses offered by code with their names.
     if (grid::GridColumn *c = DBGridCkbh->FindColumnByField(QString(Shops.Ckbh.name())))
-        if (TDataSetQm *shops = SysDataSet(QStringLiteral("SqlCkType")); shops && shops->Active()) {
+        if (TDataSetQm *shops = TSharedLists().Warehouses(); shops && shops->Active()) {
             c->keyList.clear();
             c->pickList.clear();
             retailtables::Shop shop;

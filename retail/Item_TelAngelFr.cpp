@@ -12,6 +12,7 @@
 #include "core/QmSession.h"
 #include "core/SysDataSets.h"
 #include "core/SysPublicFx.h"
+#include "core/SharedLists.h"
 #include "documents/WindowKit.h"
 #include "platform/db/Variant.h"
 #include "platform/ui/Application.h"
@@ -70,7 +71,7 @@ const CallerKind kKinds[] = {{5, "客户来电"}, {0, "供应商来电"}, {9, "�
 QStringList CallTypeNames(bool refresh)
 {
     QStringList names;
-    TDataSetQm *types = SysDataSet(QStringLiteral("SqlTelType"));
+    TDataSetQm *types = TSharedLists().PhoneTypes();
     if (!types)
         return names;
     if (!types->Active())

@@ -10,6 +10,7 @@
 #include "core/QmPubUtils.h"
 #include "core/QmSession.h"
 #include "core/SysDataSets.h"
+#include "core/SharedLists.h"
 #include "platform/db/FieldValues.h"
 #include "platform/grid/GridColumn.h"
 #include "platform/io/IniFile.h"
@@ -154,7 +155,7 @@ TPosOptionSet::~TPosOptionSet() = default;
 
 TDataSetQm *TPosOptionSet::pages() const
 {
-    return SysDataSet(QStringLiteral("SqlPosBillPages"));
+    return TSharedLists().ReceiptPages();
 }
 
 void TPosOptionSet::SetupUi()
@@ -445,7 +446,7 @@ void TPosOptionSet::QmBtnOkClick(QObject *)
         DBComboBoxQm6Change(DBComboBoxQm6);
     }
     // The receipts printed from now on read the defaults as saved.
-    if (TDataSetQm *defaults = SysDataSet(QStringLiteral("SqlPosOptionAll")))
+    if (TDataSetQm *defaults = TSharedLists().RegisterOptions())
         defaults->Close();
     MsgBoxFmt(QStringLiteral("QmApp_SaveOk"), {windowTitle()}, ui::MB_ICONINFORMATION);
 }

@@ -13,6 +13,7 @@
 #include "core/QmSession.h"
 #include "core/QmVCLUtils.h"
 #include "core/SysDataSets.h"
+#include "core/SharedLists.h"
 #include "platform/db/FieldValues.h"
 #include "platform/io/IniFile.h"
 #include "platform/ui/FormBuilder.h"
@@ -127,7 +128,7 @@ void TQmScalePlu::FormCreate(QObject *Sender)
 
 void TQmScalePlu::showShop()
 {
-    TDataSetQm *shops = SysDataSet(QStringLiteral("SqlCkType"));
+    TDataSetQm *shops = TSharedLists().Warehouses();
     retailtables::Shop shop;
     if (shops)
         shop.Bind(*shops);

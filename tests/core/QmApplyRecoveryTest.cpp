@@ -208,8 +208,6 @@ protected:
     void TearDown() override
     {
         ApplyUpdatesRemoteEvent = nullptr;
-        for (TDataSetQm *ds : SQLDataSets)
-            ds->Close();
         LoginSrvProxy.reset();
         sysData.reset();
         channel.reset();
@@ -309,8 +307,6 @@ protected:
     void TearDown() override
     {
         ApplyUpdatesRemoteEvent = nullptr;
-        for (TDataSetQm *ds : SQLDataSets)
-            ds->Close();
         LoginSrvProxy.reset();
         sysData.reset();
         channel.reset();

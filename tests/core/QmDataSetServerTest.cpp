@@ -365,17 +365,19 @@ TEST_F(QmDataSetServer, SqlHelpersAndNullReads)
               QStringLiteral("100%"))
         << "without format arguments % stays as written";
     const int all = GetSQLValue(QStringLiteral("select count(*) from QmTestBill")).toInt();
-    EXPECT_EQ(OpenSQL(QStringLiteral("select * from QmTestBill")), all);
-    EXPECT_EQ(SQLDataSets[0]->RecordCount(), all);
+    EXPECT_EQ(OpenSQL(QStringLiteral("select * from QmTestBill")), all) << "with no data set the rows are counted";
+    TDataSetQm rows;
+    EXPECT_EQ(OpenSQL(QStringLiteral("select * from QmTestBill"), &rows), all);
+    EXPECT_EQ(rows.RecordCount(), all);
     EXPECT_EQ(OpenSQLFmt(QStringLiteral("select * from %s where BillNo=:P1"), {QStringLiteral("QmTestBill")}), 0)
         << "an unset parameter finds nothing";
     EXPECT_EQ(OpenSQL(QStringLiteral("select * from %s where BillNo=:P1"), {QStringLiteral("100%")}, {QStringLiteral("QmTestBill")},
-                      nullptr),
+                      &rows),
               1);
 
     const db::Variant none = GetSQLValue(QStringLiteral("select BillNo from QmTestBill where 1=0"));
     EXPECT_EQ(none, db::Variant(QString())) << "no row gives '', not NULL";
-    EXPECT_EQ(SQLDataSets[0]->RecordCount(), 1) << "GetSQLValue leaves OpenSQL's result alone";
+    EXPECT_EQ(rows.RecordCount(), 1) << "GetSQLValue leaves OpenSQL's result alone";
 
     // NULL columns read through GetSQLValue by type.
     const db::Variant text = GetSQLValue(QStringLiteral("select Remark from QmTestBill where BillNo='100%'"));
@@ -410,7 +412,8 @@ TEST_F(QmDataSetServer, SqlHelpersAndNullReads)
 
     EXPECT_NEAR(QmServerTime(), db::dateTimeToDays(QDateTime::currentDateTime()), 1.0 / 24);
     EXPECT_FALSE(errorOf([] { OpenSQL(QStringLiteral("select * from NoSuchTable")); }).isEmpty());
-    EXPECT_FALSE(SQLDataSets[0]->Active()) << "a failing OpenSQL leaves the dataset closed";
+    EXPECT_FALSE(errorOf([&rows] { OpenSQL(QStringLiteral("select * from NoSuchTable"), &rows); }).isEmpty());
+    EXPECT_FALSE(rows.Active()) << "a failing OpenSQL leaves the dataset closed";
 }
 
 // An open of many rows takes them in the blocks the server sends as it

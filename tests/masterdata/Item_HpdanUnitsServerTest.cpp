@@ -273,7 +273,8 @@ TEST_F(GoodsUnits, BarcodesAreUniqueAcrossGoodsAndUnitsAndABillFindsThem)
     for (const Scan &s : {Scan{"6901234500016", "瓶", 1, 3}, Scan{"6901234500023", "箱", 12, 33},
                           Scan{"2000000000015", "箱", 12, 33}}) {
         SCOPED_TRACE(s.barcode);
-        db::DataSet *rows = SQLDataSets[0];
+        TDataSetQm found;
+        db::DataSet *rows = &found;
         ASSERT_EQ(OpenSQL(QStringLiteral("Execute GetHpdanUnit :P1, :P2, :P3"),
                           {QString(), QString::fromLatin1(s.barcode), QString()}, rows),
                   1);

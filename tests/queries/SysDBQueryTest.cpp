@@ -262,11 +262,16 @@ TEST_F(SysDBQueryFixture, AFixedOperatorIsReadOnlyExceptForTheDeveloper)
     ExecSQL(QStringLiteral("UPDATE QmDBSetQuery SET UserNotCanChang=1 WHERE DBNAME='JH' AND Col_Field='JH.BillNo'"));
     open();
     const QString user = MyLocale.LoginUserID;
-    const auto restore = qScopeGuard([user] { MyLocale.LoginUserID = user; });
+    const auto restore = qScopeGuard([user] {
+        MyLocale.LoginUserID = user;
+        QmApplication->RenewSession();
+    });
     const std::pair<const char *, bool> cases[] = {{"SYSTEM", true}, {"SYSDEV", false}};
     for (const auto &[login, fixed] : cases) {
         SCOPED_TRACE(login);
+        // A change of user renews the session the windows read.
         MyLocale.LoginUserID = QLatin1String(login);
+        QmApplication->RenewSession();
         bool billNo = !fixed, remark = true;
         runDialog([&](TSysDBQuery *dialog) {
             TDataSetQm *rows = dialog->StruFilter;

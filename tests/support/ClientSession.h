@@ -74,8 +74,6 @@ inline void CloseClientSession(TSysData *&sysData)
 {
     delete SysPublic;
     FreeSysDataSets();
-    for (TDataSetQm *ds : SQLDataSets)
-        ds->Close();
     delete sysData;
     sysData = nullptr;
     MyLocale.AccountDataBase.clear();

@@ -75,8 +75,6 @@ protected:
         for (QWidget *w : QApplication::topLevelWidgets())
             if (qobject_cast<TQmForm *>(w))
                 delete w;
-        for (TDataSetQm *ds : SQLDataSets)
-            ds->Close();
         delete sysData;
         delete channel;
         MyLocale.AccountDataBase.clear();
