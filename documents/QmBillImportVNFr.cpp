@@ -14,6 +14,7 @@
 #include "core/QmPubUtils.h"
 #include "core/QmPubUtilsNum.h"
 #include "core/QmPubUtilsText.h"
+#include "core/QmServerClock.h"
 #include "core/SharedLists.h"
 #include "documents/QmBillDataFx.h"
 #include "platform/db/FieldHandle.h"
@@ -132,7 +133,7 @@ void TQmBillImportVN::FormCreate(QObject *Sender)
 {
     TQmBillImportDialog::FormCreate(Sender);
     DBDateTimeEditNDate->setText(
-        (QmApplication ? QmApplication->GetServerTime(true) : QDateTime::currentDateTime()).toString(QStringLiteral("yyyy-MM-dd hh:mm:ss")));
+        ServerTime(Session()).toString(QStringLiteral("yyyy-MM-dd hh:mm:ss")));
     DBEditFileName->setFocus();
     DBCheckBoxUseNo->setChecked(LocalIni && sameName(LocalIni->readString(QLatin1String(kSection), QStringLiteral("DBCheckBoxUseNo.Checked"),
                                                                          QStringLiteral("False")),

@@ -8,10 +8,14 @@
 #include "core/QmPubUtils.h"
 #include "core/QmPubUtilsNum.h"
 #include "core/QmPubUtilsText.h"
+#include "core/QmFormFx.h"
 #include "core/QmSPayApi.h"
+#include "core/QmServerClock.h"
+#include "core/QmSession.h"
 #include "core/SharedLists.h"
 #include "platform/db/FieldHandle.h"
 #include "platform/db/FieldValues.h"
+#include "platform/ui/Application.h"
 #include "platform/ui/FormBuilder.h"
 
 #include <QGridLayout>
@@ -65,11 +69,6 @@ struct PaymentRow
         Terminal_ID.set(client.Terminal_ID);
     }
 };
-
-QDateTime serverTime()
-{
-    return QmApplication ? QmApplication->GetServerTime(true) : QDateTime::currentDateTime();
-}
 
 bool oneOf(const QString &code, std::initializer_list<const char *> codes)
 {
@@ -150,8 +149,8 @@ bool TScanPayPanel::eventFilter(QObject *watched, QEvent *event)
             try {
                 DBEditPaycodeKeyPress(key);
             } catch (...) {
-                if (QmApplication)
-                    QmApplication->ApplicationEventsException(std::current_exception());
+                if (ui::Application *app = ui::Application::instance())
+                    app->handleException(std::current_exception());
             }
             return true;
         }
@@ -185,6 +184,16 @@ double TScanPayPanel::Amount() const
 bool TScanPayPanel::Busy() const
 {
     return SPayTimer->isActive() || (DBEditPaycode->isReadOnly() && !DBEditPaycode->text().isEmpty());
+}
+
+// The session of the window the panel stands in (a pop-up's owner too); a
+// panel of no window has the empty one.
+const TQmSession &TScanPayPanel::session() const
+{
+    for (const QWidget *w = parentWidget(); w; w = w->parentWidget())
+        if (const auto *form = qobject_cast<const TQmForm *>(w))
+            return form->Session();
+    return *EmptySession();
 }
 
 void TScanPayPanel::status(const QString &text, Tone tone)
@@ -288,7 +297,8 @@ void TScanPayPanel::DBEditPaycodeKeyPress(int Key)
     // 4. The attempt is journalled before the service hears of it.
     const double amount = Amount();
     SQLPayment->Append();
-    PaymentRow(*SQLPayment).Start(m_link, serverTime(), Zdrbh.isEmpty() ? MyLocale.LoginUserID : Zdrbh, Ckbh, *Client, amount);
+    PaymentRow(*SQLPayment).Start(m_link, ServerTime(session()), Zdrbh.isEmpty() ? session().Locale.LoginUserID : Zdrbh, Ckbh,
+                                  *Client, amount);
     applyRow();
     // 5.
     SPayTradeNo.clear();
@@ -296,9 +306,9 @@ void TScanPayPanel::DBEditPaycodeKeyPress(int Key)
     showButtons(false);
     // 6. Nothing to collect means the code is a trade number to refund.
     if (amount > 0)
-        Client->BarcodePay(trace(), code, serverTime(), amount);
+        Client->BarcodePay(trace(), code, ServerTime(session()), amount);
     else
-        Client->Refund(trace(), serverTime(), code, -amount);
+        Client->Refund(trace(), ServerTime(session()), code, -amount);
     // 7.
     status(Client->ReturnMsg, Tone::Normal);
     // 8. A refusal, a failure or no answer in time: the attempt failed.
@@ -336,7 +346,7 @@ void TScanPayPanel::QmBtnSPaymentClick(bool FromTimer)
         ++SPayQueryCount;
         status(QmLabelPayState->text(), Tone::Waiting);
         const QString before = Client->ResultCode;
-        Client->Query(trace(), serverTime(), SPayTradeNo);
+        Client->Query(trace(), ServerTime(session()), SPayTradeNo);
         // A query that got no answer says nothing of the payment: it still waits.
         if (Client->ResultCode.isEmpty() && Client->ReturnCode == QLatin1String("02"))
             Client->ResultCode = before == QLatin1String("03") || Client->IsGateway() ? QStringLiteral("03") : before;
@@ -373,7 +383,7 @@ void TScanPayPanel::QmBtnSPayCancelClick()
 {
     if (Client->ResultCode != QLatin1String("03"))
         return;
-    Client->Cancel(trace(), serverTime(), SPayTradeNo);
+    Client->Cancel(trace(), ServerTime(session()), SPayTradeNo);
     status(Client->ReturnMsg, Tone::Normal);
     if (Client->ResultCode == QLatin1String("00")) {
         SQLPayment->Edit();
@@ -389,7 +399,7 @@ void TScanPayPanel::QmBtnSPayCancelClick()
     }
 }
 
-void LoadSPayAccount(TQmSPay &Client, const QString &Ckbh)
+void LoadSPayAccount(TQmSPay &Client, const QString &Ckbh, const TQmSession &session)
 {
     if (!Client.AccName.isEmpty() && Client.Ckbh == Ckbh)
         return;
@@ -424,13 +434,13 @@ void LoadSPayAccount(TQmSPay &Client, const QString &Ckbh)
         if (account.AccType.value().toInt() == 9) {
             Client.SetPayType(QStringLiteral("987"));
             TDataSetQm registers(nullptr, QStringLiteral("SPayRegister"));
-            registers.SQLGet(QStringLiteral("SELECT PSUniPayID FROM POSPC Where PSName Like :P1"), {MyLocale.ComputerName});
+            registers.SQLGet(QStringLiteral("SELECT PSUniPayID FROM POSPC Where PSName Like :P1"), {session.Locale.ComputerName});
             fields::Text terminal{"PSUniPayID"};
             terminal.bind(registers);
             if (registers.RecordCount() == 1 && terminal.value().toString().trimmed().toDouble() > 0)
                 Client.Terminal_ID = terminal.value().toString().trimmed();
             if (Client.SignURL.isEmpty()) {
-                Client.SignURL = GetOptionStr(QStringLiteral("acpsdk.SingURL"));
+                Client.SignURL = session.OptionText(QStringLiteral("acpsdk.SingURL"));
                 if (!Client.SignURL.endsWith(u'/'))
                     Client.SignURL += u'/';
             }
@@ -452,8 +462,9 @@ void LoadSPayAccount(TQmSPay &Client, const QString &Ckbh)
     }
 }
 
-int SettleOpenPayments(TQmSPay &Client, const QString &Zdrbh)
+int SettleOpenPayments(TQmSPay &Client, const QString &Zdrbh, const TQmSession &session)
 {
+    auto serverTime = [&session] { return ServerTime(session); };
     // Accepted, neither cancelled nor refunded, and held by no saved line.
     TDataSetQm open(nullptr, QStringLiteral("SPayOpen"));
     open.SQLGet(QStringLiteral(
@@ -482,7 +493,7 @@ int SettleOpenPayments(TQmSPay &Client, const QString &Zdrbh)
         const QString tradeNo = row.out_trade_no.value().toString();
         const QString billNo = row.BillNo.value().toString();
         const double amount = row.J_JE.value().toDouble();
-        LoadSPayAccount(Client, row.Ckbh.value().toString());
+        LoadSPayAccount(Client, row.Ckbh.value().toString(), session);
         Client.SetPayType(row.PayType.value().toString());
         Client.Merchant_No = row.Merchant_No.value().toString();
         Client.Terminal_ID = row.Terminal_ID.value().toString();
@@ -529,12 +540,12 @@ int SettleOpenPayments(TQmSPay &Client, const QString &Zdrbh)
     return settled;
 }
 
-void SettleOpenPaymentsOnce()
+void SettleOpenPaymentsOnce(const TQmSession &session)
 {
     static QString doneFor;
-    const QString who = MyLocale.AccountName + u'/' + MyLocale.LoginUserID;
+    const QString who = session.Locale.AccountName + u'/' + session.Locale.LoginUserID;
     if (doneFor == who)
         return;
     doneFor = who;
-    SettleOpenPayments(*QmSPayClient, MyLocale.LoginUserID);
+    SettleOpenPayments(*QmSPayClient, session.Locale.LoginUserID, session);
 }
