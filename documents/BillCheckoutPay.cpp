@@ -270,7 +270,7 @@ void TBillCheckout::prepareScanPay()
 {
     const QString ckbh = SQLMaster && headerHas("Ckbh") ? SQLMaster->GetFieldValue(QStringLiteral("Ckbh")).toString() : QString();
     if (QmSPayClient->Ckbh != ckbh || QmSPayClient->AccName.isEmpty())
-        LoadSPayAccount(*QmSPayClient, ckbh);
+        LoadSPayAccount(*QmSPayClient, ckbh, Session());
 }
 
 void TBillCheckout::QmBtnSPayFormClick(QObject *)
@@ -310,7 +310,7 @@ void TBillCheckout::QmBtnSPayFormClick(QObject *)
 
 void TBillCheckout::ShowScanPayPopup()
 {
-    SettleOpenPaymentsOnce();
+    SettleOpenPaymentsOnce(Session());
     TScanPayPanel &panel = *QmPanelSPay;
     panel.Ckbh = QmSPayClient->Ckbh;
     panel.Zdrbh = headerHas("zdrbh") ? SQLMaster->GetFieldValue(QStringLiteral("zdrbh")).toString() : Session().Locale.LoginUserID;

@@ -14,6 +14,7 @@
 #include "core/QmVCLUtils.h"
 #include "documents/EditKeyFilter.h"
 #include "documents/QmBillBaseFx.h"
+#include "platform/db/FieldHandle.h"
 #include "platform/io/IniFile.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/Exceptions.h"
@@ -31,6 +32,25 @@ using bill::num;
 using bill::str;
 
 namespace {
+
+// The columns the bar's commands name beyond the line engine's, in the data
+// sets they read (the lines, the header, a goods pick, a stock query, the
+// serial rows): found in each where a command uses it.
+struct BarColumns
+{
+    fields::Text Hpbh{"Hpbh"};
+    fields::Text HpUnitName{"HpUnitName"};
+    fields::Text UnitName{"UnitName"};
+    fields::Num UnitRate{"UnitRate"};
+    fields::Text Ckbh{"Ckbh"};
+    fields::Text Scpc{"Scpc"};
+    fields::Text Barcode1{"Barcode1"};
+
+    explicit BarColumns(const db::DataSet &ds)
+    {
+        fields::bindAll(ds, std::tie(Hpbh, HpUnitName, UnitName, UnitRate, Ckbh, Scpc, Barcode1));
+    }
+};
 
 bool isEditing(const db::DataSet &ds)
 {
@@ -147,7 +167,7 @@ void TQmBillBase::EditBarButtonClick(QObject *, bool &Handled)
         const bool ok = dialog && dialog->ModalResult() == ui::mrOk && dialog->SqlItem && dialog->SqlItem->Active()
                         && !dialog->SqlItem->IsEmpty();
         if (ok)
-            EditBar->setText(dialog->SqlItem->GetFieldValue(QStringLiteral("Hpbh")).toString());
+            EditBar->setText(BarColumns(*dialog->SqlItem).Hpbh.value().toString());
         Handled = !ok;
         return;
     }
@@ -248,9 +268,10 @@ void TQmBillBase::EditBarButtonClick(QObject *, bool &Handled)
             && QmBillChooseGoods()) {
             if (!isEditing(*SqlDetail))
                 SqlDetail->Edit();
-            SqlDetail->FieldByName(QStringLiteral("HpUnitName")).setValue(hp.GetFieldValue(QStringLiteral("UnitName")));
+            const BarColumns unit(hp);
+            BarColumns(*SqlDetail).HpUnitName.set(unit.UnitName.text());
             if (L.HpUnitRate)
-                L.HpUnitRate->setValue(hp.GetFieldValue(QStringLiteral("UnitRate")));
+                L.HpUnitRate->setValue(unit.UnitRate.num());
             bill::copyLinkedFields(*SqlDetail,
                                    QStringLiteral("Hpdan.*;HpdanUnit.*;HpType.*;vInvenMx.*;Inventory.*;Gysdan.*;Price_kh.*;Price_Gys.*"),
                                    hp);
@@ -333,29 +354,43 @@ void TQmBillBase::QmBillEditBarEnter()
                      TVarArray{text})
             == 1) {
             c.First();
-            const QString codeText = c.GetFieldValue(QStringLiteral("CouponCode")).toString();
-            const int stop = c.GetFieldValue(QStringLiteral("StopUse")).toInt();
+            struct
+            {
+                fields::Text CouponCode{"CouponCode"};
+                fields::Int StopUse{"StopUse"};
+                fields::Text CouponNo{"CouponNo"};
+                fields::Date NTime{"NTime"};
+                fields::Date NDateBegin{"NDateBegin"};
+                fields::Date NDateEnd{"NDateEnd"};
+                fields::Text Hpbh{"Hpbh"};
+                fields::Text HpUnitName{"HpUnitName"};
+                fields::Num CouponAmt{"CouponAmt"};
+            } row;
+            fields::bindAll(c, std::tie(row.CouponCode, row.StopUse, row.CouponNo, row.NTime, row.NDateBegin, row.NDateEnd,
+                                        row.Hpbh, row.HpUnitName, row.CouponAmt));
+            const QString codeText = row.CouponCode.value().toString();
+            const int stop = row.StopUse.value().toInt();
             if (stop == 6)
                 RaiseMsgFmt(QStringLiteral("@%s已经使用！"), {codeText});
             if (stop == 7)
                 RaiseMsgFmt(QStringLiteral("@%s已经作废！"), {codeText});
             if (stop == 9)
                 RaiseMsgFmt(QStringLiteral("@%s已经停用！"), {codeText});
-            couponNo = c.GetFieldValue(QStringLiteral("CouponNo")).toString();
+            couponNo = row.CouponNo.value().toString();
             if (SclDetail->Active() && SclDetail->FindField(QStringLiteral("ShopDisID"))
                 && SclDetail->Locate(QStringLiteral("ShopDisID"), db::Variant(couponNo)))
                 RaiseMsgFmt(QStringLiteral("@%s本单已经使用！"), {codeText});
-            const db::Field &now = c.FieldByName(QStringLiteral("NTime"));
-            const db::Field &begin = c.FieldByName(QStringLiteral("NDateBegin"));
-            const db::Field &end = c.FieldByName(QStringLiteral("NDateEnd"));
+            const db::Field &now = *row.NTime;
+            const db::Field &begin = *row.NDateBegin;
+            const db::Field &end = *row.NDateEnd;
             if (!begin.isNull() && now.asDateTime() < begin.asDateTime())
                 RaiseMsgFmt(QStringLiteral("PosMain26"), {begin.asString()});
             if (!end.isNull() && end.asDateTime() > db::dateTimeToDays(QDateTime(QDate(1900, 1, 1), QTime(0, 0)))
                 && now.asDateTime() > end.asDateTime())
                 RaiseMsgFmt(QStringLiteral("PosMain27"), {end.asString()});
-            text = c.GetFieldValue(QStringLiteral("Hpbh")).toString();
-            unitName = c.GetFieldValue(QStringLiteral("HpUnitName")).toString();
-            couponAmt = c.GetFieldValue(QStringLiteral("CouponAmt")).toDouble();
+            text = row.Hpbh.value().toString();
+            unitName = row.HpUnitName.value().toString();
+            couponAmt = row.CouponAmt.value().toDouble();
             coupon = true;
         }
     }
@@ -365,12 +400,13 @@ void TQmBillBase::QmBillEditBarEnter()
         batch = text.mid(1);
         TDataSetQm &inv = *E.SharedData1;
         if (inv.SQLGet(QStringLiteral("SELECT * From Inventory Where S_KCSL>0 and Ckbh=:P1  and Scpc=:P2"),
-                       TVarArray{SqlMaster->GetFieldValue(QStringLiteral("Ckbh")), batch})
+                       TVarArray{BarColumns(*SqlMaster).Ckbh.text(), batch})
             != 1)
             RaiseMsg(QStringLiteral("@没有找到库存的批次:") + batch);
         inv.First();
-        text = inv.GetFieldValue(QStringLiteral("Hpbh")).toString();
-        batch = inv.GetFieldValue(QStringLiteral("Scpc")).toString();
+        const BarColumns stock(inv);
+        text = stock.Hpbh.value().toString();
+        batch = stock.Scpc.value().toString();
     }
     // 7. the article: goods code, unit barcode, further barcode, customer's code
     const TQmAnswersAhead ahead;
@@ -460,7 +496,7 @@ void TQmBillBase::QmBillEditBarEnter()
         SqlDetail->Append();
         QScopedValueRollback<bool> noQty(m_noInitialQty, true);
         QScopedValueRollback<bool> noAsk(QmSelectBoxDetail->IsMultiAsk, false);
-        db::Field &hpbh = SqlDetail->FieldByName(QStringLiteral("Hpbh"));
+        db::Field &hpbh = *BarColumns(*SqlDetail).Hpbh;
         if (QmSelectBoxDetail->OnSetHpbh)
             QmSelectBoxDetail->OnSetHpbh(hpbh, code, unit);
         else
@@ -511,7 +547,7 @@ void TQmBillBase::QmBillEditBarEnter()
     // 20.
     if (F.FCalcSil && !serial.isEmpty() && SqlSil->Active()) {
         SqlSil->Append();
-        SqlSil->FieldByName(QStringLiteral("Barcode1")).setValue(serial);
+        BarColumns(*SqlSil).Barcode1.set(serial);
         for (const char *name : {"ColorBh", "SizeBh"})
             if (db::Field *f = SqlSil->FindField(QLatin1String(name)))
                 f->setValue(QString());

@@ -8,6 +8,7 @@
 #include "core/QmPubUtilsNum.h"
 #include "core/SharedLists.h"
 #include "documents/QmBillBaseFx.h"
+#include "platform/db/FieldHandle.h"
 #include "platform/db/FieldValues.h"
 #include "documents/QmBillImport.h"
 #include "platform/io/Gbk.h"
@@ -42,8 +43,9 @@ void TQmBillBase::QmBillDirectPrint(const QString &paperType)
     if (option && pages && option->FindField(QStringLiteral("BillPageType"))) {
         if (!pages->Active())
             pages->Open();
-        const db::Variant paper =
-            paperType.isEmpty() ? option->FieldByName(QStringLiteral("BillPageType")).value() : db::Variant(paperType.toInt());
+        fields::Int registerPaper{"BillPageType"};
+        registerPaper.bind(*option);
+        const db::Variant paper = paperType.isEmpty() ? registerPaper.value() : db::Variant(paperType.toInt());
         // The register's layout stays current from one receipt to the next.
         const db::Field *kind = pages->FindField(QStringLiteral("BillPageType"));
         if (kind && (pages->IsEmpty() || !(kind->value() == paper)))
@@ -51,7 +53,9 @@ void TQmBillBase::QmBillDirectPrint(const QString &paperType)
         if (kind && !pages->IsEmpty()) {
             auto text = [&](const char *name) { return pages->FieldByName(QString::fromLatin1(name)).asString(); };
             TQmPrint &p = RawReceiptPrinter;
-            p.FLineCharNum = pages->FieldByName(QStringLiteral("LineCharNum")).asInteger();
+            fields::Int lineChars{"LineCharNum"};
+            lineChars.bind(*pages);
+            p.FLineCharNum = lineChars.integer();
             p.FPageHeader1 = text("PageHeader1");
             p.FPageHeader2 = text("PageHeader2");
             p.FPageHeader3 = text("PageHeader3");
@@ -136,8 +140,10 @@ void TQmBillBase::QmBillExport()
         if (SqlDetail->BookmarkValid(here))
             SqlDetail->GotoBookmark(here);
     }
+    fields::Text billNo{"BillNo"};
+    billNo.bind(*SqlMaster);
     const QString proposed = QDir(QStandardPaths::writableLocation(QStandardPaths::DesktopLocation))
-                                 .filePath(SqlMaster->FieldByName(QStringLiteral("BillNo")).asString() + QStringLiteral(".csv"));
+                                 .filePath(billNo.text() + QStringLiteral(".csv"));
     const QString file = FileChoice.Save(proposed, QStringLiteral("CSV File(*.csv)|*.csv"));
     if (file.isEmpty())
         return;

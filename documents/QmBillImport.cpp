@@ -9,6 +9,7 @@
 #include "core/QmVCLUtils.h"
 #include "documents/BillHPSilFr.h"
 #include "documents/QmBillBaseFx.h"
+#include "platform/db/FieldHandle.h"
 #include "platform/grid/DataGrid.h"
 #include "platform/grid/GridModel.h"
 #include "platform/io/Gbk.h"
@@ -230,23 +231,37 @@ void TQmBillBase::QmBillImportADO(const QString &SSourceFile, db::ClientDataSet 
                         def("Barcode", db::FieldType::WideString, 100), def("NRows", db::FieldType::Integer, 0),
                         def("SMsg", db::FieldType::WideString, 200)};
     errors.CreateDataSet();
+    struct
+    {
+        fields::Text Hpbh{"Hpbh"};
+        fields::Text HpUnitName{"HpUnitName"};
+        fields::Text ColorBh{"ColorBh"};
+        fields::Text SizeBh{"SizeBh"};
+        fields::Text Barcode{"Barcode"};
+        fields::Int NRows{"NRows"};
+        fields::Text SMsg{"SMsg"};
+    } error;
+    fields::bindAll(errors, std::tie(error.Hpbh, error.HpUnitName, error.ColorBh, error.SizeBh, error.Barcode, error.NRows, error.SMsg));
+    fields::Text lineColor{"ColorBh"}, lineSize{"SizeBh"};
+    fields::Text lineGoods{"Hpbh"};
+    fields::bindAll(*SqlDetail, std::tie(lineColor, lineSize, lineGoods));
     auto record = [&](const QString &code, const QString &unit, const QString &raw, int count) {
-        const QString color = SqlDetail->FindField(QStringLiteral("ColorBh")) && count ? SqlDetail->FieldByName(QStringLiteral("ColorBh")).asString() : QString();
-        const QString size = SqlDetail->FindField(QStringLiteral("SizeBh")) && count ? SqlDetail->FieldByName(QStringLiteral("SizeBh")).asString() : QString();
+        const QString color = lineColor && count ? lineColor.text() : QString();
+        const QString size = lineSize && count ? lineSize.text() : QString();
         if (errors.Locate(QStringLiteral("Hpbh;HpUnitName;ColorBh;SizeBh;SMsg"),
                           {db::Variant(code), db::Variant(unit), db::Variant(color), db::Variant(size), db::Variant(QString())}))
             errors.Edit();
         else {
             errors.Append();
-            errors.FieldByName(QStringLiteral("Hpbh")).setValue(code);
-            errors.FieldByName(QStringLiteral("HpUnitName")).setValue(unit);
-            errors.FieldByName(QStringLiteral("ColorBh")).setValue(color);
-            errors.FieldByName(QStringLiteral("SizeBh")).setValue(size);
-            errors.FieldByName(QStringLiteral("SMsg")).setValue(QString());
-            errors.FieldByName(QStringLiteral("Barcode")).setValue(raw);
-            errors.FieldByName(QStringLiteral("NRows")).setValue(0);
+            error.Hpbh.set(code);
+            error.HpUnitName.set(unit);
+            error.ColorBh.set(color);
+            error.SizeBh.set(size);
+            error.SMsg.set(QString());
+            error.Barcode.set(raw);
+            error.NRows.set(0);
         }
-        errors.FieldByName(QStringLiteral("NRows")).setValue(errors.FieldByName(QStringLiteral("NRows")).asInteger() + count);
+        error.NRows.set(error.NRows.integer() + count);
         errors.Post();
     };
 
@@ -269,8 +284,10 @@ void TQmBillBase::QmBillImportADO(const QString &SSourceFile, db::ClientDataSet 
             u.found = true;
             if (n >= 2 && !q.Locate(QStringLiteral("Hpbh"), db::Variant(code)))
                 q.Locate(QStringLiteral("UnitBarcode"), db::Variant(code));
-            u.hpbh = q.FieldByName(QStringLiteral("Hpbh")).asString();
-            u.unitName = q.FieldByName(QStringLiteral("UnitName")).asString();
+            fields::Text goods{"Hpbh"}, unitName{"UnitName"};
+            fields::bindAll(q, std::tie(goods, unitName));
+            u.hpbh = goods.text();
+            u.unitName = unitName.text();
             if (const db::Field *type = q.FindField(QStringLiteral("BarcodeType")))
                 u.barcodeType = type->asInteger();
         }
@@ -364,7 +381,7 @@ void TQmBillBase::QmBillImportADO(const QString &SSourceFile, db::ClientDataSet 
                         if (Engine().CurrentGoods)
                             Engine().CurrentGoods->Close();
                         if (QmSelectBoxDetail->OnSetHpbh)
-                            QmSelectBoxDetail->OnSetHpbh(SqlDetail->FieldByName(QStringLiteral("Hpbh")), code, unit);
+                            QmSelectBoxDetail->OnSetHpbh(*lineGoods, code, unit);
                     }
                     if (SqlDetail->State() == db::DataSetState::Browse)
                         SqlDetail->Edit();

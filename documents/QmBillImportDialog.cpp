@@ -9,6 +9,7 @@
 #include "documents/QmBillDataFx.h"
 #include "documents/QmBillEngine.h"
 #include "core/QmPubUtilsText.h"
+#include "platform/db/FieldHandle.h"
 #include "platform/ui/FormBuilder.h"
 #include "platform/ui/MessageBox.h"
 
@@ -58,7 +59,9 @@ void TQmBillImportDialog::SumImportedBill()
     if (!engine.Clone || !engine.Clone->Active())
         engine.OpenClone();
     if (engine.Clone && engine.Clone->Active()) {
-        QString lines = QStringLiteral("BillGuid=") + SQLQuote(SQLMaster->GetFieldValue(QStringLiteral("IdenGuid")).toString());
+        fields::Guid bill{"IdenGuid"};
+        bill.bind(*SQLMaster);
+        QString lines = QStringLiteral("BillGuid=") + SQLQuote(bill.value().toString());
         if (engine.Features.FCalcRoot)
             lines = u'(' + lines + QStringLiteral(") and (RootGuid=null or RootGuid='')");
         engine.Clone->setFilter(lines);

@@ -10,6 +10,7 @@
 #include "core/QmPubUtilsText.h"
 #include "documents/QmBillDataFx.h"
 #include "documents/RagCross.h"
+#include "platform/db/FieldHandle.h"
 #include "platform/ui/FormBuilder.h"
 #include "platform/ui/MessageBox.h"
 
@@ -96,15 +97,28 @@ void TQmBillImportUser01::Import(const QString &fileName)
             SQLMaster->Post();
         const QString number = TakeBillNo(QString());
         SQLMaster->Append();
-        SQLMaster->FieldByName(QStringLiteral("BillNo")).setValue(number);
-        SQLMaster->FieldByName(QStringLiteral("NDate")).setValue(file.FieldByName(QStringLiteral("日期")).value());
-        SQLMaster->FieldByName(QStringLiteral("ItemBh")).setText(code);
+        struct
+        {
+            fields::Text BillNo{"BillNo"};
+            fields::Date NDate{"NDate"};
+            fields::Text ItemBh{"ItemBh"};
+            fields::Guid IdenGuid{"IdenGuid"};
+        } header;
+        fields::bindAll(*SQLMaster, std::tie(header.BillNo, header.NDate, header.ItemBh, header.IdenGuid));
+        header.BillNo.set(number);
+        // The sheet's own columns carry the customer's headings.
+        header.NDate.setValue(file.FieldByName(QStringLiteral("日期")).value());
+        header.ItemBh->setText(code);
         SQLMaster->Post();
         // d.
-        SQLDetail->setFilter(QStringLiteral("BillGuid=") + SQLQuote(SQLMaster->GetFieldValue(QStringLiteral("IdenGuid")).toString()));
+        SQLDetail->setFilter(QStringLiteral("BillGuid=") + SQLQuote(header.IdenGuid.value().toString()));
         SQLDetail->setFiltered(true);
         // e.
+        fields::Text goods{"Hpbh"};
+        fields::Num qtyOfUnit{"S_SLUnit"};
+        fields::bindAll(*SQLDetail, std::tie(goods, qtyOfUnit));
         for (file.First(); !file.Eof(); file.Next()) {
+            // A heading of the customer's sheet.
             const QString name = file.FieldByName(QStringLiteral("货品")).asString();
             const db::Variant cell = file.FieldByName(code).value();
             bool isNumber = false;
@@ -119,8 +133,8 @@ void TQmBillImportUser01::Import(const QString &fileName)
                 continue;
             }
             SQLDetail->Append();
-            SQLDetail->FieldByName(QStringLiteral("Hpbh")).setText(hpbh);
-            SQLDetail->FieldByName(QStringLiteral("S_SLUnit")).setValue(qty);
+            goods->setText(hpbh);
+            qtyOfUnit.set(qty);
             SQLDetail->Post();
         }
         // f.

@@ -14,8 +14,10 @@
 #include "core/QmPubUtils.h"
 #include "core/QmPubUtilsNum.h"
 #include "core/QmPubUtilsText.h"
+#include "core/QmServerClock.h"
 #include "core/SharedLists.h"
 #include "documents/QmBillDataFx.h"
+#include "platform/db/FieldHandle.h"
 #include "platform/io/IniFile.h"
 #include "platform/ui/FormBuilder.h"
 #include "platform/ui/MessageBox.h"
@@ -31,6 +33,19 @@
 #include <memory>
 
 namespace {
+
+// The header columns an import fills in whichever bill it imports into.
+struct ImportHeader
+{
+    fields::Text BillNo{"BillNo"};
+    fields::Text Ckbh{"Ckbh"};
+    fields::Text ItemBh{"ItemBh"};
+    fields::Guid IdenGuid{"IdenGuid"};
+    fields::Text BillHPType{"BillHPType"};
+    fields::Text AccName{"AccName"};
+
+    explicit ImportHeader(const db::DataSet &ds) { fields::bindAll(ds, std::tie(BillNo, Ckbh, ItemBh, IdenGuid, BillHPType, AccName)); }
+};
 
 const char *const kSection = "Form.QmBillImportVN";
 
@@ -118,7 +133,7 @@ void TQmBillImportVN::FormCreate(QObject *Sender)
 {
     TQmBillImportDialog::FormCreate(Sender);
     DBDateTimeEditNDate->setText(
-        (QmApplication ? QmApplication->GetServerTime(true) : QDateTime::currentDateTime()).toString(QStringLiteral("yyyy-MM-dd hh:mm:ss")));
+        ServerTime(Session()).toString(QStringLiteral("yyyy-MM-dd hh:mm:ss")));
     DBEditFileName->setFocus();
     DBCheckBoxUseNo->setChecked(LocalIni && sameName(LocalIni->readString(QLatin1String(kSection), QStringLiteral("DBCheckBoxUseNo.Checked"),
                                                                          QStringLiteral("False")),
@@ -328,20 +343,21 @@ void TQmBillImportVN::QmBtnImportClick(QObject *)
             SQLMaster->Post();
         const QString number = TakeBillNo(SCkbh);
         SQLMaster->Append();
-        SQLMaster->FieldByName(QStringLiteral("BillNo")).setValue(number);
+        const ImportHeader header(*SQLMaster);
+        header.BillNo.set(number);
         if (!SCkbh.isEmpty()) {
-            SQLMaster->FieldByName(QStringLiteral("Ckbh")).setValue(SCkbh);
+            header.Ckbh.set(SCkbh);
             if (db::Field *f = SQLMaster->FindField(QStringLiteral("Ckmc")))
                 f->setValue(DBEditCkmc->text());
         }
         if (!partner.isEmpty())
-            SQLMaster->FieldByName(QStringLiteral("ItemBh")).setText(partner);
+            header.ItemBh->setText(partner);
         // f.
         copyHeaderFields(file, {QStringLiteral("ItemBh"), QStringLiteral("BillNo"), QStringLiteral("zdrbh"), QStringLiteral("ISOK"),
                                 QStringLiteral("IsAuditing"), QStringLiteral("AssessorBh"), QStringLiteral("AssessorBh2")});
         SQLMaster->Post();
         // g.
-        SQLDetail->setFilter(QStringLiteral("BillGuid=") + SQLQuote(SQLMaster->GetFieldValue(QStringLiteral("IdenGuid")).toString()));
+        SQLDetail->setFilter(QStringLiteral("BillGuid=") + SQLQuote(header.IdenGuid.value().toString()));
         SQLDetail->setFiltered(true);
         BillForm->QmBillImportADO(QString(), &file);
         SumImportedBill();
@@ -388,7 +404,7 @@ QString TQmBillImportVN::partnerOf(const QString &cell, bool byCode)
                               {cell}, QStringLiteral("ItemBh"))
                       .toString();
     if (partner.isEmpty())
-        MemoLog->appendPlainText(QStringLiteral("%1不存在:%2,忽略...").arg(captionOf(SQLMaster->FieldByName(QStringLiteral("ItemBh"))), cell));
+        MemoLog->appendPlainText(QStringLiteral("%1不存在:%2,忽略...").arg(captionOf(*ImportHeader(*SQLMaster).ItemBh), cell));
     return partner;
 }
 
@@ -443,6 +459,12 @@ void TQmBillImportVN::QmBtnIMPPayClick(QObject *)
     TDataSetQm categories(nullptr, QStringLiteral("SQLHPType"));
     if (!categoryColumn.isEmpty())
         OpenSQL(QStringLiteral("SELECT * FROM HPType"), &categories);
+    struct
+    {
+        fields::Text Key_{"Key_"};
+        fields::Text Text{"Text"};
+    } category;
+    fields::bindAll(categories, std::tie(category.Key_, category.Text));
     SQLMaster->QmAutoRefreshRecord = true;
     SQLMaster->QmAutoRefreshChild = true;
     const auto cleanUp = qScopeGuard([this, &connection] {
@@ -481,8 +503,8 @@ void TQmBillImportVN::QmBtnIMPPayClick(QObject *)
                     continue;
                 for (categories.First(); !categories.Eof() && !found; categories.Next())
                     if (sameName(categories.GetFieldValue(QLatin1String(by)).toString(), cell)) {
-                        categoryKey = categories.GetFieldValue(QStringLiteral("Key_")).toString();
-                        categoryText = categories.GetFieldValue(QStringLiteral("Text")).toString();
+                        categoryKey = category.Key_.value().toString();
+                        categoryText = category.Text.value().toString();
                         found = true;
                     }
             }
@@ -506,21 +528,22 @@ void TQmBillImportVN::QmBtnIMPPayClick(QObject *)
             if (SQLMaster->State() != db::DataSetState::Browse)
                 SQLMaster->Post();
             SQLMaster->Append();
-            if (!SCkbh.isEmpty() && SQLMaster->FindField(QStringLiteral("Ckbh"))) {
-                SQLMaster->FieldByName(QStringLiteral("Ckbh")).setValue(SCkbh);
+            const ImportHeader header(*SQLMaster);
+            if (!SCkbh.isEmpty() && header.Ckbh) {
+                header.Ckbh.set(SCkbh);
                 if (db::Field *f = SQLMaster->FindField(QStringLiteral("Ckmc")))
                     f->setValue(DBEditCkmc->text());
             }
             if (!partner.isEmpty())
-                SQLMaster->FieldByName(QStringLiteral("ItemBh")).setText(partner);
+                header.ItemBh->setText(partner);
             if (!categoryColumn.isEmpty()) {
-                SQLMaster->FieldByName(QStringLiteral("BillHPType")).setValue(categoryKey);
+                header.BillHPType.set(categoryKey);
                 if (db::Field *f = SQLMaster->FindField(QStringLiteral("BillHPTypeText")))
                     f->setValue(categoryText);
             }
             if (!account.isEmpty())
-                SQLMaster->FieldByName(QStringLiteral("AccName")).setValue(account);
-            SQLDetail->setFilter(QStringLiteral("BillGuid=") + SQLQuote(SQLMaster->GetFieldValue(QStringLiteral("IdenGuid")).toString()));
+                header.AccName.set(account);
+            SQLDetail->setFilter(QStringLiteral("BillGuid=") + SQLQuote(header.IdenGuid.value().toString()));
             SQLDetail->setFiltered(true);
             copyHeaderFields(file, {QStringLiteral("ItemBh"), QStringLiteral("BillNo"), QStringLiteral("zdrbh"), QStringLiteral("ISOK"),
                                     QStringLiteral("IsAuditing"), QStringLiteral("AssessorBh"), QStringLiteral("AssessorBh2"),
@@ -528,6 +551,7 @@ void TQmBillImportVN::QmBtnIMPPayClick(QObject *)
                                     QStringLiteral("J_FkAdvanceDec"), QStringLiteral("J_FkLosSum"), QStringLiteral("J_FkSubDec"),
                                     QStringLiteral("J_FkJEPaySUM2"), QStringLiteral("J_Advance")});
             // f.
+            // A column of the file as the bank names it, not a column of ours.
             const double amount = file.FieldByName(QStringLiteral("收款金额")).asFloat();
             set("J_FkJePay", amount);
             set("J_FkAdvanceDec", number("J_Advance"));

@@ -5,6 +5,7 @@
 #include "core/QmPubUtilsNum.h"
 #include "core/QmVCLUtils.h"
 #include "core/SharedLists.h"
+#include "platform/db/FieldHandle.h"
 #include "platform/ui/MessageBox.h"
 
 #include <algorithm>
@@ -375,10 +376,13 @@ void TQmBillEngine::warehouseChanged(const BillLineFields &L, db::DataSet &lines
     const QString code = str(L.Ckbh);
     if (TDataSetQm *ck = TSharedLists().Warehouses(); ck && ck->Active()
         && ck->Locate(QStringLiteral("Key_"), db::Variant(code))) {
+        fields::Int kind{"CkType"};
+        fields::Text name{"Text"};
+        fields::bindAll(*ck, std::tie(kind, name));
         if (L.CkType)
-            L.CkType->setValue(ck->FieldByName(QStringLiteral("CkType")).value());
+            L.CkType->setValue(kind.value());
         if (L.Ckmc)
-            L.Ckmc->setValue(ck->FieldByName(QStringLiteral("Text")).value());
+            L.Ckmc->setValue(name.value());
     }
     if (main && Features.FCalcSil && Sil && Sil->Active() && Sil->QmParentDataSet() == &Detail) {
         db::ControlsDisabler disabled(*Sil);
@@ -397,15 +401,17 @@ void TQmBillEngine::warehouseChanged(const BillLineFields &L, db::DataSet &lines
     bill::copyLinkedFields(lines, QStringLiteral("Inventory.*;vInvenMx.*;CkType.*"), *StockData);
     // Goods without a stock cost yet take the article's cost in the ordinary
     // warehouse kinds.
+    fields::Num stockCost{"Cost_Price"}, goodsCost{"HpCost_Price"};
+    fields::bindAll(*StockData, std::tie(stockCost, goodsCost));
     auto cost = [&] {
-        double c = StockData->GetFieldValue(QStringLiteral("Cost_Price")).toDouble();
+        double c = stockCost.value().toDouble();
         const int kind = int(num(L.CkType));
-        if (c == 0 && (kind == 0 || kind == 11 || kind == 20) && StockData->FindField(QStringLiteral("HpCost_Price")))
-            c = StockData->GetFieldValue(QStringLiteral("HpCost_Price")).toDouble();
+        if (c == 0 && (kind == 0 || kind == 11 || kind == 20) && goodsCost)
+            c = goodsCost.value().toDouble();
         return c;
     };
     if (L.Cost_Price || (Features.FCalcCostPrice && L.D_COST_PRICE)) {
-        const double c = StockData->FindField(QStringLiteral("Cost_Price")) ? cost() : 0.0;
+        const double c = stockCost ? cost() : 0.0;
         if (L.Cost_Price)
             put(L.Cost_Price, c);
         if (Features.FCalcCostPrice)
@@ -428,9 +434,9 @@ void TQmBillEngine::stockWarning(db::Field &F)
         return;
     OpenSQL(QStringLiteral("Execute ") + QStringLiteral("GetInvenScpc :P1,:P2, :P3"),
             TVarArray{str(L.Ckbh), str(L.Hpbh), str(L.Scpc).trimmed()}, SharedData1);
-    const double stock = SharedData1->FindField(QStringLiteral("S_KCSL"))
-                             ? SharedData1->GetFieldValue(QStringLiteral("S_KCSL")).toDouble()
-                             : 0.0;
+    fields::Num inStock{"S_KCSL"};
+    inStock.bind(*SharedData1);
+    const double stock = inStock ? inStock.value().toDouble() : 0.0;
     if (num(L.S_SL) > stock + old && !Options.PiQmAllowMinusStock) {
         QString text = GetLangTextFmt(QStringLiteral("BillPsReinforce5"), {str(L.Ckbh), str(L.Hpbh)});
         if (!str(L.Scpc).isEmpty())

@@ -5,6 +5,7 @@
 #include "core/QmDataSetFx.h"
 #include "core/QmPubUtilsText.h"
 #include "documents/QmBillBaseFx.h"
+#include "platform/db/FieldHandle.h"
 
 #include <QHash>
 #include <QScopeGuard>
@@ -17,6 +18,14 @@ using bill::str;
 namespace {
 
 // Where the line cursor stood and what filtered it, given back on every way out.
+// The line's key, NULL where the lines have none.
+db::Variant lineKey(const db::DataSet &lines)
+{
+    fields::Guid key{"IdenGuid"};
+    key.bind(lines);
+    return key ? key.value() : db::Variant();
+}
+
 class LinesKept
 {
 public:
@@ -24,8 +33,7 @@ public:
         : m_lines(lines),
           m_filter(lines.Filter()),
           m_filtered(lines.Filtered()),
-          m_here(lines.FindField(QStringLiteral("IdenGuid")) ? lines.FieldByName(QStringLiteral("IdenGuid")).value()
-                                                              : db::Variant())
+          m_here(lineKey(lines))
     {
         m_lines.DisableControls();
     }

@@ -11,6 +11,7 @@
 #include "core/QmPubUtilsNum.h"
 #include "core/QmPubUtilsText.h"
 #include "documents/QmBillEvent.h"
+#include "platform/db/FieldHandle.h"
 #include "platform/grid/DataGrid.h"
 #include "platform/grid/GridColumn.h"
 #include "platform/ui/MessageBox.h"
@@ -19,6 +20,19 @@
 #include <QLabel>
 
 #include <algorithm>
+
+namespace {
+
+// An order's run state on its header.
+struct OrderState
+{
+    fields::Flag RunEnd{"RunEnd"};
+    fields::Flag runcancel{"runcancel"};
+
+    explicit OrderState(const db::DataSet &header) { fields::bindAll(header, std::tie(RunEnd, runcancel)); }
+};
+
+}  // namespace
 
 TQmBillOrder::TQmBillOrder(QWidget *owner) : TQmBillStock(owner)
 {
@@ -72,10 +86,11 @@ bool TQmBillOrder::AnyLineOpen(const char *qty, const char *done) const
 void TQmBillOrder::ComputeRunEnd(const char *qty, const char *done)
 {
     const bool runEnd = !AnyLineOpen(qty, done);
-    if (SqlMaster->GetFieldValue(QStringLiteral("RunEnd")).toBool() != runEnd) {
+    const OrderState state(*SqlMaster);
+    if (state.RunEnd.value().toBool() != runEnd) {
         if (SqlMaster->State() == db::DataSetState::Browse)
             SqlMaster->Edit();
-        SqlMaster->FieldByName(QStringLiteral("RunEnd")).setValue(runEnd);
+        state.RunEnd.set(runEnd);
     }
     if (SqlMaster->State() != db::DataSetState::Browse)
         SqlMaster->Post();
@@ -87,8 +102,9 @@ void TQmBillOrder::ShowRunState(bool editPageOnly)
         QmLabelStateEx->hide();
         return;
     }
-    const bool paused = SqlMaster->GetFieldValue(QStringLiteral("runcancel")).toBool();
-    const bool done = SqlMaster->GetFieldValue(QStringLiteral("RunEnd")).toBool();
+    const OrderState state(*SqlMaster);
+    const bool paused = state.runcancel.value().toBool();
+    const bool done = state.RunEnd.value().toBool();
     QmLabelStateEx->setText(GetLangText(paused ? QStringLiteral("QmBillData_RunCancel") : QStringLiteral("QmBillData_Runend")));
     QmLabelStateEx->setStyleSheet(paused ? QStringLiteral("color: red") : QStringLiteral("color: green"));
     QmLabelStateEx->setVisible((paused || done) && (!editPageOnly || EditPageActive()));
@@ -146,9 +162,10 @@ void TQmBillOrder::MarkSalesLine(grid::CellParams &params, const char *costField
 void TQmBillOrder::DBGridQm2GetCellParams(int Column, db::Field *Field, grid::CellParams &Params)
 {
     TQmBillStock::DBGridQm2GetCellParams(Column, Field, Params);
-    if (SqlMaster->GetFieldValue(QStringLiteral("RunEnd")).toBool())
+    const OrderState state(*SqlMaster);
+    if (state.RunEnd.value().toBool())
         Params.fontColor = Qt::darkGreen;
-    else if (SqlMaster->GetFieldValue(QStringLiteral("runcancel")).toBool())
+    else if (state.runcancel.value().toBool())
         Params.fontColor = Qt::red;
 }
 
@@ -168,11 +185,13 @@ void TQmBillOrder::ApplyDiscountToLines(double zk, bool ask)
         return;
     {
         const db::ControlsDisabler quiet(*SqlDetail);
+        fields::Num discount{"ZK"};
+        discount.bind(*SqlDetail);
         for (SqlDetail->First(); !SqlDetail->Eof(); SqlDetail->Next()) {
             if (const db::Field *stop = SqlDetail->FindField(QStringLiteral("StopZK")); stop && stop->asBoolean())
                 continue;
             SqlDetail->Edit();
-            SqlDetail->FieldByName(QStringLiteral("ZK")).setValue(zk);
+            discount.set(zk);
             SqlDetail->Post();
         }
     }

@@ -4,6 +4,7 @@
 #include "core/QmMessages.h"
 #include "core/QmPubUtilsNum.h"
 #include "core/QmPubUtilsText.h"
+#include "platform/db/FieldHandle.h"
 #include "platform/ui/MessageBox.h"
 
 #include <QScopeGuard>
@@ -93,8 +94,10 @@ void TQmBillEngine::GetPrice()
     const BillLineFields &L = m_line;
     if (!PriceType.Exists)
         return;
+    fields::Text partnerCode{"ItemBh"};
+    partnerCode.bind(Master);
     const QString partner = MasterPickField.compare(QLatin1String("ItemBh"), Qt::CaseInsensitive) == 0
-                                ? TrimAll(Master.GetFieldValue(QStringLiteral("ItemBh")).toString())
+                                ? TrimAll(partnerCode.value().toString())
                                 : QString();
     const db::Field *bound = PriceType.DataField.isEmpty() ? nullptr : Master.FindField(PriceType.DataField);
     int C = 0;

@@ -3,14 +3,32 @@
 #include "core/QmDataSetFx.h"
 #include "core/SharedLists.h"
 #include "documents/QmBillBaseFx.h"
+#include "platform/db/FieldHandle.h"
+
+namespace {
+
+// The colour/size row's columns these rules name, and the header's and the
+// line's they take from.
+struct RagColumns
+{
+    fields::Flag ISOK{"ISOK"};
+    fields::Guid BillMxGuid{"BillMxGuid"};
+    fields::Guid IdenGuid{"IdenGuid"};
+    fields::Text ColorBh{"ColorBh"};
+    fields::Text SizeBh{"SizeBh"};
+
+    explicit RagColumns(const db::DataSet &ds) { fields::bindAll(ds, std::tie(ISOK, BillMxGuid, IdenGuid, ColorBh, SizeBh)); }
+};
+
+}  // namespace
 
 void TQmBillBase::SqlRagNewRecord(db::DataSet &)
 {
     if (SqlDetail->State() == db::DataSetState::Insert)
         SqlDetail->Post();
     if (m_engine->Features.FCalcIsOk)
-        if (db::Field *ok = SqlRag->FindField(QStringLiteral("ISOK")); ok && SqlMaster->FindField(QStringLiteral("ISOK")))
-            ok->setValue(SqlMaster->GetFieldValue(QStringLiteral("ISOK")));
+        if (const RagColumns row(*SqlRag), header(*SqlMaster); row.ISOK && header.ISOK)
+            row.ISOK.set(header.ISOK.flag());
     for (const char *name : {"Hpbh", "Ckbh"})
         if (db::Field *f = SqlRag->FindField(QLatin1String(name)); f && SqlDetail->FindField(QLatin1String(name)))
             f->setValue(SqlDetail->GetFieldValue(QLatin1String(name)));
@@ -49,16 +67,15 @@ void TQmBillBase::SqlRagCrossAfterScroll(db::DataSet &) {}
 
 bool TQmBillBase::RagRowOfLine() const
 {
-    return SqlRag->GetFieldValue(QStringLiteral("BillMxGuid"))
-               .toString()
-               .compare(SqlDetail->GetFieldValue(QStringLiteral("IdenGuid")).toString(), Qt::CaseInsensitive)
+    return RagColumns(*SqlRag).BillMxGuid.value().toString().compare(RagColumns(*SqlDetail).IdenGuid.value().toString(),
+                                                                      Qt::CaseInsensitive)
            == 0;
 }
 
 bool TQmBillBase::FindOneRag(const QString &Sql, const db::Variant &Key, TDataSetQm &Found, const db::DataSet *Rows) const
 {
     const db::DataSet &row = Rows ? *Rows : *SqlRag;
-    OpenSQL(Sql, {Key.toString(), row.FieldByName(QStringLiteral("ColorBh")).asString(), row.FieldByName(QStringLiteral("SizeBh")).asString()},
-            &Found);
+    const RagColumns columns(row);
+    OpenSQL(Sql, {Key.toString(), columns.ColorBh.text(), columns.SizeBh.text()}, &Found);
     return Found.RecordCount() == 1;
 }

@@ -18,6 +18,7 @@
 #include "documents/EditKeyFilter.h"
 #include "documents/QmBillBaseFx.h"
 #include "documents/QmBillImport.h"
+#include "platform/db/FieldHandle.h"
 #include "platform/io/TableSource.h"
 #include "platform/ui/FormBuilder.h"
 #include "platform/ui/FormUtils.h"
@@ -37,6 +38,21 @@ using fields::same;
 using fields::text;
 
 namespace {
+
+// The serial row's columns these rules name, and the header's and the
+// line's they take from.
+struct SilColumns
+{
+    fields::Flag ISOK{"ISOK"};
+    fields::Guid IdenGuid{"IdenGuid"};
+    fields::Text Ckbh{"Ckbh"};
+    fields::Text Hpbh{"Hpbh"};
+    fields::Text Barcode1{"Barcode1"};
+    fields::Num S_SL{"S_SL"};
+    fields::Text bz_xssil{"bz_xssil"};
+
+    explicit SilColumns(const db::DataSet &ds) { fields::bindAll(ds, std::tie(ISOK, IdenGuid, Ckbh, Hpbh, Barcode1, S_SL, bz_xssil)); }
+};
 
 // The bar under the serial panel: dragging it changes the panel's height
 // (or its width in a side panel under the lines).
@@ -213,8 +229,8 @@ void TQmBillBase::SqlSilNewRecord(db::DataSet &)
     for (const char *name : {"Hpbh", "Ckbh"})
         if (db::Field *f = SqlSil->FindField(QLatin1String(name)); f && SqlDetail->FindField(QLatin1String(name)))
             f->setValue(SqlDetail->GetFieldValue(QLatin1String(name)));
-    if (db::Field *ok = SqlSil->FindField(QStringLiteral("ISOK")); ok && SqlMaster->FindField(QStringLiteral("ISOK")))
-        ok->setValue(SqlMaster->GetFieldValue(QStringLiteral("ISOK")));
+    if (const SilColumns row(*SqlSil), header(*SqlMaster); row.ISOK && header.ISOK)
+        row.ISOK.set(header.ISOK.flag());
     if (db::Field *qty = SqlSil->FindField(QStringLiteral("S_SL")))
         qty->setValue(Session().App.PiUseSerialRate);
 }
@@ -292,17 +308,19 @@ void TQmBillBase::DBGridSilColumnsBZEditButtonClick(QObject *, bool &Handled)
     QStringList names;
     const std::vector<db::Bookmark> marks = dialog->DBGridQm1->marks();
     const db::Bookmark at = dialog->SqlItem->GetBookmark();
+    fields::Text staffName{"Rymc"};
+    staffName.bind(*dialog->SqlItem);
     for (const db::Bookmark &b : marks)
         if (dialog->SqlItem->BookmarkValid(b)) {
             dialog->SqlItem->GotoBookmark(b);
-            names << dialog->SqlItem->GetFieldValue(QStringLiteral("Rymc")).toString();
+            names << staffName.value().toString();
         }
     if (dialog->SqlItem->BookmarkValid(at))
         dialog->SqlItem->GotoBookmark(at);
     if (!SqlSil->Active() || SqlSil->IsEmpty())
         return;
     SqlSil->Edit();
-    SqlSil->FieldByName(QStringLiteral("bz_xssil")).setValue(names.join(QLatin1Char(';')));
+    SilColumns(*SqlSil).bz_xssil.set(names.join(QLatin1Char(';')));
     SqlSil->Post();
 }
 
@@ -329,11 +347,11 @@ void TQmBillBase::QmBillSilEditKeyPress(QObject *Sender, QChar &Key)
     const QString alias = SqlSil->QmAlias();
     const int state = same(alias, "JHSil") ? 2 : same(alias, "XSTHSil") ? 1 : 0;
     TDataSetQm stock;
+    const SilColumns line(*SqlDetail);
     const int found = OpenSQL(QStringLiteral("Select * FROM InvenSil ") + QStringLiteral("\r\n") + QStringLiteral(" WHERE ")
                                   + QStringLiteral(" Ckbh=:P1 and Hpbh=:P2 and InvenSil.Barcode1=:B1 and Barcode2=:B2 and Barcode3=:B3")
                                   + QStringLiteral(" and ") + QStringLiteral("InvenSil.InvState =") + QString::number(state),
-                              TVarArray{SqlDetail->GetFieldValue(QStringLiteral("Ckbh")), SqlDetail->GetFieldValue(QStringLiteral("Hpbh")),
-                                        b1, b2, b3},
+                              TVarArray{line.Ckbh.text(), line.Hpbh.text(), b1, b2, b3},
                               &stock);
     // 3.
     if (found == 1) {
@@ -392,7 +410,7 @@ void TQmBillBase::QmBillSilDelete()
         // A saved serial may go only while the serial stock still points to
         // this row or to where it came from: else a later bill moved it.
         QString sql = QStringLiteral("Select LinkGuid From InvenSil Where LinkGuid =:P1");
-        TVarArray params{SqlSil->GetFieldValue(QStringLiteral("IdenGuid"))};
+        TVarArray params{SilColumns(*SqlSil).IdenGuid.text()};
         const db::Field *link = SqlSil->FindField(QStringLiteral("LinkGuid"));
         if (link && !link->isNull() && !link->asString().isEmpty()) {
             sql += QStringLiteral(" or ") + QStringLiteral(" LinkGuid =:P2");
@@ -446,7 +464,7 @@ void TQmBillBase::QmBillSilImport(const QString &SSourceFile)
             continue;
         try {
             SqlSil->Append();
-            SqlSil->FieldByName(QStringLiteral("Barcode1")).setValue(serial);
+            SilColumns(*SqlSil).Barcode1.set(serial);
             SqlSil->Post();
         } catch (const std::exception &e) {
             if (SqlSil->State() != db::DataSetState::Browse)
@@ -488,7 +506,7 @@ void TQmBillBase::QmBillSilImportQty(const QString &SSourceFile)
             }
             try {
                 SqlSil->Append();
-                SqlSil->FieldByName(QStringLiteral("S_SL")).setValue(qty);
+                SilColumns(*SqlSil).S_SL.set(qty);
                 SqlSil->Post();
             } catch (const std::exception &e) {
                 if (SqlSil->State() != db::DataSetState::Browse)

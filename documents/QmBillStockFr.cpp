@@ -19,6 +19,8 @@
 #include "core/QmPubUtilsText.h"
 #include "core/SharedLists.h"
 #include "platform/io/IniFile.h"
+#include "platform/db/FieldHandle.h"
+#include "platform/ui/Application.h"
 #include "platform/ui/FormBuilder.h"
 #include "platform/ui/MessageBox.h"
 
@@ -26,6 +28,29 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QScopedValueRollback>
+
+namespace {
+
+// The header, line and serial-row columns the stock bills' shared rules
+// name. Every family has its own tables, so they are found where used.
+struct StockColumns
+{
+    fields::Int TaxType{"TaxType"};
+    fields::Num TaxRate{"TaxRate"};
+    fields::Text Ckbh{"Ckbh"};
+    fields::Num ZK{"ZK"};
+    fields::Flag IsAuditing{"IsAuditing"};
+    fields::Date EndDate{"EndDate"};
+    fields::Guid IdenGuid{"IdenGuid"};
+    fields::Text Hpbh{"Hpbh"};
+
+    explicit StockColumns(const db::DataSet &ds)
+    {
+        fields::bindAll(ds, std::tie(TaxType, TaxRate, Ckbh, ZK, IsAuditing, EndDate, IdenGuid, Hpbh));
+    }
+};
+
+}  // namespace
 
 TQmBillStock::TQmBillStock(QWidget *owner) : TQmBillData(owner) {}
 
@@ -91,8 +116,8 @@ void TQmBillStock::SetupUi()
         try {
             DBComboBoxTaxTypeChange(DBComboBoxTaxType);
         } catch (...) {
-            if (QmApplication)
-                QmApplication->ApplicationEventsException(std::current_exception());
+            if (ui::Application *app = ui::Application::instance())
+                app->handleException(std::current_exception());
         }
     });
     connect(DBEditTaxRate, &QLineEdit::editingFinished, this, [this] {
@@ -101,8 +126,8 @@ void TQmBillStock::SetupUi()
         try {
             DBEditTaxRateUpdateData(DBEditTaxRate);
         } catch (...) {
-            if (QmApplication)
-                QmApplication->ApplicationEventsException(std::current_exception());
+            if (ui::Application *app = ui::Application::instance())
+                app->handleException(std::current_exception());
         }
     });
 }
@@ -196,7 +221,7 @@ void TQmBillStock::DBGridQm1QmSetColumnEvent(QObject *Sender)
     // 2. the tax columns follow the tax type
     if (!Features().FCalcTax || !SqlMaster->Active() || SqlMaster->IsEmpty())
         return;
-    switch (TaxColumnsOf(SqlMaster->GetFieldValue(QStringLiteral("TaxType")).toInt())) {
+    switch (TaxColumnsOf(StockColumns(*SqlMaster).TaxType.value().toInt())) {
     case TaxColumns::Hide: {
         const bool fees = LineColumn(QStringLiteral("J_JEFee01")) || LineColumn(QStringLiteral("J_JEFee02"));
         for (const char *f : {"TaxRate", "J_SE", "D_DJTax"})
@@ -250,21 +275,23 @@ void TQmBillStock::DBComboBoxTaxTypeChange(QObject *)
     const int type = DBComboBoxTaxType->Value().toInt();
     if (SqlMaster->State() == db::DataSetState::Browse)
         SqlMaster->Edit();
-    SqlMaster->FieldByName(QStringLiteral("TaxType")).setValue(type);
+    const StockColumns header(*SqlMaster);
+    header.TaxType.set(type);
     // 2.
     const double rate = type == 2 || type == 3 ? Session().App.QmDeTaxRate : 0;
-    if (db::Field *f = SqlMaster->FindField(QStringLiteral("TaxRate")))
-        f->setValue(rate);
+    if (header.TaxRate)
+        header.TaxRate.set(rate);
     // 3. every line recalculates with the new rate
-    if (SqlDetail->Active() && SqlDetail->FindField(QStringLiteral("TaxRate"))) {
+    const StockColumns line(*SqlDetail);
+    if (SqlDetail->Active() && line.TaxRate) {
         if (SqlDetail->State() != db::DataSetState::Browse)
             SqlDetail->Post();
-        const QString current = SqlDetail->IsEmpty() ? QString() : SqlDetail->GetFieldValue(QStringLiteral("IdenGuid")).toString();
+        const QString current = SqlDetail->IsEmpty() ? QString() : line.IdenGuid.value().toString();
         {
             db::ControlsDisabler quiet(*SqlDetail);
             for (SqlDetail->First(); !SqlDetail->Eof(); SqlDetail->Next()) {
                 SqlDetail->Edit();
-                SqlDetail->FieldByName(QStringLiteral("TaxRate")).setValue(SqlMaster->FieldByName(QStringLiteral("TaxRate")).value());
+                line.TaxRate.setValue(header.TaxRate.value());
                 SqlDetail->Post();
             }
         }
@@ -279,7 +306,8 @@ void TQmBillStock::DBComboBoxTaxTypeChange(QObject *)
 
 void TQmBillStock::DBEditTaxRateUpdateData(QObject *)
 {
-    if (!SqlDetail->Active() || !SqlDetail->FindField(QStringLiteral("TaxRate")))
+    const StockColumns line(*SqlDetail);
+    if (!SqlDetail->Active() || !line.TaxRate)
         return;
     if (SqlDetail->State() != db::DataSetState::Browse)
         SqlDetail->Post();
@@ -288,7 +316,7 @@ void TQmBillStock::DBEditTaxRateUpdateData(QObject *)
         db::ControlsDisabler quiet(*SqlDetail);
         for (SqlDetail->First(); !SqlDetail->Eof(); SqlDetail->Next()) {
             SqlDetail->Edit();
-            SqlDetail->FieldByName(QStringLiteral("TaxRate")).setValue(rate);
+            line.TaxRate.set(rate);
             SqlDetail->Post();
         }
         SqlDetail->First();
@@ -309,7 +337,7 @@ void TQmBillStock::DBEditCkbhEditButtons0Click(QObject *)
         return;
     if (!SqlMaster->Active() || SqlMaster->IsEmpty())
         return;
-    SetHeaderWarehouse(pickWarehouse(DBEditCkbh, WarehouseTreeAliasOf(Name()), SqlMaster->GetFieldValue(QStringLiteral("Ckbh")).toString()));
+    SetHeaderWarehouse(pickWarehouse(DBEditCkbh, WarehouseTreeAliasOf(Name()), StockColumns(*SqlMaster).Ckbh.value().toString()));
 }
 
 void TQmBillStock::SetHeaderWarehouse(const QString &key)
@@ -318,25 +346,26 @@ void TQmBillStock::SetHeaderWarehouse(const QString &key)
         return;
     if (SqlMaster->State() == db::DataSetState::Browse)
         SqlMaster->Edit();
-    SqlMaster->FieldByName(QStringLiteral("Ckbh")).setValue(key);
+    const StockColumns header(*SqlMaster);
+    header.Ckbh.set(key);
     SqlMaster->Post();
-    const QString ckbh = SqlMaster->FieldByName(QStringLiteral("Ckbh")).asString();
-    if (SqlDetail->Active() && SqlDetail->FindField(QStringLiteral("Ckbh")) && DBGridQm1->isVisibleTo(this)) {
+    const QString ckbh = header.Ckbh.text();
+    if (const StockColumns line(*SqlDetail); SqlDetail->Active() && line.Ckbh && DBGridQm1->isVisibleTo(this)) {
         if (SqlDetail->State() != db::DataSetState::Browse)
             SqlDetail->Post();
         db::ControlsDisabler quiet(*SqlDetail);
         for (SqlDetail->First(); !SqlDetail->Eof(); SqlDetail->Next()) {
             SqlDetail->Edit();
-            SqlDetail->FieldByName(QStringLiteral("Ckbh")).setValue(ckbh);
+            line.Ckbh.set(ckbh);
             SqlDetail->Post();
         }
     }
-    if (SqlSil->Active() && SqlSil->FindField(QStringLiteral("Ckbh"))) {
+    if (const StockColumns serial(*SqlSil); SqlSil->Active() && serial.Ckbh) {
         const bool filtered = SqlSil->Filtered();
         SqlSil->setFiltered(false);
         for (SqlSil->First(); !SqlSil->Eof(); SqlSil->Next()) {
             SqlSil->Edit();
-            SqlSil->FieldByName(QStringLiteral("Ckbh")).setValue(ckbh);
+            serial.Ckbh.set(ckbh);
             SqlSil->Post();
         }
         SqlSil->setFiltered(filtered);
@@ -390,15 +419,18 @@ QString TQmBillStock::QmQueryExpGetWhereEx(QObject *Sender)
     // 3.
     if (!W.isEmpty()) {
         TDataSetQm *tree = TSharedLists().Warehouses();
+        fields::Text treeText{"Text"};
+        if (tree)
+            treeText.bind(*tree);
         if (tree && tree->Active() && tree->Locate(QStringLiteral("Key_"), db::Variant(W)))
-            SqlMaster->UpdateStruFilter(QStringLiteral("Ckbh"), tree->GetFieldValue(QStringLiteral("Text")).toString(), W,
+            SqlMaster->UpdateStruFilter(QStringLiteral("Ckbh"), treeText.value().toString(), W,
                                         QStringLiteral("LikeLeft"), true, 10);
         else
             SqlMaster->UpdateStruFilter(QStringLiteral("Ckbh"), W, QString(), QStringLiteral("LikeLeft"), true, 10);
         if (TDataSetQm *rows = SqlMaster->StruField(); rows && rows->Active()
             && rows->Locate(QStringLiteral("Col_Name"), db::Variant(QStringLiteral("Ckbhto"))))
             SqlMaster->UpdateStruFilter(QStringLiteral("Ckbhto"),
-                                        tree && tree->Active() ? tree->GetFieldValue(QStringLiteral("Text")).toString() : W, W,
+                                        tree && tree->Active() ? treeText.value().toString() : W, W,
                                         QStringLiteral("="), true, 10);
     }
     return Result;
@@ -427,7 +459,7 @@ void TQmBillStock::TakeHeaderDiscount()
     db::Field *zk = SqlDetail->FindField(QStringLiteral("ZK"));
     if (!zk || !SqlMaster->FindField(QStringLiteral("ZK")))
         return;
-    const db::Variant headerZk = SqlMaster->GetFieldValue(QStringLiteral("ZK"));
+    const db::Variant headerZk = StockColumns(*SqlMaster).ZK.value();
     if (headerZk.toDouble() == 0)
         return;
     const db::SlotSuspend<db::FieldNotify> quiet(SqlDetail->OnFieldChange);
@@ -574,10 +606,11 @@ QString TQmBillStock::MainSupplierText(const QString &hpbh)
                     + QStringLiteral("Inner join gysdan on hpdan.gysmaster=gysdan.itembh ") + QStringLiteral("\r\n") + QStringLiteral(" WHERE ")
                     + QStringLiteral("hpbh=") + SQLQuote(hpbh),
                 &main);
+        fields::Text supplier{"GysMaster"}, name{"itemmc"}, tel{"Tel"}, fax{"Fax"};
+        fields::bindAll(main, std::tie(supplier, name, tel, fax));
         if (main.RecordCount() == 1)
-            return GetLangTextFmt(QStringLiteral("BillJHOrder1"),
-                                  {main.GetFieldValue(QStringLiteral("GysMaster")).toString(), main.GetFieldValue(QStringLiteral("itemmc")).toString(),
-                                   main.GetFieldValue(QStringLiteral("Tel")).toString(), main.GetFieldValue(QStringLiteral("Fax")).toString()});
+            return GetLangTextFmt(QStringLiteral("BillJHOrder1"), {supplier.value().toString(), name.value().toString(),
+                                                                   tel.value().toString(), fax.value().toString()});
     }
     return GetLangTextFmt(QStringLiteral("BillJHOrder1"), {QString(), QString(), QString(), QString()});
 }
@@ -614,7 +647,7 @@ void TQmBillStock::EachLine(const std::function<void()> &edit)
         return;
     if (SqlDetail->State() != db::DataSetState::Browse)
         SqlDetail->Post();
-    const db::Variant at = SqlDetail->GetFieldValue(QStringLiteral("IdenGuid"));
+    const db::Variant at = StockColumns(*SqlDetail).IdenGuid.value();
     {
         const db::ControlsDisabler quiet(*SqlDetail);
         for (SqlDetail->First(); !SqlDetail->Eof(); SqlDetail->Next()) {
@@ -678,7 +711,7 @@ void TQmBillStock::HidePurchaseMoney(bool mayEnterPrices)
 {
     if (!QmApplication || !SqlMaster->Active())
         return;
-    const bool show = mayEnterPrices && !SqlMaster->GetFieldValue(QStringLiteral("IsAuditing")).toBool();
+    const bool show = mayEnterPrices && !StockColumns(*SqlMaster).IsAuditing.value().toBool();
     if (Session().App.PrHideJHPrice)
         ShowLineColumns({"D_DJ", "D_DJTax", "ZK"}, show);
     if (Session().App.PrHideJHAmount)
@@ -749,7 +782,7 @@ void TQmBillStock::LockLinkedLine(bool linked, std::initializer_list<const char 
 
 void TQmBillStock::EndDateToLines(bool editable, const QString &question, QVariantList args, bool askOnlyWithLines)
 {
-    const db::Field &date = SqlMaster->FieldByName(QStringLiteral("EndDate"));
+    const db::Field &date = *StockColumns(*SqlMaster).EndDate;
     if (!editable || date.isNull() || !SqlDetail->Active())
         return;
     args << DateToStrStd(date.value().toQDateTime());
@@ -774,7 +807,7 @@ void TQmBillStock::WarnMissingBatch()
         const db::Field *batch = line.FindField(QStringLiteral("Scpc"));
         if (!managed || !managed->asBoolean() || (batch && !batch->asString().trimmed().isEmpty()))
             return false;
-        text = line.FieldByName(QStringLiteral("Hpbh")).asString().trimmed() + u' ' + (batch ? batch->displayLabel() : QString());
+        text = StockColumns(line).Hpbh.trimmed() + u' ' + (batch ? batch->displayLabel() : QString());
         return true;
     });
     if (!text.isEmpty())

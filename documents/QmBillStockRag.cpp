@@ -9,9 +9,29 @@
 #include "core/QmDataSetFx.h"
 #include "core/SysPublicFx.h"
 #include "documents/RagCross.h"
+#include "platform/db/FieldHandle.h"
 #include "platform/ui/FormBuilder.h"
 
 #include <QBoxLayout>
+
+namespace {
+
+// The line's key and goods, in whichever bill's lines.
+fields::Guid lineKey(const db::DataSet &lines)
+{
+    fields::Guid key{"IdenGuid"};
+    key.bind(lines);
+    return key;
+}
+
+QString lineGoods(const db::DataSet &lines)
+{
+    fields::Text goods{"Hpbh"};
+    goods.bind(lines);
+    return goods.text();
+}
+
+}  // namespace
 
 void TQmBillStock::UseRagMatrix()
 {
@@ -40,7 +60,7 @@ void TQmBillStock::SqlDetailAfterPost(db::DataSet &DataSet)
 {
     TQmBillData::SqlDetailAfterPost(DataSet);
     // A cell typed into the matrix posts its line: the matrix stands already.
-    if (!DBGridRag || (DBGridRag->isVisible() && m_matrixLine == SqlDetail->FieldByName(QStringLiteral("IdenGuid")).asString()))
+    if (!DBGridRag || (DBGridRag->isVisible() && m_matrixLine == lineKey(*SqlDetail).text()))
         return;
     ShowRagMatrix();
 }
@@ -54,9 +74,9 @@ void TQmBillStock::ShowRagMatrix()
         return;
     const db::Field *kind = SqlDetail->FindField(QStringLiteral("BarcodeType"));
     const bool matrix = kind && !kind->isNull() && kind->asInteger() != 9
-                        && !SqlDetail->FieldByName(QStringLiteral("Hpbh")).asString().isEmpty();
+                        && !lineGoods(*SqlDetail).isEmpty();
     DBGridRag->setVisible(matrix);
-    m_matrixLine = matrix ? SqlDetail->FieldByName(QStringLiteral("IdenGuid")).asString() : QString();
+    m_matrixLine = matrix ? lineKey(*SqlDetail).text() : QString();
     if (!matrix)
         return;
     // A grid without columns of its own holds one placeholder without a field.

@@ -16,10 +16,12 @@
 #include "core/QmModulePower.h"
 #include "core/QmPubUtils.h"
 #include "core/QmPubUtilsText.h"
+#include "core/QmServerClock.h"
 #include "core/QmServerFileCache.h"
 #include "core/QmVCLUtils.h"
 #include "documents/QmItemDataPanel.h"
 #include "core/SysDataFx.h"
+#include "platform/db/FieldHandle.h"
 #include "platform/remote/LarkSrvTypes.h"
 #include "platform/ui/MessageBox.h"
 #include "platform/db/FieldValues.h"
@@ -41,10 +43,15 @@ QString datedFolder(const QString &base, const QDateTime &day)
     return base + day.toString(QStringLiteral("yyyy")) + u'\\' + day.toString(QStringLiteral("yyyyMM")) + u'\\';
 }
 
-QDateTime serverNow()
+// The attached-file rows (QmFiles) as the files page lists them.
+struct FileRow
 {
-    return QmApplication ? QmApplication->GetServerTime(true) : QDateTime::currentDateTime();
-}
+    fields::Guid IdenGuid{"IdenGuid"};
+    fields::Text FileName{"FileName"};
+    fields::Text FilePath{"FilePath"};
+
+    explicit FileRow(const db::DataSet &ds) { fields::bindAll(ds, std::tie(IdenGuid, FileName, FilePath)); }
+};
 
 }  // namespace
 
@@ -94,28 +101,34 @@ void TQmItemData::QmBtnPicImpClick(QObject *Sender)
     QString folder;
     if (!SelectDirectoryEx(QStringLiteral("选择图片所在的目录:"), QString(), folder, 0, this))
         return;
-    const QDateTime today = serverNow();
+    const QDateTime today = ServerTime(Session());
     const QString linkFolder = datedFolder(GetFileDirectory(), today);
     const bool goods = SqlItem->QmAlias().startsWith(QStringLiteral("Hpdan"), Qt::CaseInsensitive);
     const QString caption = QmBtnPicImp ? QmBtnPicImp->CaptionText() : QString();
     SqlItem->DisableControls();
     const auto enable = qScopeGuard([this] { SqlItem->EnableControls(); });
+    struct
+    {
+        fields::Guid IdenGuid{"IdenGuid"};
+        fields::Text UnitBarcode{"UnitBarcode"};
+    } item;
+    fields::bindAll(*SqlItem, std::tie(item.IdenGuid, item.UnitBarcode));
     for (SqlItem->First(); !SqlItem->Eof(); SqlItem->Next()) {
         const QString code = m_primary.Code.isEmpty() ? QString() : SqlItem->FieldByName(m_primary.Code).asString();
         ShowStatusText(QStringLiteral("正在导入:") + code);
         QString candidate = QDir(folder).filePath(code + QStringLiteral(".jpg"));
-        if (!QFileInfo::exists(candidate) && goods && SqlItem->FindField(QStringLiteral("UnitBarcode")))
-            candidate = QDir(folder).filePath(SqlItem->FieldByName(QStringLiteral("UnitBarcode")).asString() + QStringLiteral(".jpg"));
+        if (!QFileInfo::exists(candidate) && goods && item.UnitBarcode)
+            candidate = QDir(folder).filePath(item.UnitBarcode.text() + QStringLiteral(".jpg"));
         if (!QFileInfo::exists(candidate))
             continue;
-        const db::Variant guid = SqlItem->FieldByName(QStringLiteral("IdenGuid")).value();
+        const db::Variant guid = item.IdenGuid.value();
         TDataSetQm existingRows;
         db::DataSet *existing = &existingRows;
         const int count = OpenSQL(QStringLiteral("SELECT FileName, FileIndex FROM QmFiles Where LinkGuid=:P1 "), {guid}, existing);
         const QString fileName = QFileInfo(candidate).fileName();
         bool linked = false;
         for (existing->First(); !existing->Eof() && !linked; existing->Next())
-            linked = SameText(existing->FieldByName(QStringLiteral("FileName")).asString(), fileName);
+            linked = SameText(FileRow(*existing).FileName.text(), fileName);
         existing->Close();
         if (linked)
             continue;
@@ -192,25 +205,26 @@ void TQmItemData::DBGridFilesDblClick(QObject *)
         const QString chosen = QFileDialog::getOpenFileName(this);
         if (chosen.isEmpty())
             return;
-        const QString folder = datedFolder(GetFileDirectory(), serverNow());
+        const QString folder = datedFolder(GetFileDirectory(), ServerTime(Session()));
         if (SQLFiles->State() == db::DataSetState::Browse)
             SQLFiles->Edit();
-        SQLFiles->FieldByName(QStringLiteral("FileName")).setAsString(QFileInfo(chosen).fileName());
-        SQLFiles->FieldByName(QStringLiteral("FilePath")).setAsString(folder);
+        const FileRow row(*SQLFiles);
+        row.FileName->setAsString(QFileInfo(chosen).fileName());
+        row.FilePath->setAsString(folder);
         SQLFiles->Post();
         SqlItem->ApplyUpdatesEx();
         QFile file(chosen);
         if (!file.open(QIODevice::ReadOnly))
             return;
-        DBSrvProxy->FilePut(EncryStr(folder + SQLFiles->FieldByName(QStringLiteral("IdenGuid")).asString() + QFileInfo(chosen).fileName()),
+        DBSrvProxy->FilePut(EncryStr(folder + row.IdenGuid.text() + QFileInfo(chosen).fileName()),
                             file.readAll(), remote::toDays(QFileInfo(chosen).lastModified().toLocalTime()));
         return;
     }
-    QString folder = SQLFiles->FieldByName(QStringLiteral("FilePath")).asString();
+    const FileRow row(*SQLFiles);
+    QString folder = row.FilePath.text();
     if (folder.isEmpty())
         folder = GetFileDirectory();
-    const QString relative = folder + SQLFiles->FieldByName(QStringLiteral("IdenGuid")).asString()
-                             + SQLFiles->FieldByName(QStringLiteral("FileName")).asString();
+    const QString relative = folder + row.IdenGuid.text() + row.FileName.text();
     if (!GetCachedServerFile(relative))
         return;
     QString local = relative;

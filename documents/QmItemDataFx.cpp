@@ -28,6 +28,7 @@
 #include "core/SysPublicFx.h"
 #include "core/SysPublicReport.h"
 #include "documents/QmItemDataPanel.h"
+#include "platform/db/FieldHandle.h"
 #include "platform/ui/Exceptions.h"
 #include "platform/ui/MessageBox.h"
 #include "platform/db/FieldValues.h"
@@ -171,7 +172,9 @@ void TQmItemData::setCaptionFromDictionary()
     db::DataSet *rows = &own;
     if (OpenSQL(QStringLiteral("Select ") + select + QStringLiteral(" From dbo.QmDBSetInfo  WHERE DBName=:DBName"),
                 {db::Variant(SqlItem->QmAlias())}, rows) == 1) {
-        QString caption = rows->FieldByName(QStringLiteral("DBCaption")).asString();
+        fields::Text chineseCaption{"DBCaption"};
+        chineseCaption.bind(*rows);
+        QString caption = chineseCaption.text();
         if (!chinese) {
             const QString own = rows->FindField(lang) ? rows->FieldByName(lang).asString() : QString();
             if (!own.isEmpty())
@@ -418,8 +421,10 @@ void TQmItemData::DBGridQm1QmSetColumnEvent(QObject *Sender)
                 accounts->Open();
             accounts->FilterEnable(QStringLiteral("AccType=8 or AccType=9"));
             QStringList values;
+            fields::Text accountName{"ItemName"};
+            accountName.bind(*accounts);
             for (accounts->First(); !accounts->Eof(); accounts->Next())
-                values << accounts->GetFieldValue(QStringLiteral("ItemName")).toString();
+                values << accountName.value().toString();
             accounts->FilterDisable();
             DBGridQm1->column(c).pickList = values;
             DBGridQm1->column(c).keyList = values;
@@ -514,9 +519,12 @@ void TQmItemData::SqlItemAfterOpen(TDataSetQm &)
     // 5
     TDataSetQm *stru = SqlItem->StruField();
     bool typed = !ItemDataLbTypeKey(SqlItem->QmAlias(), 0).isEmpty();
-    if (stru && stru->Active() && stru->FindField(QStringLiteral("Col_Name")))
+    fields::Text column{"Col_Name"};
+    if (stru)
+        column.bind(*stru);
+    if (stru && stru->Active() && column)
         for (stru->First(); !stru->Eof() && !typed; stru->Next())
-            typed = stru->GetFieldValue(QStringLiteral("Col_Name")).toString().startsWith(QStringLiteral("LbType_"), Qt::CaseInsensitive);
+            typed = column.value().toString().startsWith(QStringLiteral("LbType_"), Qt::CaseInsensitive);
     QmLabelType->setVisible(typed);
     DBEditLbType->setVisible(typed);
     if (!SqlItem->FindField(QStringLiteral("AreaTypeKey"))) {
@@ -586,7 +594,9 @@ void TQmItemData::SqlItemFieldSetText(db::Field &Sender, const QString &Text)
     const bool code = !m_primary.Code.isEmpty() && SameText(Sender.fieldName(), m_primary.Code);
     const bool name = !code && CheckPrimaryFieldEx && !m_primary.Name.isEmpty() && SameText(Sender.fieldName(), m_primary.Name);
     if (!text.isEmpty() && !SqlItem->ControlsDisabled() && (code || name)) {
-        const QString guid = SqlItem->FindField(QStringLiteral("IdenGuid")) ? SqlItem->FieldByName(QStringLiteral("IdenGuid")).asString() : QString();
+        fields::Guid key{"IdenGuid"};
+        key.bind(*SqlItem);
+        const QString guid = key ? key.text() : QString();
         TDataSetQm own;
         db::DataSet *found = &own;
         const QString sql = ItemDuplicateSQL(m_primary, ItemDuplicateTable(SqlItem->QmAlias()), name, text, guid);

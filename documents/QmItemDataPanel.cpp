@@ -11,6 +11,7 @@
 #include "core/QmMessages.h"
 #include "core/QmPubUtilsText.h"
 #include "core/QmQueryExp.h"
+#include "platform/db/FieldHandle.h"
 #include "platform/db/Field.h"
 #include "platform/grid/FieldBinding.h"
 
@@ -237,12 +238,14 @@ void ItemDataQueryDialog(TDataSetQm *dataSet, TQmQueryExp *queryExp)
 
 bool ItemDataHasQuickConditions(TDataSetQm &conditions)
 {
-    if (!conditions.Active() || !conditions.FindField(QStringLiteral("Col_Quick")))
+    fields::Flag quick{"Col_Quick"};
+    quick.bind(conditions);
+    if (!conditions.Active() || !quick)
         return false;
     const db::Bookmark at = conditions.GetBookmark();
     bool any = false;
     for (conditions.First(); !conditions.Eof() && !any; conditions.Next())
-        any = conditions.FieldByName(QStringLiteral("Col_Quick")).asBoolean();
+        any = quick.flag();
     if (!at.isNull() && conditions.BookmarkValid(at))
         conditions.GotoBookmark(at);
     return any;

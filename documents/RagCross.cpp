@@ -110,6 +110,7 @@ void TRagCross::ensureStructure()
 
 void TRagCross::DoAfterOpen()
 {
+    m_row.Bind(*this);
     TDataSetQm::DoAfterOpen();
     if (db::Field *qty = FindField(QStringLiteral("S_Qty"))) {
         qty->setDisplayFormat(QStringLiteral("######"));
@@ -122,7 +123,7 @@ void TRagCross::DoAfterOpen()
         }
     if (db::Field *sum = FindField(SumName(0)))
         sum->OnGetText = [this](db::Field &f, QString &t, bool) {
-            if (FieldByName(QStringLiteral("RowType")).asInteger() == 1)
+            if (m_row.RowType.integer() == 1)
                 t = MyMsgRag.msg1;
             else
                 t = f.isNull() || f.asFloat() == 0 ? QString() : f.asString();
@@ -134,15 +135,17 @@ void TRagCross::DoOnNewRecord()
     TDataSetQm::DoOnNewRecord();
     if (!SqlDetail || !SqlDetail->Active())
         return;
-    FieldByName(QStringLiteral("BillMxGuid")).setValue(SqlDetail->GetFieldValue(QStringLiteral("IdenGuid")));
-    if (SqlDetail->FindField(QStringLiteral("BillGuid")))
-        FieldByName(QStringLiteral("BillGuid")).setValue(SqlDetail->GetFieldValue(QStringLiteral("BillGuid")));
+    LineKeys line;
+    line.Bind(*SqlDetail);
+    m_row.BillMxGuid.setValue(line.IdenGuid.value());
+    if (line.BillGuid)
+        m_row.BillGuid.setValue(line.BillGuid.value());
 }
 
 void TRagCross::DoAfterScroll()
 {
-    if (!IsReportPrinting && DBGrid && FindField(QStringLiteral("RowType")) && !DBGrid->ReadOnlyDe())
-        DBGrid->setReadOnly(FieldByName(QStringLiteral("RowType")).asInteger() != 2);
+    if (!IsReportPrinting && DBGrid && m_row.RowType && !DBGrid->ReadOnlyDe())
+        DBGrid->setReadOnly(m_row.RowType.integer() != 2);
     TDataSetQm::DoAfterScroll();
 }
 
@@ -200,19 +203,20 @@ void TRagCross::QmGenCross(bool Rebuild, bool FShowSize)
         }
     }
     m_sizeGroup = sizeGroup;
-    const db::Variant billGuid = SqlDetail->FindField(QStringLiteral("BillGuid")) ? SqlDetail->GetFieldValue(QStringLiteral("BillGuid"))
-                                                                                   : db::Variant(key);
+    LineKeys lineKeys;
+    lineKeys.Bind(*SqlDetail);
+    const db::Variant billGuid = lineKeys.BillGuid ? lineKeys.BillGuid.value() : db::Variant(key);
     auto appendRow = [&](int rowType) {
         Append();
-        FieldByName(QStringLiteral("RowType")).setValue(rowType);
-        FieldByName(QStringLiteral("BillMxGuid")).setValue(key);
-        FieldByName(QStringLiteral("BillGuid")).setValue(billGuid);
+        m_row.RowType.set(rowType);
+        m_row.BillMxGuid.set(key);
+        m_row.BillGuid.setValue(billGuid);
     };
     // 4. the title row
     if (!Locate(QStringLiteral("RowType;BillMxGuid"), {db::Variant(1), db::Variant(key)})) {
         appendRow(1);
-        FieldByName(QStringLiteral("ColID")).setValue(MyMsgRag.msg2);
-        FieldByName(QStringLiteral("ColName")).setValue(sizeGroup);
+        m_row.ColID.set(MyMsgRag.msg2);
+        m_row.ColName.set(sizeGroup);
         FieldByName(SumName(0)).setValue(0.0);
         Post();
     }
@@ -226,11 +230,11 @@ void TRagCross::QmGenCross(bool Rebuild, bool FShowSize)
             const QString color = text(*colors, "ColorBh");
             if (!Locate(QStringLiteral("RowType;BillMxGuid;ColID"), {db::Variant(2), db::Variant(key), db::Variant(color)})) {
                 appendRow(2);
-                FieldByName(QStringLiteral("ColID")).setValue(color);
-                FieldByName(QStringLiteral("ColId2")).setValue(text(*colors, "ColorBh2"));
-                FieldByName(QStringLiteral("ColName")).setValue(text(*colors, "ColorName"));
+                m_row.ColID.set(color);
+                m_row.ColId2.set(text(*colors, "ColorBh2"));
+                m_row.ColName.set(text(*colors, "ColorName"));
                 if (const db::Field *order = colors->FindField(QStringLiteral("ColID")))
-                    FieldByName(QStringLiteral("RowIndex")).setValue(order->value());
+                    m_row.RowIndex.setValue(order->value());
                 Post();
             }
             if (QmDBComboBoxHpColor)
@@ -238,7 +242,7 @@ void TRagCross::QmGenCross(bool Rebuild, bool FShowSize)
         }
     } else if (QmDBComboBoxHpColor) {
         for (First(); !Eof(); Next())
-            if (const QString name = text(*this, "ColName"); !name.isEmpty() && FieldByName(QStringLiteral("RowType")).asInteger() == 2)
+            if (const QString name = text(*this, "ColName"); !name.isEmpty() && m_row.RowType.integer() == 2)
                 QmDBComboBoxHpColor->addItem(name);
     }
     // 6. the size columns, titled on the title row
@@ -312,7 +316,7 @@ void TRagCross::QmGenCross(bool Rebuild, bool FShowSize)
 void TRagCross::calcRowSums()
 {
     for (First(); !Eof(); Next()) {
-        if (FieldByName(QStringLiteral("RowType")).asInteger() != 2)
+        if (m_row.RowType.integer() != 2)
             continue;
         Edit();
         for (int b = 0; b < QmRagList.size(); ++b) {
@@ -341,7 +345,7 @@ void TRagCross::ragCellSetText(db::Field &Sender, const QString &Text)
 
 void TRagCross::ragCellChange(db::Field &Sender)
 {
-    if (ControlsDisabled() || FieldByName(QStringLiteral("RowType")).asInteger() != 2 || !SqlDetail || !SqlRag)
+    if (ControlsDisabled() || m_row.RowType.integer() != 2 || !SqlDetail || !SqlRag)
         return;
     const QScopedValueRollback changing(m_cellChanging, true);
     // 1.
@@ -353,6 +357,10 @@ void TRagCross::ragCellChange(db::Field &Sender)
     const QString color = text(*this, "ColID");
     const QString qtyField = QmRagList.first();
     const QString line = text(*SqlDetail, "IdenGuid");
+    LineKeys lineKeys;
+    lineKeys.Bind(*SqlDetail);
+    RagRow rag;
+    rag.Bind(*SqlRag);
     const bool stockCount = SqlRag->QmAlias().compare(QLatin1String("PDBillRag"), Qt::CaseInsensitive) == 0;
     // 2. the colour/size row of the cell
     const bool wasFiltered = SqlRag->Filtered();
@@ -369,14 +377,13 @@ void TRagCross::ragCellChange(db::Field &Sender)
         if (SqlDetail->State() != db::DataSetState::Browse)
             SqlDetail->Post();
         SqlRag->Append();
-        SqlRag->FieldByName(QStringLiteral("Hpbh")).setValue(SqlDetail->GetFieldValue(QStringLiteral("Hpbh")));
-        if (SqlDetail->FindField(QStringLiteral("Ckbh")) && SqlRag->FindField(QStringLiteral("Ckbh")))
-            SqlRag->FieldByName(QStringLiteral("Ckbh")).setValue(SqlDetail->GetFieldValue(QStringLiteral("Ckbh")));
-        SqlRag->FieldByName(QStringLiteral("BillMxGuid")).setValue(line);
-        SqlRag->FieldByName(QStringLiteral("BillGuid"))
-            .setValue(SqlDetail->FindField(QStringLiteral("BillGuid")) ? SqlDetail->GetFieldValue(QStringLiteral("BillGuid")) : db::Variant(line));
-        SqlRag->FieldByName(QStringLiteral("SizeBh")).setValue(size);
-        SqlRag->FieldByName(QStringLiteral("ColorBh")).setValue(color);
+        rag.Hpbh.setValue(lineKeys.Hpbh.value());
+        if (lineKeys.Ckbh && rag.Ckbh)
+            rag.Ckbh.setValue(lineKeys.Ckbh.value());
+        rag.BillMxGuid.set(line);
+        rag.BillGuid.setValue(lineKeys.BillGuid ? lineKeys.BillGuid.value() : db::Variant(line));
+        rag.SizeBh.set(size);
+        rag.ColorBh.set(color);
         SqlRag->FieldByName(qtyField).setValue(value);
         SqlRag->Post();
         QmCalcInvenCur();
@@ -444,7 +451,7 @@ void TRagCross::ragQtyChange(db::Field &Sender)
                 break;
             }
         }
-        FieldByName(QStringLiteral("C_COL") + QStringLiteral("%1").arg(k + 1, 2, 10, QLatin1Char('0'))).setValue(FloatToStr(qty * ratio));
+        FieldByName(CellName(0, k)).setValue(FloatToStr(qty * ratio));
     }
     if (SqlRag->State() != db::DataSetState::Browse)
         SqlRag->Post();
@@ -456,7 +463,9 @@ void TRagCross::QmCalcInvenCur()
     auto *event = form ? form->findChild<TQmBillEvent *>() : nullptr;
     if (!event || !event->QmCalcInvenCur || !SqlDetail || !SqlDetail->FindField(QStringLiteral("Ckbh")) || !SqlRag)
         return;
-    const db::Field &sl = SqlRag->FieldByName(QStringLiteral("S_SL"));
+    RagRow rag;
+    rag.Bind(*SqlRag);
+    const db::Field &sl = *rag.S_SL;
     double old = sl.asFloat();
     if (SqlRag->State() == db::DataSetState::Insert || SqlRag->UpdateStatus() == db::UpdateStatus::Inserted)
         old = 0;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/QmDataSetFx.h"
+#include "platform/db/FieldHandle.h"
 
 #include <QStringList>
 #include <functional>
@@ -56,6 +57,40 @@ private:
     void ragCellChange(db::Field &Sender);
     void ragQtyChange(db::Field &Sender);
     void calcRowSums();
+
+    // The matrix's own columns.
+    struct CrossRow
+    {
+        fields::Int RowType{"RowType"};
+        fields::Guid BillMxGuid{"BillMxGuid"};
+        fields::Guid BillGuid{"BillGuid"};
+        fields::Text ColID{"ColID"};
+        fields::Text ColId2{"ColId2"};
+        fields::Text ColName{"ColName"};
+        fields::Int RowIndex{"RowIndex"};
+        void Bind(const db::DataSet &ds) { fields::bindAll(ds, std::tie(RowType, BillMxGuid, BillGuid, ColID, ColId2, ColName, RowIndex)); }
+    } m_row;
+    // The columns of the line and of its colour/size rows the matrix keys and
+    // fills; bound at each use, as the window may reopen either data set.
+    struct LineKeys
+    {
+        fields::Guid IdenGuid{"IdenGuid"};
+        fields::Guid BillGuid{"BillGuid"};
+        fields::Text Hpbh{"Hpbh"};
+        fields::Text Ckbh{"Ckbh"};
+        void Bind(const db::DataSet &ds) { fields::bindAll(ds, std::tie(IdenGuid, BillGuid, Hpbh, Ckbh)); }
+    };
+    struct RagRow
+    {
+        fields::Text Hpbh{"Hpbh"};
+        fields::Text Ckbh{"Ckbh"};
+        fields::Guid BillMxGuid{"BillMxGuid"};
+        fields::Guid BillGuid{"BillGuid"};
+        fields::Text SizeBh{"SizeBh"};
+        fields::Text ColorBh{"ColorBh"};
+        fields::Num S_SL{"S_SL"};
+        void Bind(const db::DataSet &ds) { fields::bindAll(ds, std::tie(Hpbh, Ckbh, BillMxGuid, BillGuid, SizeBh, ColorBh, S_SL)); }
+    };
     QStringList FCol;
     QString m_sizeGroup;
     bool m_cellChanging = false;

@@ -8,9 +8,14 @@
 #include "core/QmPubUtils.h"
 #include "core/QmPubUtilsNum.h"
 #include "core/QmPubUtilsText.h"
+#include "core/QmFormFx.h"
 #include "core/QmSPayApi.h"
+#include "core/QmServerClock.h"
+#include "core/QmSession.h"
 #include "core/SharedLists.h"
+#include "platform/db/FieldHandle.h"
 #include "platform/db/FieldValues.h"
+#include "platform/ui/Application.h"
 #include "platform/ui/FormBuilder.h"
 
 #include <QGridLayout>
@@ -23,10 +28,47 @@ namespace {
 
 const QString kJournal = QStringLiteral("SELECT * FROM QmPayment Where LinkGuid=:P1");
 
-QDateTime serverTime()
+// A row of the payment journal (QmPayment). Bound after every read of the
+// journal, as each read opens its columns anew.
+struct PaymentRow
 {
-    return QmApplication ? QmApplication->GetServerTime(true) : QDateTime::currentDateTime();
-}
+    fields::Guid IdenGuid{"IdenGuid"};
+    fields::Guid LinkGuid{"LinkGuid"};
+    fields::Text BillNo{"BillNo"};
+    fields::Date NDate{"NDate"};
+    fields::Text zdrbh{"zdrbh"};
+    fields::Text Ckbh{"Ckbh"};
+    fields::Text PayType{"PayType"};
+    fields::Num J_JE{"J_JE"};
+    fields::Text Merchant_No{"Merchant_No"};
+    fields::Text Terminal_ID{"Terminal_ID"};
+    fields::Text out_trade_no{"out_trade_no"};
+    fields::Text PayState{"PayState"};
+    fields::Text PayMsg{"PayMsg"};
+    fields::Flag PayCancel{"PayCancel"};
+
+    explicit PaymentRow(const db::DataSet &ds)
+    {
+        fields::bindAll(ds, std::tie(IdenGuid, LinkGuid, BillNo, NDate, zdrbh, Ckbh, PayType, J_JE, Merchant_No,
+                                     Terminal_ID, out_trade_no, PayState, PayMsg, PayCancel));
+    }
+    // A new attempt of the link for the amount, journalled before the
+    // service hears of it.
+    void Start(const QString &link, const QDateTime &at, const QString &maker, const QString &ckbh, const TQmSPay &client,
+               double amount) const
+    {
+        IdenGuid.set(NewGuid());
+        LinkGuid.set(link);
+        BillNo.set(QStringLiteral("NEW"));
+        NDate.set(at);
+        zdrbh.set(maker);
+        Ckbh.set(ckbh);
+        PayType.set(client.PayType());
+        J_JE.set(amount);
+        Merchant_No.set(client.Merchant_No);
+        Terminal_ID.set(client.Terminal_ID);
+    }
+};
 
 bool oneOf(const QString &code, std::initializer_list<const char *> codes)
 {
@@ -42,9 +84,10 @@ void applyJournal(TDataSetQm *journal, const QString &link)
 {
     if (journal->State() != db::DataSetState::Browse)
         journal->Post();
-    const QString guid = journal->GetFieldValue(QStringLiteral("IdenGuid")).toString();
+    const PaymentRow row(*journal);
+    const QString guid = row.IdenGuid.value().toString();
     ApplyUpdatesRemoteEvent({journal}, QStringLiteral("QmPayment"), guid, QString(), QString(),
-                            journal->GetFieldValue(QStringLiteral("Ckbh")).toString(), QString());
+                            row.Ckbh.value().toString(), QString());
     journal->SQLGet(kJournal, {link});
     journal->Locate(QStringLiteral("IdenGuid"), db::Variant(guid));
 }
@@ -106,8 +149,8 @@ bool TScanPayPanel::eventFilter(QObject *watched, QEvent *event)
             try {
                 DBEditPaycodeKeyPress(key);
             } catch (...) {
-                if (QmApplication)
-                    QmApplication->ApplicationEventsException(std::current_exception());
+                if (ui::Application *app = ui::Application::instance())
+                    app->handleException(std::current_exception());
             }
             return true;
         }
@@ -143,6 +186,16 @@ bool TScanPayPanel::Busy() const
     return SPayTimer->isActive() || (DBEditPaycode->isReadOnly() && !DBEditPaycode->text().isEmpty());
 }
 
+// The session of the window the panel stands in (a pop-up's owner too); a
+// panel of no window has the empty one.
+const TQmSession &TScanPayPanel::session() const
+{
+    for (const QWidget *w = parentWidget(); w; w = w->parentWidget())
+        if (const auto *form = qobject_cast<const TQmForm *>(w))
+            return form->Session();
+    return *EmptySession();
+}
+
 void TScanPayPanel::status(const QString &text, Tone tone)
 {
     m_tone = tone;
@@ -153,7 +206,7 @@ void TScanPayPanel::status(const QString &text, Tone tone)
 
 QString TScanPayPanel::trace() const
 {
-    return SQLPayment->GetFieldValue(QStringLiteral("BillNo")).toString();
+    return PaymentRow(*SQLPayment).BillNo.value().toString();
 }
 
 void TScanPayPanel::applyRow()
@@ -163,11 +216,12 @@ void TScanPayPanel::applyRow()
 
 void TScanPayPanel::writeReply(bool withType)
 {
+    const PaymentRow row(*SQLPayment);
     SQLPayment->Edit();
-    SQLPayment->SetFieldValue(QStringLiteral("PayState"), Client->ResultCode);
-    SQLPayment->SetFieldValue(QStringLiteral("PayMsg"), Client->ReturnMsg.left(200));
+    row.PayState.set(Client->ResultCode);
+    row.PayMsg.set(Client->ReturnMsg.left(200));
     if (withType)
-        SQLPayment->SetFieldValue(QStringLiteral("PayType"), Client->PayType());
+        row.PayType.set(Client->PayType());
     applyRow();
 }
 
@@ -204,12 +258,13 @@ bool TScanPayPanel::Open(const QString &LinkGuid, double amount)
         status(QStringLiteral("扫码收款"), Tone::Normal);
         return false;
     }
-    SPayTradeNo = SQLPayment->GetFieldValue(QStringLiteral("out_trade_no")).toString();
-    Client->SetPayType(SQLPayment->GetFieldValue(QStringLiteral("PayType")).toString());
-    Client->ResultCode = SQLPayment->GetFieldValue(QStringLiteral("PayState")).toString();
-    Client->ReturnMsg = SQLPayment->GetFieldValue(QStringLiteral("PayMsg")).toString();
+    const PaymentRow row(*SQLPayment);
+    SPayTradeNo = row.out_trade_no.value().toString();
+    Client->SetPayType(row.PayType.value().toString());
+    Client->ResultCode = row.PayState.value().toString();
+    Client->ReturnMsg = row.PayMsg.value().toString();
     status(Client->ReturnMsg, Tone::Normal);
-    DBEditJ_Fee->setText(FloatToStr(SQLPayment->GetFieldValue(QStringLiteral("J_JE")).toDouble()));
+    DBEditJ_Fee->setText(FloatToStr(row.J_JE.value().toDouble()));
     DBEditPaycode->setText(SPayTradeNo);
     DBEditPaycode->setReadOnly(true);
     const bool waiting = Client->ResultCode == QLatin1String("03");
@@ -242,16 +297,8 @@ void TScanPayPanel::DBEditPaycodeKeyPress(int Key)
     // 4. The attempt is journalled before the service hears of it.
     const double amount = Amount();
     SQLPayment->Append();
-    SQLPayment->SetFieldValue(QStringLiteral("IdenGuid"), NewGuid());
-    SQLPayment->SetFieldValue(QStringLiteral("LinkGuid"), m_link);
-    SQLPayment->SetFieldValue(QStringLiteral("BillNo"), QStringLiteral("NEW"));
-    SQLPayment->SetFieldValue(QStringLiteral("NDate"), db::Variant::fromDateTime(serverTime()));
-    SQLPayment->SetFieldValue(QStringLiteral("zdrbh"), Zdrbh.isEmpty() ? MyLocale.LoginUserID : Zdrbh);
-    SQLPayment->SetFieldValue(QStringLiteral("Ckbh"), Ckbh);
-    SQLPayment->SetFieldValue(QStringLiteral("PayType"), Client->PayType());
-    SQLPayment->SetFieldValue(QStringLiteral("J_JE"), amount);
-    SQLPayment->SetFieldValue(QStringLiteral("Merchant_No"), Client->Merchant_No);
-    SQLPayment->SetFieldValue(QStringLiteral("Terminal_ID"), Client->Terminal_ID);
+    PaymentRow(*SQLPayment).Start(m_link, ServerTime(session()), Zdrbh.isEmpty() ? session().Locale.LoginUserID : Zdrbh, Ckbh,
+                                  *Client, amount);
     applyRow();
     // 5.
     SPayTradeNo.clear();
@@ -259,9 +306,9 @@ void TScanPayPanel::DBEditPaycodeKeyPress(int Key)
     showButtons(false);
     // 6. Nothing to collect means the code is a trade number to refund.
     if (amount > 0)
-        Client->BarcodePay(trace(), code, serverTime(), amount);
+        Client->BarcodePay(trace(), code, ServerTime(session()), amount);
     else
-        Client->Refund(trace(), serverTime(), code, -amount);
+        Client->Refund(trace(), ServerTime(session()), code, -amount);
     // 7.
     status(Client->ReturnMsg, Tone::Normal);
     // 8. A refusal, a failure or no answer in time: the attempt failed.
@@ -278,7 +325,7 @@ void TScanPayPanel::DBEditPaycodeKeyPress(int Key)
     if (SPayTradeNo.isEmpty())
         return;
     SQLPayment->Edit();
-    SQLPayment->SetFieldValue(QStringLiteral("out_trade_no"), SPayTradeNo);
+    PaymentRow(*SQLPayment).out_trade_no.set(SPayTradeNo);
     writeReply(true);
     DBEditPaycode->setReadOnly(Client->ResultCode != QLatin1String("99"));
     // 10.
@@ -299,7 +346,7 @@ void TScanPayPanel::QmBtnSPaymentClick(bool FromTimer)
         ++SPayQueryCount;
         status(QmLabelPayState->text(), Tone::Waiting);
         const QString before = Client->ResultCode;
-        Client->Query(trace(), serverTime(), SPayTradeNo);
+        Client->Query(trace(), ServerTime(session()), SPayTradeNo);
         // A query that got no answer says nothing of the payment: it still waits.
         if (Client->ResultCode.isEmpty() && Client->ReturnCode == QLatin1String("02"))
             Client->ResultCode = before == QLatin1String("03") || Client->IsGateway() ? QStringLiteral("03") : before;
@@ -336,11 +383,11 @@ void TScanPayPanel::QmBtnSPayCancelClick()
 {
     if (Client->ResultCode != QLatin1String("03"))
         return;
-    Client->Cancel(trace(), serverTime(), SPayTradeNo);
+    Client->Cancel(trace(), ServerTime(session()), SPayTradeNo);
     status(Client->ReturnMsg, Tone::Normal);
     if (Client->ResultCode == QLatin1String("00")) {
         SQLPayment->Edit();
-        SQLPayment->SetFieldValue(QStringLiteral("PayCancel"), true);
+        PaymentRow(*SQLPayment).PayCancel.set(true);
         Client->ResultCode = QStringLiteral("02");
         writeReply(false);
         SPayTradeNo.clear();
@@ -352,7 +399,7 @@ void TScanPayPanel::QmBtnSPayCancelClick()
     }
 }
 
-void LoadSPayAccount(TQmSPay &Client, const QString &Ckbh)
+void LoadSPayAccount(TQmSPay &Client, const QString &Ckbh, const TQmSession &session)
 {
     if (!Client.AccName.isEmpty() && Client.Ckbh == Ckbh)
         return;
@@ -361,28 +408,39 @@ void LoadSPayAccount(TQmSPay &Client, const QString &Ckbh)
     TDataSetQm *accounts =
         sharedOrOwn(TSharedLists().Accounts(), QStringLiteral("SELECT * FROM Item_Account Where StopUse=0"), ownAccounts);
     TDataSetQm *stores = sharedOrOwn(TSharedLists().Warehouses(), QStringLiteral("Select * From CkType"), ownStores);
+    fields::Text defaultAccount{"DefaSPay"};
+    defaultAccount.bind(*stores);
+    struct
+    {
+        fields::Text ItemName{"ItemName"};
+        fields::Text Merchant_No{"Merchant_No"};
+        fields::Text Terminal_ID{"Terminal_ID"};
+        fields::Text Access_token{"Access_token"};
+        fields::Int AccType{"AccType"};
+    } account;
+    fields::bindAll(*accounts, std::tie(account.ItemName, account.Merchant_No, account.Terminal_ID, account.Access_token,
+                                        account.AccType));
     // 2.
     Client.Ckbh = Ckbh;
-    Client.AccName = stores->Locate(QStringLiteral("Key_"), db::Variant(Ckbh))
-                         ? stores->GetFieldValue(QStringLiteral("DefaSPay")).toString()
-                         : QString();
+    Client.AccName = stores->Locate(QStringLiteral("Key_"), db::Variant(Ckbh)) ? defaultAccount.value().toString() : QString();
     if (Client.AccName.isEmpty() && accounts->Locate(QStringLiteral("AccType"), db::Variant(8)))
-        Client.AccName = accounts->GetFieldValue(QStringLiteral("ItemName")).toString();
+        Client.AccName = account.ItemName.value().toString();
     // 3.
     if (!Client.AccName.isEmpty() && accounts->Locate(QStringLiteral("ItemName"), db::Variant(Client.AccName))) {
-        Client.Merchant_No = accounts->GetFieldValue(QStringLiteral("Merchant_No")).toString();
-        Client.Terminal_ID = accounts->GetFieldValue(QStringLiteral("Terminal_ID")).toString();
-        Client.Access_token = accounts->GetFieldValue(QStringLiteral("Access_token")).toString();
+        Client.Merchant_No = account.Merchant_No.value().toString();
+        Client.Terminal_ID = account.Terminal_ID.value().toString();
+        Client.Access_token = account.Access_token.value().toString();
         Client.SetPayType(QStringLiteral("000"));
-        if (accounts->GetFieldValue(QStringLiteral("AccType")).toInt() == 9) {
+        if (account.AccType.value().toInt() == 9) {
             Client.SetPayType(QStringLiteral("987"));
             TDataSetQm registers(nullptr, QStringLiteral("SPayRegister"));
-            registers.SQLGet(QStringLiteral("SELECT PSUniPayID FROM POSPC Where PSName Like :P1"), {MyLocale.ComputerName});
-            if (registers.RecordCount() == 1
-                && registers.GetFieldValue(QStringLiteral("PSUniPayID")).toString().trimmed().toDouble() > 0)
-                Client.Terminal_ID = registers.GetFieldValue(QStringLiteral("PSUniPayID")).toString().trimmed();
+            registers.SQLGet(QStringLiteral("SELECT PSUniPayID FROM POSPC Where PSName Like :P1"), {session.Locale.ComputerName});
+            fields::Text terminal{"PSUniPayID"};
+            terminal.bind(registers);
+            if (registers.RecordCount() == 1 && terminal.value().toString().trimmed().toDouble() > 0)
+                Client.Terminal_ID = terminal.value().toString().trimmed();
             if (Client.SignURL.isEmpty()) {
-                Client.SignURL = GetOptionStr(QStringLiteral("acpsdk.SingURL"));
+                Client.SignURL = session.OptionText(QStringLiteral("acpsdk.SingURL"));
                 if (!Client.SignURL.endsWith(u'/'))
                     Client.SignURL += u'/';
             }
@@ -404,8 +462,9 @@ void LoadSPayAccount(TQmSPay &Client, const QString &Ckbh)
     }
 }
 
-int SettleOpenPayments(TQmSPay &Client, const QString &Zdrbh)
+int SettleOpenPayments(TQmSPay &Client, const QString &Zdrbh, const TQmSession &session)
 {
+    auto serverTime = [&session] { return ServerTime(session); };
     // Accepted, neither cancelled nor refunded, and held by no saved line.
     TDataSetQm open(nullptr, QStringLiteral("SPayOpen"));
     open.SQLGet(QStringLiteral(
@@ -417,8 +476,9 @@ int SettleOpenPayments(TQmSPay &Client, const QString &Zdrbh)
                     "ORDER BY P.IdenCol"),
                 {Zdrbh});
     QStringList links;
+    const PaymentRow openRow(open);
     for (open.First(); !open.Eof(); open.Next())
-        links << open.GetFieldValue(QStringLiteral("IdenGuid")).toString();
+        links << openRow.IdenGuid.value().toString();
     int settled = 0;
     for (const QString &guid : std::as_const(links)) {
         TDataSetQm journal(nullptr, QStringLiteral("SQLPayment"));
@@ -426,49 +486,44 @@ int SettleOpenPayments(TQmSPay &Client, const QString &Zdrbh)
         journal.SQLGet(QStringLiteral("SELECT * FROM QmPayment Where IdenGuid=:P1"), {guid});
         if (journal.IsEmpty())
             continue;
-        const QString link = journal.GetFieldValue(QStringLiteral("LinkGuid")).toString();
+        const QString link = PaymentRow(journal).LinkGuid.value().toString();
         journal.SQLGet(kJournal, {link});
         journal.Locate(QStringLiteral("IdenGuid"), db::Variant(guid));
-        const QString tradeNo = journal.GetFieldValue(QStringLiteral("out_trade_no")).toString();
-        const QString billNo = journal.GetFieldValue(QStringLiteral("BillNo")).toString();
-        const double amount = journal.GetFieldValue(QStringLiteral("J_JE")).toDouble();
-        LoadSPayAccount(Client, journal.GetFieldValue(QStringLiteral("Ckbh")).toString());
-        Client.SetPayType(journal.GetFieldValue(QStringLiteral("PayType")).toString());
-        Client.Merchant_No = journal.GetFieldValue(QStringLiteral("Merchant_No")).toString();
-        Client.Terminal_ID = journal.GetFieldValue(QStringLiteral("Terminal_ID")).toString();
+        const PaymentRow row(journal);
+        const QString tradeNo = row.out_trade_no.value().toString();
+        const QString billNo = row.BillNo.value().toString();
+        const double amount = row.J_JE.value().toDouble();
+        LoadSPayAccount(Client, row.Ckbh.value().toString(), session);
+        Client.SetPayType(row.PayType.value().toString());
+        Client.Merchant_No = row.Merchant_No.value().toString();
+        Client.Terminal_ID = row.Terminal_ID.value().toString();
         Client.Query(billNo, serverTime(), tradeNo);
         if (Client.ResultCode.isEmpty())
             continue;  // no answer: tried again at the next start
         auto close = [&](const QString &message) {
             journal.Locate(QStringLiteral("IdenGuid"), db::Variant(guid));
             journal.Edit();
-            journal.SetFieldValue(QStringLiteral("PayCancel"), true);
-            journal.SetFieldValue(QStringLiteral("PayState"), QStringLiteral("02"));
-            journal.SetFieldValue(QStringLiteral("PayMsg"), message.left(200));
+            const PaymentRow row(journal);
+            row.PayCancel.set(true);
+            row.PayState.set(QStringLiteral("02"));
+            row.PayMsg.set(message.left(200));
             applyJournal(&journal, link);
             ++settled;
         };
         if (TScanPayPanel::Paid(Client.ResultCode)) {
             // The refund is journalled first, like any attempt.
             journal.Append();
-            const QString refundGuid = NewGuid();
-            journal.SetFieldValue(QStringLiteral("IdenGuid"), refundGuid);
-            journal.SetFieldValue(QStringLiteral("LinkGuid"), link);
-            journal.SetFieldValue(QStringLiteral("BillNo"), QStringLiteral("NEW"));
-            journal.SetFieldValue(QStringLiteral("NDate"), db::Variant::fromDateTime(serverTime()));
-            journal.SetFieldValue(QStringLiteral("zdrbh"), Zdrbh);
-            journal.SetFieldValue(QStringLiteral("Ckbh"), Client.Ckbh);
-            journal.SetFieldValue(QStringLiteral("PayType"), Client.PayType());
-            journal.SetFieldValue(QStringLiteral("J_JE"), -amount);
-            journal.SetFieldValue(QStringLiteral("Merchant_No"), Client.Merchant_No);
-            journal.SetFieldValue(QStringLiteral("Terminal_ID"), Client.Terminal_ID);
-            journal.SetFieldValue(QStringLiteral("out_trade_no"), tradeNo);
+            {
+                const PaymentRow refund(journal);
+                refund.Start(link, serverTime(), Zdrbh, Client.Ckbh, Client, -amount);
+                refund.out_trade_no.set(tradeNo);
+            }
             applyJournal(&journal, link);
-            const bool accepted = Client.Refund(journal.GetFieldValue(QStringLiteral("BillNo")).toString(), serverTime(),
-                                                tradeNo, amount);
+            const PaymentRow refund(journal);
+            const bool accepted = Client.Refund(refund.BillNo.value().toString(), serverTime(), tradeNo, amount);
             journal.Edit();
-            journal.SetFieldValue(QStringLiteral("PayState"), accepted ? QStringLiteral("00") : Client.ResultCode);
-            journal.SetFieldValue(QStringLiteral("PayMsg"), Client.ReturnMsg.left(200));
+            refund.PayState.set(accepted ? QStringLiteral("00") : Client.ResultCode);
+            refund.PayMsg.set(Client.ReturnMsg.left(200));
             applyJournal(&journal, link);
             if (accepted)
                 close(Client.ReturnMsg);
@@ -485,12 +540,12 @@ int SettleOpenPayments(TQmSPay &Client, const QString &Zdrbh)
     return settled;
 }
 
-void SettleOpenPaymentsOnce()
+void SettleOpenPaymentsOnce(const TQmSession &session)
 {
     static QString doneFor;
-    const QString who = MyLocale.AccountName + u'/' + MyLocale.LoginUserID;
+    const QString who = session.Locale.AccountName + u'/' + session.Locale.LoginUserID;
     if (doneFor == who)
         return;
     doneFor = who;
-    SettleOpenPayments(*QmSPayClient, MyLocale.LoginUserID);
+    SettleOpenPayments(*QmSPayClient, session.Locale.LoginUserID, session);
 }

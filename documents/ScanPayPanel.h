@@ -9,6 +9,7 @@ class QTimer;
 class TDataSetQm;
 class TQmBtn;
 class TQmSPay;
+class TQmSession;
 
 // The scan-to-pay of one account line, shared by the settlement window and
 // the mobile-payment dialog: the amount, the status line, the code box and
@@ -68,6 +69,7 @@ protected:
 
 private:
     bool pollable() const;
+    const TQmSession &session() const;
     void status(const QString &text, Tone tone);
     void applyRow();
     void writeReply(bool withType);
@@ -81,11 +83,11 @@ private:
 
 // The merchant data of the warehouse's payment account, into the client:
 // kept while the same warehouse pays again.
-void LoadSPayAccount(TQmSPay &Client, const QString &Ckbh);
+void LoadSPayAccount(TQmSPay &Client, const QString &Ckbh, const TQmSession &session);
 
 // After a restart: every accepted payment of the user that no saved
 // settlement line or top-up holds is refunded (paid) or cancelled (still
 // waiting), each once. Answers the number of payments settled.
-int SettleOpenPayments(TQmSPay &Client, const QString &Zdrbh);
-// Runs SettleOpenPayments once per program run, for the logged-in user.
-void SettleOpenPaymentsOnce();
+int SettleOpenPayments(TQmSPay &Client, const QString &Zdrbh, const TQmSession &session);
+// Runs SettleOpenPayments once per program run, for the session's user.
+void SettleOpenPaymentsOnce(const TQmSession &session);

@@ -12,6 +12,8 @@
 #include "core/QmVCLUtils.h"
 #include "core/SharedLists.h"
 #include "documents/QmBillEngine.h"
+#include "platform/db/FieldHandle.h"
+#include "platform/ui/Application.h"
 #include "platform/ui/FormUtils.h"
 #include "platform/db/FieldValues.h"
 
@@ -37,9 +39,17 @@ template<class F> void guarded(F &&f)
     try {
         f();
     } catch (...) {
-        if (QmApplication)
-            QmApplication->ApplicationEventsException(std::current_exception());
+        if (ui::Application *app = ui::Application::instance())
+            app->handleException(std::current_exception());
     }
+}
+
+// The quantity of a member taken into the package.
+fields::Num moduleQty(const db::DataSet &members)
+{
+    fields::Num qty{"S_Module"};
+    qty.bind(members);
+    return qty;
 }
 
 // The colour of the group cells of the current row's group (BGR 15780518).
@@ -49,7 +59,13 @@ const QColor kGroupColour(0xA6, 0xCA, 0xF0);
 class RowKept
 {
 public:
-    explicit RowKept(TDataSetQm &ds) : m_ds(ds), m_here(ds.FindField(QStringLiteral("IdenGuid")) ? ds.FieldByName(QStringLiteral("IdenGuid")).value() : db::Variant()) {}
+    explicit RowKept(TDataSetQm &ds) : m_ds(ds)
+    {
+        fields::Guid key{"IdenGuid"};
+        key.bind(ds);
+        if (key)
+            m_here = key.value();
+    }
     ~RowKept()
     {
         try {
@@ -257,7 +273,7 @@ void TSelectHpModule::setCurrentQty(double qty)
         const QScopedValueRollback<bool> busy(m_busy, true);
         if (ds->State() == db::DataSetState::Browse)
             ds->Edit();
-        ds->FieldByName(QStringLiteral("S_Module")).setValue(qty);
+        moduleQty(*ds).set(qty);
         ds->Post();
     }
     BalanceModuleGroup();
@@ -306,7 +322,7 @@ void TSelectHpModule::BalanceModuleGroup()
         if (groupQty <= 0 || num(*ds, "S_Module") + q < groupQty)
             continue;
         ds->Edit();
-        ds->FieldByName(QStringLiteral("S_Module")).setValue(std::max(0.0, groupQty - q));
+        moduleQty(*ds).set(std::max(0.0, groupQty - q));
         ds->Post();
     }
 }

@@ -41,7 +41,7 @@ void TQmUniPay::SetupUi()
 void TQmUniPay::FormShow(QObject *Sender)
 {
     TQmForm::FormShow(Sender);
-    SettleOpenPaymentsOnce();
+    SettleOpenPaymentsOnce(Session());
     // The bill's warehouse and maker where its header has them.
     fields::Text ckbhOfBill{"Ckbh"}, makerOfBill{"zdrbh"};
     fields::Guid account{"IdenGuid"};
@@ -52,7 +52,7 @@ void TQmUniPay::FormShow(QObject *Sender)
     if (SQLAcc)
         account.bind(*SQLAcc);
     const QString ckbh = ckbhOfBill ? retailtables::orZero(ckbhOfBill).toString() : QString();
-    LoadSPayAccount(*QmSPayClient, ckbh);
+    LoadSPayAccount(*QmSPayClient, ckbh, Session());
     QmPanelSPay->Ckbh = ckbh;
     QmPanelSPay->Zdrbh = makerOfBill ? retailtables::orZero(makerOfBill).toString() : Session().Locale.LoginUserID;
     QmPanelSPay->Open(SQLAcc ? retailtables::orZero(account).toString() : QString(), JAmt);

@@ -89,7 +89,7 @@ protected:
         client = std::make_unique<TQmSPay>();
         client->SetServiceURLs(provider->web.url(QStringLiteral("/lcsw/pay/")), QString());
         client->HttpClient.ReadTimeout = 3000;
-        LoadSPayAccount(*client, QStringLiteral("01"));
+        LoadSPayAccount(*client, QStringLiteral("01"), *QmApplication->Session());
     }
     void TearDown() override
     {
@@ -245,14 +245,14 @@ TEST_F(ScanPay, APaymentLeftBetweenAcceptAndPollIsSettledOnceAfterARestart)
     provider->polls = {R"({"return_code":"01","return_msg":"支付成功","result_code":"01"})"};
     TQmSPay restarted;
     restarted.SetServiceURLs(provider->web.url(QStringLiteral("/lcsw/pay/")), QString());
-    EXPECT_EQ(SettleOpenPayments(restarted, QStringLiteral("KILL")), 1);
+    EXPECT_EQ(SettleOpenPayments(restarted, QStringLiteral("KILL"), *QmApplication->Session()), 1);
     EXPECT_EQ(provider->refunds[QStringLiteral("K1")], 1);
     EXPECT_EQ(cancelled(link), 1);
     EXPECT_EQ(value(QStringLiteral("SELECT COUNT(*) FROM QmPayment WHERE LinkGuid=:P1 AND J_JE<0"), {link}), 1);
 
     TQmSPay again;
     again.SetServiceURLs(provider->web.url(QStringLiteral("/lcsw/pay/")), QString());
-    EXPECT_EQ(SettleOpenPayments(again, QStringLiteral("KILL")), 0);
+    EXPECT_EQ(SettleOpenPayments(again, QStringLiteral("KILL"), *QmApplication->Session()), 0);
     EXPECT_EQ(provider->refunds[QStringLiteral("K1")], 1);
 }
 
@@ -266,7 +266,7 @@ TEST_F(ScanPay, ASavedLineKeepsItsPayment)
     ASSERT_EQ(booked.size(), 1u);
     ExecSQL(QStringLiteral("INSERT INTO BillAcc (BillGuid, AccName, J_Gat, IdenGuid) VALUES (:P1, :P2, 9, :P3)"),
             {NewGuid(), QStringLiteral("微信收款"), link});
-    EXPECT_EQ(SettleOpenPayments(*client, QStringLiteral("SAVED")), 0);
+    EXPECT_EQ(SettleOpenPayments(*client, QStringLiteral("SAVED"), *QmApplication->Session()), 0);
     EXPECT_TRUE(provider->refunds.empty());
 }
 
@@ -318,7 +318,7 @@ TEST_F(ScanPay, ATopUpPaidByScanIsTheTopUpsOwnPayment)
               QStringLiteral("微信收款"));
     EXPECT_NEAR(value(QStringLiteral("SELECT J_VIPAdd FROM Khdan WHERE ItemBh='V0001'")) - before, 30, 0.001);
     // The payment is the top-up's: a restart gives nothing back.
-    EXPECT_EQ(SettleOpenPayments(*client, MyLocale.LoginUserID), 0);
+    EXPECT_EQ(SettleOpenPayments(*client, MyLocale.LoginUserID, *QmApplication->Session()), 0);
     EXPECT_TRUE(provider->refunds.empty());
 }
 
@@ -372,11 +372,11 @@ TEST_F(ScanPay, ATopUpWhoseTillStopsBetweenPayAndSaveIsRefundedOnce)
     provider->polls = {R"({"return_code":"01","return_msg":"支付成功","result_code":"01"})"};
     TQmSPay restarted;
     restarted.SetServiceURLs(provider->web.url(QStringLiteral("/lcsw/pay/")), QString());
-    EXPECT_EQ(SettleOpenPayments(restarted, MyLocale.LoginUserID), 1);
+    EXPECT_EQ(SettleOpenPayments(restarted, MyLocale.LoginUserID, *QmApplication->Session()), 1);
     EXPECT_EQ(provider->refunds[QStringLiteral("V2")], 1);
     TQmSPay again;
     again.SetServiceURLs(provider->web.url(QStringLiteral("/lcsw/pay/")), QString());
-    EXPECT_EQ(SettleOpenPayments(again, MyLocale.LoginUserID), 0);
+    EXPECT_EQ(SettleOpenPayments(again, MyLocale.LoginUserID, *QmApplication->Session()), 0);
     EXPECT_EQ(provider->refunds[QStringLiteral("V2")], 1);
     EXPECT_EQ(topUpRows(link), 0);
 }
