@@ -15,6 +15,7 @@
 #include "components/views/QmImageViewFramFr.h"
 #include "core/QmAccountOption.h"
 #include "core/QmApplicationFx.h"
+#include "core/QmUserPowers.h"
 #include "core/QmDataSetFx.h"
 #include "core/QmMessages.h"
 #include "core/QmPubUtils.h"
@@ -213,7 +214,7 @@ void TBillHpListStru::FormCreate(QObject *Sender)
     };
     SqlRag3->SetCommandText(GetDBSetSQL(SqlRag3) + QStringLiteral("\r\n") + QStringLiteral(" WHERE ") + QStringLiteral("PDMachIningLis")
                             + QStringLiteral(".") + QStringLiteral("BillGuid") + QStringLiteral("=:") + QStringLiteral("IdenGuid"));
-    acBillEditMater = !QmApplication || QmApplication->CheckUserPower(Name(), QStringLiteral("acBillEditMater"), false);
+    acBillEditMater = !QmApplication || UserHasPower(Name(), QStringLiteral("acBillEditMater"), false);
     TProductBill::FormCreate(Sender);
 }
 

@@ -13,6 +13,7 @@
 #include "components/pickers/SelectFormFr.h"
 #include "components/pickers/SelectDataFr.h"
 #include "core/QmApplicationFx.h"
+#include "core/QmUserPowers.h"
 #include "core/QmDataSetFx.h"
 #include "core/QmFieldSetup.h"
 #include "core/QmMessages.h"
@@ -205,7 +206,7 @@ void TBillXSOrder::FormShow(QObject *Sender)
     Settlement->ReadShowOnSave();
     FUseMinOrderSl = Session().OptionBool(QStringLiteral("UseMinOrderSl"));
     FUseMinOrderJe = Session().OptionBool(QStringLiteral("UseMinOrderJe"));
-    AcAllowOrderMin = QmApplication && QmApplication->CheckUserPower(QStringLiteral("AcAllowOrderMin"), QStringLiteral("acOpen"), false);
+    AcAllowOrderMin = UserHasPower(QStringLiteral("AcAllowOrderMin"), QStringLiteral("acOpen"), false);
 }
 
 void TBillXSOrder::SqlMasterAfterOpen(db::DataSet &DataSet)
@@ -508,7 +509,7 @@ void TBillXSOrder::QmBtnCashClick(QObject *Sender)
 
 void TBillXSOrder::QmBtnCheckPadClick(QObject *)
 {
-    RunCheckPad();
+    RunCheckPad(Session());
 }
 
 void TBillXSOrder::N1Click(QObject *)

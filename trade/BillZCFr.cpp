@@ -14,6 +14,7 @@
 #include "components/pickers/SelectFormFr.h"
 #include "core/QmAccountOption.h"
 #include "core/QmApplicationFx.h"
+#include "core/QmUserPowers.h"
 #include "core/QmDataSetFx.h"
 #include "core/QmMessages.h"
 #include "core/QmPubUtils.h"
@@ -124,7 +125,7 @@ void TBillZc::FormCreate(QObject *Sender)
 {
     UsePurchasePriceTypes(QStringLiteral("最近进价;"), QStringLiteral("108;"), QStringLiteral("20"), true);
     PiQmBillZCUseReceive = Session().OptionBool(QStringLiteral("QmBillZCUseReceive"), QString(), false);
-    QmHideJeZc = QmApplication && QmApplication->CheckUserPower(QStringLiteral("QmHideJeZc"), QStringLiteral("acopen"), false);
+    QmHideJeZc = UserHasPower(QStringLiteral("QmHideJeZc"), QStringLiteral("acopen"), false);
     DBCheckBoxIsReceive->setVisible(PiQmBillZCUseReceive);
     DBCheckBoxIsReceive->setEnabled(PiQmBillZCUseReceive);
     QmBtnReceive->setVisible(PiQmBillZCUseReceive);
