@@ -17,8 +17,6 @@
 #include "components/views/QmImageViewFramFr.h"
 #include "core/QmAccountOption.h"
 #include "core/QmApplicationFx.h"
-#include "core/QmServerClock.h"
-#include "core/QmUserPowers.h"
 #include "core/QmDataSetFx.h"
 #include "core/QmFieldSetup.h"
 #include "core/QmMessages.h"
@@ -27,6 +25,8 @@
 #include "core/QmPubUtilsNum.h"
 #include "core/QmPubUtilsText.h"
 #include "core/QmModulePower.h"
+#include "core/QmServerClock.h"
+#include "core/QmUserPowers.h"
 #include "core/QmVCLUtils.h"
 #include <QScopeGuard>
 
