@@ -118,12 +118,6 @@ void TQmApplication::RenewSession()
         session->Power = *QmPower;
     TSessionLocale &locale = session->Locale;
     static_cast<TLocaleBase &>(locale) = MyLocale;
-    locale.Chinese = MyLocale.Chinese;
-    locale.ChineseTrad = MyLocale.ChineseTrad;
-    locale.AppPath = MyLocale.AppPath;
-    locale.AccountName = MyLocale.AccountName;
-    locale.AccountCachePath = MyLocale.AccountCachePath;
-    locale.UseMemo1 = MyLocale.UseMemo1;
     if (SysData)
         locale.ClientID = QLatin1Char('{') + SysData->ROMessage.GetClientID().toString(QUuid::WithoutBraces).toUpper()
                           + QLatin1Char('}');
@@ -437,6 +431,27 @@ void TQmApplication::ApplicationEventsException(const std::exception_ptr &error)
     MsgBox(text, ui::MB_ICONERROR);
 }
 
+TQmForm *OpenAppForm(const QString &formClass, const QString &formName, int powerType, bool autoShow)
+{
+    return QmApplication ? QmApplication->OpenForm(formClass, formName, powerType, autoShow) : nullptr;
+}
+
+void ShowApplicationException(const std::exception_ptr &error)
+{
+    if (QmApplication)
+        QmApplication->ApplicationEventsException(error);
+    else
+        ui::showExceptionBox(error);
+}
+
+void ReloadScaleOption()
+{
+    if (!QmApplication)
+        return;
+    QmApplication->GetScaleOption();
+    QmApplication->RenewSession();
+}
+
 void TQmApplication::ApplicationEventsSettingChange()
 {
     InitFormatSettings();
@@ -460,10 +475,7 @@ void QmApplicationInitialize()
     if (ui::Application *app = ui::Application::instance(); app && !hooked) {
         hooked = true;
         app->setExceptionHandler([](const std::exception_ptr &error) {
-            if (QmApplication)
-                QmApplication->ApplicationEventsException(error);
-            else
-                ui::showExceptionBox(error);
+            ShowApplicationException(error);
         });
         QObject::connect(app, &QGuiApplication::applicationStateChanged, app, [](Qt::ApplicationState state) {
             if (state == Qt::ApplicationActive && QmApplication)

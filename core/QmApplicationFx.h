@@ -110,6 +110,18 @@ QString CheckUserPowerPattern(const QString &PowerName);
 // the server-error prefix goes, numeric overflows become one known text.
 QString ApplicationExceptionText(const std::exception_ptr &error, QString *detail = nullptr);
 
+// What a window asks of the running program without reaching for its
+// application object: none of them does anything before the program has
+// one (a bare test).
+// Opens (or brings forward) a form as TQmApplication::OpenForm does.
+TQmForm *OpenAppForm(const QString &formClass, const QString &formName, int powerType = 6, bool autoShow = true);
+template<class T> T *OpenAppForm(const QString &formName, int powerType = 6, bool autoShow = true);
+// Tells the user of an error the way the event loop does.
+void ShowApplicationException(const std::exception_ptr &error);
+// Reads the scales' barcode settings of the shop again and renews the
+// session with them.
+void ReloadScaleOption();
+
 extern TQmApplication *QmApplication;
 // A bill number to show in the document window that OpenForm brings up next.
 extern QString PendingBillNo;
@@ -119,3 +131,8 @@ extern TQmPower *QmPower;
 // Unit start and end: the two singletons.
 void QmApplicationInitialize();
 void QmApplicationFinalize();
+
+template<class T> T *OpenAppForm(const QString &formName, int powerType, bool autoShow)
+{
+    return QmApplication ? QmApplication->OpenForm<T>(formName, powerType, autoShow) : nullptr;
+}

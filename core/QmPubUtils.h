@@ -36,6 +36,16 @@ struct TLocaleBase
     QString LoginUserName;
     QDateTime LoginDate;
     TFormatSettings FormatSettings;
+    // The script the texts are shown in: rules pick the simplified or the
+    // traditional wording by these, as the login chose.
+    bool Chinese = true;
+    bool ChineseTrad = false;
+    // Where the program and this account set's cached files live.
+    QString AppPath;
+    QString AccountName;
+    QString AccountCachePath;
+    // Whether the first note field is in use in this account set.
+    bool UseMemo1 = false;
 };
 
 // What every unit may read about the running session.
@@ -43,13 +53,9 @@ struct TMyLocale : TLocaleBase
 {
     bool FarEast = false;
     bool MiddleEast = false;
-    bool Chinese = true;
     bool ChineseSimp = true;
-    bool ChineseTrad = false;
     QString AppTitle;
-    QString AppPath;
     QString TempPath;
-    QString AccountCachePath;
     QString CorpName;
     QString CorpEng;
     QString CorpTel;
@@ -57,7 +63,6 @@ struct TMyLocale : TLocaleBase
     QString CorpHttp;
     QString CorpMail;
     QString CorpQQ;
-    QString AccountName;
     QString AccountCorpName;
     QString AccountGuid;
     QString Company;
@@ -65,7 +70,6 @@ struct TMyLocale : TLocaleBase
     QString HostAlias;
     QString LoginPassword;
     QString LoginRuns;
-    bool UseMemo1 = false;
     bool UseMemo2 = false;
 };
 

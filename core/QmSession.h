@@ -206,16 +206,6 @@ struct TSessionLocale : TLocaleBase
     // The connection's client id in braces and upper case, as the server's
     // scratch rows are keyed.
     QString ClientID;
-    // The script the texts are shown in: rules pick the simplified or the
-    // traditional wording by these, as the login chose.
-    bool Chinese = true;
-    bool ChineseTrad = false;
-    // Where the program and this account set's cached files live.
-    QString AppPath;
-    QString AccountName;
-    QString AccountCachePath;
-    // Whether the first note field is in use in this account set.
-    bool UseMemo1 = false;
 };
 
 // What the rules of a window may know about the logged-in session: its

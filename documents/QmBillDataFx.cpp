@@ -841,6 +841,11 @@ void TQmBillData::BillEventBillGoto(const QString &vBillNo)
 
 void TQmBillData::QmBtnPrintClick(QObject *Sender)
 {
+    QmBillPrint(Sender, false);
+}
+
+void TQmBillData::QmBillPrint(QObject *Sender, bool Direct)
+{
     if (!SqlMaster->Active() || SqlMaster->IsEmpty())
         return;
     if (QmAskSave(Sender) == ui::IDCANCEL || HeaderIsNewRow())
@@ -882,7 +887,7 @@ void TQmBillData::QmBtnPrintClick(QObject *Sender)
         return;
     }
     rpt->QmPrintConPopup(nullptr);
-    QAction *item = Session().App.PiQmBillF9Print ? rpt->NReportPrint : rpt->NReportPreview;
+    QAction *item = Direct || Session().App.PiQmBillF9Print ? rpt->NReportPrint : rpt->NReportPreview;
     rpt->NReportPrint->setStatusTip(QString());
     rpt->NReportPreview->setStatusTip(QString());
     rpt->NReportClick(item);

@@ -170,6 +170,10 @@ public:
     virtual bool QmBillSaveReadsBack() { return true; }
     virtual void QmBtnAuditingClick(QObject *Sender);
     virtual void QmBtnPrintClick(QObject *Sender);
+    // The print button's work. From a button (Sender) it shows the print
+    // menu; from code it prints to the printer when Direct or when the
+    // session prints so, else to the preview.
+    void QmBillPrint(QObject *Sender, bool Direct);
     // browse page
     virtual void QmBtnSearchClick(QObject *Sender);
     virtual void QmBtnAdvSearchClick(QObject *Sender);

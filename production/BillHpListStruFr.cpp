@@ -21,6 +21,7 @@
 #include "core/QmPubUtilsText.h"
 #include "core/QmPubUtilsNum.h"
 #include "core/QmQueryExp.h"
+#include "core/QmUserPowers.h"
 #include "documents/WindowKit.h"
 #include "platform/ui/Exceptions.h"
 #include "platform/ui/MessageBox.h"
@@ -213,7 +214,7 @@ void TBillHpListStru::FormCreate(QObject *Sender)
     };
     SqlRag3->SetCommandText(GetDBSetSQL(SqlRag3) + QStringLiteral("\r\n") + QStringLiteral(" WHERE ") + QStringLiteral("PDMachIningLis")
                             + QStringLiteral(".") + QStringLiteral("BillGuid") + QStringLiteral("=:") + QStringLiteral("IdenGuid"));
-    acBillEditMater = !QmApplication || QmApplication->CheckUserPower(Name(), QStringLiteral("acBillEditMater"), false);
+    acBillEditMater = !QmApplication || UserHasPower(Name(), QStringLiteral("acBillEditMater"), false);
     TProductBill::FormCreate(Sender);
 }
 

@@ -78,8 +78,7 @@ bool TBillIvBorrowIn::eventFilter(QObject *watched, QEvent *event)
         try {
             LabelEditEnddateClick(LabelEditEnddate);
         } catch (...) {
-            if (QmApplication)
-                QmApplication->ApplicationEventsException(std::current_exception());
+            ShowApplicationException(std::current_exception());
         }
         return true;
     }

@@ -25,6 +25,8 @@
 #include "core/QmPubUtilsNum.h"
 #include "core/QmPubUtilsText.h"
 #include "core/QmModulePower.h"
+#include "core/QmServerClock.h"
+#include "core/QmUserPowers.h"
 #include "core/QmVCLUtils.h"
 #include <QScopeGuard>
 
@@ -259,7 +261,7 @@ void TBillPDMachining::FormCreate(QObject *Sender)
     SqlRag2->SetCommandText(GetDBSetSQL(SqlRag2) + QStringLiteral("\r\n") + QStringLiteral(" WHERE ") + QStringLiteral("PDMachiningRag")
                             + QStringLiteral(".") + QStringLiteral("BillGuid") + QStringLiteral("=:") + QStringLiteral("IdenGuid"));
     SQLPEPieceRateMx->SetCommandText(GetDBSetSQL(SQLPEPieceRateMx));
-    acBillEditMater = !QmApplication || QmApplication->CheckUserPower(Name(), QStringLiteral("acBillEditMater"), false);
+    acBillEditMater = !QmApplication || UserHasPower(Name(), QStringLiteral("acBillEditMater"), false);
     SqlMaster->inKeepField = QStringLiteral("Cost_Price");
     TProductBill::FormCreate(Sender);
 }
@@ -814,7 +816,7 @@ void TBillPDMachining::QmBtnProcStartClick(QObject *)
         return;
     // The dispatch is kept in the row and saved with the task.
     P.Edit();
-    const QDateTime now = QmApplication ? QmApplication->GetServerTime() : QDateTime::currentDateTime();
+    const QDateTime now = ServerTime(Session());
     Proc.BeginDate.set(now);
     QDialog dialog(this);
     dialog.setObjectName(QStringLiteral("DispatchDialog"));

@@ -637,7 +637,7 @@ namespace {
 
 void showMode(TItem_KhVipCardsOut::TMode mode)
 {
-    auto *form = QmApplication->OpenForm<TItem_KhVipCardsOut>(QString(), 6, false);
+    auto *form = OpenAppForm<TItem_KhVipCardsOut>(QString(), 6, false);
     if (!form)
         return;
     const auto free = qScopeGuard([form] { form->Free(); });

@@ -246,8 +246,8 @@ void TItem_TelAngel::QmBtnPriceClick()
     const int type = CallerType();
     if (partner.isEmpty() || (type != 5 && type != 0))
         return;
-    TQmForm *list = QmApplication->OpenForm(type == 5 ? QStringLiteral("TItem_KhPrice") : QStringLiteral("TItem_GysPrice"),
-                                            QString(), 6);
+    TQmForm *list = OpenAppForm(type == 5 ? QStringLiteral("TItem_KhPrice") : QStringLiteral("TItem_GysPrice"),
+                                QString(), 6);
     if (!list)
         return;
     // The price lists live above this library: their partner is chosen by name.

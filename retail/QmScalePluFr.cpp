@@ -107,8 +107,7 @@ void TQmScalePlu::SetupUi()
 void TQmScalePlu::FormCreate(QObject *Sender)
 {
     // 1. the scale's barcode settings of every register
-    if (QmApplication)
-        QmApplication->GetScaleOption();
+    ReloadScaleOption();
     if (DBPanelEdit1)
         DBPanelEdit1->hide();
     SqlItem->inKeepField = QStringLiteral("BzDays;BzDay2");
@@ -267,7 +266,7 @@ void TQmScalePlu::exportFile(bool dahua, QObject *Sender, QPushButton *ownButton
     }
     file = QFileInfo(file).path() + u'/' + QFileInfo(file).completeBaseName() + QStringLiteral(".txt");
     // 3.
-    const int barLen = QmApplication ? QmApplication->PiScaleBarLen : 0;
+    const int barLen = Session().App.PiScaleBarLen;
     std::vector<scale::Row> rows;
     {
         db::ControlsDisabler quiet(*SqlItem);

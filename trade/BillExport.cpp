@@ -35,7 +35,7 @@ TQmBillStock *OpenTarget(const Target &target)
 {
     // 1. - 2.
     auto *form = qobject_cast<TQmBillStock *>(
-        QmApplication ? QmApplication->OpenForm(QLatin1String(target.formClass), QString(), 6, true) : nullptr);
+        OpenAppForm(QLatin1String(target.formClass), QString(), 6, true));
     if (!form)
         RaiseMsg(QStringLiteral("@") + QString::fromUtf8(target.notOpen));
     // 3.

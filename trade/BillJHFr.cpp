@@ -536,8 +536,7 @@ void TBillJH::SqlRagBeforePost(db::DataSet &)
 void TBillJH::QmBtnExpBillXSClick(QObject *)
 {
     // 1. - 3.
-    auto *sale = qobject_cast<TQmBillStock *>(QmApplication ? QmApplication->OpenForm(QStringLiteral("TBillXS"), QString(), 6, true)
-                                                            : nullptr);
+    auto *sale = qobject_cast<TQmBillStock *>(OpenAppForm(QStringLiteral("TBillXS"), QString(), 6, true));
     if (!sale)
         RaiseMsg(QStringLiteral("@请先打开销售出货单!"));
     if (!sale->EditPageActive() || !sale->QmBtnSave->isEnabled())

@@ -17,5 +17,5 @@ const TBillAccAdjFx::TAdjSide &TBillXsAdj::Side() const
 
 QString TBillXsAdj::QmSelectBoxMasterGetWhereEx(QObject *Sender)
 {
-    return JoinConditions(TBillAccAdjFx::QmSelectBoxMasterGetWhereEx(Sender), CustomerPartnerCondition());
+    return JoinConditions(TBillAccAdjFx::QmSelectBoxMasterGetWhereEx(Sender), CustomerPartnerCondition(Session()));
 }

@@ -45,7 +45,7 @@ void TBillXS::setUpCommands()
 void TBillXS::QmBtnExpJHClick(QObject *)
 {
     // 1.
-    auto *jh = qobject_cast<TBillJH *>(QmApplication ? QmApplication->OpenForm(QStringLiteral("TBillJH"), QString(), 6) : nullptr);
+    auto *jh = qobject_cast<TBillJH *>(OpenAppForm(QStringLiteral("TBillJH"), QString(), 6));
     if (!jh)
         RaiseMsg(QStringLiteral("@请选打开采购进货单!"));
     // 2.

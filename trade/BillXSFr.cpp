@@ -14,6 +14,7 @@
 #include "core/QmModulePower.h"
 #include "core/QmPubUtils.h"
 #include "core/QmPubUtilsText.h"
+#include "core/QmUserPowers.h"
 #include "documents/WindowKit.h"
 #include "platform/ui/FormBuilder.h"
 #include "documents/BillCheckoutFr.h"
@@ -231,8 +232,7 @@ void TBillXS::SetupUi()
             if (DBNUmberEditQmzk->UpdateData())
                 DBNUmberEditQmzkUpdateData(DBNUmberEditQmzk);
         } catch (...) {
-            if (QmApplication)
-                QmApplication->ApplicationEventsException(std::current_exception());
+            ShowApplicationException(std::current_exception());
         }
     });
     QmSelectBoxTransportItembh->OnSetTextAfter = [this](db::Field *f, const QString &text) {
@@ -270,7 +270,7 @@ QString TBillXS::DefaultFkfs() const
 void TBillXS::FormCreate(QObject *Sender)
 {
     // 1. the settlement methods without a server trip
-    if (const TDataSetQm *shared = SalesLists.PaymentMethods; shared && shared->Active())
+    if (const TDataSetQm *shared = SharedLists.PaymentMethods(); shared && shared->Active())
         SqlFkfs->SetData(shared->Data());
     else
         SqlFkfs->Open();
@@ -359,17 +359,17 @@ void TBillXS::FormShow(QObject *Sender)
     m_needFkfs = Session().OptionBool(QStringLiteral("BillXSNeedFkfs"));
     m_useTransport = Session().OptionBool(QStringLiteral("QmBillUseTransport"));
     QmBillXSLowPrice = QmApplication
-                       && QmApplication->CheckUserPower(QStringLiteral("QmBillXSLowPrice"), QStringLiteral("acOpen"), false);
+                       && UserHasPower(QStringLiteral("QmBillXSLowPrice"), QStringLiteral("acOpen"), false);
     if (m_linkPickCheck == 1)
         QmBtnLinkOrder->hide();
     QmLabelzk->setVisible(Session().App.PiBillXSDiscount);
     DBEditLinkServiceBillNo->hide();
     // The shared sale types, in the header's and the browse page's combos.
     // An account set without sale types leaves the combos empty.
-    if (SalesLists.RereadSaleTypes()) {
-        const QString code = SaleTypeRow(*SalesLists.SaleTypes).ItemBh.name();
-        DBComboBoxSaleType->LoadItemsFromDataSet(SalesLists.SaleTypes, code, code);
-        DBComboBoxQrySaleType->LoadItemsFromDataSet(SalesLists.SaleTypes, code, code);
+    if (SharedLists.RereadSaleTypes()) {
+        const QString code = SaleTypeRow(*SharedLists.SaleTypes()).ItemBh.name();
+        DBComboBoxSaleType->LoadItemsFromDataSet(SharedLists.SaleTypes(), code, code);
+        DBComboBoxQrySaleType->LoadItemsFromDataSet(SharedLists.SaleTypes(), code, code);
         DBComboBoxQrySaleType->setCurrentIndex(-1);
     }
     if (Session().OptionInt(QStringLiteral("DeAccountType")) > 1)
@@ -426,8 +426,8 @@ void TBillXS::SqlMasterNewRecord(db::DataSet &DataSet)
     // 2. The first bill of a window comes before the window reads the sale
     // types, so the list is read here when no one has read it yet.
     // An account set without sale types starts its bills without one.
-    if (SalesLists.ReadSaleTypes())
-        if (const QString def = SalesLists.DefaultSaleType(); !def.isEmpty())
+    if (SharedLists.ReadSaleTypes())
+        if (const QString def = SharedLists.DefaultSaleType(); !def.isEmpty())
             set("SaleType", def);
     // 3.
     set("BillState", 0);
@@ -439,12 +439,12 @@ void TBillXS::SqlMasterNewRecord(db::DataSet &DataSet)
     // 4.
     if (!m_lastCkbh.isEmpty()) {
         const QString prefix = Session().App.RgCkbh1;
-        if (SalesLists.HasWarehouse(m_lastCkbh) && (prefix.isEmpty() || m_lastCkbh.startsWith(prefix, Qt::CaseInsensitive)))
+        if (SharedLists.HasWarehouse(m_lastCkbh) && (prefix.isEmpty() || m_lastCkbh.startsWith(prefix, Qt::CaseInsensitive)))
             set("Ckbh", m_lastCkbh);
     }
     // 5.
     if (!m_lastYwbh.isEmpty())
-        if (SalesLists.HasSalesman(m_lastYwbh))
+        if (SharedLists.HasSalesman(m_lastYwbh))
             set("Ywbh", m_lastYwbh);
 }
 
@@ -633,8 +633,7 @@ bool TBillXS::eventFilter(QObject *watched, QEvent *event)
             else
                 DBNUmberEditQmzkDblClick(DBNUmberEditQmzk);
         } catch (...) {
-            if (QmApplication)
-                QmApplication->ApplicationEventsException(std::current_exception());
+            ShowApplicationException(std::current_exception());
         }
         return true;
     }

@@ -2,7 +2,7 @@
 
 #include "documents/BillTables.h"
 #include "documents/QmBillStockFr.h"
-#include "trade/SalesLists.h"
+#include "core/SharedLists.h"
 
 #include <QPointer>
 
@@ -46,7 +46,7 @@ public:
     fields::Text LineSerial{"BZ_XSMX10"};
 
     // The account's sale types, salesmen, warehouses and settlement methods.
-    TSalesLists SalesLists = TSalesLists::OfSession();
+    TSharedLists SharedLists;
 
     // ---- own datasets ----
     TDataSetQm *SqlAccount;

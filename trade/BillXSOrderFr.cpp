@@ -21,6 +21,7 @@
 #include "core/QmPubUtilsDate.h"
 #include "core/QmPubUtilsNum.h"
 #include "core/QmPubUtilsText.h"
+#include "core/QmUserPowers.h"
 #include "documents/QmBillEngine.h"
 #include "documents/QmBillEvent.h"
 #include "platform/grid/DataGrid.h"
@@ -205,7 +206,7 @@ void TBillXSOrder::FormShow(QObject *Sender)
     Settlement->ReadShowOnSave();
     FUseMinOrderSl = Session().OptionBool(QStringLiteral("UseMinOrderSl"));
     FUseMinOrderJe = Session().OptionBool(QStringLiteral("UseMinOrderJe"));
-    AcAllowOrderMin = QmApplication && QmApplication->CheckUserPower(QStringLiteral("AcAllowOrderMin"), QStringLiteral("acOpen"), false);
+    AcAllowOrderMin = UserHasPower(QStringLiteral("AcAllowOrderMin"), QStringLiteral("acOpen"), false);
 }
 
 void TBillXSOrder::SqlMasterAfterOpen(db::DataSet &DataSet)
@@ -508,7 +509,7 @@ void TBillXSOrder::QmBtnCashClick(QObject *Sender)
 
 void TBillXSOrder::QmBtnCheckPadClick(QObject *)
 {
-    RunCheckPad();
+    RunCheckPad(Session());
 }
 
 void TBillXSOrder::N1Click(QObject *)

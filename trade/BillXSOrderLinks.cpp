@@ -133,8 +133,7 @@ void TBillXSOrder::QmBtnExp1Click(QObject *)
 
 void TBillXSOrder::QmBtnGen1Click(QObject *)
 {
-    auto *target = qobject_cast<TQmBillStock *>(QmApplication ? QmApplication->OpenForm(QStringLiteral("TBillJHOrder"), QString(), 6, false)
-                                                              : nullptr);
+    auto *target = qobject_cast<TQmBillStock *>(OpenAppForm(QStringLiteral("TBillJHOrder"), QString(), 6, false));
     if (!target)
         RaiseMsg(QStringLiteral("@请选打开采购订单!"));
     const QString result = GeneratePurchaseOrders(*target);

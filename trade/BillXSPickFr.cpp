@@ -374,7 +374,7 @@ void TBillXSPick::QmBtnImportInvenClick(QObject *)
 
 void TBillXSPick::QmBtnCheckPadClick(QObject *)
 {
-    RunCheckPad();
+    RunCheckPad(Session());
 }
 
 void TBillXSPick::QmBtn1Click(QObject *)

@@ -41,8 +41,8 @@ void TBillXS::SqlDetailFieldChange(db::Field &Sender)
     // 1. the salesman's name and department
     if (Lines.Ywbh.is(Sender)) {
         std::optional<SalesmanRow> man;
-        if (SalesLists.HasSalesman(Sender.asString()))
-            man.emplace(*SalesLists.Salesmen);
+        if (SharedLists.HasSalesman(Sender.asString()))
+            man.emplace(*SharedLists.Staff());
         // The line's joined names of the salesman, each from its column of the list.
         for (const auto &[to, from] : {std::pair{"Ywmc", &SalesmanRow::Rymc}, std::pair{"RyDept", &SalesmanRow::Dept},
                                        std::pair{"RyDeptText", &SalesmanRow::DeptText}})
@@ -91,9 +91,9 @@ void TBillXS::SalesTermsFieldChange(db::Field &Sender)
         if (!Head.ItemBh.isEmpty())
             CalcDueDate();
     } else if (Head.SaleType.is(Sender)) {
-        if (!SalesLists.FindSaleType(Sender.asString()))
+        if (!SharedLists.FindSaleType(Sender.asString()))
             return;
-        const SaleTypeRow type(*SalesLists.SaleTypes);
+        const SaleTypeRow type(*SharedLists.SaleTypes());
         if (const double zk = type.ZK.num(); zk != 0)
             if (Head.ZK)
                 Head.ZK.set(zk);

@@ -74,7 +74,7 @@ void TBillXS::QmBtnSaveClick(QObject *Sender)
         RaiseMsgFmt(QStringLiteral("QmApp_ValidEmpty"), {QmLabelSaleType->text()});
     // 5. the shop's promotion discount, unless the user typed one
     if (!m_zkTyped && M->FindField(QStringLiteral("ZK"))) {
-        if (SalesLists.WarehouseGivesPromotion(Head.Ckbh.trimmed())) {
+        if (SharedLists.WarehouseGivesPromotion(Head.Ckbh.trimmed())) {
             if (M->State() == db::DataSetState::Browse)
                 M->Edit();
             Head.ZK.set(CalcPosPromotionDiscount());
@@ -180,9 +180,9 @@ void TBillXS::BillEventBillCheckDetail(QObject *Sender)
                 throw ui::EAbort();
         }
         const QString saleType = trimmed(SqlMaster, "SaleType");
-        if (!saleType.isEmpty() && SalesLists.SaleTypes && SaleTypeRow(*SalesLists.SaleTypes).MustLink
-            && SalesLists.FindSaleType(saleType)) {
-            const int must = SaleTypeRow(*SalesLists.SaleTypes).MustLink.integer();
+        if (!saleType.isEmpty() && SharedLists.SaleTypes() && SaleTypeRow(*SharedLists.SaleTypes()).MustLink
+            && SharedLists.FindSaleType(saleType)) {
+            const int must = SaleTypeRow(*SharedLists.SaleTypes()).MustLink.integer();
             const bool order = !trimmed(D, "JHOrderNo").isEmpty(), pick = !trimmed(D, "LinkPickNo").isEmpty();
             if (must == 1 && !order && !pick)
                 RaiseMsgFmt(QStringLiteral("%s必须关联订单或备货!"), {saleType});
@@ -301,16 +301,7 @@ void TBillXS::autoPrint()
         QmBillDirectPrint();
         return;
     }
-    // The print button reads the direct-print setting from the session: a
-    // snapshot that has it on for this one print, then the one before.
-    const bool was = QmApplication->PiQmBillF9Print;
-    QmApplication->PiQmBillF9Print = true;
-    QmApplication->RenewSession();
-    const auto restore = qScopeGuard([was] {
-        QmApplication->PiQmBillF9Print = was;
-        QmApplication->RenewSession();
-    });
-    QmBtnPrintClick(nullptr);
+    QmBillPrint(nullptr, true);
 }
 
 void TBillXS::BillEventBillMasterSum(QObject *Sender)

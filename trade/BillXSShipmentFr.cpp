@@ -4,6 +4,7 @@
 #include "components/edits/DBEditQm.h"
 #include "core/QmApplicationFx.h"
 #include "core/QmDataSetFx.h"
+#include "core/QmServerClock.h"
 #include "documents/WindowKit.h"
 
 #include <QGridLayout>
@@ -67,7 +68,7 @@ void TBillXSShipment::DBComboBoxBillTypeChange(QObject *)
     if (header.State() == db::DataSetState::Browse)
         header.Edit();
     if (db::Field *f = header.FindField(QStringLiteral("ShipTime")))
-        f->setValue(db::Variant::fromDateTime(QmApplication ? QmApplication->GetServerTime(true) : QDateTime::currentDateTime()));
+        f->setValue(db::Variant::fromDateTime(ServerTime(Session())));
 }
 
 // The focused editor writes its text before the dialog closes.

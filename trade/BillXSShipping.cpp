@@ -15,6 +15,8 @@
 #include "core/QmModulePower.h"
 #include "core/QmPPApi.h"
 #include "core/QmPubUtilsText.h"
+#include "core/QmServerClock.h"
+#include "core/QmUserPowers.h"
 #include "core/SysPublicReport.h"
 #include "platform/ui/Exceptions.h"
 #include "platform/ui/FormBuilder.h"
@@ -80,8 +82,7 @@ void TBillXS::setUpShipping()
         try {
             NBillShipClick(NBillShip);
         } catch (...) {
-            if (QmApplication)
-                QmApplication->ApplicationEventsException(std::current_exception());
+            ShowApplicationException(std::current_exception());
         }
     });
 }
@@ -114,7 +115,7 @@ void TBillXS::NBillShipClick(QObject *)
         return;
     }
     // 2.
-    if (QmApplication && !QmApplication->CheckUserPower(Name(), QStringLiteral("acXSShip"), true))
+    if (!UserHasPower(Name(), QStringLiteral("acXSShip"), true))
         return;
     // 3.
     const QString billNo = Head.BillNo.text();
@@ -202,7 +203,7 @@ void TBillXS::QmBtnPrintBatchClick(QObject *)
             M.Edit();
             Head.NoteCode.set(number.Format(counter));
             Head.BillState.set(5);
-            Head.ShipTime.setValue(db::Variant::fromDateTime(QmApplication ? QmApplication->GetServerTime(true) : QDateTime::currentDateTime()));
+            Head.ShipTime.setValue(db::Variant::fromDateTime(ServerTime(Session())));
             applyHeader(M);
         }
         if (TSysPublicReport *rpt = Services().Report())
@@ -233,9 +234,9 @@ void TBillXS::QmBtnPPShipClick(QObject *)
     const QString base = TQmPPApi::BaseURL();
     for (M.First(); !M.Eof(); M.Next()) {
         // 1.
-        if (Head.NoteCode.isEmpty() || Head.BillState.integer() != 5 || !SalesLists.FindSaleType(Head.SaleType.text()))
+        if (Head.NoteCode.isEmpty() || Head.BillState.integer() != 5 || !SharedLists.FindSaleType(Head.SaleType.text()))
             continue;
-        const SaleTypeRow type(*SalesLists.SaleTypes);
+        const SaleTypeRow type(*SharedLists.SaleTypes());
         api.uin = type.UID.text();
         api.appOAuthID = type.pp_spid.text();
         api.appOAuthkey = marketplaceSecret(type, type.pp_SECKEY);

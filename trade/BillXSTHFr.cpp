@@ -18,6 +18,8 @@
 #include "core/QmPubUtilsNum.h"
 #include "core/QmPubUtilsSys.h"
 #include "core/QmPubUtilsText.h"
+#include "core/QmServerClock.h"
+#include "core/QmUserPowers.h"
 #include "core/QmVCLUtils.h"
 #include "core/SysCheckPassFr.h"
 #include "documents/WindowKit.h"
@@ -169,16 +171,16 @@ void TBillXSTH::FormCreate(QObject *Sender)
     PiBillXsOrderLinkThsl = Session().OptionBool(QStringLiteral("BillXSOrderLinkThsl"));
     PiBillXSPriceByD_SJ1 = Session().OptionBool(QStringLiteral("BillXSPriceByD_SJ1"));
     BillXsNeedSaleType = Session().OptionBool(QStringLiteral("BillXSNeedSaleType"));
-    acBackDateLimit = QmApplication && QmApplication->CheckUserPower(Name(), QStringLiteral("acBackDateLimit"), false);
+    acBackDateLimit = UserHasPower(Name(), QStringLiteral("acBackDateLimit"), false);
     m_refund->cashMethod = QmDeXsCashfs;
     AddKeptFields(*SqlMaster, "ItemType;PriceWarnLowest;PriceWarnCost;JFSUM;VIPType;J_VIPJE");
     AddKeptFields(*SqlDetail, "D_JH;D_SJDN;Cost_Price;StopZK");
     m_refund->OpenLists();
     // An account set without sale types leaves the combos empty.
-    if (SalesLists.RereadSaleTypes()) {
-        const QString code = SaleTypeRow(*SalesLists.SaleTypes).ItemBh.name();
-        DBComboBoxSaleType->LoadItemsFromDataSet(SalesLists.SaleTypes, code, code);
-        DBComboBoxQySaleType->LoadItemsFromDataSet(SalesLists.SaleTypes, code, code);
+    if (SharedLists.RereadSaleTypes()) {
+        const QString code = SaleTypeRow(*SharedLists.SaleTypes()).ItemBh.name();
+        DBComboBoxSaleType->LoadItemsFromDataSet(SharedLists.SaleTypes(), code, code);
+        DBComboBoxQySaleType->LoadItemsFromDataSet(SharedLists.SaleTypes(), code, code);
         DBComboBoxQySaleType->setCurrentIndex(-1);
     }
     const bool transport = Session().OptionBool(QStringLiteral("QmBillUseTransport"));
@@ -226,7 +228,7 @@ void TBillXSTH::SqlMasterNewRecord(db::DataSet &DataSet)
 {
     TQmBillStock::SqlMasterNewRecord(DataSet);
     m_refund->NewHeader(PiDeThType);
-    if (const QString def = SalesLists.DefaultSaleType(); !def.isEmpty())
+    if (const QString def = SharedLists.DefaultSaleType(); !def.isEmpty())
         Head.SaleType.set(def);
 }
 
@@ -238,11 +240,11 @@ void TBillXSTH::SqlMasterFieldChange(db::Field &Sender)
             Head.NDateInv.setValue(Sender.value());
     } else if (Head.SaleType.is(Sender)) {
         // The sale type's own discount becomes the bill's; an unknown type has none.
-        if (!SalesLists.SaleTypes || !SalesLists.SaleTypes->Active() || !Head.ZK)
+        if (!SharedLists.SaleTypes() || !SharedLists.SaleTypes()->Active() || !Head.ZK)
             return;
-        if (!SalesLists.FindSaleType(Sender.asString()))
+        if (!SharedLists.FindSaleType(Sender.asString()))
             Head.ZK.set(0);
-        else if (const double typeZk = SaleTypeRow(*SalesLists.SaleTypes).ZK.num(); typeZk != 0)
+        else if (const double typeZk = SaleTypeRow(*SharedLists.SaleTypes()).ZK.num(); typeZk != 0)
             Head.ZK.set(typeZk);
     }
 }
@@ -421,7 +423,7 @@ bool TBillXSTH::checkBackDate(const QString &code)
     };
     // 1.
     QString title = goodsValue("Hpbh").toString() + QStringLiteral("  ") + goodsValue("Hpmc").toString();
-    const QDate today = QmApplication ? QmApplication->GetServerTime(false).date() : QDate::currentDate();
+    const QDate today = ServerTime(Session(), false).date();
     // 2.
     TDataSetQm last(nullptr, QStringLiteral("LastSale"));
     OpenSQL(QStringLiteral("SELECT TOP 1 BillNo,XS.NDate,XS.SaleType,XS.Ckbh,XSMX.S_SL,XSMX.D_DJ,XSMX.D_DJTax,XSMX.J_JEHS,Hpdan.BackDateLimit\r\n"
@@ -548,7 +550,7 @@ QString TBillXSTH::SalesLinkCondition() const
     else if (Name().compare(QLatin1String("BillXSTH"), Qt::CaseInsensitive) == 0)
         delivery = QStringLiteral("BillXS");
     QString kind;
-    if (const int id = SalesLists.BillKindOf(delivery); id >= 0)
+    if (const int id = SharedLists.BillKindOf(delivery); id >= 0)
         kind = QStringLiteral("XS.BillNaID=") + QString::number(id) + QStringLiteral(" and ");
     return kind + QStringLiteral("XS.%1=%2 and (XSMX.S_SL-XSMX.S_THSL-XSMX.S_DepuFin>0)")
                       .arg(QStringLiteral("ItemBh"), SQLQuote(Head.ItemBh.text()));

@@ -2,7 +2,7 @@
 
 #include "documents/BillTables.h"
 #include "documents/QmBillStockFr.h"
-#include "trade/SalesLists.h"
+#include "core/SharedLists.h"
 
 #include <memory>
 
@@ -62,7 +62,7 @@ public:
     TQmSelectBox *QmSelectBoxQryTransport = nullptr;
 
     // The account's sale types and bill kinds.
-    TSalesLists SalesLists = TSalesLists::OfSession();
+    TSharedLists SharedLists;
 
     // The sales return's tables, bound when their data sets open.
     billtables::XSTH Head;

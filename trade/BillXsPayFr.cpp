@@ -211,7 +211,7 @@ void TBillXsPay::SaveChecks(int type)
 
 QString TBillXsPay::QmSelectBoxMasterGetWhereEx(QObject *Sender)
 {
-    return JoinConditions(TBillPayFx::QmSelectBoxMasterGetWhereEx(Sender), CustomerPartnerCondition());
+    return JoinConditions(TBillPayFx::QmSelectBoxMasterGetWhereEx(Sender), CustomerPartnerCondition(Session()));
 }
 
 void TBillXsPay::QmEventReportLoadAfter(QObject *Sender)

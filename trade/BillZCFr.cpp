@@ -18,6 +18,7 @@
 #include "core/QmMessages.h"
 #include "core/QmPubUtils.h"
 #include "core/QmPubUtilsText.h"
+#include "core/QmUserPowers.h"
 #include "core/SysDataSets.h"
 #include "core/SysPublicFx.h"
 #include "documents/QmBillEvent.h"
@@ -124,7 +125,7 @@ void TBillZc::FormCreate(QObject *Sender)
 {
     UsePurchasePriceTypes(QStringLiteral("最近进价;"), QStringLiteral("108;"), QStringLiteral("20"), true);
     PiQmBillZCUseReceive = Session().OptionBool(QStringLiteral("QmBillZCUseReceive"), QString(), false);
-    QmHideJeZc = QmApplication && QmApplication->CheckUserPower(QStringLiteral("QmHideJeZc"), QStringLiteral("acopen"), false);
+    QmHideJeZc = UserHasPower(QStringLiteral("QmHideJeZc"), QStringLiteral("acopen"), false);
     DBCheckBoxIsReceive->setVisible(PiQmBillZCUseReceive);
     DBCheckBoxIsReceive->setEnabled(PiQmBillZCUseReceive);
     QmBtnReceive->setVisible(PiQmBillZCUseReceive);

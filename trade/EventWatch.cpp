@@ -15,8 +15,7 @@ bool TEventWatch::eventFilter(QObject *, QEvent *event)
     try {
         return m_act(event);
     } catch (...) {
-        if (QmApplication)
-            QmApplication->ApplicationEventsException(std::current_exception());
+        ShowApplicationException(std::current_exception());
         return true;
     }
 }

@@ -4,6 +4,7 @@
 #include "core/QmApplicationFx.h"
 #include "core/QmDataSetFx.h"
 #include "core/QmPubUtilsText.h"
+#include "core/QmSession.h"
 #include "core/SysDataSets.h"
 
 TMoneyLists::TMoneyLists(QObject *owner)
@@ -55,13 +56,13 @@ QString TMoneyLists::AccountOf(const QString &method, const QString &ownAccounts
     return QString();
 }
 
-QString CustomerPartnerCondition()
+QString CustomerPartnerCondition(const TQmSession &session)
 {
     QString w = QStringLiteral("KhdanEx.ItemType>=5");
-    if (QmApplication && QmApplication->RgCkType > 0)
+    if (session.App.RgCkType > 0)
         w += QStringLiteral(" and ")
              + QStringLiteral("(KhdanEx.ItemType<10 or Exists(Select IdenCol From CkType Where KhdanEx.Itembh=CkType.Key_ "
                               "and CkType.Parent=%1))")
-                   .arg(SQLQuote(QmApplication->RgCkbh1));
+                   .arg(SQLQuote(session.App.RgCkbh1));
     return w;
 }

@@ -7,6 +7,7 @@
 class QObject;
 class TDataSetQm;
 class TDataSourceQm;
+class TQmSession;
 class TDBLookupComboboxQm;
 
 // The settlement methods and accounts a money bill picks from, with their
@@ -34,4 +35,4 @@ struct TMoneyLists
 // The customers a money bill may name: customers and members (item type 5
 // and above); a user kept to some branches sees, of the special rows, only
 // the branches under his own.
-QString CustomerPartnerCondition();
+QString CustomerPartnerCondition(const TQmSession &session);

@@ -2,6 +2,7 @@
 
 #include "components/edits/DBComboBoxQm.h"
 #include "core/QmApplicationFx.h"
+#include "core/QmUserPowers.h"
 #include "core/SysPublicFx.h"
 
 void LoadPurchaseTypes(TDBComboBoxQm *edit, TDBComboBoxQm *browse)
@@ -25,5 +26,5 @@ void LoadPurchaseTypes(TDBComboBoxQm *edit, TDBComboBoxQm *browse)
 
 bool HasPriceZeroRight()
 {
-    return QmApplication && QmApplication->CheckUserPower(QStringLiteral("QmBillJhPriceZero"), QStringLiteral("acOpen"), false);
+    return UserHasPower(QStringLiteral("QmBillJhPriceZero"), QStringLiteral("acOpen"), false);
 }

@@ -71,8 +71,7 @@ void TQmAccountClosing::guarded(const std::function<void()> &action)
     try {
         action();
     } catch (...) {
-        if (QmApplication)
-            QmApplication->ApplicationEventsException(std::current_exception());
+        ShowApplicationException(std::current_exception());
     }
 }
 

@@ -8,6 +8,7 @@
 #include "core/QmMessages.h"
 #include "core/QmPubUtils.h"
 #include "core/QmPubUtilsText.h"
+#include "core/QmSession.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -90,9 +91,9 @@ void ShowOrderExecution(QObject *owner, const QString &billNo)
     delete SelectDataExecute(owner, QStringLiteral("XSOrderState"), QStringLiteral("XSMX.JHOrderNo=") + SQLQuote(billNo), false);
 }
 
-void RunCheckPad()
+void RunCheckPad(const TQmSession &session)
 {
-    if (!QFileInfo::exists(QDir(MyLocale.AppPath).filePath(QStringLiteral("casiodt900recv.exe"))))
+    if (!QFileInfo::exists(QDir(session.Locale.AppPath).filePath(QStringLiteral("casiodt900recv.exe"))))
         RaiseMsg(QStringLiteral("@盘点机组件不存在!"));
     RaiseMsg(QStringLiteral("@获取数据失败,"));
 }

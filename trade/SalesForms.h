@@ -7,6 +7,7 @@
 class QObject;
 class TDataSetQm;
 class TDataSourceQm;
+class TQmSession;
 class TDBComboBoxQm;
 class TDBLookupComboboxQm;
 
@@ -34,4 +35,4 @@ void ShowOrderExecution(QObject *owner, const QString &billNo);
 
 // The stock-taking terminal's import ("盘点机.."); refused while its receiver
 // program is not in the program folder.
-void RunCheckPad();
+void RunCheckPad(const TQmSession &session);

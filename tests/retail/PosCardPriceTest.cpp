@@ -176,12 +176,7 @@ TEST_F(PosCard, ASavedReceiptPrintsThroughItsTemplate)
 {
     const QString pdf = dir.filePath(QStringLiteral("receipt.pdf"));
     QmApplication->Services().CreateReport(SysPublic)->RMReportQm1.PrintFileName = pdf;
-    const bool f9 = QmApplication->PiQmBillF9Print;
-    larktest::ChangeSettings([](TQmAppSettings &s) { s.PiQmBillF9Print = true; });
-    const auto restore = qScopeGuard([f9] {
-        larktest::ChangeSettings([f9](TQmAppSettings &s) { s.PiQmBillF9Print = f9; });
-        QmApplication->Services().CreateReport(SysPublic)->RMReportQm1.PrintFileName.clear();
-    });
+    const auto restore = qScopeGuard([] { QmApplication->Services().CreateReport(SysPublic)->RMReportQm1.PrintFileName.clear(); });
     ASSERT_NE(open(), nullptr);
     ASSERT_EQ(enter(kPlain), QString());
     pay(QStringLiteral("现金"), 10);
@@ -189,7 +184,7 @@ TEST_F(PosCard, ASavedReceiptPrintsThroughItsTemplate)
     const QString number = till->SqlMaster->FieldByName(QStringLiteral("BillNo")).asString();
     ASSERT_TRUE(number.startsWith(QStringLiteral("PS")));
     billtest::BoxAnswers yes(ui::IDYES);
-    till->QmBtnPrintClick(nullptr);
+    till->QmBillPrint(nullptr, true);
     EXPECT_EQ(yes.texts, QStringList());
     QProcess text;
     text.start(QStringLiteral("pdftotext"), {pdf, QStringLiteral("-")});
