@@ -7,6 +7,7 @@
 #include "core/QmAccountOption.h"
 #include "core/QmApplicationFx.h"
 #include "core/QmDataSetFx.h"
+#include "core/QmDataSetSupport.h"
 #include "core/QmModulePower.h"
 #include "core/QmPubUtils.h"
 #include "core/QmPubUtilsText.h"
@@ -23,6 +24,12 @@
 #include <QScopedValueRollback>
 
 #include <cmath>
+
+db::Variant ValueOrZero(const fields::Handle &h)
+{
+    const db::Variant &v = h.value();
+    return v.isNull() ? qmdata::ZeroOfType(h->dataType()) : v;
+}
 
 namespace {
 
@@ -194,11 +201,17 @@ TQmBillBase::~TQmBillBase()
 // wherever the framework fires the event.
 void TQmBillBase::bindDataSetEvents()
 {
-    SqlMaster->AfterOpen = [this](db::DataSet &ds) { SqlMasterAfterOpen(ds); };
+    SqlMaster->AfterOpen = [this](db::DataSet &ds) {
+        MasterCols.Bind(ds);
+        SqlMasterAfterOpen(ds);
+    };
     SqlMaster->BeforePost = [this](db::DataSet &ds) { SqlMasterBeforePost(ds); };
     SqlMaster->OnNewRecord = [this](db::DataSet &ds) { SqlMasterNewRecord(ds); };
     SqlMaster->OnFieldChange = [this](db::Field &f) { SqlMasterFieldChange(f); };
-    SqlDetail->AfterOpen = [this](db::DataSet &ds) { SqlDetailAfterOpen(ds); };
+    SqlDetail->AfterOpen = [this](db::DataSet &ds) {
+        DetailCols.Bind(ds);
+        SqlDetailAfterOpen(ds);
+    };
     SqlDetail->AfterOpenEx = [this](TDataSetQm &ds) { SqlDetailAfterOpenEx(ds); };
     SqlDetail->BeforeClose = [this](db::DataSet &ds) { SqlDetailBeforeClose(ds); };
     SqlDetail->AfterPost = [this](db::DataSet &ds) { SqlDetailAfterPost(ds); };

@@ -4,6 +4,7 @@
 #include "core/QmJet.h"
 #include "documents/QmBillEngine.h"
 #include "documents/QmBillEvent.h"
+#include "platform/db/FieldHandle.h"
 
 #include <QHash>
 #include <QPointer>
@@ -36,6 +37,60 @@ class TQmBtn;
 // titled Caption.
 void ShowImportErrorRows(db::ClientDataSet &errors, const QString &caption);
 
+// The header columns the framework reads on every bill family, bound when
+// the header opens; a family without one of them leaves its handle unbound.
+struct TBillHeadCols
+{
+    fields::Text BillNo{"BillNo"};
+    fields::Guid IdenGuid{"IdenGuid"};
+    fields::Date NDate{"NDate"};
+    fields::Text ItemBh{"ItemBh"};
+    fields::Text Ckbh{"Ckbh"};
+    fields::Int BillState{"BillState"};
+    fields::Date TimeUpdate{"TimeUpdate"};
+    fields::Handle IdenCol{"IdenCol"};
+
+    auto all() { return std::tie(BillNo, IdenGuid, NDate, ItemBh, Ckbh, BillState, TimeUpdate, IdenCol); }
+    void Bind(const db::DataSet &ds) { fields::bindAll(ds, all()); }
+};
+
+// The line columns the framework reads on every bill family, bound when the
+// lines open.
+struct TBillLineCols
+{
+    fields::Guid IdenGuid{"IdenGuid"};
+    fields::Text Hpbh{"Hpbh"};
+    fields::Text HpUnitName{"HpUnitName"};
+    fields::Text HpUnit{"HpUnit"};
+    fields::Num HpUnitRate{"HpUnitRate"};
+    fields::Text Ckbh{"Ckbh"};
+    fields::Text Ywbh{"Ywbh"};
+    fields::Text ItemBh{"ItemBh"};
+    fields::Text Scpc{"Scpc"};
+    fields::Text Scpc2{"Scpc2"};
+    fields::Date SCDate{"SCDate"};
+    fields::Date BZDate{"BZDate"};
+    fields::Num S_SL{"S_SL"};
+    fields::Num S_Pie{"S_Pie"};
+    fields::Num S_SLUnit{"S_SLUnit"};
+    fields::Num D_DJ{"D_DJ"};
+    fields::Text UnitPack{"UnitPack"};
+    fields::Flag ISSil{"ISSil"};
+    fields::Date TimeUpdate{"TimeUpdate"};
+    fields::Text LinkFileName{"LinkFileName"};
+
+    auto all()
+    {
+        return std::tie(IdenGuid, Hpbh, HpUnitName, HpUnit, HpUnitRate, Ckbh, Ywbh, ItemBh, Scpc, Scpc2, SCDate, BZDate, S_SL,
+                        S_Pie, S_SLUnit, D_DJ, UnitPack, ISSil, TimeUpdate, LinkFileName);
+    }
+    void Bind(const db::DataSet &ds) { fields::bindAll(ds, all()); }
+};
+
+// A column's value as GetFieldValue gives it: NULL as its type's zero where
+// the type has one.
+db::Variant ValueOrZero(const fields::Handle &h);
+
 // The base form of every business document: the datasets of one bill, the
 // event component through which derived bills hook in, the form's rights and
 // the price-type choice. The rules live in the engine; the published handlers
@@ -59,6 +114,9 @@ public:
         DataSourceInv;
     TQmBillEvent *BillEvent;
     TQmModulePower *FPower;
+    // Bound before the header's and the lines' own open handlers run.
+    TBillHeadCols MasterCols;
+    TBillLineCols DetailCols;
 
     // Number of the bill kind in No_BillID.
     qint16 BillNaID = 0;
