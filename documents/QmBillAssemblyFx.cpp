@@ -24,15 +24,6 @@
 
 namespace {
 
-// The unit row the unit picker chose.
-struct TPickedUnit
-{
-    fields::Text UnitName{"UnitName"};
-    fields::Num UnitRate{"UnitRate"};
-
-    explicit TPickedUnit(const db::DataSet &ds) { fields::bindAll(ds, std::tie(UnitName, UnitRate)); }
-};
-
 // A line of a bill of materials.
 struct TBomLine
 {
@@ -67,9 +58,24 @@ void TQmBillAssembly::SetupUi()
     UseGoodsLookup();
 }
 
+const TAssemblyHead &TQmBillAssembly::head() const
+{
+    return m_head.of(*SqlMaster);
+}
+
+const TAssemblyQty &TQmBillAssembly::lines() const
+{
+    return m_lines.of(*SqlDetail);
+}
+
+const TAssemblyQty &TQmBillAssembly::rags() const
+{
+    return m_rags.of(*SqlRag);
+}
+
 double TQmBillAssembly::PerUnitBase() const
 {
-    return m_head.S_SLUnit.num();
+    return head().S_SLUnit.num();
 }
 
 void TQmBillAssembly::SetupProduct(const QString &productCaption, const QString &warehouseCaption, const QString &warehouseTree)
@@ -111,46 +117,33 @@ void TQmBillAssembly::FormCreate(QObject *Sender)
     TQmBillStock::FormCreate(Sender);
 }
 
-void TQmBillAssembly::SqlMasterAfterOpen(db::DataSet &DataSet)
-{
-    m_head.Bind(DataSet);
-    TQmBillStock::SqlMasterAfterOpen(DataSet);
-}
-
-void TQmBillAssembly::SqlDetailAfterOpen(db::DataSet &DataSet)
-{
-    m_lines.Bind(DataSet);
-    TQmBillStock::SqlDetailAfterOpen(DataSet);
-}
-
 void TQmBillAssembly::SqlMasterNewRecord(db::DataSet &DataSet)
 {
     TQmBillStock::SqlMasterNewRecord(DataSet);
-    m_head.Ckbhto.setValue(m_head.Ckbh.value());
+    head().Ckbhto.setValue(head().Ckbh.value());
 }
 
 void TQmBillAssembly::SqlDetailNewRecord(db::DataSet &DataSet)
 {
     TQmBillStock::SqlDetailNewRecord(DataSet);
-    const db::FieldEventSuspend quietQty(*m_lines.S_SLUnit);
-    const db::FieldEventSuspend quietBase(*m_lines.S_SL);
-    m_lines.Ckbhto.setValue(ValueOrZero(m_head.Ckbhto));
-    m_lines.S_SLUnit.setValue(0);
-    m_lines.S_SL.setValue(0);
+    const db::FieldEventSuspend quietQty(*lines().S_SLUnit);
+    const db::FieldEventSuspend quietBase(*lines().S_SL);
+    lines().Ckbhto.setValue(ValueOrZero(head().Ckbhto));
+    lines().S_SLUnit.setValue(0);
+    lines().S_SL.setValue(0);
 }
 
 void TQmBillAssembly::SqlRagNewRecord(db::DataSet &DataSet)
 {
     TQmBillStock::SqlRagNewRecord(DataSet);
-    if (m_rags.Ckbhto)
-        m_rags.Ckbhto.setValue(ValueOrZero(m_lines.Ckbhto));
+    if (rags().Ckbhto)
+        rags().Ckbhto.setValue(ValueOrZero(lines().Ckbhto));
 }
 
 void TQmBillAssembly::SqlRagAfterOpen(db::DataSet &DataSet)
 {
-    m_rags.Bind(*SqlRag);
     TQmBillStock::SqlRagAfterOpen(DataSet);
-    if (db::Field *f = m_rags.S_SLSing.field())
+    if (db::Field *f = rags().S_SLSing.field())
         f->OnChange = [this](db::Field &field) { SqlRagFieldChange(field); };
 }
 
@@ -158,7 +151,7 @@ void TQmBillAssembly::SqlRagFieldChange(db::Field &Sender)
 {
     TQmBillStock::SqlRagFieldChange(Sender);
     if (Sender.fieldName().compare(QLatin1String("S_SLSing"), Qt::CaseInsensitive) == 0)
-        m_rags.S_SL.set(LineQuantityOf(Sender.asFloat(), PerUnitBase()));
+        rags().S_SL.set(LineQuantityOf(Sender.asFloat(), PerUnitBase()));
 }
 
 void TQmBillAssembly::DBGridQm1QmSetColumnEvent(QObject *Sender)
@@ -181,7 +174,7 @@ void TQmBillAssembly::QmSelectBoxMasterSetTextAfter(db::Field *Sender, const QSt
     const bool found = !Text.isEmpty() && goods && goods->Active() && !goods->IsEmpty();
     // The article's name is a column of the bill itself, which the linked
     // goods columns leave alone: it follows the code here.
-    if (db::Field *name = m_head.Hpmc.field()) {
+    if (db::Field *name = head().Hpmc.field()) {
         // The goods row found by the picker, whose columns are its own.
         const db::Field *goodsName = found ? goods->FindField(QStringLiteral("Hpmc")) : nullptr;
         const QString shown = goodsName ? goodsName->asString() : QString();
@@ -203,7 +196,7 @@ void TQmBillAssembly::QmSelectBoxMasterSetTextAfter(db::Field *Sender, const QSt
 db::Variant TQmBillAssembly::QmSelectBoxMasterGetParamValue(const QString &Param)
 {
     if (Param.compare(QLatin1String("Ckbh"), Qt::CaseInsensitive) == 0)
-        return ValueOrZero(m_head.Ckbhto);
+        return ValueOrZero(head().Ckbhto);
     return db::Variant(QString());
 }
 
@@ -211,7 +204,7 @@ void TQmBillAssembly::DBEditCkbhToEditButtons0Click(QObject *)
 {
     if (!QmBtnSave->isEnabled() || !SqlMaster->Active() || SqlMaster->IsEmpty())
         return;
-    if (!PopSelectItemTypeExecute(DBEditCkbhTo, m_warehouseTree, m_head.Ckbhto.text()))
+    if (!PopSelectItemTypeExecute(DBEditCkbhTo, m_warehouseTree, head().Ckbhto.text()))
         return;
     SetProductWarehouse(PopSelectItemTypeGetKey(m_warehouseTree));
 }
@@ -224,7 +217,7 @@ void TQmBillAssembly::SetProductWarehouse(const QString &key)
 void TQmBillAssembly::PickProductBatch(QWidget *Host, bool SecondOnly)
 {
     TDataSetQm &M = *SqlMaster;
-    const TAssemblyHead &H = m_head;
+    const TAssemblyHead &H = head();
     if (fields::text(H.Hpbh).isEmpty()) {
         // The second batch only says so; the batch refuses.
         if (SecondOnly) {
@@ -240,8 +233,7 @@ void TQmBillAssembly::PickProductBatch(QWidget *Host, bool SecondOnly)
         return;
     if (M.State() == db::DataSetState::Browse)
         M.Edit();
-    TAssemblyHead picked;
-    picked.Bind(*rows);
+    const TPickedBatch picked(*rows);
     auto value = [](const fields::Handle &h) { return h ? ValueOrZero(h) : db::Variant(); };
     if (H.Scpc2 && !value(picked.Scpc2).toString().isEmpty())
         H.Scpc2.setValue(value(picked.Scpc2));
@@ -259,7 +251,7 @@ void TQmBillAssembly::PickProductBatch(QWidget *Host, bool SecondOnly)
 void TQmBillAssembly::PickProductUnit(QWidget *Host, bool WithRate)
 {
     TDataSetQm &M = *SqlMaster;
-    const TAssemblyHead &H = m_head;
+    const TAssemblyHead &H = head();
     const QString product = H.Hpbh.text();
     if (product.isEmpty() || H.HpUnitName->readOnly())
         return;
@@ -285,12 +277,12 @@ bool TQmBillAssembly::FollowPerUnit(const db::Field &Sender)
     auto is = [&name](const char *n) { return name.compare(QLatin1String(n), Qt::CaseInsensitive) == 0; };
     if (!is("S_SLSing") && !is("S_SLUnit") && !is("S_SL"))
         return false;
-    db::Field &perUnit = *m_lines.S_SLSing;
+    db::Field &perUnit = *lines().S_SLSing;
     const db::FieldEventSuspend quiet(perUnit);
     if (is("S_SLSing"))
-        m_lines.S_SLUnit.set(LineQuantityOf(perUnit.asFloat(), base));
+        lines().S_SLUnit.set(LineQuantityOf(perUnit.asFloat(), base));
     else
-        perUnit.setValue(SqlDetail->RoundField(m_lines.S_SLSing.name(), PerUnitOf(m_lines.S_SLUnit.num(), base)));
+        perUnit.setValue(SqlDetail->RoundField(lines().S_SLSing.name(), PerUnitOf(lines().S_SLUnit.num(), base)));
     return true;
 }
 
@@ -304,8 +296,8 @@ void TQmBillAssembly::RescaleLines()
         double qty = 0, perUnit = 0;
     };
     QHash<QString, Totals> lineTotals;
-    const TAssemblyQty &R = m_rags;
-    const TAssemblyQty &L = m_lines;
+    const TAssemblyQty &R = rags();
+    const TAssemblyQty &L = lines();
     if (SqlRag->Active() && R.S_SLSing) {
         if (SqlRag->State() != db::DataSetState::Browse)
             SqlRag->Post();
@@ -359,7 +351,7 @@ void TQmBillAssembly::LoadBomLines(const db::Variant &bom, const std::function<v
         if (!present) {
             SqlDetail->Append();
             Engine().CurrentGoods->Close();
-            QmSelectBoxDetailSetHpbh(*m_lines.Hpbh, hpbh, bomLine.HpUnitName.text());
+            QmSelectBoxDetailSetHpbh(*lines().Hpbh, hpbh, bomLine.HpUnitName.text());
         } else {
             SqlDetail->Edit();
         }

@@ -59,8 +59,6 @@ public:
     TDBEditQm *DBEditCkbhTo = nullptr;
 
     void FormCreate(QObject *Sender) override;
-    void SqlMasterAfterOpen(db::DataSet &DataSet) override;
-    void SqlDetailAfterOpen(db::DataSet &DataSet) override;
     void SqlMasterNewRecord(db::DataSet &DataSet) override;
     void SqlDetailNewRecord(db::DataSet &DataSet) override;
     void SqlRagNewRecord(db::DataSet &DataSet) override;
@@ -104,9 +102,12 @@ protected:
 
 private:
     QString m_warehouseTree;
-    TAssemblyHead m_head;
-    TAssemblyQty m_lines;
-    TAssemblyQty m_rags;
+    const TAssemblyHead &head() const;
+    const TAssemblyQty &lines() const;
+    const TAssemblyQty &rags() const;
+    mutable TBoundCols<TAssemblyHead> m_head;
+    mutable TBoundCols<TAssemblyQty> m_lines;
+    mutable TBoundCols<TAssemblyQty> m_rags;
 };
 
 // The per-unit rule as figures: the line quantity of a quantity per unit,

@@ -3,6 +3,7 @@
 #include "core/QmFormFx.h"
 #include "core/QmJet.h"
 #include "documents/QmBillEngine.h"
+#include "documents/BoundColumns.h"
 #include "documents/QmBillEvent.h"
 #include "platform/db/FieldHandle.h"
 
@@ -49,8 +50,9 @@ struct TBillHeadCols
     fields::Int BillState{"BillState"};
     fields::Date TimeUpdate{"TimeUpdate"};
     fields::Handle IdenCol{"IdenCol"};
+    fields::Flag StopProm{"StopProm"};
 
-    auto all() { return std::tie(BillNo, IdenGuid, NDate, ItemBh, Ckbh, BillState, TimeUpdate, IdenCol); }
+    auto all() { return std::tie(BillNo, IdenGuid, NDate, ItemBh, Ckbh, BillState, TimeUpdate, IdenCol, StopProm); }
     void Bind(const db::DataSet &ds) { fields::bindAll(ds, all()); }
 };
 
@@ -87,6 +89,43 @@ struct TBillLineCols
     void Bind(const db::DataSet &ds) { fields::bindAll(ds, all()); }
 };
 
+// The stock batch row the batch picker chose.
+struct TPickedBatch
+{
+    fields::Text Scpc{"Scpc"};
+    fields::Text Scpc2{"Scpc2"};
+    fields::Date SCDate{"SCDate"};
+    fields::Date BZDate{"BZDate"};
+    fields::Num S_KCSL{"S_KCSL"};
+    fields::Num s_kcpie{"s_kcpie"};
+
+    explicit TPickedBatch(const db::DataSet &ds) { fields::bindAll(ds, std::tie(Scpc, Scpc2, SCDate, BZDate, S_KCSL, s_kcpie)); }
+};
+
+// The unit row the unit picker chose.
+struct TPickedUnit
+{
+    fields::Text UnitName{"UnitName"};
+    fields::Num UnitRate{"UnitRate"};
+
+    explicit TPickedUnit(const db::DataSet &ds) { fields::bindAll(ds, std::tie(UnitName, UnitRate)); }
+};
+
+// A row of a table's column settings (the data set's StruField).
+struct TColumnSetting
+{
+    fields::Text Col_Name{"Col_Name"};
+    fields::Text Col_Text{"Col_Text"};
+    fields::Text Col_Value{"Col_Value"};
+    fields::Text Col_TableName{"Col_TableName"};
+    fields::Flag Col_VisibleInGrid{"Col_VisibleInGrid"};
+
+    explicit TColumnSetting(const db::DataSet &ds)
+    {
+        fields::bindAll(ds, std::tie(Col_Name, Col_Text, Col_Value, Col_TableName, Col_VisibleInGrid));
+    }
+};
+
 // A column's value as GetFieldValue gives it: NULL as its type's zero where
 // the type has one.
 db::Variant ValueOrZero(const fields::Handle &h);
@@ -114,9 +153,10 @@ public:
         DataSourceInv;
     TQmBillEvent *BillEvent;
     TQmModulePower *FPower;
-    // Bound before the header's and the lines' own open handlers run.
-    TBillHeadCols MasterCols;
-    TBillLineCols DetailCols;
+    // The common columns of the header and of the lines, bound again
+    // whenever their data set built its fields anew.
+    const TBillHeadCols &MasterCols() const;
+    const TBillLineCols &DetailCols() const;
 
     // Number of the bill kind in No_BillID.
     qint16 BillNaID = 0;
@@ -361,6 +401,8 @@ protected:
     bool QmBillLineIsBlank() const;
 
 private:
+    mutable TBoundCols<TBillHeadCols> m_masterCols;
+    mutable TBoundCols<TBillLineCols> m_detailCols;
     void partnerBalancesFollow(const db::Field &partner);
     void bindDataSetEvents();
     void PriceTypeComboSetup();
