@@ -34,6 +34,17 @@ using fields::text;
 
 namespace {
 
+// The columns the check writes on the bill's lines, and reads on its copy.
+struct CheckLine
+{
+    fields::Num S_CheckQty{"S_CheckQty"};
+    fields::Num S_SLUnit{"S_SLUnit"};
+    fields::Flag IsScpc{"IsScpc"};
+    fields::Text Scpc{"Scpc"};
+
+    explicit CheckLine(const db::DataSet &ds) { fields::bindAll(ds, std::tie(S_CheckQty, S_SLUnit, IsScpc, Scpc)); }
+};
+
 const char *const kShownColumns =
     "Hpbh;Hpmc;ggxh;UnitBarcode;HpUnitName;ColorBh;ColorName;SizeBh;SizeName;S_SLUnit;S_SL;S_SLEx;S_CheckQty;S_CheckDif;"
     "S_KCSL;S_Draft;S_Stock;Scpc;ScDate;BzDate;LinkBillNo";
@@ -355,7 +366,7 @@ void TBillCheckBarcode::QmCheckScan(const QString &typed)
     if (!isEditing(*SQLDetail))
         SQLDetail->Edit();
     const double now = checked + qty;
-    SQLDetail->FieldByName(QStringLiteral("S_CheckQty")).setValue(now);
+    CheckLine(*SQLDetail).S_CheckQty.set(now);
     if (db::Field *dif = SQLDetail->FindField(QStringLiteral("S_CheckDif")))
         dif->setValue(CheckDifference(num(*SQLDetail, "S_SL"), now));
     SQLDetail->Post();
@@ -374,6 +385,7 @@ void TBillCheckBarcode::QmBtnApplyClick(QObject *)
         return;
     {
         db::ControlsDisabler off(*SQLDetail);
+        const CheckLine line(*SQLDetail);
         for (SQLDetail->First(); !SQLDetail->Eof(); SQLDetail->Next()) {
             const double checked = num(*SQLDetail, "S_CheckQty");
             if (checked <= 0)
@@ -381,7 +393,7 @@ void TBillCheckBarcode::QmBtnApplyClick(QObject *)
             SQLDetail->Edit();
             const bool scaled = num(*SQLDetail, "HpScaleType") > 0 && num(*SQLDetail, "UnitRate") != 1;
             if (!scaled)
-                SQLDetail->FieldByName(QStringLiteral("S_SLUnit")).setValue(checked);
+                line.S_SLUnit.set(checked);
             SQLDetail->Post();
         }
         SQLDetail->First();
@@ -411,9 +423,10 @@ void TBillCheckBarcode::QmBtnRecheckClick(QObject *)
     // 9.
     const bool unitEx = Session().App.PiUseUnitExCalc;
     db::ControlsDisabler off(*SQLDetail);
+    const CheckLine line(*SQLDetail);
     for (SQLDetail->First(); !SQLDetail->Eof(); SQLDetail->Next()) {
         SQLDetail->Edit();
-        SQLDetail->FieldByName(QStringLiteral("S_CheckQty")).setValue(0.0);
+        line.S_CheckQty.set(0.0);
         if (db::Field *dif = SQLDetail->FindField(QStringLiteral("S_CheckDif")))
             dif->setValue(0.0);
         if (db::Field *w = SQLDetail->FindField(QStringLiteral("R_SLWeight")))
@@ -423,7 +436,7 @@ void TBillCheckBarcode::QmBtnRecheckClick(QObject *)
         if (hpRate && rate && hpRate->asFloat() != rate->asFloat())
             hpRate->setValue(rate->value());
         else if (unitEx && num(*SQLDetail, "S_SLEx") != 0)
-            SQLDetail->FieldByName(QStringLiteral("S_SLUnit")).setValue(num(*SQLDetail, "S_SLEx"));
+            line.S_SLUnit.set(num(*SQLDetail, "S_SLEx"));
         SQLDetail->Post();
     }
     SQLDetail->First();
@@ -463,15 +476,16 @@ void TBillCheckBarcode::QmBtnOkClick(QObject *)
         SQLDetail->Post();
     // 12.2
     if (PiBillCheckQtyLarger) {
-        const bool batches = SQLBillMx->FindField(QStringLiteral("IsScpc")) != nullptr;
+        const CheckLine copy(*SQLBillMx);
+        const bool batches = bool(copy.IsScpc);
         const db::Bookmark here = SQLBillMx->GetBookmark();
         db::ControlsDisabler off(*SQLBillMx);
         for (SQLBillMx->First(); !SQLBillMx->Eof(); SQLBillMx->Next()) {
             if (num(*SQLBillMx, "HpScaleType") >= 5 && num(*SQLBillMx, "S_CheckQty") < num(*SQLBillMx, "S_SL"))
                 RaiseMsgFmt(QStringLiteral("@%s扫描数量不能小于开单数量%s!"), {text(*SQLBillMx, "Hpbh"), FloatToStr(num(*SQLBillMx, "S_SL"))});
-            if (batches && SQLBillMx->FieldByName(QStringLiteral("IsScpc")).asBoolean() && text(*SQLBillMx, "Scpc").isEmpty())
+            if (batches && copy.IsScpc.flag() && text(*SQLBillMx, "Scpc").isEmpty())
                 RaiseMsgFmt(QStringLiteral("QmApp_ValidEmpty"),
-                            {text(*SQLBillMx, "Hpbh") + u' ' + SQLBillMx->FieldByName(QStringLiteral("Scpc")).displayLabel()});
+                            {text(*SQLBillMx, "Hpbh") + u' ' + copy.Scpc->displayLabel()});
         }
         if (SQLBillMx->BookmarkValid(here))
             SQLBillMx->GotoBookmark(here);

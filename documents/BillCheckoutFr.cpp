@@ -278,6 +278,26 @@ void TBillCheckout::FormCreate(QObject *Sender)
     TQmForm::FormCreate(Sender);
 }
 
+const checkout::Head &TBillCheckout::head()
+{
+    return m_head.of(*SQLMaster);
+}
+
+const checkout::AccLine &TBillCheckout::acc()
+{
+    return m_acc.of(*SQLAcc);
+}
+
+const checkout::Account &TBillCheckout::account()
+{
+    return m_account.of(*SQLAccount);
+}
+
+const checkout::Method &TBillCheckout::method()
+{
+    return m_method.of(*SqlFkfs);
+}
+
 bool TBillCheckout::headerHas(const char *name) const
 {
     return SQLMaster && SQLMaster->FindField(QLatin1String(name));
@@ -510,7 +530,7 @@ void TBillCheckout::FormShow(QObject *Sender)
     // 3.
     hook();
     // 4. a posted bill's stored values come back out of the balances
-    const bool posted = !headerHas("ISOK") || (M->UpdateStatus() != db::UpdateStatus::Inserted && M->FieldByName(QStringLiteral("ISOK")).oldValue().toBool());
+    const bool posted = !headerHas("ISOK") || (M->UpdateStatus() != db::UpdateStatus::Inserted && head().ISOK->oldValue().toBool());
     // 5.
     if (headerHas("JFSUM")) {
         double points = num(M, "JFSUM");
@@ -523,15 +543,18 @@ void TBillCheckout::FormShow(QObject *Sender)
     {
         // A bill without a partner (a walk-in sale at the till) has no
         // advance to ask for.
-        const QString partner = M->FieldByName(QStringLiteral("ItemBh")).asString();
+        const QString partner = head().ItemBh.text();
         // The partners' advances are kept by their views here.
         const QString partnerTable = isJH() ? QStringLiteral("GysdanEx") : QStringLiteral("KhdanEx");
         try {
             if (!partner.trimmed().isEmpty()) {
                 TDataSetQm row(nullptr, QStringLiteral("Advance"));
                 OpenSQL(QStringLiteral("SELECT J_Advance FROM %1 Where Itembh=:P1").arg(partnerTable), {partner}, &row);
-                if (row.Active() && !row.IsEmpty())
-                    m_advance = row.FieldByName(QStringLiteral("J_Advance")).asFloat();
+                if (row.Active() && !row.IsEmpty()) {
+                    fields::Num advance{"J_Advance"};
+                    advance.bind(row);
+                    m_advance = advance.num();
+                }
             }
         } catch (const std::exception &) {
             // A partner table without advances offers none.
@@ -551,7 +574,7 @@ void TBillCheckout::FormShow(QObject *Sender)
     // 9.
     if (DBEditFkAdvance->isVisibleTo(this) && num(M, "J_JEWF") != 0 && num(M, "J_FkAdvance") != 0) {
         editing(M);
-        M->FieldByName(QStringLiteral("J_FkAdvance")).setValue(0.0);
+        head().J_FkAdvance.set(0.0);
         RefreshPaidDisplay(true);
     }
     // 10. the available advance is offered at once
@@ -561,8 +584,8 @@ void TBillCheckout::FormShow(QObject *Sender)
         && !SQLAcc->Locate(QStringLiteral("AccType"), db::Variant(advanceType))
         && SQLAccount->Locate(QStringLiteral("AccType"), db::Variant(advanceType))) {
         const double open = num(M, "J_JEWF");
-        appendLine(SQLAccount->FieldByName(QStringLiteral("ItemName")).asString());
-        SQLAcc->FieldByName(QStringLiteral("J_Gat")).setValue(m_advance < open ? m_advance : open);
+        appendLine(account().ItemName.text());
+        acc().J_Gat.set(m_advance < open ? m_advance : open);
     }
     // 11.
     if (SQLAcc->IsEmpty() || num(M, "J_JEWF") != 0)
@@ -582,7 +605,7 @@ void TBillCheckout::focusAmount()
 {
     // The line the window added for the method is whole with its account:
     // posted, the amount is typed into it as into any other line.
-    if (SQLAcc && SQLAcc->State() == db::DataSetState::Insert && !SQLAcc->FieldByName(QStringLiteral("AccName")).asString().isEmpty())
+    if (SQLAcc && SQLAcc->State() == db::DataSetState::Insert && !acc().AccName.isEmpty())
         SQLAcc->Post();
     if (grid::GridColumn *c = DBGridAcc->FindColumnByField(QStringLiteral("J_Gat"))) {
         for (int i = 0; i < DBGridAcc->columnCountEx(); ++i)
@@ -621,7 +644,7 @@ void TBillCheckout::appendLine(const QString &accName)
         const QScopedValueRollback appending(m_appending, true);
         SQLAcc->Append();
         accountFixed = num(SQLAcc, "J_Gat") != 0;
-        SQLAcc->FieldByName(QStringLiteral("AccName")).setValue(accName);
+        acc().AccName.set(accName);
     }
     DBGridAcc->ColumnReadOnly(QStringLiteral("AccName"), accountFixed);
     applyAmountReadOnly();
@@ -637,11 +660,11 @@ void TBillCheckout::DBLookupBoxFkfsChange(bool userChange)
         return;
     editing(SQLMaster);
     if (userChange)
-        SQLMaster->FieldByName(QStringLiteral("fkfs")).setValue(DBLookupBoxFkfs->KeyValue());
-    const QString method = SQLMaster->FieldByName(QStringLiteral("fkfs")).asString();
+        head().fkfs.setValue(DBLookupBoxFkfs->KeyValue());
+    const QString method = head().fkfs.text();
     QString name;
-    if (SqlFkfs->Locate(QStringLiteral("ItemName"), db::Variant(method)) && SqlFkfs->FindField(QStringLiteral("AccName")))
-        name = SqlFkfs->FieldByName(QStringLiteral("AccName")).asString().trimmed();
+    if (SqlFkfs->Locate(QStringLiteral("ItemName"), db::Variant(method)) && this->method().AccName)
+        name = this->method().AccName.trimmed();
     const QString restricted = Session().App.RgAccName.trimmed();
     if (!restricted.isEmpty() && !restricted.contains(name, Qt::CaseInsensitive))
         name = restricted.section(u';', 0, 0).trimmed();
@@ -681,13 +704,13 @@ void TBillCheckout::SQLAccAccNameChange(db::Field &Sender)
 {
     if (!SQLAccount->Locate(QStringLiteral("ItemName"), db::Variant(Sender.asString())))
         return;
-    const int type = SQLAccount->FieldByName(QStringLiteral("AccType")).asInteger();
+    const int type = account().AccType.integer();
     if (db::Field *g = SQLAcc->FindField(QStringLiteral("AccGuid")))
-        g->setValue(SQLAccount->FieldByName(QStringLiteral("IdenGuid")).asString());
+        g->setValue(account().IdenGuid.text());
     if (db::Field *t = SQLAcc->FindField(QStringLiteral("AccType")))
         t->setValue(type);
     if (DBCheckBoxIsAuto->isChecked() && checkout::IsPickMoneyAccount(type))
-        SQLAcc->FieldByName(QStringLiteral("J_Gat")).setValue(num(SQLMaster, "J_JEWF"));
+        acc().J_Gat.set(num(SQLMaster, "J_JEWF"));
     // A line is appended before its account is set: the amount opens now
     // (the window's own appending does that once the line is whole).
     if (!m_appending)
@@ -699,9 +722,8 @@ void TBillCheckout::applyAmountReadOnly()
 {
     if (!SQLAcc || SQLAcc->IsEmpty())
         return;
-    const QString account = SQLAcc->FieldByName(QStringLiteral("AccName")).asString();
-    DBGridAcc->ColumnReadOnly(QStringLiteral("J_Gat"),
-                              account.isEmpty() || checkout::AmountReadOnly(SQLAcc->FieldByName(QStringLiteral("AccType")).asInteger()));
+    const QString accountName = acc().AccName.text();
+    DBGridAcc->ColumnReadOnly(QStringLiteral("J_Gat"), accountName.isEmpty() || checkout::AmountReadOnly(acc().AccType.integer()));
 }
 
 // The account of a line that carries an amount stays; the amount opens as
@@ -717,17 +739,17 @@ void TBillCheckout::applyLineColumns()
 void TBillCheckout::SQLAccJ_GatValidate(db::Field &Sender)
 {
     TDataSetQm *M = SQLMaster;
-    const QString account = SQLAcc->FieldByName(QStringLiteral("AccName")).asString();
+    const QString account = acc().AccName.text();
     bool getback = false;
-    if (SQLAccount->Locate(QStringLiteral("ItemName"), db::Variant(account)) && SQLAccount->FindField(QStringLiteral("Getback")))
-        getback = SQLAccount->FieldByName(QStringLiteral("Getback")).asBoolean();
+    if (SQLAccount->Locate(QStringLiteral("ItemName"), db::Variant(account)) && this->account().Getback)
+        getback = this->account().Getback.flag();
     checkout::AmountCheck in;
     in.value = Sender.asFloat();
     in.remaining = num(M, "J_JEWF") + num(SQLAcc, SPayField);
     in.isOrder = isOrder();
     in.accountGivesChange = getback;
     in.autoAdvance = DBNumEditAutoAdvancePay->text().trimmed().toDouble();
-    in.accType = SQLAcc->FieldByName(QStringLiteral("AccType")).asInteger();
+    in.accType = acc().AccType.integer();
     in.losLimit = Session().App.RgJ_fkLos;
     in.availableAdvance = m_advance;
     in.currentAdvance = num(M, "J_FkAdvance");
@@ -745,10 +767,10 @@ void TBillCheckout::SQLAccJ_GatValidate(db::Field &Sender)
     case checkout::AmountError::AdvanceOver:
         RaiseMsg(QStringLiteral("BillCheckout1"));
     }
-    SQLAcc->FieldByName(QStringLiteral("J_Back")).setValue(r.back);
+    acc().J_Back.set(r.back);
     if (r.setAdvance) {
         editing(M);
-        M->FieldByName(QStringLiteral("J_FkAdvance")).setValue(r.advance);
+        head().J_FkAdvance.set(r.advance);
     }
 }
 
@@ -759,13 +781,13 @@ void TBillCheckout::SQLAccJ_GatChange(db::Field &)
     m_inChange = true;
     const auto done = qScopeGuard([this] { m_inChange = false; });
     TDataSetQm *M = SQLMaster;
-    const int type = SQLAcc->FieldByName(QStringLiteral("AccType")).asInteger();
+    const int type = acc().AccType.integer();
     const double gat = num(SQLAcc, "J_Gat"), back = num(SQLAcc, "J_Back"), before = num(SQLAcc, SPayField);
     // 1.
     editing(M);
     if (type < 10) {
-        db::Field &pay = M->FieldByName(QStringLiteral("J_FkJEPay"));
-        pay.setValue(M->RoundField(QStringLiteral("J_FkJEPay"), cents(pay.asFloat() - before + gat - back)));
+        const fields::Num &pay = head().J_FkJEPay;
+        pay.set(M->RoundField(pay.name(), cents(pay.num() - before + gat - back)));
     }
     // 2.
     const double applied = cents(gat - back);
@@ -782,8 +804,8 @@ void TBillCheckout::SQLAccJ_GatChange(db::Field &)
     if (open != 0 && open < writeOff && !hasLineOfType(11) && headerHas("J_FkLos")
         && SQLAccount->Locate(QStringLiteral("AccType"), db::Variant(11))) {
         m_inChange = false;
-        appendLine(SQLAccount->FieldByName(QStringLiteral("ItemName")).asString());
-        SQLAcc->FieldByName(QStringLiteral("J_Gat")).setValue(open);
+        appendLine(account().ItemName.text());
+        acc().J_Gat.set(open);
         focusAmount();
         return;
     }
@@ -822,7 +844,7 @@ void TBillCheckout::QmBtnOKClick(QObject *Sender)
     // 1.
     if (SQLAcc->State() != db::DataSetState::Browse)
         SQLAcc->Post();
-    const QString current = SQLAcc->IsEmpty() ? QString() : SQLAcc->FieldByName(QStringLiteral("IdenGuid")).asString();
+    const QString current = SQLAcc->IsEmpty() ? QString() : acc().IdenGuid.text();
     // The lines' moves on the way to the save are not the clerk's: the
     // columns and the accounts offered are set again only if the window
     // stays, for the line it then stands on.
@@ -846,8 +868,8 @@ void TBillCheckout::settle(QObject *Sender, const QString &current)
         const db::SlotSuspend<db::DataSet::Notify> quiet(SQLAcc->AfterDelete);
         SQLAcc->First();
         while (!SQLAcc->Eof()) {
-            const bool noAccount = SQLAcc->FieldByName(QStringLiteral("AccName")).asString().trimmed().isEmpty();
-            const bool zero = num(SQLAcc, "J_Gat") == 0 && SQLAcc->FieldByName(QStringLiteral("AccType")).asInteger() != 8;
+            const bool noAccount = acc().AccName.trimmed().isEmpty();
+            const bool zero = num(SQLAcc, "J_Gat") == 0 && acc().AccType.integer() != 8;
             if (noAccount || zero)
                 SQLAcc->Delete();
             else

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/QmFormFx.h"
+#include "documents/CheckoutColumns.h"
 
 #include <QPointer>
 #include <memory>
@@ -137,6 +138,16 @@ protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
+    // The columns of the bill's data sets and of the window's own lists.
+    const checkout::Head &head();
+    const checkout::AccLine &acc();
+    const checkout::Account &account();
+    const checkout::Method &method();
+    TBoundCols<checkout::Head> m_head;
+    TBoundCols<checkout::AccLine> m_acc;
+    TBoundCols<checkout::Account> m_account;
+    TBoundCols<checkout::Method> m_method;
+
     void hook();
     void unhook();
     void loadOptions();

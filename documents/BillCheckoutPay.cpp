@@ -3,6 +3,8 @@
 // pop-up over the window, both ending as ordinary settlement lines.
 #include "documents/BillCheckoutFr.h"
 
+#include "documents/QmBillBaseFx.h"
+
 #include "components/buttons/QmBtn.h"
 #include "components/grid/DBGridQm.h"
 #include "core/QmAccountOption.h"
@@ -148,7 +150,7 @@ void TBillCheckout::QmBtnVIPPayClick(QObject *)
         return;
     // 1.
     const double balance = GetSQLValue(QStringLiteral("SELECT ItemBh, J_VIPJE FROM KHVIPEx Where ItemBh=:P1"),
-                                       {M->GetFieldValue(QStringLiteral("ItemBh"))}, QStringLiteral("J_VIPJE"))
+                                       {ValueOrZero(head().ItemBh)}, QStringLiteral("J_VIPJE"))
                                .toDouble();
     if (balance <= 0)
         RaiseMsg(QStringLiteral("PosCheckOut05"));
@@ -184,11 +186,11 @@ void TBillCheckout::QmBtnVIPPayClick(QObject *)
 
 void TBillCheckout::QmBtnSMSCodeClick(QObject *)
 {
-    const QString mobile = SQLMaster ? SQLMaster->GetFieldValue(QStringLiteral("SJ")).toString().trimmed() : QString();
+    const QString mobile = SQLMaster ? head().SJ.trimmed() : QString();
     if (mobile.isEmpty() || !QmSMSClient || QmSMSClient->UserName.isEmpty())
         return;
     RandomCode = QString::number(QRandomGenerator::system()->bounded(100000, 1000000));
-    QmSMSClient->SendSMS(mobile, SQLMaster->GetFieldValue(QStringLiteral("ItemBh")).toString()
+    QmSMSClient->SendSMS(mobile, head().ItemBh.text()
                                      + QStringLiteral("您正在使用会员卡支付,验证码") + RandomCode);
 }
 
@@ -197,11 +199,11 @@ void TBillCheckout::DBNumEditJ_FkVIPExit(QObject *)
     TDataSetQm *M = SQLMaster;
     // 1. What this bill already took from the card may be taken again.
     const double stored = GetSQLValue(QStringLiteral("SELECT ItemBh, J_VIPJE FROM Khdan Where ItemBh=:P1"),
-                                      {M->GetFieldValue(QStringLiteral("ItemBh"))}, QStringLiteral("J_VIPJE"))
+                                      {ValueOrZero(head().ItemBh)}, QStringLiteral("J_VIPJE"))
                               .toDouble();
     double balance = stored;
     if (M->UpdateStatus() != db::UpdateStatus::Inserted)
-        balance += M->FieldByName(QStringLiteral("J_FkVIP")).oldValue().toDouble();
+        balance += head().J_FkVIP->oldValue().toDouble();
     // 2.
     const double amount = DBNumEditJ_FkVIP->text().trimmed().toDouble();
     if (amount > balance) {
@@ -237,7 +239,7 @@ void TBillCheckout::QmBtnCardOkClick(QObject *)
         if (PIVIPValidType < 2) {
             TDataSetQm check(nullptr, QStringLiteral("VIPKeys"));
             check.SQLGet(QStringLiteral("SELECT IdenCol FROM Khdan Where ItemBh=:P1 and (VIPKeys=:P2 or VIPKeys='')"),
-                         {SQLMaster->GetFieldValue(QStringLiteral("ItemBh")), PasswordHash(EditVIPKeys->text())});
+                         {ValueOrZero(head().ItemBh), PasswordHash(EditVIPKeys->text())});
             if (check.RecordCount() != 1) {
                 EditVIPKeys->setFocus();
                 RaiseMsg(QStringLiteral("PosCheckOut06"));
@@ -250,13 +252,13 @@ void TBillCheckout::QmBtnCardOkClick(QObject *)
     if (!SQLAcc->Locate(QStringLiteral("AccType"), db::Variant(23))) {
         if (!SQLAccount->Locate(QStringLiteral("AccType"), db::Variant(23)))
             RaiseMsg(QStringLiteral("@储值卡结算帐户不存在！"));
-        const QString name = SQLAccount->FieldByName(QStringLiteral("ItemName")).asString();
+        const QString name = account().ItemName.text();
         SQLAcc->Append();
-        SQLAcc->FieldByName(QStringLiteral("AccName")).setValue(name);
+        acc().AccName.set(name);
     } else {
         editing(SQLAcc);
     }
-    SQLAcc->FieldByName(QStringLiteral("J_Gat")).setValue(amount);
+    acc().J_Gat.set(amount);
     SQLAcc->Post();
     RefreshPaidDisplay(false);
     // 4.
@@ -268,7 +270,7 @@ void TBillCheckout::QmBtnCardOkClick(QObject *)
 
 void TBillCheckout::prepareScanPay()
 {
-    const QString ckbh = SQLMaster && headerHas("Ckbh") ? SQLMaster->GetFieldValue(QStringLiteral("Ckbh")).toString() : QString();
+    const QString ckbh = SQLMaster && headerHas("Ckbh") ? head().Ckbh.text() : QString();
     if (QmSPayClient->Ckbh != ckbh || QmSPayClient->AccName.isEmpty())
         LoadSPayAccount(*QmSPayClient, ckbh, Session());
 }
@@ -278,7 +280,7 @@ void TBillCheckout::QmBtnSPayFormClick(QObject *)
     if (!SQLMaster || !SQLAcc || DBGridAcc->readOnly())
         return;
     // 1.
-    if (headerHas("ISOK") && !SQLMaster->GetFieldValue(QStringLiteral("ISOK")).toBool())
+    if (headerHas("ISOK") && !head().ISOK.flag())
         RaiseMsg(QStringLiteral("@草稿单据不能使用移动支付！"));
     prepareScanPay();
     // 2.
@@ -290,17 +292,17 @@ void TBillCheckout::QmBtnSPayFormClick(QObject *)
             SQLAcc->Locate(QStringLiteral("AccType;J_Gat"), {db::Variant(8), db::Variant(0.0)});
         } else {
             SQLAcc->Append();
-            SQLAcc->FieldByName(QStringLiteral("AccName")).setValue(QmSPayClient->AccName);
+            acc().AccName.set(QmSPayClient->AccName);
             SQLAcc->Post();
         }
     }
     // 4.
-    const int type = SQLAcc->GetFieldValue(QStringLiteral("AccType")).toInt();
+    const int type = acc().AccType.integer();
     if (type != 8 && type != 9)
         return;
     ShowScanPayPopup();
     QmPanelSPay->SQLPayment->SQLGet(QStringLiteral("SELECT * FROM QmPayment Where LinkGuid=:P1"),
-                                    {SQLAcc->GetFieldValue(QStringLiteral("IdenGuid"))});
+                                    {ValueOrZero(acc().IdenGuid)});
     if (QmPanelSPay->SQLPayment->IsEmpty() && num(SQLAcc, "J_Gat") == 0) {
         SQLAcc->Delete();
         BuildAccountPickList();
@@ -313,14 +315,14 @@ void TBillCheckout::ShowScanPayPopup()
     SettleOpenPaymentsOnce(Session());
     TScanPayPanel &panel = *QmPanelSPay;
     panel.Ckbh = QmSPayClient->Ckbh;
-    panel.Zdrbh = headerHas("zdrbh") ? SQLMaster->GetFieldValue(QStringLiteral("zdrbh")).toString() : Session().Locale.LoginUserID;
+    panel.Zdrbh = headerHas("zdrbh") ? head().zdrbh.text() : Session().Locale.LoginUserID;
     TPanelPopup popup(this, &panel, QmBtnSPayForm->text());
     popup.setFont(TabSheetPay->font());
     // The pop-up stays while a query may still come or a payment is open.
     popup.CloseGuard = [&panel, &popup] { return popup.result() == QDialog::Accepted || !panel.Busy(); };
     m_popup = &popup;
     const auto back = qScopeGuard([this] { m_popup = nullptr; });
-    panel.Open(SQLAcc->GetFieldValue(QStringLiteral("IdenGuid")).toString(), num(SQLMaster, "J_JEWF"));
+    panel.Open(acc().IdenGuid.text(), num(SQLMaster, "J_JEWF"));
     panel.DBEditPaycode->setFocus();
     popup.exec();
 }
@@ -330,7 +332,7 @@ void TBillCheckout::scanPaid(double amount)
     // 5. The line takes the amount (the settlement's rules apply), and the
     // settlement is saved at once.
     editing(SQLAcc);
-    SQLAcc->FieldByName(QStringLiteral("J_Gat")).setValue(amount);
+    acc().J_Gat.set(amount);
     SQLAcc->Post();
     RefreshPaidDisplay(false);
     if (auto *popup = qobject_cast<QDialog *>(m_popup)) {

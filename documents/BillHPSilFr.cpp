@@ -1,5 +1,7 @@
 #include "documents/BillHPSilFr.h"
 
+#include "platform/db/FieldHandle.h"
+
 #include "components/edits/DBEditQm.h"
 #include "components/grid/DBGridEx.h"
 #include "components/grid/DBGridQm.h"
@@ -108,7 +110,9 @@ void TBillHPSil::DBEditSerialKeyPress(QObject *, QChar &Key)
     if (DBGridQM1->readOnly())
         return;
     ds->Append();
-    ds->FieldByName(QStringLiteral("Barcode1")).setValue(serial);
+    fields::Text barcode{"Barcode1"};
+    barcode.bind(*ds);
+    barcode.setValue(serial);
     ds->Post();
     DBEditSerial->clear();
 }
@@ -131,6 +135,8 @@ void TBillHPSil::QmBtnImportClick(const QString &SSourceFile)
         return;
     }
     const db::Field *f1 = source.FindField(QStringLiteral("F1"));
+    fields::Text serialColumn{"Barcode1"};
+    serialColumn.bind(*ds);
     QStringList rejected;
     for (source.First(); !source.Eof(); source.Next()) {
         const QString serial = f1 && !f1->isNull() ? f1->asString() : QString();
@@ -139,7 +145,7 @@ void TBillHPSil::QmBtnImportClick(const QString &SSourceFile)
             continue;
         try {
             ds->Append();
-            ds->FieldByName(QStringLiteral("Barcode1")).setValue(serial);
+            serialColumn.setValue(serial);
             ds->Post();
         } catch (const std::exception &e) {
             if (ds->State() != db::DataSetState::Browse)

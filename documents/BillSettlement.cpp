@@ -66,8 +66,9 @@ void TBillSettlement::PaidByKind(double &cash, double &other) const
     if (!SQLAcc->Active())
         return;
     // The stored lines, read where they lie: the cursor is the window's.
-    const int type = SQLAcc->FieldByName(QStringLiteral("AccType")).index();
-    const int pay = SQLAcc->FieldByName(QStringLiteral("J_Pay")).index();
+    const AccCols &A = m_acc.of(*SQLAcc);
+    const int type = A.AccType->index();
+    const int pay = A.J_Pay->index();
     for (int pos = 0; pos < SQLAcc->RecordCount(); ++pos) {
         const db::Bookmark line = SQLAcc->BookmarkAt(pos);
         const int kind = SQLAcc->valueAt(line, type).toInt();
@@ -109,18 +110,19 @@ void TBillSettlement::DepositBeforeSave(QObject *sender, TQmBtn *button)
 void TBillSettlement::SumDeposit()
 {
     TDataSetQm &M = *m_bill.SqlMaster;
-    db::Field &paid = M.FieldByName(QStringLiteral("J_JEFK"));
-    const db::Field &pay = M.FieldByName(QStringLiteral("J_FkJEPay"));
+    const DepositCols &H = m_deposit.of(M);
+    db::Field &paid = *H.J_JEFK;
+    const db::Field &pay = *H.J_FkJEPay;
     double a = pay.asFloat();
     if (!m_bill.HeaderIsNewRow())
         a += paid.oldValue().toDouble() - pay.oldValue().toDouble();
-    const double open = std::max(0.0, RoundDec(M.GetFieldValue(QStringLiteral("J_JEHSSUM")).toDouble() - a, 2));
-    if (paid.asFloat() == a && M.GetFieldValue(QStringLiteral("J_JEWF")).toDouble() == open)
+    const double open = std::max(0.0, RoundDec(ValueOrZero(H.J_JEHSSUM).toDouble() - a, 2));
+    if (paid.asFloat() == a && ValueOrZero(H.J_JEWF).toDouble() == open)
         return;
     if (M.State() == db::DataSetState::Browse)
         M.Edit();
     if (paid.asFloat() != a)
         paid.setValue(a);
-    if (M.GetFieldValue(QStringLiteral("J_JEWF")).toDouble() != open)
-        M.FieldByName(QStringLiteral("J_JEWF")).setValue(open);
+    if (ValueOrZero(H.J_JEWF).toDouble() != open)
+        H.J_JEWF.set(open);
 }

@@ -1,5 +1,8 @@
 #pragma once
 
+#include "documents/BoundColumns.h"
+#include "platform/db/FieldHandle.h"
+
 #include <QPointer>
 
 class QObject;
@@ -15,6 +18,25 @@ class TQmBtn;
 // (documents/BillCheckoutFr.h).
 class TBillSettlement
 {
+    // The settlement lines' kind of account and what each paid on the bill.
+    struct AccCols
+    {
+        fields::Int AccType{"AccType"};
+        fields::Num J_Pay{"J_Pay"};
+
+        void Bind(const db::DataSet &ds) { fields::bindAll(ds, std::tie(AccType, J_Pay)); }
+    };
+    // The order's paid and open amounts.
+    struct DepositCols
+    {
+        fields::Num J_JEFK{"J_JEFK"};
+        fields::Num J_FkJEPay{"J_FkJEPay"};
+        fields::Num J_JEHSSUM{"J_JEHSSUM"};
+        fields::Num J_JEWF{"J_JEWF"};
+
+        void Bind(const db::DataSet &ds) { fields::bindAll(ds, std::tie(J_JEFK, J_FkJEPay, J_JEHSSUM, J_JEWF)); }
+    };
+
 public:
     explicit TBillSettlement(TQmBillStock &bill);
     ~TBillSettlement();
@@ -50,4 +72,6 @@ public:
 
 private:
     TQmBillStock &m_bill;
+    mutable TBoundCols<AccCols> m_acc;
+    TBoundCols<DepositCols> m_deposit;
 };

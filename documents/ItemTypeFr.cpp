@@ -1,5 +1,7 @@
 #include "documents/ItemTypeFr.h"
 
+#include "platform/db/FieldHandle.h"
+
 #include "components/edits/DBEditQm.h"
 #include "components/grid/DBGridEx.h"
 #include "components/grid/DBGridQm.h"
@@ -301,9 +303,10 @@ void TItemType::SQLBrowAfterOpen(TDataSetQm &)
 
 void TItemType::SQLBrowAfterPost(db::DataSet &ds)
 {
-    if (QTreeWidgetItem *node = QmTree->FindNodeByKeyField(ds.FieldByName(QStringLiteral("key_")).asString()))
-        node->setText(0, withoutTrailingDash(ds.FieldByName(QStringLiteral("key_")).asString()) + u'/'
-                             + ds.FieldByName(QStringLiteral("text")).asString());
+    fields::Text key{"key_"}, name{"text"};
+    fields::bindAll(ds, std::tie(key, name));
+    if (QTreeWidgetItem *node = QmTree->FindNodeByKeyField(key.text()))
+        node->setText(0, withoutTrailingDash(key.text()) + u'/' + name.text());
 }
 
 void TItemType::SQLTypeAfterScroll(db::DataSet &ds)

@@ -14,6 +14,23 @@ db::Field *lineField(const TQmBillBase &bill, const char *name)
     return bill.SqlDetail->FindField(QLatin1String(name));
 }
 
+// The special price the server finds for a line, with its clock.
+struct TActiveSpecialRow
+{
+    fields::Handle NTime{"NTime"};
+    fields::Date NTimeBegin{"NTimeBegin"};
+    fields::Date NTimeEnd{"NTimeEnd"};
+    fields::Flag IsSpecial{"IsSpecial"};
+    fields::Num HpDiscount{"HpDiscount"};
+    fields::Num D_DJ{"D_DJ"};
+    fields::Num D_ProMote{"D_ProMote"};
+
+    explicit TActiveSpecialRow(const db::DataSet &ds)
+    {
+        fields::bindAll(ds, std::tie(NTime, NTimeBegin, NTimeEnd, IsSpecial, HpDiscount, D_DJ, D_ProMote));
+    }
+};
+
 void editLine(TQmBillBase &bill)
 {
     if (bill.SqlDetail->State() == db::DataSetState::Browse)
@@ -38,21 +55,19 @@ std::optional<Special> ActiveSpecial(const QString &ckbh, const QString &hpbh, c
     OpenSQL(ActiveSpecialCommand(range), {ckbh, hpbh, unit}, &rows);
     if (rows.IsEmpty())
         return std::nullopt;
+    const TActiveSpecialRow row(rows);
     // The server's clock may come as a date or as its text.
-    const db::Variant now = rows.FindField(QStringLiteral("NTime")) ? rows.GetFieldValue(QStringLiteral("NTime")) : db::Variant();
+    const db::Variant now = row.NTime ? ValueOrZero(row.NTime) : db::Variant();
     const QTime nowTime = now.type() == db::VarType::String
                               ? QDateTime::fromString(now.toString().left(19), QStringLiteral("yyyy-MM-dd HH:mm:ss")).time()
                               : now.toQDateTime().time();
-    if (rows.FindField(QStringLiteral("NTime"))
-        && !InTimeWindow(nowTime,
-                         rows.GetFieldValue(QStringLiteral("NTimeBegin")).toQDateTime().time(),
-                         rows.GetFieldValue(QStringLiteral("NTimeEnd")).toQDateTime().time()))
+    if (row.NTime && !InTimeWindow(nowTime, ValueOrZero(row.NTimeBegin).toQDateTime().time(), ValueOrZero(row.NTimeEnd).toQDateTime().time()))
         return std::nullopt;
     Special s;
-    s.isSpecial = rows.GetFieldValue(QStringLiteral("IsSpecial")).toBool();
-    s.hpDiscount = rows.GetFieldValue(QStringLiteral("HpDiscount")).toDouble();
-    s.dj = rows.GetFieldValue(QStringLiteral("D_DJ")).toDouble();
-    s.promote = rows.GetFieldValue(QStringLiteral("D_ProMote")).toDouble();
+    s.isSpecial = ValueOrZero(row.IsSpecial).toBool();
+    s.hpDiscount = ValueOrZero(row.HpDiscount).toDouble();
+    s.dj = ValueOrZero(row.D_DJ).toDouble();
+    s.promote = ValueOrZero(row.D_ProMote).toDouble();
     return s;
 }
 
@@ -64,7 +79,7 @@ void TakeSpecial(TQmBillBase &bill, const Special &s, DiscountRule rule)
     if (db::Field *f = lineField(bill, "IsPromote"))
         f->setValue(!s.isSpecial);
     db::Field *zk = lineField(bill, "ZK");
-    db::Field &dj = bill.SqlDetail->FieldByName(QStringLiteral("D_DJ"));
+    db::Field &dj = *bill.DetailCols().D_DJ;
     if (s.hpDiscount != 0) {
         dj.setValue(s.dj);
         if (zk && (rule == DiscountRule::Always || zk->asFloat() == 0))
@@ -78,12 +93,10 @@ void TakeSpecial(TQmBillBase &bill, const Special &s, DiscountRule rule)
 
 void TakeActiveSpecial(TQmBillBase &bill, DiscountRule rule, Range range)
 {
-    if (bill.SqlMaster->GetFieldValue(QStringLiteral("StopProm")).toBool())
+    if (bill.MasterCols().StopProm.flag())
         return;
-    const TDataSetQm &D = *bill.SqlDetail;
-    if (const auto special = ActiveSpecial(D.GetFieldValue(QStringLiteral("Ckbh")).toString(),
-                                           D.GetFieldValue(QStringLiteral("Hpbh")).toString(),
-                                           D.GetFieldValue(QStringLiteral("HpUnitName")).toString(), range))
+    const TBillLineCols &L = bill.DetailCols();
+    if (const auto special = ActiveSpecial(L.Ckbh.text(), L.Hpbh.text(), L.HpUnitName.text(), range))
         TakeSpecial(bill, *special, rule);
 }
 

@@ -181,11 +181,13 @@ void TQmBillBase::QmSelectBoxDetailSetHpbh(db::Field &Sender, const QString &Hpb
     // 11. serial rows follow the article
     if (SqlSil->Active()) {
         copy(lines, "ISSil", hp, "ISSil");
-        if (onDetail && SqlSil->FindField(QStringLiteral("Hpbh"))) {
+        fields::Text silGoods{"Hpbh"};
+        silGoods.bind(*SqlSil);
+        if (onDetail && silGoods) {
             db::ControlsDisabler off(*SqlSil);
             for (SqlSil->First(); !SqlSil->Eof(); SqlSil->Next()) {
                 SqlSil->Edit();
-                SqlSil->FieldByName(QStringLiteral("Hpbh")).setValue(code);
+                silGoods.setValue(code);
                 SqlSil->Post();
             }
         }
@@ -361,7 +363,7 @@ int TQmBillBase::QmBillLookupCustomerCode(const QString &code, const QString &wa
     TQmBillEngine &E = *m_engine;
     TDataSetQm &hp = *E.CurrentGoods;
     TDataSetQm &kh = *E.SharedData1;
-    const db::Variant customer = SqlMaster->GetFieldValue(QStringLiteral("ItemBh"));
+    const db::Variant customer = ValueOrZero(MasterCols().ItemBh);
     int found = 0;
     if (Session().App.PIBillXSHpbhKh)
         found = kh.SQLGet(QStringLiteral("SELECT Hpbh,HpUnitName FROM Price_Kh Where ItemBh=:P1 and HpbhKh=:P2"),
@@ -369,17 +371,20 @@ int TQmBillBase::QmBillLookupCustomerCode(const QString &code, const QString &wa
     if (Session().App.PIBillXSBarcodeKh && found == 0)
         found = kh.SQLGet(QStringLiteral("SELECT Hpbh,HpUnitName FROM Price_Kh Where ItemBh=:P1 and BarcodeKh=:P2"),
                           TVarArray{customer, code});
+    // The partner's own codes of the goods found.
+    fields::Text khGoods{"Hpbh"}, khUnit{"HpUnitName"};
+    if (found > 0)
+        fields::bindAll(kh, std::tie(khGoods, khUnit));
     if (found == 1) {
         kh.First();
         return hp.SQLGet(QStringLiteral("Execute ") + QStringLiteral("GetHpdanUnit :P1, :P2, :P3"),
-                         TVarArray{warehouse, kh.GetFieldValue(QStringLiteral("Hpbh")),
-                                   kh.GetFieldValue(QStringLiteral("HpUnitName"))});
+                         TVarArray{warehouse, ValueOrZero(khGoods), ValueOrZero(khUnit)});
     }
     if (found > 1) {
         // Codes from the data: each quoted, so a code with "'" stays one value.
         QStringList codes;
         for (kh.First(); !kh.Eof(); kh.Next())
-            codes << SQLQuote(kh.GetFieldValue(QStringLiteral("Hpbh")).toString());
+            codes << SQLQuote(ValueOrZero(khGoods).toString());
         return hp.SQLGet(QStringLiteral("SELECT HpdanEx.*, HpdanEx.UnitBarcode as Barcode") + QStringLiteral("\r\n")
                          + QStringLiteral("FROM HpdanEx Where  HpdanEx.HpWorkType<2 and HpCalcTypeBase<91 and HpdanEx.Hpbh in ")
                          + QLatin1Char('(') + codes.join(QLatin1Char(',')) + QLatin1Char(')'));
@@ -435,7 +440,7 @@ void TQmBillBase::QmSelectBoxMasterSetTextAfter(db::Field *Sender, const QString
         if (db::Field *f = SqlMaster->FindField(P.DataField); f && (Sender->asString().isEmpty() || f->isNull()))
             f->setAsString(P.KeyItems.first());
     if (same(Sender->fieldName(), "ItemBh") && SqlDetail->Active() && SqlDetail->FindField(QStringLiteral("ItemBh"))) {
-        const db::Variant partner = SqlMaster->GetFieldValue(QStringLiteral("ItemBh"));
+        const db::Variant partner = ValueOrZero(MasterCols().ItemBh);
         // The lines of this bill alone: a new bill takes its default partner
         // while the lines of the bill before are still read, and a line of
         // theirs changed here would keep them from being read again.
@@ -447,7 +452,7 @@ void TQmBillBase::QmSelectBoxMasterSetTextAfter(db::Field *Sender, const QString
             if (billOfLine && billOfLine->asString() != bill)
                 continue;
             SqlDetail->Edit();
-            SqlDetail->FieldByName(QStringLiteral("ItemBh")).setValue(partner);
+            DetailCols().ItemBh.setValue(partner);
             SqlDetail->Post();
         }
         if (SqlDetail->BookmarkValid(here))
@@ -463,7 +468,7 @@ QString TQmBillBase::QmQueryExpGetWhereEx(QObject *)
         if (!rows || !rows->Active() || !rows->Locate(QStringLiteral("Col_Name"), db::Variant(QLatin1String(column)),
                                                        db::LocateOptions{true}))
             return {};
-        return rows->GetFieldValue(QStringLiteral("Col_TableName")).toString();
+        return ValueOrZero(TColumnSetting(*rows).Col_TableName).toString();
     };
     // 1. only bills of this kind
     if (const QString table = tableOf("BillNaID"); !table.isEmpty())

@@ -22,6 +22,19 @@
 #include <QLabel>
 #include <QScopeGuard>
 
+namespace {
+
+// A line of a bill of materials.
+struct TBomLine
+{
+    fields::Text Hpbh{"Hpbh"};
+    fields::Text HpUnitName{"HpUnitName"};
+
+    void Bind(const db::DataSet &ds) { fields::bindAll(ds, std::tie(Hpbh, HpUnitName)); }
+};
+
+}  // namespace
+
 double LineQuantityOf(double perUnit, double base)
 {
     return perUnit * base;
@@ -45,9 +58,24 @@ void TQmBillAssembly::SetupUi()
     UseGoodsLookup();
 }
 
+const TAssemblyHead &TQmBillAssembly::head() const
+{
+    return m_head.of(*SqlMaster);
+}
+
+const TAssemblyQty &TQmBillAssembly::lines() const
+{
+    return m_lines.of(*SqlDetail);
+}
+
+const TAssemblyQty &TQmBillAssembly::rags() const
+{
+    return m_rags.of(*SqlRag);
+}
+
 double TQmBillAssembly::PerUnitBase() const
 {
-    return SqlMaster->FieldByName(QStringLiteral("S_SLUnit")).asFloat();
+    return head().S_SLUnit.num();
 }
 
 void TQmBillAssembly::SetupProduct(const QString &productCaption, const QString &warehouseCaption, const QString &warehouseTree)
@@ -92,30 +120,30 @@ void TQmBillAssembly::FormCreate(QObject *Sender)
 void TQmBillAssembly::SqlMasterNewRecord(db::DataSet &DataSet)
 {
     TQmBillStock::SqlMasterNewRecord(DataSet);
-    DataSet.FieldByName(QStringLiteral("Ckbhto")).setValue(DataSet.FieldByName(QStringLiteral("Ckbh")).value());
+    head().Ckbhto.setValue(head().Ckbh.value());
 }
 
 void TQmBillAssembly::SqlDetailNewRecord(db::DataSet &DataSet)
 {
     TQmBillStock::SqlDetailNewRecord(DataSet);
-    const db::FieldEventSuspend quietQty(DataSet.FieldByName(QStringLiteral("S_SLUnit")));
-    const db::FieldEventSuspend quietBase(DataSet.FieldByName(QStringLiteral("S_SL")));
-    DataSet.FieldByName(QStringLiteral("Ckbhto")).setValue(SqlMaster->GetFieldValue(QStringLiteral("Ckbhto")));
-    DataSet.FieldByName(QStringLiteral("S_SLUnit")).setValue(0);
-    DataSet.FieldByName(QStringLiteral("S_SL")).setValue(0);
+    const db::FieldEventSuspend quietQty(*lines().S_SLUnit);
+    const db::FieldEventSuspend quietBase(*lines().S_SL);
+    lines().Ckbhto.setValue(ValueOrZero(head().Ckbhto));
+    lines().S_SLUnit.setValue(0);
+    lines().S_SL.setValue(0);
 }
 
 void TQmBillAssembly::SqlRagNewRecord(db::DataSet &DataSet)
 {
     TQmBillStock::SqlRagNewRecord(DataSet);
-    if (db::Field *to = DataSet.FindField(QStringLiteral("Ckbhto")))
-        to->setValue(SqlDetail->GetFieldValue(QStringLiteral("Ckbhto")));
+    if (rags().Ckbhto)
+        rags().Ckbhto.setValue(ValueOrZero(lines().Ckbhto));
 }
 
 void TQmBillAssembly::SqlRagAfterOpen(db::DataSet &DataSet)
 {
     TQmBillStock::SqlRagAfterOpen(DataSet);
-    if (db::Field *f = SqlRag->FindField(QStringLiteral("S_SLSing")))
+    if (db::Field *f = rags().S_SLSing.field())
         f->OnChange = [this](db::Field &field) { SqlRagFieldChange(field); };
 }
 
@@ -123,7 +151,7 @@ void TQmBillAssembly::SqlRagFieldChange(db::Field &Sender)
 {
     TQmBillStock::SqlRagFieldChange(Sender);
     if (Sender.fieldName().compare(QLatin1String("S_SLSing"), Qt::CaseInsensitive) == 0)
-        SqlRag->FieldByName(QStringLiteral("S_SL")).setValue(LineQuantityOf(Sender.asFloat(), PerUnitBase()));
+        rags().S_SL.set(LineQuantityOf(Sender.asFloat(), PerUnitBase()));
 }
 
 void TQmBillAssembly::DBGridQm1QmSetColumnEvent(QObject *Sender)
@@ -146,8 +174,10 @@ void TQmBillAssembly::QmSelectBoxMasterSetTextAfter(db::Field *Sender, const QSt
     const bool found = !Text.isEmpty() && goods && goods->Active() && !goods->IsEmpty();
     // The article's name is a column of the bill itself, which the linked
     // goods columns leave alone: it follows the code here.
-    if (db::Field *name = SqlMaster->FindField(QStringLiteral("Hpmc"))) {
-        const QString shown = found && goods->FindField(QStringLiteral("Hpmc")) ? goods->GetFieldValue(QStringLiteral("Hpmc")).toString() : QString();
+    if (db::Field *name = head().Hpmc.field()) {
+        // The goods row found by the picker, whose columns are its own.
+        const db::Field *goodsName = found ? goods->FindField(QStringLiteral("Hpmc")) : nullptr;
+        const QString shown = goodsName ? goodsName->asString() : QString();
         if (name->asString() != shown) {
             if (SqlMaster->State() == db::DataSetState::Browse)
                 SqlMaster->Edit();
@@ -166,7 +196,7 @@ void TQmBillAssembly::QmSelectBoxMasterSetTextAfter(db::Field *Sender, const QSt
 db::Variant TQmBillAssembly::QmSelectBoxMasterGetParamValue(const QString &Param)
 {
     if (Param.compare(QLatin1String("Ckbh"), Qt::CaseInsensitive) == 0)
-        return SqlMaster->GetFieldValue(QStringLiteral("Ckbhto"));
+        return ValueOrZero(head().Ckbhto);
     return db::Variant(QString());
 }
 
@@ -174,7 +204,7 @@ void TQmBillAssembly::DBEditCkbhToEditButtons0Click(QObject *)
 {
     if (!QmBtnSave->isEnabled() || !SqlMaster->Active() || SqlMaster->IsEmpty())
         return;
-    if (!PopSelectItemTypeExecute(DBEditCkbhTo, m_warehouseTree, SqlMaster->GetFieldValue(QStringLiteral("Ckbhto")).toString()))
+    if (!PopSelectItemTypeExecute(DBEditCkbhTo, m_warehouseTree, head().Ckbhto.text()))
         return;
     SetProductWarehouse(PopSelectItemTypeGetKey(m_warehouseTree));
 }
@@ -187,8 +217,8 @@ void TQmBillAssembly::SetProductWarehouse(const QString &key)
 void TQmBillAssembly::PickProductBatch(QWidget *Host, bool SecondOnly)
 {
     TDataSetQm &M = *SqlMaster;
-    auto text = [&M](const char *f) { return M.FindField(QLatin1String(f)) ? M.GetFieldValue(QLatin1String(f)).toString() : QString(); };
-    if (text("Hpbh").isEmpty()) {
+    const TAssemblyHead &H = head();
+    if (fields::text(H.Hpbh).isEmpty()) {
         // The second batch only says so; the batch refuses.
         if (SecondOnly) {
             MsgBox(QStringLiteral("QmBillData_ValidHpbh3"), ui::MB_OK | ui::MB_ICONERROR);
@@ -196,24 +226,24 @@ void TQmBillAssembly::PickProductBatch(QWidget *Host, bool SecondOnly)
         }
         RaiseMsg(QStringLiteral("QmBillData_ValidHpbh3"));
     }
-    if (!PopSelectScpcExecute(Host, text("Ckbh"), text("Hpbh"), text("Scpc"), text("Scpc2")))
+    if (!PopSelectScpcExecute(Host, fields::text(H.Ckbh), fields::text(H.Hpbh), fields::text(H.Scpc), fields::text(H.Scpc2)))
         return;
     TDataSetQm *rows = PopSelectScpcForm()->SqlScpc;
     if (!rows->Active() || rows->IsEmpty())
         return;
     if (M.State() == db::DataSetState::Browse)
         M.Edit();
-    auto picked = [rows](const char *f) { return rows->FindField(QLatin1String(f)) ? rows->GetFieldValue(QLatin1String(f)) : db::Variant(); };
-    if (db::Field *scpc2 = M.FindField(QStringLiteral("Scpc2")); scpc2 && !picked("Scpc2").toString().isEmpty())
-        scpc2->setValue(picked("Scpc2"));
+    const TPickedBatch picked(*rows);
+    auto value = [](const fields::Handle &h) { return h ? ValueOrZero(h) : db::Variant(); };
+    if (H.Scpc2 && !value(picked.Scpc2).toString().isEmpty())
+        H.Scpc2.setValue(value(picked.Scpc2));
     if (!SecondOnly) {
-        if (M.GetFieldValue(QStringLiteral("Scpc")).toString() != picked("Scpc").toString())
-            M.FieldByName(QStringLiteral("Scpc")).setValue(picked("Scpc"));
-        if (db::Field *bz = M.FindField(QStringLiteral("BZDate")); bz && rows->FindField(QStringLiteral("BZDate"))
-                                                                  && bz->value().toString() != picked("BZDate").toString())
-            bz->setValue(picked("BZDate"));
-        if (db::Field *sc = M.FindField(QStringLiteral("SCDate")); sc && rows->FindField(QStringLiteral("SCDate")))
-            sc->setValue(picked("SCDate"));
+        if (ValueOrZero(H.Scpc).toString() != value(picked.Scpc).toString())
+            H.Scpc.setValue(value(picked.Scpc));
+        if (H.BZDate && picked.BZDate && H.BZDate.value().toString() != value(picked.BZDate).toString())
+            H.BZDate.setValue(value(picked.BZDate));
+        if (H.SCDate && picked.SCDate)
+            H.SCDate.setValue(value(picked.SCDate));
     }
     M.Post();
 }
@@ -221,8 +251,9 @@ void TQmBillAssembly::PickProductBatch(QWidget *Host, bool SecondOnly)
 void TQmBillAssembly::PickProductUnit(QWidget *Host, bool WithRate)
 {
     TDataSetQm &M = *SqlMaster;
-    const QString product = M.GetFieldValue(QStringLiteral("Hpbh")).toString();
-    if (product.isEmpty() || M.FieldByName(QStringLiteral("HpUnitName")).readOnly())
+    const TAssemblyHead &H = head();
+    const QString product = H.Hpbh.text();
+    if (product.isEmpty() || H.HpUnitName->readOnly())
         return;
     if (!PopSelectUnitExecute(Host, M.QmAlias(), product, QString()))
         return;
@@ -230,12 +261,13 @@ void TQmBillAssembly::PickProductUnit(QWidget *Host, bool WithRate)
     TDataSetQm *unit = picker->SQLUnit;
     if (M.State() == db::DataSetState::Browse)
         M.Edit();
-    M.FieldByName(QStringLiteral("HpUnitName")).setValue(unit->GetFieldValue(QStringLiteral("UnitName")));
+    const TPickedUnit picked(*unit);
+    H.HpUnitName.setValue(ValueOrZero(picked.UnitName));
     if (WithRate)
-        M.FieldByName(QStringLiteral("UnitRate")).setValue(unit->GetFieldValue(QStringLiteral("UnitRate")));
+        H.UnitRate.setValue(ValueOrZero(picked.UnitRate));
     FieldLinkValue(M, QStringLiteral("Hpbh"), QString(), unit, QString());
     if (picker->QmSelectPrice != 0)
-        M.FieldByName(QStringLiteral("D_DJ")).setValue(picker->QmSelectPrice);
+        H.D_DJ.set(picker->QmSelectPrice);
 }
 
 bool TQmBillAssembly::FollowPerUnit(const db::Field &Sender)
@@ -245,13 +277,12 @@ bool TQmBillAssembly::FollowPerUnit(const db::Field &Sender)
     auto is = [&name](const char *n) { return name.compare(QLatin1String(n), Qt::CaseInsensitive) == 0; };
     if (!is("S_SLSing") && !is("S_SLUnit") && !is("S_SL"))
         return false;
-    db::Field &perUnit = SqlDetail->FieldByName(QStringLiteral("S_SLSing"));
+    db::Field &perUnit = *lines().S_SLSing;
     const db::FieldEventSuspend quiet(perUnit);
     if (is("S_SLSing"))
-        SqlDetail->FieldByName(QStringLiteral("S_SLUnit")).setValue(LineQuantityOf(perUnit.asFloat(), base));
+        lines().S_SLUnit.set(LineQuantityOf(perUnit.asFloat(), base));
     else
-        perUnit.setValue(SqlDetail->RoundField(QStringLiteral("S_SLSing"),
-                                               PerUnitOf(SqlDetail->FieldByName(QStringLiteral("S_SLUnit")).asFloat(), base)));
+        perUnit.setValue(SqlDetail->RoundField(lines().S_SLSing.name(), PerUnitOf(lines().S_SLUnit.num(), base)));
     return true;
 }
 
@@ -265,7 +296,9 @@ void TQmBillAssembly::RescaleLines()
         double qty = 0, perUnit = 0;
     };
     QHash<QString, Totals> lineTotals;
-    if (SqlRag->Active() && SqlRag->FindField(QStringLiteral("S_SLSing"))) {
+    const TAssemblyQty &R = rags();
+    const TAssemblyQty &L = lines();
+    if (SqlRag->Active() && R.S_SLSing) {
         if (SqlRag->State() != db::DataSetState::Browse)
             SqlRag->Post();
         const bool filtered = SqlRag->Filtered();
@@ -273,14 +306,14 @@ void TQmBillAssembly::RescaleLines()
         {
             const db::ControlsDisabler quiet(*SqlRag);
             for (SqlRag->First(); !SqlRag->Eof(); SqlRag->Next()) {
-                const double perUnit = SqlRag->FieldByName(QStringLiteral("S_SLSing")).asFloat();
+                const double perUnit = R.S_SLSing.num();
                 const double qty = LineQuantityOf(perUnit, base);
-                if (SqlRag->FieldByName(QStringLiteral("S_SL")).asFloat() != qty) {
+                if (R.S_SL.num() != qty) {
                     SqlRag->Edit();
-                    SqlRag->FieldByName(QStringLiteral("S_SL")).setValue(qty);
+                    R.S_SL.set(qty);
                     SqlRag->Post();
                 }
-                Totals &t = lineTotals[SqlRag->FieldByName(QStringLiteral("BillMxGuid")).asString()];
+                Totals &t = lineTotals[R.BillMxGuid.text()];
                 t.qty += qty;
                 t.perUnit += perUnit;
             }
@@ -288,12 +321,12 @@ void TQmBillAssembly::RescaleLines()
         SqlRag->setFiltered(filtered);
     }
     EachLine([&] {
-        const auto rows = lineTotals.constFind(SqlDetail->FieldByName(QStringLiteral("IdenGuid")).asString());
+        const auto rows = lineTotals.constFind(L.IdenGuid.text());
         if (rows != lineTotals.cend()) {
-            SqlDetail->FieldByName(QStringLiteral("S_SL")).setValue(rows->qty);
-            SqlDetail->FieldByName(QStringLiteral("S_SLSing")).setValue(rows->perUnit);
+            L.S_SL.set(rows->qty);
+            L.S_SLSing.set(rows->perUnit);
         } else if (PiDeZZUseSing) {
-            SqlDetail->FieldByName(QStringLiteral("S_SLUnit")).setValue(LineQuantityOf(SqlDetail->FieldByName(QStringLiteral("S_SLSing")).asFloat(), base));
+            L.S_SLUnit.set(LineQuantityOf(L.S_SLSing.num(), base));
         }
     });
     BillEventBillMasterSum(nullptr);
@@ -308,15 +341,17 @@ void TQmBillAssembly::LoadBomLines(const db::Variant &bom, const std::function<v
     const auto restore = qScopeGuard([this, ask] { QmSelectBoxDetail->IsMultiAsk = ask; });
     if (!SqlDetail->Active())
         SqlDetail->Open();
+    TBomLine bomLine;
+    bomLine.Bind(rows);
     for (rows.First(); !rows.Eof(); rows.Next()) {
-        const QString hpbh = rows.FieldByName(QStringLiteral("Hpbh")).asString();
+        const QString hpbh = bomLine.Hpbh.text();
         if (SqlDetail->State() != db::DataSetState::Browse)
             SqlDetail->Post();
         const bool present = SqlDetail->Locate(QStringLiteral("Hpbh"), db::Variant(hpbh), db::LocateOptions{.caseInsensitive = true});
         if (!present) {
             SqlDetail->Append();
             Engine().CurrentGoods->Close();
-            QmSelectBoxDetailSetHpbh(SqlDetail->FieldByName(QStringLiteral("Hpbh")), hpbh, rows.FieldByName(QStringLiteral("HpUnitName")).asString());
+            QmSelectBoxDetailSetHpbh(*lines().Hpbh, hpbh, bomLine.HpUnitName.text());
         } else {
             SqlDetail->Edit();
         }

@@ -4,6 +4,42 @@
 
 #include <functional>
 
+// The columns the article's bill reads on its header: the article with its
+// unit, batch and warehouse.
+struct TAssemblyHead
+{
+    fields::Text Hpbh{"Hpbh"};
+    fields::Text Hpmc{"Hpmc"};
+    fields::Text HpUnitName{"HpUnitName"};
+    fields::Num UnitRate{"UnitRate"};
+    fields::Num S_SLUnit{"S_SLUnit"};
+    fields::Num D_DJ{"D_DJ"};
+    fields::Text Ckbh{"Ckbh"};
+    fields::Text Ckbhto{"Ckbhto"};
+    fields::Text Scpc{"Scpc"};
+    fields::Text Scpc2{"Scpc2"};
+    fields::Date BZDate{"BZDate"};
+    fields::Date SCDate{"SCDate"};
+
+    auto all() { return std::tie(Hpbh, Hpmc, HpUnitName, UnitRate, S_SLUnit, D_DJ, Ckbh, Ckbhto, Scpc, Scpc2, BZDate, SCDate); }
+    void Bind(const db::DataSet &ds) { fields::bindAll(ds, all()); }
+};
+
+// The quantities of a line or of a colour/size row, and what links them.
+struct TAssemblyQty
+{
+    fields::Guid IdenGuid{"IdenGuid"};
+    fields::Guid BillMxGuid{"BillMxGuid"};
+    fields::Text Hpbh{"Hpbh"};
+    fields::Text Ckbhto{"Ckbhto"};
+    fields::Num S_SL{"S_SL"};
+    fields::Num S_SLUnit{"S_SLUnit"};
+    fields::Num S_SLSing{"S_SLSing"};
+
+    auto all() { return std::tie(IdenGuid, BillMxGuid, Hpbh, Ckbhto, S_SL, S_SLUnit, S_SLSing); }
+    void Bind(const db::DataSet &ds) { fields::bindAll(ds, all()); }
+};
+
 // The bill of one article in the header made of, or taken into, the goods of
 // its lines (assembly and split): the partner editors serve the article,
 // which stands in its own warehouse Ckbhto; the lines' quantities may follow
@@ -66,6 +102,12 @@ protected:
 
 private:
     QString m_warehouseTree;
+    const TAssemblyHead &head() const;
+    const TAssemblyQty &lines() const;
+    const TAssemblyQty &rags() const;
+    mutable TBoundCols<TAssemblyHead> m_head;
+    mutable TBoundCols<TAssemblyQty> m_lines;
+    mutable TBoundCols<TAssemblyQty> m_rags;
 };
 
 // The per-unit rule as figures: the line quantity of a quantity per unit,

@@ -7,6 +7,7 @@
 #include "core/QmAccountOption.h"
 #include "core/QmApplicationFx.h"
 #include "core/QmDataSetFx.h"
+#include "core/QmDataSetSupport.h"
 #include "core/QmModulePower.h"
 #include "core/QmPubUtils.h"
 #include "core/QmPubUtilsText.h"
@@ -23,6 +24,12 @@
 #include <QScopedValueRollback>
 
 #include <cmath>
+
+db::Variant ValueOrZero(const fields::Handle &h)
+{
+    const db::Variant &v = h.value();
+    return v.isNull() ? qmdata::ZeroOfType(h->dataType()) : v;
+}
 
 namespace {
 
@@ -183,6 +190,16 @@ TQmBillBase::TQmBillBase(QWidget *owner)
     createEditBar();
     bindDataSetEvents();
     bindSilEvents();
+}
+
+const TBillHeadCols &TQmBillBase::MasterCols() const
+{
+    return m_masterCols.of(*SqlMaster);
+}
+
+const TBillLineCols &TQmBillBase::DetailCols() const
+{
+    return m_detailCols.of(*SqlDetail);
 }
 
 TQmBillBase::~TQmBillBase()
@@ -437,9 +454,11 @@ void TQmBillBase::SqlMasterAfterOpen(db::DataSet &)
         if (OpenSQL(QStringLiteral("SELECT BillNaID,BillOkLevel,JeLosType FROM NO_BillID Where BillNaID=:P1 and NoState=0 and BillNoCkbh=:P2"),
                     TVarArray{int(BillNaID), Session().App.SysBaseCkbh}, &kind)
             == 1) {
-            PiBillIsOkLevel = kind.GetFieldValue(QStringLiteral("BillOkLevel")).toInt();
+            fields::Int okLevel{"BillOkLevel"}, losType{"JeLosType"};
+            fields::bindAll(kind, std::tie(okLevel, losType));
+            PiBillIsOkLevel = okLevel.integer();
             if (SqlMaster->FindField(QStringLiteral("J_CalcLos")))
-                E.Options.PiBillJeSUMLosType = kind.GetFieldValue(QStringLiteral("JeLosType")).toInt();
+                E.Options.PiBillJeSUMLosType = losType.integer();
         }
     }
     // 4. the key of an update
@@ -645,11 +664,11 @@ void TQmBillBase::SqlMasterFieldChange(db::Field &Sender)
         if (renumber) {
             if (!isEditing(*SqlMaster))
                 SqlMaster->Edit();
-            SqlMaster->FieldByName(QStringLiteral("BillNo")).setValue(QStringLiteral("NEW"));
+            MasterCols().BillNo.set(QStringLiteral("NEW"));
         }
         // 2. lines follow the bill's new date
-        if (is("NDate") && SqlDetail->Active() && SqlDetail->FindField(QStringLiteral("TimeUpdate"))) {
-            const QString current = SqlDetail->IsEmpty() ? QString() : SqlDetail->GetFieldValue(QStringLiteral("IdenGuid")).toString();
+        if (is("NDate") && SqlDetail->Active() && DetailCols().TimeUpdate) {
+            const QString current = SqlDetail->IsEmpty() ? QString() : DetailCols().IdenGuid.text();
             const QString filter = SqlDetail->Filter();
             const bool filtered = SqlDetail->Filtered();
             db::ControlsDisabler disabled(*SqlDetail);
@@ -657,7 +676,7 @@ void TQmBillBase::SqlMasterFieldChange(db::Field &Sender)
             const double now = QmServerTime();
             for (SqlDetail->First(); !SqlDetail->Eof(); SqlDetail->Next()) {
                 SqlDetail->Edit();
-                SqlDetail->FieldByName(QStringLiteral("TimeUpdate")).setValue(db::DateTime{now});
+                DetailCols().TimeUpdate.setValue(db::DateTime{now});
                 SqlDetail->Post();
             }
             SqlDetail->setFilter(filter);
@@ -815,10 +834,12 @@ void TQmBillBase::SqlDetailNewRecord(db::DataSet &)
             && !SqlDetail->QmAlias().isEmpty()) {
             TDataSetQm *rows = SqlDetail->StruField();
             const bool visible = rows && rows->Active() && rows->Locate(QStringLiteral("Col_Name"), db::Variant(QStringLiteral("Ckbh")))
-                                 && rows->GetFieldValue(QStringLiteral("Col_VisibleInGrid")).toBool();
+                                 && TColumnSetting(*rows).Col_VisibleInGrid.flag();
             if (visible && SclDetail->Active() && !SclDetail->IsEmpty()) {
                 SclDetail->Last();
-                const QString last = SclDetail->GetFieldValue(QStringLiteral("Ckbh")).toString();
+                fields::Text lastCkbh{"Ckbh"};
+                lastCkbh.bind(*SclDetail);
+                const QString last = lastCkbh.text();
                 if (!last.isEmpty())
                     code = last;
             }
@@ -827,11 +848,13 @@ void TQmBillBase::SqlDetailNewRecord(db::DataSet &)
         if (ck && ck->Active() && ck->Locate(QStringLiteral("Key_"), db::Variant(code))) {
             ChangeHandlersOff off{line("Ckbh")};
             db::SlotSuspend<db::FieldNotify> validate(line("Ckbh")->OnValidate);
-            line("Ckbh")->setValue(ck->FieldByName(QStringLiteral("Key_")).value());
+            fields::Handle key{"Key_"}, text{"Text"}, type{"CkType"};
+            fields::bindAll(*ck, std::tie(key, text, type));
+            line("Ckbh")->setValue(key.value());
             if (line("Ckmc"))
-                line("Ckmc")->setValue(ck->FieldByName(QStringLiteral("Text")).value());
+                line("Ckmc")->setValue(text.value());
             if (line("CkType"))
-                line("CkType")->setValue(ck->FieldByName(QStringLiteral("CkType")).value());
+                line("CkType")->setValue(type.value());
         }
     }
 }

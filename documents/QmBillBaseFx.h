@@ -3,7 +3,9 @@
 #include "core/QmFormFx.h"
 #include "core/QmJet.h"
 #include "documents/QmBillEngine.h"
+#include "documents/BoundColumns.h"
 #include "documents/QmBillEvent.h"
+#include "platform/db/FieldHandle.h"
 
 #include <QHash>
 #include <QPointer>
@@ -36,6 +38,98 @@ class TQmBtn;
 // titled Caption.
 void ShowImportErrorRows(db::ClientDataSet &errors, const QString &caption);
 
+// The header columns the framework reads on every bill family, bound when
+// the header opens; a family without one of them leaves its handle unbound.
+struct TBillHeadCols
+{
+    fields::Text BillNo{"BillNo"};
+    fields::Guid IdenGuid{"IdenGuid"};
+    fields::Date NDate{"NDate"};
+    fields::Text ItemBh{"ItemBh"};
+    fields::Text Ckbh{"Ckbh"};
+    fields::Int BillState{"BillState"};
+    fields::Date TimeUpdate{"TimeUpdate"};
+    fields::Handle IdenCol{"IdenCol"};
+    fields::Flag StopProm{"StopProm"};
+
+    auto all() { return std::tie(BillNo, IdenGuid, NDate, ItemBh, Ckbh, BillState, TimeUpdate, IdenCol, StopProm); }
+    void Bind(const db::DataSet &ds) { fields::bindAll(ds, all()); }
+};
+
+// The line columns the framework reads on every bill family, bound when the
+// lines open.
+struct TBillLineCols
+{
+    fields::Guid IdenGuid{"IdenGuid"};
+    fields::Text Hpbh{"Hpbh"};
+    fields::Text HpUnitName{"HpUnitName"};
+    fields::Text HpUnit{"HpUnit"};
+    fields::Num HpUnitRate{"HpUnitRate"};
+    fields::Text Ckbh{"Ckbh"};
+    fields::Text Ywbh{"Ywbh"};
+    fields::Text ItemBh{"ItemBh"};
+    fields::Text Scpc{"Scpc"};
+    fields::Text Scpc2{"Scpc2"};
+    fields::Date SCDate{"SCDate"};
+    fields::Date BZDate{"BZDate"};
+    fields::Num S_SL{"S_SL"};
+    fields::Num S_Pie{"S_Pie"};
+    fields::Num S_SLUnit{"S_SLUnit"};
+    fields::Num D_DJ{"D_DJ"};
+    fields::Text UnitPack{"UnitPack"};
+    fields::Flag ISSil{"ISSil"};
+    fields::Date TimeUpdate{"TimeUpdate"};
+    fields::Text LinkFileName{"LinkFileName"};
+
+    auto all()
+    {
+        return std::tie(IdenGuid, Hpbh, HpUnitName, HpUnit, HpUnitRate, Ckbh, Ywbh, ItemBh, Scpc, Scpc2, SCDate, BZDate, S_SL,
+                        S_Pie, S_SLUnit, D_DJ, UnitPack, ISSil, TimeUpdate, LinkFileName);
+    }
+    void Bind(const db::DataSet &ds) { fields::bindAll(ds, all()); }
+};
+
+// The stock batch row the batch picker chose.
+struct TPickedBatch
+{
+    fields::Text Scpc{"Scpc"};
+    fields::Text Scpc2{"Scpc2"};
+    fields::Date SCDate{"SCDate"};
+    fields::Date BZDate{"BZDate"};
+    fields::Num S_KCSL{"S_KCSL"};
+    fields::Num s_kcpie{"s_kcpie"};
+
+    explicit TPickedBatch(const db::DataSet &ds) { fields::bindAll(ds, std::tie(Scpc, Scpc2, SCDate, BZDate, S_KCSL, s_kcpie)); }
+};
+
+// The unit row the unit picker chose.
+struct TPickedUnit
+{
+    fields::Text UnitName{"UnitName"};
+    fields::Num UnitRate{"UnitRate"};
+
+    explicit TPickedUnit(const db::DataSet &ds) { fields::bindAll(ds, std::tie(UnitName, UnitRate)); }
+};
+
+// A row of a table's column settings (the data set's StruField).
+struct TColumnSetting
+{
+    fields::Text Col_Name{"Col_Name"};
+    fields::Text Col_Text{"Col_Text"};
+    fields::Text Col_Value{"Col_Value"};
+    fields::Text Col_TableName{"Col_TableName"};
+    fields::Flag Col_VisibleInGrid{"Col_VisibleInGrid"};
+
+    explicit TColumnSetting(const db::DataSet &ds)
+    {
+        fields::bindAll(ds, std::tie(Col_Name, Col_Text, Col_Value, Col_TableName, Col_VisibleInGrid));
+    }
+};
+
+// A column's value as GetFieldValue gives it: NULL as its type's zero where
+// the type has one.
+db::Variant ValueOrZero(const fields::Handle &h);
+
 // The base form of every business document: the datasets of one bill, the
 // event component through which derived bills hook in, the form's rights and
 // the price-type choice. The rules live in the engine; the published handlers
@@ -59,6 +153,10 @@ public:
         DataSourceInv;
     TQmBillEvent *BillEvent;
     TQmModulePower *FPower;
+    // The common columns of the header and of the lines, bound again
+    // whenever their data set built its fields anew.
+    const TBillHeadCols &MasterCols() const;
+    const TBillLineCols &DetailCols() const;
 
     // Number of the bill kind in No_BillID.
     qint16 BillNaID = 0;
@@ -308,6 +406,8 @@ protected:
     bool QmBillLineIsBlank() const;
 
 private:
+    mutable TBoundCols<TBillHeadCols> m_masterCols;
+    mutable TBoundCols<TBillLineCols> m_detailCols;
     void partnerBalancesFollow(const db::Field &partner);
     void bindDataSetEvents();
     void PriceTypeComboSetup();

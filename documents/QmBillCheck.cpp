@@ -449,11 +449,12 @@ void TQmBillBase::BillEventBillSaveBefore(QObject *)
             TDataSetQm other;
             const int n = OpenSQL(QStringLiteral("SELECT Top 1 BillNo FROM ") + SqlMaster->QmAlias() + QStringLiteral(" WHERE ")
                                       + QStringLiteral("UseNo=:P1 and IdenCol <>:P2"),
-                                  TVarArray{useNo->asString(), SqlMaster->GetFieldValue(QStringLiteral("IdenCol"))}, &other);
+                                  TVarArray{useNo->asString(), ValueOrZero(MasterCols().IdenCol)}, &other);
             if (n > 0) {
                 other.First();
-                RaiseMsgFmt(QStringLiteral("QmBillData_ValidUserBillno"),
-                            {other.FieldByName(QStringLiteral("BillNo")).asString(), useNo->asString()});
+                fields::Text otherNo{"BillNo"};
+                otherNo.bind(other);
+                RaiseMsgFmt(QStringLiteral("QmBillData_ValidUserBillno"), {otherNo.text(), useNo->asString()});
             }
         }
     }
@@ -710,7 +711,7 @@ void TQmBillBase::QmBillDeleLine()
                 if (match()) {
                     if (BillEvent->QmCalcInvenCur)
                         ExecSQL(QStringLiteral("Delete From InventoryCur where ClientID=:P1 and BillType=:P2 and BillMxGuid=:P3"),
-                                TVarArray{QmClientID(), SqlMaster->QmAlias(), SqlDetail->GetFieldValue(QStringLiteral("IdenGuid"))});
+                                TVarArray{QmClientID(), SqlMaster->QmAlias(), ValueOrZero(DetailCols().IdenGuid)});
                     SqlDetail->Delete();
                 } else {
                     SqlDetail->Next();

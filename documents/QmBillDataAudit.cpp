@@ -121,9 +121,10 @@ void TQmBillData::QmBillAuditAction(QObject *Sender)
     // Another user saved the bill since it was read: what the window would
     // approve is not what is stored. (An audit on the browse page reads the
     // bill again below, so only the shown bill of the edit page counts.)
-    if ((EditPageActive() || mode != 0) && SqlMaster->FindField(QStringLiteral("TimeUpdate"))
-        && fresh.FindField(QStringLiteral("TimeUpdate"))
-        && !sameInstant(readValue(*SqlMaster, "TimeUpdate"), fresh.FieldByName(QStringLiteral("TimeUpdate")).value()))
+    fields::Date freshStamp{"TimeUpdate"};
+    freshStamp.bind(fresh);
+    if ((EditPageActive() || mode != 0) && MasterCols().TimeUpdate && freshStamp
+        && !sameInstant(readValue(*SqlMaster, "TimeUpdate"), freshStamp.value()))
         RaiseMsg(QStringLiteral("DBConsts.SRecordChanged"));
 
     QString logType;
@@ -148,8 +149,8 @@ void TQmBillData::QmBillAuditAction(QObject *Sender)
             SqlMaster->SetFieldValue(QStringLiteral("AssessorBh2"), QString());
             SqlMaster->SetFieldValue(QStringLiteral("AuditingTime2"), db::Variant(db::DateTime{2}));
         } else {
-            if (alias.compare(QLatin1String("XS"), Qt::CaseInsensitive) == 0 && SqlMaster->FindField(QStringLiteral("BillState"))
-                && SqlMaster->GetFieldValue(QStringLiteral("BillState")).toInt() > 3
+            if (alias.compare(QLatin1String("XS"), Qt::CaseInsensitive) == 0 && MasterCols().BillState
+                && MasterCols().BillState.integer() > 3
                 && Session().OptionBool(QStringLiteral("BillXSBillStateAuditReLimit"))) {
                 SqlMaster->Cancel();
                 RaiseMsg(QStringLiteral("销售单已经出货确认,不能反审核!"));

@@ -140,9 +140,9 @@ void TQmBillData::QmBrowseExecute(QObject *Sender)
         // writes its own again from the filter bar.
         if (rows->State() == db::DataSetState::Edit)
             rows->Cancel();
+        const TColumnSetting row(*rows);
         for (rows->First(); !rows->Eof(); rows->Next())
-            if (!rows->GetFieldValue(QStringLiteral("Col_Text")).toString().isEmpty()
-                || !rows->GetFieldValue(QStringLiteral("Col_Value")).toString().isEmpty()) {
+            if (!ValueOrZero(row.Col_Text).toString().isEmpty() || !ValueOrZero(row.Col_Value).toString().isEmpty()) {
                 rows->Edit();
                 rows->SetFieldValue(QStringLiteral("Col_Text"), QString());
                 rows->SetFieldValue(QStringLiteral("Col_Value"), QString());

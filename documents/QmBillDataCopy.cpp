@@ -58,7 +58,7 @@ void TQmBillData::QmBillCopy(QObject *Sender)
         return;
     // 2.
     if (HeaderIsNewRow()
-        || SqlMaster->GetFieldValue(QStringLiteral("BillNo")).toString().compare(QLatin1String("NEW"), Qt::CaseInsensitive) == 0)
+        || MasterCols().BillNo.text().compare(QLatin1String("NEW"), Qt::CaseInsensitive) == 0)
         RaiseMsg(QStringLiteral("QmBillData09"));
     // 3.
     if (QmAskSave(Sender) == ui::IDCANCEL)
@@ -67,7 +67,7 @@ void TQmBillData::QmBillCopy(QObject *Sender)
     if (MsgBoxFmt(QStringLiteral("QmApp_AskContinue"), {captionOf(Sender)}, ui::MB_YESNO | ui::MB_ICONQUESTION | ui::MB_DEFBUTTON2)
         != ui::IDYES)
         return;
-    const QString sourceGuid = SqlMaster->GetFieldValue(QStringLiteral("IdenGuid")).toString();
+    const QString sourceGuid = MasterCols().IdenGuid.text();
 
     // 5. the bill's rows as read, each non-header row under a new key and
     // every deeper row's parent key following its parent's new key. The
@@ -87,9 +87,11 @@ void TQmBillData::QmBillCopy(QObject *Sender)
             snaps.push_back(std::move(s));
         }
         for (Snapshot &s : snaps) {
-            if (s.target == SqlMaster || !s.rows->FindField(QStringLiteral("IdenGuid")))
+            fields::Guid rowKey{"IdenGuid"};
+            rowKey.bind(*s.rows);
+            if (s.target == SqlMaster || !rowKey)
                 continue;
-            db::Field &key = s.rows->FieldByName(QStringLiteral("IdenGuid"));
+            db::Field &key = *rowKey;
             for (s.rows->First(); !s.rows->Eof(); s.rows->Next()) {
                 const QString fresh = NewGuid();
                 renewed.insert(key.asString(), fresh);
@@ -124,9 +126,10 @@ void TQmBillData::QmBillCopy(QObject *Sender)
         SetEditPage(true);
     SqlMaster->QmAutoRefreshChild = true;
     SqlMaster->Append();
-    if (SqlMaster->GetFieldValue(QStringLiteral("IdenGuid")).toString().isEmpty())
-        SqlMaster->SetFieldValue(QStringLiteral("IdenGuid"), NewGuid());
-    const QString newGuid = SqlMaster->GetFieldValue(QStringLiteral("IdenGuid")).toString();
+    const fields::Guid &headKey = MasterCols().IdenGuid;
+    if (headKey.text().isEmpty())
+        headKey.set(NewGuid());
+    const QString newGuid = headKey.text();
     CopyDataSetRecord(*header->rows, *SqlMaster, {}, QStringLiteral("IdenGuid") + kCopyExcluded);
     for (Snapshot &s : snaps) {
         if (s.target == SqlMaster || s.rows->IsEmpty())
@@ -147,12 +150,12 @@ void TQmBillData::QmBillCopy(QObject *Sender)
         dest.setFiltered(filtered);
     }
     // 7. what depends on each line's warehouse is worked out again
-    if (SqlDetail->Active() && SqlDetail->FindField(QStringLiteral("Ckbh"))) {
+    if (SqlDetail->Active() && DetailCols().Ckbh) {
         {
             db::ControlsDisabler off(*SqlDetail);
             for (SqlDetail->First(); !SqlDetail->Eof(); SqlDetail->Next()) {
                 SqlDetail->Edit();
-                db::Field &ckbh = SqlDetail->FieldByName(QStringLiteral("Ckbh"));
+                db::Field &ckbh = *DetailCols().Ckbh;
                 ckbh.setValue(ckbh.value());
                 SqlDetail->Post();
             }

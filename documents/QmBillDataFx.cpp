@@ -471,8 +471,10 @@ void TQmBillData::FormCreate(QObject *Sender)
             && memo->FindField(QStringLiteral("MemoText"))) {
             memo->setFilter(QStringLiteral("ObjectName='' and IsMx=0"));
             memo->setFiltered(true);
+            fields::Text memoText{"MemoText"};
+            memoText.bind(*memo);
             for (memo->First(); !memo->Eof(); memo->Next())
-                DBEditQmBz->addItem(memo->GetFieldValue(QStringLiteral("MemoText")).toString());
+                DBEditQmBz->addItem(ValueOrZero(memoText).toString());
             memo->setFiltered(false);
         }
     }
@@ -623,7 +625,7 @@ int TQmBillData::QmAskSave(QObject *Sender)
         return 0;
     if (!QmBillCheckChang())
         return 0;
-    const int answer = MsgBox(BillAskText(Caption(), SqlMaster->GetFieldValue(QStringLiteral("BillNo")).toString()),
+    const int answer = MsgBox(BillAskText(Caption(), MasterCols().BillNo.text()),
                               ui::MB_YESNOCANCEL | ui::MB_ICONQUESTION | ui::MB_DEFBUTTON3);
     if (answer == ui::IDYES)
         QmBtnSaveClick(QmBtnSave);
@@ -858,7 +860,7 @@ void TQmBillData::QmBillPrint(QObject *Sender, bool Direct)
         TDataSetQm newer(nullptr, QStringLiteral("SqlPrintFresh"));
         if (OpenSQL(QStringLiteral("SELECT 1 FROM ") + SqlMaster->QmAlias() + QStringLiteral(" WHERE ") + QStringLiteral("IdenGuid")
                         + QStringLiteral("=:P1 and TimeUpdate<>:P2"),
-                    {SqlMaster->FieldByName(QStringLiteral("IdenGuid")).value(), stamp->value()}, &newer)
+                    {MasterCols().IdenGuid.value(), stamp->value()}, &newer)
             > 0)
             QmBtnCancelClick(Sender);
     }
@@ -878,7 +880,7 @@ void TQmBillData::QmBillPrint(QObject *Sender, bool Direct)
         if (!FPrintBill)
             FPrintBill = new TDataSetQm(this, QStringLiteral("SqlMasterPrint"));
         FPrintBill->CloneCursor(*SqlMaster, false, false);
-        FPrintBill->setFilter(QStringLiteral("IdenGuid='%1'").arg(SqlMaster->FieldByName(QStringLiteral("IdenGuid")).asString()));
+        FPrintBill->setFilter(QStringLiteral("IdenGuid='%1'").arg(MasterCols().IdenGuid.text()));
         FPrintBill->setFiltered(true);
         rpt->RMDBMaster.dataSet = FPrintBill;
     }

@@ -58,17 +58,17 @@ void TQmBillData::QmSelectBoxYwbhSetTextAfter(QObject *Sender)
 void TQmBillData::QmLabelYwbhClick(QObject *)
 {
     db::Field *ywbh = SqlMaster->FindField(QStringLiteral("Ywbh"));
-    if (DBEditYwbh->isReadOnly() || !ywbh || ywbh->isNull() || !SqlDetail->Active() || !SqlDetail->FindField(QStringLiteral("Ywbh")))
+    if (DBEditYwbh->isReadOnly() || !ywbh || ywbh->isNull() || !SqlDetail->Active() || !DetailCols().Ywbh)
         return;
     if (SqlDetail->State() != db::DataSetState::Browse)
         SqlDetail->Post();
-    const QString current = SqlDetail->IsEmpty() ? QString() : SqlDetail->GetFieldValue(QStringLiteral("IdenGuid")).toString();
+    const QString current = SqlDetail->IsEmpty() ? QString() : DetailCols().IdenGuid.text();
     {
         db::ControlsDisabler quiet(*SqlDetail);
         for (SqlDetail->First(); !SqlDetail->Eof(); SqlDetail->Next())
-            if (SqlDetail->FieldByName(QStringLiteral("Ywbh")).asString() != ywbh->asString()) {
+            if (DetailCols().Ywbh.text() != ywbh->asString()) {
                 SqlDetail->Edit();
-                SqlDetail->FieldByName(QStringLiteral("Ywbh")).setValue(ywbh->value());
+                DetailCols().Ywbh.setValue(ywbh->value());
                 SqlDetail->Post();
             }
     }
@@ -98,7 +98,7 @@ QString TQmBillData::QmSelectBoxDetailCkbhGetWhereEx(QObject *Sender)
         return parts.size() > 1 ? u'(' + parts.join(QStringLiteral(" or ")) + u')' : parts.join(QString());
     };
     if (Sender == DBGridQm1 || Sender == nullptr)
-        return like(SqlMaster->FindField(QStringLiteral("Ckbh")) ? SqlMaster->FieldByName(QStringLiteral("Ckbh")).asString() : QString());
+        return like(fields::text(MasterCols().Ckbh));
     if (!Session().App.RgCkbh1.isEmpty())
         return like(Session().App.RgCkbh1);
     return {};
@@ -125,7 +125,7 @@ void TQmBillData::QmPanelNDateDblClick(QObject *)
     DBDateTimeEditNDate->setProperty("DisplayFormat", withTime ? QStringLiteral("yyyy-MM-dd") : QStringLiteral("yyyy-MM-dd HH:mm"));
     QmPanelNDate->setMinimumWidth(std::max(0, QmPanelNDate->minimumWidth() + (withTime ? -52 : 52)));
     if (SqlMaster->Active())
-        DBDateTimeEditNDate->display(SqlMaster->FieldByName(QStringLiteral("NDate")));
+        DBDateTimeEditNDate->display(*MasterCols().NDate);
 }
 
 void TQmBillData::QmPanel13Resize(QObject *)

@@ -216,16 +216,16 @@ void TQmBillData::SqlDetailAfterScroll(db::DataSet &DataSet)
         // 1. a serial line counts its serial numbers; the user's own
         // read-only quantities stay locked on every line, serials or not
         bool ro = listNames(FPower->acReadOnlyMx, QStringLiteral("S_SLUnit")) || listNames(FPower->acReadOnlyMx, QStringLiteral("S_SL"));
-        if (Features().FCalcSil && SqlSil->Active() && D->FindField(QStringLiteral("ISSil")))
-            ro = ro || D->FieldByName(QStringLiteral("ISSil")).asBoolean();
+        if (Features().FCalcSil && SqlSil->Active() && DetailCols().ISSil)
+            ro = ro || DetailCols().ISSil.flag();
         // 2.
         if (QmDeltailPickField.compare(QLatin1String("Hpbh"), Qt::CaseInsensitive) == 0 || QmDeltailPickField.isEmpty()) {
             const bool unitListed = listNames(FPower->acReadOnlyMx, QStringLiteral("HpUnitName"));
             const bool multiUnit = Session().App.PiMultiUnit;
             SetLineColumnReadOnly(QStringLiteral("HpUnitName"), ro || !multiUnit || unitListed);
             const bool rateEdit = Session().App.PiQmBillHpUnitRateEdit;
-            const QString unit = D->FindField(QStringLiteral("HpUnitName")) ? D->FieldByName(QStringLiteral("HpUnitName")).asString() : QString();
-            const QString base = D->FindField(QStringLiteral("HpUnit")) ? D->FieldByName(QStringLiteral("HpUnit")).asString() : QString();
+            const QString unit = fields::text(DetailCols().HpUnitName);
+            const QString base = fields::text(DetailCols().HpUnit);
             SetLineColumnReadOnly(QStringLiteral("HpUnitRate"),
                                   ro || !rateEdit || unit.compare(base, Qt::CaseInsensitive) == 0 || unitListed);
         }
@@ -253,7 +253,7 @@ void TQmBillData::QmSelectBoxDetailSetTextAfter(db::Field &Sender, const QString
             if (db::Field *scpc = D->FindField(QStringLiteral("Scpc")); scpc && scpc->asString().trimmed().isEmpty()) {
                 if (D->State() == db::DataSetState::Browse)
                     D->Edit();
-                scpc->setValue(SqlMaster->FieldByName(QStringLiteral("NDate")).value().toQDateTime().toString(format));
+                scpc->setValue(MasterCols().NDate.dateTime().toString(format));
             }
     if (FLatelySale > 0)
         QmBillCalcLatelySale();
@@ -265,13 +265,13 @@ void TQmBillData::QmBillCalcLatelySale()
     db::Field *target = D->FindField(QStringLiteral("S_LatelySale"));
     if (!target || D->IsEmpty())
         return;
-    const QDate from = SqlMaster->FieldByName(QStringLiteral("NDate")).value().toQDateTime().date().addDays(-FLatelySale);
+    const QDate from = MasterCols().NDate.dateTime().date().addDays(-FLatelySale);
     const db::Variant sum = GetSQLValue(
         QStringLiteral("SELECT SUM(S_SL) as S_SL FROM XS INNER JOIN XSMX ON XS.IdenGuid=XSMX.BillGuid\r\nWhere XS.NDate>=:P0 and "
                        "XS.BillNaID not in (2021,2022,2026,2027) and XSMX.Ckbh=:P1 and XSMX.Hpbh=:P2 and XSMX.ISOK=1"),
-        {from.toString(Qt::ISODate), D->GetFieldValue(QStringLiteral("Ckbh")), D->GetFieldValue(QStringLiteral("Hpbh"))},
+        {from.toString(Qt::ISODate), ValueOrZero(DetailCols().Ckbh), ValueOrZero(DetailCols().Hpbh)},
         QStringLiteral("S_SL"));
-    double rate = D->FindField(QStringLiteral("HpUnitRate")) ? D->FieldByName(QStringLiteral("HpUnitRate")).asFloat() : 1;
+    double rate = DetailCols().HpUnitRate ? DetailCols().HpUnitRate.num() : 1;
     if (rate == 0)
         rate = 1;
     if (D->State() == db::DataSetState::Browse)
@@ -356,7 +356,7 @@ void TQmBillData::DBGridQm1DblClick(QObject *)
             c->title = LangStr(QString::number(FLatelySale) + QStringLiteral("天销售"), QStringLiteral("Sales %1 Days").arg(FLatelySale));
             DBGridQm1->columnChanged(col);
         }
-        const QString current = SqlDetail->GetFieldValue(QStringLiteral("IdenGuid")).toString();
+        const QString current = DetailCols().IdenGuid.text();
         {
             db::ControlsDisabler quiet(*SqlDetail);
             for (SqlDetail->First(); !SqlDetail->Eof(); SqlDetail->Next()) {
@@ -392,7 +392,7 @@ void TQmBillData::DBGridQm1ContextPopup(QObject *, bool &Handled)
                 break;
         }
         SqlDetail->Edit();
-        SqlDetail->FieldByName(QStringLiteral("LinkFileName")).setValue(files.at(i));
+        DetailCols().LinkFileName.set(files.at(i));
         SqlDetail->Post();
     }
     DBGridQm1->viewport()->update();

@@ -66,10 +66,11 @@ void TQmBillData::PickLineWarehouse()
 void TQmBillData::PickLineBatch()
 {
     TDataSetQm *D = SqlDetail;
+    const TBillLineCols &L = DetailCols();
     // 1.
     const int scpcCol = DBGridQm1->columnOfField(QStringLiteral("Scpc"));
-    if (DBGridQm1->readOnly() || (scpcCol >= 0 && DBGridQm1->column(scpcCol).readOnly) || !D->FindField(QStringLiteral("Ckbh"))
-        || D->GetFieldValue(QStringLiteral("Hpbh")).toString().isEmpty())
+    if (DBGridQm1->readOnly() || (scpcCol >= 0 && DBGridQm1->column(scpcCol).readOnly) || !L.Ckbh
+        || L.Hpbh.text().isEmpty())
         return;
     db::Field *selected = DBGridQm1->selectedField();
     if (!selected)
@@ -79,38 +80,37 @@ void TQmBillData::PickLineBatch()
     if (same(selected->fieldName(), "Scpc2")) {
         if (picker->SqlScpc->Active() && !picker->SqlScpc->IsEmpty()) {
             editRow(*D);
-            selected->setValue(picker->SqlScpc->GetFieldValue(QStringLiteral("Scpc2")));
+            selected->setValue(ValueOrZero(TPickedBatch(*picker->SqlScpc).Scpc2));
         }
         return;
     }
     // 3.
-    auto text = [D](const char *f) { return D->GetFieldValue(QLatin1String(f)).toString(); };
-    if (!PopSelectScpcExecute(DBGridQm1, text("Ckbh"), text("Hpbh"), text("Scpc"), D->FindField(QStringLiteral("Scpc2")) ? text("Scpc2") : QString()))
+    if (!PopSelectScpcExecute(DBGridQm1, L.Ckbh.text(), L.Hpbh.text(), L.Scpc.text(), L.Scpc2 ? L.Scpc2.text() : QString()))
         return;
     TDataSetQm *rows = picker->SqlScpc;
     if (rows->IsEmpty())
         return;
     DBGridQm1->hideEditor();
     editRow(*D);
-    const db::Variant scpc = rows->GetFieldValue(QStringLiteral("Scpc"));
-    if (D->FieldByName(QStringLiteral("Scpc")).asString() != scpc.toString())
-        D->FieldByName(QStringLiteral("Scpc")).setValue(scpc);
-    if (db::Field *scpc2 = D->FindField(QStringLiteral("Scpc2")); scpc2 && rows->FindField(QStringLiteral("Scpc2"))
-                                                                   && !rows->GetFieldValue(QStringLiteral("Scpc2")).toString().isEmpty())
-        scpc2->setValue(rows->GetFieldValue(QStringLiteral("Scpc2")));
-    if (db::Field *bz = D->FindField(QStringLiteral("BZDate"))) {
-        if (db::Field *sc = D->FindField(QStringLiteral("SCDate")); sc && rows->FindField(QStringLiteral("SCDate")))
-            sc->setValue(rows->FieldByName(QStringLiteral("SCDate")).value());
-        if (rows->FindField(QStringLiteral("BZDate")) && bz->value().toString() != rows->FieldByName(QStringLiteral("BZDate")).value().toString())
-            bz->setValue(rows->FieldByName(QStringLiteral("BZDate")).value());
+    const TPickedBatch picked(*rows);
+    const db::Variant scpc = ValueOrZero(picked.Scpc);
+    if (L.Scpc.text() != scpc.toString())
+        L.Scpc.setValue(scpc);
+    if (L.Scpc2 && picked.Scpc2 && !picked.Scpc2.text().isEmpty())
+        L.Scpc2.setValue(ValueOrZero(picked.Scpc2));
+    if (L.BZDate) {
+        if (L.SCDate && picked.SCDate)
+            L.SCDate.setValue(picked.SCDate.value());
+        if (picked.BZDate && L.BZDate.value().toString() != picked.BZDate.value().toString())
+            L.BZDate.setValue(picked.BZDate.value());
     }
     // 4.
     const QString alias = SqlMaster->QmAlias();
     if (Session().OptionBool(QStringLiteral("UseScpcSetQty1"), QString(), false) && (same(alias, "XS") || same(alias, "DrawHp"))) {
-        if (db::Field *sl = D->FindField(QStringLiteral("S_SL")))
-            sl->setValue(rows->GetFieldValue(QStringLiteral("S_KCSL")));
-        if (db::Field *pie = D->FindField(QStringLiteral("S_Pie")))
-            pie->setValue(rows->GetFieldValue(QStringLiteral("s_kcpie")));
+        if (L.S_SL)
+            L.S_SL.setValue(ValueOrZero(picked.S_KCSL));
+        if (L.S_Pie)
+            L.S_Pie.setValue(ValueOrZero(picked.s_kcpie));
     }
 }
 
@@ -122,10 +122,15 @@ void TQmBillData::PickLineUnit()
 void TQmBillData::PickUnit(TDBGridQm &grid, TDataSetQm &lines)
 {
     TDataSetQm *D = &lines;
-    if (grid.readOnly() || !D->Active() || D->IsEmpty() || D->GetFieldValue(QStringLiteral("Hpbh")).toString().isEmpty())
+    // A nested material list has lines of its own, bound here.
+    TBillLineCols nested;
+    if (D != SqlDetail)
+        nested.Bind(*D);
+    const TBillLineCols &L = D == SqlDetail ? DetailCols() : nested;
+    if (grid.readOnly() || !D->Active() || D->IsEmpty() || L.Hpbh.text().isEmpty())
         return;
-    const QString partner = SqlMaster->FindField(QStringLiteral("ItemBh")) ? SqlMaster->GetFieldValue(QStringLiteral("ItemBh")).toString() : QString();
-    if (!PopSelectUnitExecute(CellEditor(grid), D->QmAlias(), D->GetFieldValue(QStringLiteral("Hpbh")).toString(), partner))
+    const QString partner = fields::text(MasterCols().ItemBh);
+    if (!PopSelectUnitExecute(CellEditor(grid), D->QmAlias(), L.Hpbh.text(), partner))
         return;
     TPopSelectUnit *picker = PopSelectUnitForm();
     TDataSetQm *unit = picker->SQLUnit;
@@ -135,11 +140,12 @@ void TQmBillData::PickUnit(TDBGridQm &grid, TDataSetQm &lines)
     if (unitCol >= 0 && !grid.column(unitCol).readOnly) {
         editRow(*D);
         FieldLinkValue(*D, QStringLiteral("Hpbh"), QString(), unit, QString());
-        D->FieldByName(QStringLiteral("HpUnitName")).setValue(unit->GetFieldValue(QStringLiteral("UnitName")));
+        const TPickedUnit picked(*unit);
+        L.HpUnitName.setValue(ValueOrZero(picked.UnitName));
         // Lines beside the main ones (a nested material list) always carry their rate.
         if (D != SqlDetail || Features().FCalcUnitRate)
-            if (db::Field *rate = D->FindField(QStringLiteral("HpUnitRate")))
-                rate->setValue(unit->GetFieldValue(QStringLiteral("UnitRate")));
+            if (L.HpUnitRate)
+                L.HpUnitRate.setValue(ValueOrZero(picked.UnitRate));
     }
     // The goods rows and the price lookup belong to the main lines only.
     if (D == SqlDetail) {
@@ -153,9 +159,9 @@ void TQmBillData::PickUnit(TDBGridQm &grid, TDataSetQm &lines)
         // 3.
         if (picker->QmSelectPrice == 0) {
             TQmBillEvent::Fire(BillEvent->OnBillGetPrice, D);
-        } else if (D->GetFieldValue(QStringLiteral("HpUnitName")).toString() == picker->QmSelectUnitName) {
+        } else if (L.HpUnitName.text() == picker->QmSelectUnitName) {
             editRow(*D);
-            D->FieldByName(QStringLiteral("D_DJ")).setValue(picker->QmSelectPrice);
+            L.D_DJ.set(picker->QmSelectPrice);
         }
     }
     // 4.
@@ -191,7 +197,7 @@ void TQmBillData::PickHeaderDate()
     TDBDateTimeEditQm *edit = DBDateTimeEditNDate;
     if (edit->isReadOnly() || !edit->isEnabled() || !SqlMaster->Active())
         return;
-    db::Field &date = SqlMaster->FieldByName(QStringLiteral("NDate"));
+    db::Field &date = *MasterCols().NDate;
     const QDateTime start = date.isNull() ? AccountDateMax : date.value().toQDateTime();
     if (!PopupCalendarTimeExecute(edit, start))
         return;
@@ -216,7 +222,7 @@ void TQmBillData::CreateQtyPanel()
     };
     connect(DBGridQm1, &grid::DataGrid::columnEntered, FQtyPanel, [this](int column) {
         const QString field = column >= 0 && column < DBGridQm1->columnCountEx() ? DBGridQm1->column(column).fieldName : QString();
-        if (same(field, "S_SLUnit") && !SqlDetail->GetFieldValue(QStringLiteral("UnitPack")).toString().isEmpty()) {
+        if (same(field, "S_SLUnit") && !DetailCols().UnitPack.text().isEmpty()) {
             FQtyPanel->setReadOnly(DBGridQm1->readOnly() || DBGridQm1->column(column).readOnly);
             FQtyPanel->UpdateEdit();
         } else if (FQtyPanel->isVisible()) {

@@ -109,8 +109,8 @@ void TQmBillData::QmEventReportLoadAfter(QObject *)
     // while they are all in one unit, else it stays empty.
     {
         db::Variant total;
-        if (SqlDetail->Active() && SqlDetail->FindField(QStringLiteral("S_SLUnit")) && GridExLinesInOneUnit(*SqlDetail)) {
-            const int qty = SqlDetail->FieldByName(QStringLiteral("S_SLUnit")).index();
+        if (SqlDetail->Active() && DetailCols().S_SLUnit && GridExLinesInOneUnit(*SqlDetail)) {
+            const int qty = DetailCols().S_SLUnit->index();
             double sum = 0;
             for (int pos = 0; pos < SqlDetail->RecordCount(); ++pos) {
                 const db::Variant &v = SqlDetail->valueAt(SqlDetail->BookmarkAt(pos), qty);
@@ -127,7 +127,7 @@ void TQmBillData::QmEventReportLoadAfter(QObject *)
             && MsgBox(QStringLiteral("@打印所有货品的条码,按\"是\"\r打印当前行货品按\"否\""),
                       ui::MB_YESNO | ui::MB_ICONQUESTION | ui::MB_DEFBUTTON2)
                    == ui::IDNO)
-            lineGuid = SqlDetail->GetFieldValue(QStringLiteral("IdenGuid")).toString();
+            lineGuid = DetailCols().IdenGuid.text();
         TDataSetQm *labels = SysPublic ? SysPublic->SQLDBBarcode : nullptr;
         if (labels) {
             labels->Close();
@@ -153,7 +153,7 @@ void TQmBillData::QmEventReportPrintEvent(QObject *)
         SqlMaster->ApplyUpdatesEx(false, false);
     }
     // 2.
-    const QString billNo = SqlMaster->GetFieldValue(QStringLiteral("BillNo")).toString();
+    const QString billNo = MasterCols().BillNo.text();
     WriteSysLog(Caption() + QStringLiteral(":") + billNo + QmBillLogText(), QStringLiteral("BillPrint"), Caption(), billNo,
-                SqlMaster->GetFieldValue(QStringLiteral("IdenGuid")).toString());
+                MasterCols().IdenGuid.text());
 }

@@ -213,13 +213,13 @@ void TQmBillData::BillEventBillSaveAfter(QObject *)
     // 3. the whole bill in one call; a failure keeps every change
     QmBillApplyUpdates(false, false);
     // 4.
-    const QString line = SqlDetail->Active() && !SqlDetail->IsEmpty() ? SqlDetail->GetFieldValue(QStringLiteral("IdenGuid")).toString()
+    const QString line = SqlDetail->Active() && !SqlDetail->IsEmpty() ? DetailCols().IdenGuid.text()
                                                                        : QString();
     auto locateLine = [this, &line] {
         // Where the line is current already, moving to it again would only
         // repeat its scroll handlers (their stock panel asks the server).
         if (!line.isEmpty() && SqlDetail->Active()
-            && (SqlDetail->IsEmpty() || SqlDetail->GetFieldValue(QStringLiteral("IdenGuid")).toString() != line))
+            && (SqlDetail->IsEmpty() || DetailCols().IdenGuid.text() != line))
             SqlDetail->Locate(QStringLiteral("IdenGuid"), db::Variant(line));
     };
     // 5. the server's number and stamps
@@ -239,7 +239,7 @@ void TQmBillData::BillEventBillSaveAfter(QObject *)
     // 6.
     locateLine();
     // 7.
-    const QString billNo = SqlMaster->GetFieldValue(QStringLiteral("BillNo")).toString();
+    const QString billNo = MasterCols().BillNo.text();
     // Only the entry bar's own focus keeps the notice away: the focus is
     // asked for its name, rather than the window searched for the bar.
     const QWidget *focus = QApplication::focusWidget();
