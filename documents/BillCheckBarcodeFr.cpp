@@ -5,6 +5,7 @@
 #include "components/grid/DBGridQm.h"
 #include "components/pickers/PosSelectFr.h"
 #include "components/buttons/QmBtn.h"
+#include "core/QmUserPowers.h"
 #include "core/QmAccountOption.h"
 #include "core/QmApplicationFx.h"
 #include "core/QmDataSetFx.h"
@@ -218,7 +219,7 @@ void TBillCheckBarcode::FormShow(QObject *Sender)
     delete DBGridQm2;
     DBGridQm2 = nullptr;
     const bool canShip = BillForm && BillForm->SqlMaster->FindField(QStringLiteral("Shipped")) && QmApplication
-                         && QmApplication->CheckUserPower(BillForm->Name(), QStringLiteral("acXSShip"));
+                         && UserHasPower(BillForm->Name(), QStringLiteral("acXSShip"));
     if (!canShip)
         QmBtnOk->hide();
     EditBar->setFocus();

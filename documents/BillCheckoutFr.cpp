@@ -255,7 +255,7 @@ void TBillCheckout::SetupUi()
             DBLookupBoxFkfsChange(true);
         } catch (...) {
             if (QmApplication)
-                QmApplication->ApplicationEventsException(std::current_exception());
+                ShowApplicationException(std::current_exception());
         }
     });
     DBGridAcc->OnQmSetColumnEvent = [this](QObject *s) { DBGridAccQmSetColumnEvent(s); };
@@ -463,7 +463,7 @@ bool TBillCheckout::eventFilter(QObject *watched, QEvent *event)
                     SQLAcc->Post();
             } catch (...) {
                 if (QmApplication)
-                    QmApplication->ApplicationEventsException(std::current_exception());
+                    ShowApplicationException(std::current_exception());
                 return true;
             }
             QmBtnOK->setFocus(Qt::TabFocusReason);

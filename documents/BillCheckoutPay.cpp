@@ -127,7 +127,7 @@ void TBillCheckout::setupPaymentPanels()
             DBNumEditJ_FkVIPExit(DBNumEditJ_FkVIP);
         } catch (...) {
             if (QmApplication)
-                QmApplication->ApplicationEventsException(std::current_exception());
+                ShowApplicationException(std::current_exception());
         }
     };
     connect(DBNumEditJ_FkVIP, &QLineEdit::returnPressed, this, amountExit);

@@ -530,7 +530,7 @@ protected:
             m_form->PriceTypeComboRightClick(m_combo);
         } catch (...) {
             if (QmApplication)
-                QmApplication->ApplicationEventsException(std::current_exception());
+                ShowApplicationException(std::current_exception());
         }
         return true;
     }

@@ -451,7 +451,7 @@ bool TQmBillData::eventFilter(QObject *watched, QEvent *event)
         }
     } catch (...) {
         if (QmApplication)
-            QmApplication->ApplicationEventsException(std::current_exception());
+            ShowApplicationException(std::current_exception());
         return true;
     }
     return TQmBillBase::eventFilter(watched, event);
@@ -592,7 +592,7 @@ void TQmBillData::closeEvent(QCloseEvent *event)
     } catch (...) {
         canClose = false;
         if (QmApplication)
-            QmApplication->ApplicationEventsException(std::current_exception());
+            ShowApplicationException(std::current_exception());
     }
     if (!canClose) {
         event->ignore();

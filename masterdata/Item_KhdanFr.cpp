@@ -7,6 +7,7 @@
 #include "components/grid/DBGridEx.h"
 #include "components/grid/DBGridQm.h"
 #include "components/pickers/QmSelectBox.h"
+#include "core/QmUserPowers.h"
 #include "core/SysPublicFx.h"
 #include "core//QmAccountOption.h"
 #include "core/QmApplicationFx.h"
@@ -165,7 +166,7 @@ bool TItem_Khdan::isMemberList() const
 void TItem_Khdan::FormCreate(QObject *Sender)
 {
     // 1
-    if (QmApplication && !QmApplication->CheckUserPower(QStringLiteral("SysUserManger"), QStringLiteral("acOpen"))) {
+    if (QmApplication && !UserHasPower(QStringLiteral("SysUserManger"), QStringLiteral("acOpen"))) {
         delete QmBtnJFClea;
         QmBtnJFClea = nullptr;
     }
@@ -181,7 +182,7 @@ void TItem_Khdan::FormCreate(QObject *Sender)
     PiUseKhdanUnionVIP = Session().OptionBool(QStringLiteral("UseKhdanUnionVIP"));
     FDeKhCheckOutType = Session().OptionInt(QStringLiteral("DeKhCheckOutType"));
     FDeKhCheckOutDay = Session().OptionInt(QStringLiteral("DeKhCheckOutDay"));
-    acEditCheckout = QmApplication && QmApplication->CheckUserPower(Name(), QStringLiteral("acEditCheckout"));
+    acEditCheckout = QmApplication && UserHasPower(Name(), QStringLiteral("acEditCheckout"));
     // 6
     if (SysData)
         for (TDataSetQm *ds : {SQLCont, SqlAddr, SQLCare})

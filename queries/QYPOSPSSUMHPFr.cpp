@@ -33,7 +33,7 @@ void TQYPOSPSSUMHP::QmBtn1Click(QObject *)
     if (MsgBoxFmt(QStringLiteral("QmApp_AskContinue"), {QmBtn1->text()}, ui::MB_YESNO | ui::MB_ICONQUESTION) != ui::IDYES)
         return;
     // 2.
-    auto *order = qobject_cast<TQmBillData *>(QmApplication->OpenForm(QStringLiteral("TBillPSRequisition"), QString(), 6, true));
+    auto *order = qobject_cast<TQmBillData *>(OpenAppForm(QStringLiteral("TBillPSRequisition"), QString(), 6, true));
     if (!order)
         RaiseMsg(QStringLiteral("@请先打开配货订单！"));
     if (!order->PageControl1 || order->PageControl1->currentIndex() != 0 || !order->QmBtnSave || !order->QmBtnSave->isEnabled())

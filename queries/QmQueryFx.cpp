@@ -203,7 +203,7 @@ void TQmQuery::SetupUi()
     SqlQmQuery->BeforeClose = [this](db::DataSet &) { SqlQmQueryBeforeClose(*SqlQmQuery); };
     SqlQmQuery->AfterRead = [](db::ClientDataSet &, const QString &error) {
         if (!error.isEmpty() && QmApplication)
-            QmApplication->ApplicationEventsException(std::make_exception_ptr(db::DataSetError(error)));
+            ShowApplicationException(std::make_exception_ptr(db::DataSetError(error)));
     };
     SqlRag->AfterOpenEx = [this](TDataSetQm &ds) { SqlRagAfterOpen(ds); };
     QmEvent->OnReportLoadAfter = [this](QObject *s) { QmEventReportLoadAfter(s); };

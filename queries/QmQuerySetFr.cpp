@@ -3,6 +3,7 @@
 #include "components/grid/DBGridEx.h"
 #include "components/grid/DBGridQm.h"
 #include "components/buttons/QmBtn.h"
+#include "core/QmUserPowers.h"
 #include "core/QmApplicationFx.h"
 #include "core/QmDataSetFx.h"
 #include "platform/db/Field.h"
@@ -118,7 +119,7 @@ void ShowQuerySet(TDataSetQm *StruFilter, bool IsQuick)
     if (!StruFilter)
         return;
     // The settings change the conditions of every user of the account set.
-    if (!QmApplication || !QmApplication->CheckUserPower(QStringLiteral("SysSetface"), QStringLiteral("acOpen"), true))
+    if (!QmApplication || !UserHasPower(QStringLiteral("SysSetface"), QStringLiteral("acOpen"), true))
         return;
     // 1.
     auto *dialog = CreateForm(new TQmQuerySet(nullptr));

@@ -56,7 +56,7 @@ bool hasLine(TDataSetQm &lines, const QString &material)
 
 TQmBillData *PurchaseOrderWindow(bool open)
 {
-    auto *order = qobject_cast<TQmBillData *>(open ? QmApplication->OpenForm(QStringLiteral("TBillJHOrder"), QStringLiteral("BillJHOrder"), 6, true)
+    auto *order = qobject_cast<TQmBillData *>(open ? OpenAppForm(QStringLiteral("TBillJHOrder"), QStringLiteral("BillJHOrder"), 6, true)
                                                    : QmApplication->GetForm(nullptr, QStringLiteral("BillJHOrder")));
     if (!order && !open)
         RaiseMsg(QStringLiteral("#QyXSOrderBOMBeShort1"));

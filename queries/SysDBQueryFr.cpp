@@ -7,6 +7,7 @@
 #include "components/edits/QmLabel.h"
 #include "components/buttons/QmSPBtnDate.h"
 #include "components/menus/SysPublicMenus.h"
+#include "core/QmUserPowers.h"
 #include "core/QmAccountOption.h"
 #include "core/QmSession.h"
 #include "core/QmApplicationFx.h"
@@ -181,7 +182,7 @@ void TSysDBQuery::FormShow(QObject *Sender)
             caption += owner->windowTitle();
     setWindowTitle(caption);
     // The settings are for those with the right to change grids and conditions.
-    const bool settings = QmApplication && QmApplication->CheckUserPower(QStringLiteral("SysSetface"), QStringLiteral("acOpen"));
+    const bool settings = QmApplication && UserHasPower(QStringLiteral("SysSetface"), QStringLiteral("acOpen"));
     QmBtnQuerySet->setEnabled(settings);
     QmBtnQuerySet->setVisible(settings);
     if (!StruFilter)
