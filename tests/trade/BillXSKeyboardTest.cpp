@@ -25,16 +25,7 @@ template<class Done> void pressAlt(int key, Done done)
 class Keyboard : public SalesServer
 {
 protected:
-    TBillXS *openBill()
-    {
-        TBillXS *form = openByCommand("NBillXs", "BillXS");
-        if (!form)
-            return nullptr;
-        form->activateWindow();
-        QApplication::setActiveWindow(form->window());
-        salestest::typeInto(form->DBEditItembh, QStringLiteral("K001"));
-        return form;
-    }
+    TBillXS *openBill() { return openDeliveryForK001(); }
 
     // 收款 by its key; the cash typed where the window puts the cursor, Enter;
     // `check` looks at the window before Alt+O saves. True when it saved;

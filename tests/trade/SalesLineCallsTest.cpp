@@ -20,12 +20,9 @@ class LineCalls : public SalesServer
 protected:
     TBillXS *openIntoLines()
     {
-        TBillXS *form = openByCommand("NBillXs", "BillXS");
+        TBillXS *form = openDeliveryForK001();
         if (!form)
             return nullptr;
-        form->activateWindow();
-        QApplication::setActiveWindow(form->window());
-        salestest::typeInto(form->DBEditItembh, QStringLiteral("K001"));
         QTest::mouseClick(form->DBGridQm1->viewport(), Qt::LeftButton, {}, QPoint(20, 10));
         press(Qt::Key_Home);
         return form;
@@ -101,11 +98,13 @@ TEST_F(LineCalls, EachBarcodeLineTakesOneCallAndShowsWhatItsReadsWouldShow)
         EXPECT_GT(D.FieldByName(QStringLiteral("D_DJ")).asFloat(), 0);
         // The stock the line holds while the bill is open, as the server keeps it.
         EXPECT_DOUBLE_EQ(heldBy(D.FieldByName(QStringLiteral("IdenGuid")).asString()), D.FieldByName(QStringLiteral("S_SL")).asFloat());
-        // The line's stock as the read gives it now.
-        TDataSetQm stock;
-        ASSERT_EQ(OpenSQL(QStringLiteral("Execute GetHpdanInven :P1, :P2"), {ckbh, QLatin1String(s.hpbh)}, &stock), 1);
-        EXPECT_DOUBLE_EQ(D.FieldByName(QStringLiteral("S_KCSL")).asFloat(), stock.FieldByName(QStringLiteral("S_KCSL")).asFloat());
     }
+    // The stock the last line read, taken from the answer ahead, is what the
+    // read gives now.
+    TDataSetQm stock;
+    ASSERT_EQ(OpenSQL(QStringLiteral("Execute GetHpdanInven :P1, :P2"), {ckbh, QString::fromLatin1(std::end(scans)[-1].hpbh)}, &stock), 1);
+    EXPECT_DOUBLE_EQ(form->Engine().StockData->FieldByName(QStringLiteral("S_KCSL")).asFloat(),
+                     stock.FieldByName(QStringLiteral("S_KCSL")).asFloat());
 }
 
 // Goods stopped for sale are refused after the lookup wrote the line's hold

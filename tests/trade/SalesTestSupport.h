@@ -41,6 +41,8 @@
 
 namespace salestest {
 
+inline void typeInto(TDBEditQm *edit, const QString &text);
+
 // The bill window's session (messages, shared lists) with every library's
 // forms registered as the program registers them.
 class SalesServer : public billtest::BillWindow
@@ -83,6 +85,19 @@ protected:
             return nullptr;
         EXPECT_TRUE(OpenMainCommand(*command));
         return qobject_cast<TBillXS *>(QmApplication->GetForm(nullptr, QLatin1String(formName)));
+    }
+
+    // A delivery opened by its command, in front, with K001 typed as its
+    // customer.
+    TBillXS *openDeliveryForK001()
+    {
+        TBillXS *form = openByCommand("NBillXs", "BillXS");
+        if (!form)
+            return nullptr;
+        form->activateWindow();
+        QApplication::setActiveWindow(form->window());
+        salestest::typeInto(form->DBEditItembh, QStringLiteral("K001"));
+        return form;
     }
 
     // While the settlement window is shown modally: act runs on it once it is
