@@ -201,7 +201,7 @@ void TBillPosBill::SqlDetailNewRecord(db::DataSet &DataSet)
             person.Bind(*staff);
         const bool found =
             !seller.isEmpty() && staff && staff->Active() && staff->Locate(QString(person.Rybh.name()), db::Variant(seller));
-        name->setValue(found ? retailtables::orZero(person.Rymc) : db::Variant());
+        name->setValue(found ? ValueOrZero(person.Rymc) : db::Variant());
     }
 }
 
@@ -218,7 +218,7 @@ void TBillPosBill::DBGridQm1QmSetColumnEvent(QObject *Sender)
     c->pickList.clear();
     for (const db::Variant &v : staff->GetFieldValues(QString(person.Rybh.name())))
         if (staff->Locate(QString(person.Rybh.name()), v))
-            c->pickList << v.toString().trimmed() + u' ' + retailtables::orZero(person.Rymc).toString().trimmed();
+            c->pickList << v.toString().trimmed() + u' ' + ValueOrZero(person.Rymc).toString().trimmed();
 }
 
 // The promotion of the hour first; a promoted or special line keeps its price.

@@ -146,7 +146,7 @@ void TBillPosBill::MemberCardApply()
                     f->setValue(db::Variant());
         }
         if (db::Field *type = Head.VIPType.field())
-            type->setValue(member ? retailtables::orZero(card.VIPType) : db::Variant(QString()));
+            type->setValue(member ? ValueOrZero(card.VIPType) : db::Variant(QString()));
     }
     const bool memberPrice = member && card.DiscountType.value().toInt() == kMemberPriceType;
     double discount = 0;

@@ -193,7 +193,7 @@ void TBillPosPromotion::QmSelectBoxDetailCkbhSetTextAfter(db::Field &Sender)
         shop.Bind(*shops);
     const bool found = shops && shops->Active() && shops->Locate(QString(shop.Key_.name()), Sender.value());
     if (db::Field *name = Shops.Ckmc.field())
-        name->setValue(found ? retailtables::orZero(shop.Text) : db::Variant());
+        name->setValue(found ? ValueOrZero(shop.Text) : db::Variant());
 }
 
 void TBillPosPromotion::QmBtnDeleCkClick(QObject *)
@@ -233,7 +233,7 @@ void TBillPosPromotion::BillEventBillGetPrice(QObject *)
         retail.bind(*goods);
     double price = 0;
     if (goods && goods->Active() && retail
-        && const_cast<TDataSetQm *>(goods)->Locate(QStringLiteral("HPBH;UNITNAME"), {retailtables::orZero(Lines.Hpbh), retailtables::orZero(Lines.HpUnitName)}))
+        && const_cast<TDataSetQm *>(goods)->Locate(QStringLiteral("HPBH;UNITNAME"), {ValueOrZero(Lines.Hpbh), ValueOrZero(Lines.HpUnitName)}))
         price = retail.value().toDouble();
     Lines.D_DJ.set(price);
     Lines.D_Promote.set(price);

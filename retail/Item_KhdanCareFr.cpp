@@ -79,7 +79,6 @@ void TItem_KhdanCare::SetupUi()
     RouteOkTo([this] { ShownIfRefused([this] { QmBtnOkClick(); }); });
 }
 
-using retailtables::orZero;
 
 void TItem_KhdanCare::FormShow(QObject *Sender)
 {
@@ -87,13 +86,13 @@ void TItem_KhdanCare::FormShow(QObject *Sender)
     if (!SQLParent)
         return;
     Bill.Bind(*SQLParent);
-    const QString bill = orZero(Bill.IdenGuid).toString();
+    const QString bill = ValueOrZero(Bill.IdenGuid).toString();
     SQLCare->SQLGet(KhdanCareOfBillSql(GetDBSetSQL(SQLCare), bill));
     if (SQLCare->IsEmpty()) {
         SQLCare->Append();
         SQLCare->Post();
     }
-    DBMemoCare->setPlainText(orZero(Visit.CareMemo).toString());
+    DBMemoCare->setPlainText(ValueOrZero(Visit.CareMemo).toString());
 }
 
 void TItem_KhdanCare::SQLCareNewRecord(TDataSetQm &DataSet)
@@ -103,14 +102,14 @@ void TItem_KhdanCare::SQLCareNewRecord(TDataSetQm &DataSet)
     Bill.Bind(*SQLParent);
     auto &V = Visit;
     V.Bind(DataSet);
-    const QString customer = orZero(Bill.ItemBh).toString();
+    const QString customer = ValueOrZero(Bill.ItemBh).toString();
     V.ItemBh.set(customer);
-    V.Itemmc.setValue(orZero(Bill.Itemmc));
+    V.Itemmc.setValue(ValueOrZero(Bill.Itemmc));
     V.CareTime.set(ServerTime(Session()));
     V.CareType.set(0);
     V.CareState.set(0);
     V.ParentGuid.setValue(GetSQLValue(QStringLiteral("Select IdenGuid From KhdanEx Where ItemBh=:P1"), {customer}, QString()));
-    V.LinkGuid.setValue(orZero(Bill.IdenGuid));
+    V.LinkGuid.setValue(ValueOrZero(Bill.IdenGuid));
     V.IdenGuid.set(NewGuid());
 }
 

@@ -57,7 +57,7 @@ void TItem_Msg::DBGridQm1DblClick(QObject *Sender)
     TQmItemData::DBGridQm1DblClick(Sender);
     if (!SqlItem->Active() || SqlItem->IsEmpty())
         return;
-    const db::Variant row = retailtables::orZero(Row.idencol);
+    const db::Variant row = ValueOrZero(Row.idencol);
     const bool read = Row.isread.flag();
     // Only the operator's own copy, whatever the list shows.
     ExecSQL(QStringLiteral("Update Item_msgMx Set IsRead=:P1 Where IdenCol=:P2 and UserId=dbo.hsopuser()"),

@@ -101,7 +101,7 @@ void TItem_MsgSend::FormShow(QObject *Sender)
         fields::Text phrase{"Itembh"};
         phrase.bind(phrases);
         for (phrases.First(); !phrases.Eof(); phrases.Next())
-            DBComboBoxQm1->addItem(retailtables::orZero(phrase).toString());
+            DBComboBoxQm1->addItem(ValueOrZero(phrase).toString());
     }
     DBComboBoxQm1->setCurrentIndex(-1);
 }

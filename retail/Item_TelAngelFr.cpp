@@ -82,7 +82,7 @@ QStringList CallTypeNames(bool refresh)
     fields::Text code{"Itembh"};
     code.bind(*types);
     for (types->First(); !types->Eof(); types->Next())
-        names << retailtables::orZero(code).toString();
+        names << ValueOrZero(code).toString();
     if (types->BookmarkValid(at))
         types->GotoBookmark(at);
     return names;

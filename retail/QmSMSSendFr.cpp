@@ -210,7 +210,7 @@ void TQmSMSSend::loadMemo()
     if (ds && ds->Active() && !ds->IsEmpty()) {
         retailtables::MessageRule rule;
         rule.Bind(*ds);
-        text = retailtables::orZero(rule.MsgText).toString();
+        text = ValueOrZero(rule.MsgText).toString();
     }
     DBMemoMsg->setPlainText(text);
     QmLabelLen->setText(captionUpToColon(QmLabelLen) + QString::number(DBMemoMsg->toPlainText().size()));
@@ -296,7 +296,7 @@ void TQmSMSSend::QmBtnOkClick(QObject *)
     // 1. A batch goes to a field of each record, never to one fixed number.
     retailtables::MessageRule row;
     row.Bind(*rule);
-    const QString recipients = retailtables::orZero(row.ActionMobile).toString().trimmed();
+    const QString recipients = ValueOrZero(row.ActionMobile).toString().trimmed();
     if (!(recipients.startsWith(u'[') || recipients.endsWith(u']')))
         RaiseMsg(QStringLiteral("@批量发送模板不能是一个固定的手机号码, 请选择一个字段变量！"));
     // 2.

@@ -173,7 +173,7 @@ void TQmScalePlu::QmBtnPIDGClick(QObject *Sender)
             continue;
         if (++next > scale::kMaxPlu)
             RaiseMsgFmt(QStringLiteral("QmScalePlu_PluRange"), {QString::number(next), QString::number(scale::kMaxPlu)});
-        ExecSQL(QStringLiteral("UPDATE HpdanUnit SET UnitPID=:P1 WHERE IdenGuid=:P2"), {next, retailtables::orZero(Goods.IdenGuid)});
+        ExecSQL(QStringLiteral("UPDATE HpdanUnit SET UnitPID=:P1 WHERE IdenGuid=:P2"), {next, ValueOrZero(Goods.IdenGuid)});
         SqlItem->Edit();
         Goods.UnitPID.set(next);
         SqlItem->Post();
@@ -192,7 +192,7 @@ void TQmScalePlu::QmBtnPIDCClick(QObject *)
     for (SqlItem->First(); !SqlItem->Eof(); SqlItem->Next()) {
         if (Goods.UnitPID.integer() == 0)
             continue;
-        ExecSQL(QStringLiteral("UPDATE HpdanUnit SET UnitPID=0 WHERE IdenGuid=:P1"), {retailtables::orZero(Goods.IdenGuid)});
+        ExecSQL(QStringLiteral("UPDATE HpdanUnit SET UnitPID=0 WHERE IdenGuid=:P1"), {ValueOrZero(Goods.IdenGuid)});
         SqlItem->Edit();
         Goods.UnitPID.set(0);
         SqlItem->Post();
@@ -234,10 +234,10 @@ void TQmScalePlu::QmBtnCXPriceClick(QObject *)
     db::ControlsDisabler quiet(*SqlItem);
     for (SqlItem->First(); !SqlItem->Eof(); SqlItem->Next()) {
         if (!prices.Locate(QStringLiteral("Hpbh;HpUnitName"),
-                           {retailtables::orZero(Goods.Hpbh), retailtables::orZero(Goods.UnitName)}))
+                           {ValueOrZero(Goods.Hpbh), ValueOrZero(Goods.UnitName)}))
             continue;
         SqlItem->Edit();
-        Goods.D_CXPrice.setValue(retailtables::orZero(promoted));
+        Goods.D_CXPrice.setValue(ValueOrZero(promoted));
         SqlItem->Post();
     }
     SqlItem->MergeChangeLog();

@@ -51,11 +51,11 @@ void TQmUniPay::FormShow(QObject *Sender)
     }
     if (SQLAcc)
         account.bind(*SQLAcc);
-    const QString ckbh = ckbhOfBill ? retailtables::orZero(ckbhOfBill).toString() : QString();
+    const QString ckbh = ckbhOfBill ? ValueOrZero(ckbhOfBill).toString() : QString();
     LoadSPayAccount(*QmSPayClient, ckbh, Session());
     QmPanelSPay->Ckbh = ckbh;
-    QmPanelSPay->Zdrbh = makerOfBill ? retailtables::orZero(makerOfBill).toString() : Session().Locale.LoginUserID;
-    QmPanelSPay->Open(SQLAcc ? retailtables::orZero(account).toString() : QString(), JAmt);
+    QmPanelSPay->Zdrbh = makerOfBill ? ValueOrZero(makerOfBill).toString() : Session().Locale.LoginUserID;
+    QmPanelSPay->Open(SQLAcc ? ValueOrZero(account).toString() : QString(), JAmt);
     QmPanelSPay->DBEditPaycode->setFocus();
 }
 

@@ -5,18 +5,12 @@
 // opens each data set and finds every column.
 
 #include "core/QmDataSetSupport.h"
+#include "documents/QmBillBaseFx.h"
 #include "platform/db/FieldHandle.h"
 
 #include <tuple>
 
 namespace retailtables {
-
-// A column's value as the data sets' null-safe reader gives it: a NULL text,
-// number or bit reads '', 0 or False, other NULLs stay NULL.
-inline db::Variant orZero(const fields::Handle &h)
-{
-    return h.isNull() ? qmdata::ZeroOfType(h->dataType()) : h.value();
-}
 
 // KHVIPEx: a member, his card and the rates his card type copied to him.
 // The counter window reads it joined to its shop's name (Ckmc).
