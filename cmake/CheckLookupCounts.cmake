@@ -10,7 +10,7 @@ cmake_minimum_required(VERSION 3.16)
 # name | folders | the texts counted (plain texts, not patterns), both lists by ','
 set(measures
   "field-lookups|documents,trade,production,retail,masterdata,queries|FieldByName(QStringLiteral(,GetFieldValue(QStringLiteral("
-  "global-reads|documents,trade,production,retail,masterdata,queries|QmApplication->,QmPower->,MyLocale.,GetOptionStr(,GetOptionInt(,GetOptionFloat(,GetOptionBool("
+  "global-reads|documents,trade,production,retail,masterdata,queries| QmApplication,(QmApplication,!QmApplication,*QmApplication,QmPower->,MyLocale.,GetOptionStr(,GetOptionInt(,GetOptionFloat(,GetOptionBool("
   # Last: the unmatched '[' of its text would join any later item to it.
   "scratch-data-sets|platform,core,components,documents,shell,masterdata,trade,production,queries,retail,admin,app|SQLDataSets[")
 

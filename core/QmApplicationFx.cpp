@@ -431,6 +431,11 @@ void TQmApplication::ApplicationEventsException(const std::exception_ptr &error)
     MsgBox(text, ui::MB_ICONERROR);
 }
 
+bool AppRunning()
+{
+    return QmApplication != nullptr;
+}
+
 TQmForm *OpenAppForm(const QString &formClass, const QString &formName, int powerType, bool autoShow)
 {
     return QmApplication ? QmApplication->OpenForm(formClass, formName, powerType, autoShow) : nullptr;
@@ -442,6 +447,39 @@ void ShowApplicationException(const std::exception_ptr &error)
         QmApplication->ApplicationEventsException(error);
     else
         ui::showExceptionBox(error);
+}
+
+TQmForm *OpenAppForm(const TFormClass &formClass, const QString &formName, int powerType, bool autoShow)
+{
+    return QmApplication ? QmApplication->OpenForm(formClass, formName, powerType, autoShow) : nullptr;
+}
+
+TQmForm *FindAppForm(const TFormClass *formClass, const QString &formName)
+{
+    return QmApplication ? QmApplication->GetForm(formClass, formName) : nullptr;
+}
+
+void SetDefaultWarehouse(const QString &ckbh)
+{
+    if (!QmApplication)
+        return;
+    QmApplication->QmDeCkbh = ckbh;
+    QmApplication->RenewSession();
+}
+
+TQmEvent *AppEvents()
+{
+    return QmApplication ? QmApplication->Event : nullptr;
+}
+
+TDBGridEx *AppGridEx()
+{
+    return QmApplication ? QmApplication->GridEx : nullptr;
+}
+
+const TQmSession &AppSession()
+{
+    return QmApplication ? *QmApplication->Session() : *EmptySession();
 }
 
 void ReloadScaleOption()

@@ -113,14 +113,30 @@ QString ApplicationExceptionText(const std::exception_ptr &error, QString *detai
 // What a window asks of the running program without reaching for its
 // application object: none of them does anything before the program has
 // one (a bare test).
+// Whether the program has its application object: false in a bare test,
+// where windows neither show errors nor open other windows.
+bool AppRunning();
 // Opens (or brings forward) a form as TQmApplication::OpenForm does.
 TQmForm *OpenAppForm(const QString &formClass, const QString &formName, int powerType = 6, bool autoShow = true);
 template<class T> T *OpenAppForm(const QString &formName, int powerType = 6, bool autoShow = true);
 // Tells the user of an error the way the event loop does.
 void ShowApplicationException(const std::exception_ptr &error);
+// Opens (or brings forward) a form of a registered class object.
+TQmForm *OpenAppForm(const TFormClass &formClass, const QString &formName, int powerType = 6, bool autoShow = true);
+// The first open form of the class (nullptr: any) with that name.
+TQmForm *FindAppForm(const TFormClass *formClass, const QString &formName);
 // Reads the scales' barcode settings of the shop again and renews the
 // session with them.
 void ReloadScaleOption();
+// Makes ckbh the shop's default warehouse for new bills and renews the
+// session with it.
+void SetDefaultWarehouse(const QString &ckbh);
+// The program's event hooks and grid extension, installed at start-up by
+// the shell; nullptr in a bare test.
+TQmEvent *AppEvents();
+TDBGridEx *AppGridEx();
+// The session snapshot for code that has no window to ask.
+const TQmSession &AppSession();
 
 extern TQmApplication *QmApplication;
 // A bill number to show in the document window that OpenForm brings up next.

@@ -12,3 +12,11 @@ QDateTime ServerTime(const TQmSession &session, bool withTime)
         now.setTime(QTime(0, 0));
     return now;
 }
+
+double ServerDays(const TQmSession &session)
+{
+    if (!session.Locale.isOnline)
+        return db::dateTimeToDays(QDateTime::currentDateTime());
+    const auto [day, time] = db::daysToDateAndTime(QmServerTime());
+    return db::dateAndTimeToDays(day, time);
+}

@@ -8,3 +8,5 @@ class TQmSession;
 
 // At midnight of its day without the time.
 QDateTime ServerTime(const TQmSession &session, bool withTime = true);
+// The same time as a days value, to the millisecond.
+double ServerDays(const TQmSession &session);

@@ -1,5 +1,6 @@
 #include "documents/BillCheckBarcodeFr.h"
 
+#include "core/QmServerClock.h"
 #include "components/edits/DBEditQm.h"
 #include "components/grid/DBGridEx.h"
 #include "components/grid/DBGridQm.h"
@@ -57,9 +58,8 @@ bool isEditing(const db::DataSet &ds)
 
 // The check's own scanner cleaning: a prefix of the prefix's length, blanks,
 // the serial number at the end. (The entry bar cleans differently.)
-QString cleanScan(QString code)
+QString cleanScan(QString code, const TQmAppSettings *app)
 {
-    const TQmApplication *app = QmApplication;
     if (!app)
         return code;
     if (!app->PiDeBarCodeCleaLeft.isEmpty() && code.startsWith(app->PiDeBarCodeCleaLeft, Qt::CaseInsensitive))
@@ -198,8 +198,7 @@ void TBillCheckBarcode::FormCreate(QObject *Sender)
     PiBillCheckQtyLarger = Session().OptionBool(QStringLiteral("BillCheckQtyLarger"), QString(), false);
     const QString sql = GetDBSetSQL(SQLBarcode);
     SQLBarcode->SetCommandText(sql + QStringLiteral(" WHERE ") + QStringLiteral("Barcode=:P1 or BarcodeEx=:P2"));
-    if (QmApplication)
-        QmApplication->GetScaleOption();
+    ReloadScaleOption();
     TQmDialogForm::FormCreate(Sender);
 }
 
@@ -218,7 +217,7 @@ void TBillCheckBarcode::FormShow(QObject *Sender)
     DBGridQm1QmSetColumnEvent(DBGridQm1);
     delete DBGridQm2;
     DBGridQm2 = nullptr;
-    const bool canShip = BillForm && BillForm->SqlMaster->FindField(QStringLiteral("Shipped")) && QmApplication
+    const bool canShip = BillForm && BillForm->SqlMaster->FindField(QStringLiteral("Shipped")) && AppRunning()
                          && UserHasPower(BillForm->Name(), QStringLiteral("acXSShip"));
     if (!canShip)
         QmBtnOk->hide();
@@ -311,10 +310,10 @@ void TBillCheckBarcode::EditBarKeyPress(QObject *, QChar &Key)
 void TBillCheckBarcode::QmCheckScan(const QString &typed)
 {
     // 5.1
-    QString code = cleanScan(typed);
+    QString code = cleanScan(typed, AppRunning() ? &Session().App : nullptr);
     // 5.2 a scale label: code and weight
     double qty = 0;
-    const TQmApplication *app = QmApplication;
+    const TQmAppSettings *app = AppRunning() ? &Session().App : nullptr;
     if (app && app->PiScaleUse && !app->PiScaleLeft2.isEmpty() && code.startsWith(app->PiScaleLeft2, Qt::CaseInsensitive)
         && code.size() > 12) {
         const QString rest = code.mid(2);
@@ -506,7 +505,7 @@ void TBillCheckBarcode::QmBtnOkClick(QObject *)
             f->setValue(v);
     };
     set("BillState", 6);
-    set("ShipTime", db::Variant::fromDateTime(QmApplication ? QmApplication->GetServerTime() : QDateTime::currentDateTime()));
+    set("ShipTime", db::Variant::fromDateTime(ServerTime(Session())));
     set("Shipper", Session().Locale.LoginUserID);
     set("ShipperName", Session().Locale.LoginUserName);
     master->Post();

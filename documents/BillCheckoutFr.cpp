@@ -254,7 +254,7 @@ void TBillCheckout::SetupUi()
         try {
             DBLookupBoxFkfsChange(true);
         } catch (...) {
-            if (QmApplication)
+            if (AppRunning())
                 ShowApplicationException(std::current_exception());
         }
     });
@@ -462,7 +462,7 @@ bool TBillCheckout::eventFilter(QObject *watched, QEvent *event)
                 if (SQLAcc->State() != db::DataSetState::Browse)
                     SQLAcc->Post();
             } catch (...) {
-                if (QmApplication)
+                if (AppRunning())
                     ShowApplicationException(std::current_exception());
                 return true;
             }
@@ -908,7 +908,7 @@ TBillCheckout *ShowBillCheckout(TQmBillStock *BillForm, TBillCheckout *Shown)
     // shows it for every receipt, and the search walks every open window.
     auto *form = Shown && Shown->BillForm == BillForm
                      ? Shown
-                     : qobject_cast<TBillCheckout *>(QmApplication->OpenForm(
+                     : qobject_cast<TBillCheckout *>(OpenAppForm(
                            QStringLiteral("TBillCheckout"), BillForm->Name() + QStringLiteral("Checkout"), 0, false));
     if (!form)
         return nullptr;

@@ -126,7 +126,7 @@ void TBillCheckout::setupPaymentPanels()
         try {
             DBNumEditJ_FkVIPExit(DBNumEditJ_FkVIP);
         } catch (...) {
-            if (QmApplication)
+            if (AppRunning())
                 ShowApplicationException(std::current_exception());
         }
     };

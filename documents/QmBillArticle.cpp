@@ -474,7 +474,7 @@ QString TQmBillBase::QmQueryExpGetWhereEx(QObject *)
     if (const QString table = tableOf("BillNaID"); !table.isEmpty())
         where = table + u'.' + QStringLiteral("BillNaID") + u'=' + QString::number(BillNaID);
     // 2. the user's restriction to audited or unaudited bills
-    if (const QString table = tableOf("IsAuditing"); !table.isEmpty() && QmApplication) {
+    if (const QString table = tableOf("IsAuditing"); !table.isEmpty() && AppRunning()) {
         if (Session().App.RgViewBillAuditing == 1)
             where = AddWithSep(where, table + u'.' + QStringLiteral("IsAuditing") + QStringLiteral("=0"), QStringLiteral(" and "));
         else if (Session().App.RgViewBillAuditing == 2)

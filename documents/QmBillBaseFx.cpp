@@ -1,5 +1,6 @@
 #include "documents/QmBillBaseFx.h"
 
+#include "core/QmServerClock.h"
 #include "components/edits/DBComboBoxQm.h"
 #include "components/edits/DBEditQm.h"
 #include "components/grid/DBGridQm.h"
@@ -294,7 +295,7 @@ void TQmBillBase::FormCreate(QObject *Sender)
     E.Features.FCalcSil = E.Features.FCalcQtyMustPositive = E.Features.FCalcStockOfCheckQty = false;
     FReturnType = 0;
     // 2. the same article and unit on a second line
-    if (QmApplication) {
+    if (AppRunning()) {
         if (Session().App.PiQmBillMultiHpbhWarn == 2)
             BillEvent->QmAllowmultiHpbh = false;
         QmSelectBoxDetail->IsMultiAsk = Session().App.PiQmBillMultiHpbhWarn != 1;
@@ -427,7 +428,7 @@ void TQmBillBase::FormCreate(QObject *Sender)
 void TQmBillBase::QmBillLoadPower()
 {
     // A guest session is shown the bill but may do nothing with it.
-    if (Session().IsGuest() || !QmApplication)
+    if (Session().IsGuest() || !AppRunning())
         return;
     // Without a server connection there are no rights rows to read.
     if (!DefaultRemoteServer)
@@ -449,7 +450,7 @@ void TQmBillBase::SqlMasterAfterOpen(db::DataSet &)
     // 2.
     E.Features.FromMaster(*SqlMaster);
     // 3. confirmation level and rounding of the bill kind
-    if (E.Features.FCalcIsOk && QmApplication) {
+    if (E.Features.FCalcIsOk && AppRunning()) {
         TDataSetQm kind;
         if (OpenSQL(QStringLiteral("SELECT BillNaID,BillOkLevel,JeLosType FROM NO_BillID Where BillNaID=:P1 and NoState=0 and BillNoCkbh=:P2"),
                     TVarArray{int(BillNaID), Session().App.SysBaseCkbh}, &kind)
@@ -529,7 +530,7 @@ protected:
         try {
             m_form->PriceTypeComboRightClick(m_combo);
         } catch (...) {
-            if (QmApplication)
+            if (AppRunning())
                 ShowApplicationException(std::current_exception());
         }
         return true;
@@ -597,7 +598,7 @@ TDBComboBoxQm *TQmBillBase::PriceTypeCombo() const
 void TQmBillBase::SqlMasterBeforePost(db::DataSet &DataSet)
 {
     const double now = QmBillSaveStamp > 0 ? QmBillSaveStamp
-                                           : db::dateTimeToDays(QmApplication ? QmApplication->GetServerTime() : QDateTime::currentDateTime());
+                                           : ServerDays(Session());
     StampUserTime(&DataSet, now);
 }
 
@@ -613,13 +614,13 @@ void TQmBillBase::SqlMasterNewRecord(db::DataSet &)
     set("zdrbh", session.Locale.LoginUserID);
     set("zdrmc", session.Locale.LoginUserName);
     set("BillNo", QStringLiteral("NEW"));
-    if (QmApplication) {
-        set("NDate", db::Variant::fromDateTime(QmApplication->GetServerTime()));
+    if (AppRunning()) {
+        set("NDate", db::Variant::fromDateTime(ServerTime(session)));
         set("Ckbh", session.App.QmDeCkbh);
     }
     if (PiBillIsOkLevel == 0 && F.FCalcIsOk)
         set("ISOK", true);
-    if (db::Field *taxType = SqlMaster->FindField(QStringLiteral("TaxType")); taxType && QmApplication) {
+    if (db::Field *taxType = SqlMaster->FindField(QStringLiteral("TaxType")); taxType && AppRunning()) {
         // The option holds a type key 0 to 3; any other text leaves the bill a receipt.
         bool isKey = false;
         const int key = session.App.QmDeTaxRateType.trimmed().toInt(&isKey);
@@ -772,7 +773,7 @@ void TQmBillBase::SqlDetailAfterOpen(db::DataSet &)
             f->OnGetText = [this](db::Field &field, QString &text, bool display) { SqlDetailFieldGetText(field, text, display); };
     BindBillLineTextHandlers(*SqlDetail, FPower && FPower->acNegative,
                              Session().App.PiUseUnitPack && SqlDetail->CalcUnitPack,
-                             QmApplication ? QmApplication->Event : nullptr);
+                             AppEvents());
     // 3. the clone counts what the lines count
     E.OpenClone();
 }

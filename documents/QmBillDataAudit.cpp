@@ -4,6 +4,7 @@
 
 #include "documents/QmBillDataFx.h"
 
+#include "core/QmServerClock.h"
 #include "components/buttons/QmBtn.h"
 #include "core/QmAccountOption.h"
 #include "core/QmApplicationFx.h"
@@ -135,7 +136,7 @@ void TQmBillData::QmBillAuditAction(QObject *Sender)
             return;
         SqlMaster->Edit();
         SqlMaster->SetFieldValue(QStringLiteral("AssessorBh2"), user);
-        SqlMaster->SetFieldValue(QStringLiteral("AuditingTime2"), db::Variant::fromDateTime(QmApplication->GetServerTime(true)));
+        SqlMaster->SetFieldValue(QStringLiteral("AuditingTime2"), db::Variant::fromDateTime(ServerTime(Session())));
         logType = QStringLiteral("BillAudit2");
     } else if (mode == 5) {
         // 6. un-audit: the second audit first, then the first one
@@ -179,7 +180,7 @@ void TQmBillData::QmBillAuditAction(QObject *Sender)
             SqlMaster->Edit();
         SqlMaster->SetFieldValue(QStringLiteral("IsAuditing"), true);
         SqlMaster->SetFieldValue(QStringLiteral("AssessorBh"), user);
-        SqlMaster->SetFieldValue(QStringLiteral("AuditingTime"), db::Variant::fromDateTime(QmApplication->GetServerTime(true)));
+        SqlMaster->SetFieldValue(QStringLiteral("AuditingTime"), db::Variant::fromDateTime(ServerTime(Session())));
         if (alias.compare(QLatin1String("XS"), Qt::CaseInsensitive) == 0)
             if (db::Field *state = SqlMaster->FindField(QStringLiteral("BillState"));
                 state && state->tag() == 0 && state->asInteger() < 3)
@@ -283,7 +284,7 @@ void TQmBillData::QmBillAuditAll(QObject *Sender)
                 continue;
             SqlMaster->Edit();
             SqlMaster->SetFieldValue(QStringLiteral("AssessorBh2"), user);
-            SqlMaster->SetFieldValue(QStringLiteral("AuditingTime2"), db::Variant::fromDateTime(QmApplication->GetServerTime(true)));
+            SqlMaster->SetFieldValue(QStringLiteral("AuditingTime2"), db::Variant::fromDateTime(ServerTime(Session())));
             SqlMaster->Post();
             SqlMaster->ApplyUpdatesEx(true, false);
             WriteSysLog(Caption() + QStringLiteral(":") + billNo + QmBillLogText(), QStringLiteral("BillAudit2"), Caption(),

@@ -3,6 +3,7 @@
 
 #include "documents/QmBillDataFx.h"
 
+#include "core/QmServerClock.h"
 #include "components/edits/DBComboBoxQm.h"
 #include "components/edits/DBEditQm.h"
 #include "components/grid/DBGridQm.h"
@@ -102,7 +103,7 @@ QString TQmBillData::QmQueryExpGetWhereEx(QObject *Sender)
     // 5. the user's age limit
     const int limit = Session().App.RgViewBillDays;
     if (limit > 0) {
-        const double server = QmApplication->GetServerDays();
+        const double server = ServerDays(Session());
         if (BillBrowseLimitRange(begin, end, server, limit)) {
             DBDateTimeEditBegin->setText(textOfDay(begin, BillNDateTime));
             DBDATETimeEditEnd->setText(textOfDay(end, true));

@@ -77,7 +77,7 @@ void TQmBillData::QmBillCalcVolume()
 
 void TQmBillData::QmBillListExport()
 {
-    if (!SqlMaster->Active() || !QmApplication || !Session().App.PrQmIsAllowExportExcel)
+    if (!SqlMaster->Active() || !AppRunning() || !Session().App.PrQmIsAllowExportExcel)
         return;
     QString file = FileChoice.Save(windowTitle() + QStringLiteral(".xls"), QStringLiteral("Excel File|*.xls"));
     if (file.isEmpty())

@@ -450,7 +450,7 @@ bool TQmBillData::eventFilter(QObject *watched, QEvent *event)
             QmPanel13Resize(QmPanel13);
         }
     } catch (...) {
-        if (QmApplication)
+        if (AppRunning())
             ShowApplicationException(std::current_exception());
         return true;
     }
@@ -591,7 +591,7 @@ void TQmBillData::closeEvent(QCloseEvent *event)
         FormCloseQuery(this, canClose);
     } catch (...) {
         canClose = false;
-        if (QmApplication)
+        if (AppRunning())
             ShowApplicationException(std::current_exception());
     }
     if (!canClose) {

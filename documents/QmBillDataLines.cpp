@@ -121,7 +121,7 @@ void TQmBillData::SqlDetailAfterOpen(db::DataSet &DataSet)
 void TQmBillData::DBGridQm1QmSetColumnEvent(QObject *)
 {
     TDBGridQm *G = DBGridQm1;
-    const TQmApplication *app = QmApplication;
+    const TQmAppSettings *app = AppRunning() ? &Session().App : nullptr;
     // 1.
     G->setIndicator(app && app->PiQmBillShowRowNo);
     G->autoSortMarking = false;

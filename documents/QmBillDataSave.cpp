@@ -3,6 +3,7 @@
 
 #include "documents/QmBillDataFx.h"
 
+#include "core/QmServerClock.h"
 #include "components/edits/DBEditQm.h"
 #include "components/grid/DBGridQm.h"
 #include "components/buttons/QmBtn.h"
@@ -81,8 +82,8 @@ TQmBillData::SaveInFlight::~SaveInFlight()
 // take too: the server is asked for it once a save.
 void TQmBillData::SqlMasterBeforePost(db::DataSet &DataSet)
 {
-    if (FSaving && QmBillSaveStamp <= 0 && QmApplication)
-        QmBillSaveStamp = QmApplication->GetServerDays();
+    if (FSaving && QmBillSaveStamp <= 0)
+        QmBillSaveStamp = ServerDays(Session());
     TQmBillBase::SqlMasterBeforePost(DataSet);
 }
 
@@ -157,9 +158,9 @@ void TQmBillData::QmBtnSaveClick(QObject *Sender)
         }
     }
     // 10. the date window around the server's day
-    if (nDate && QmApplication && (newRow || std::floor(billDate) != std::floor(oldDate))
+    if (nDate && (newRow || std::floor(billDate) != std::floor(oldDate))
         && (Session().App.PiBillNDateMin > 0 || Session().App.PiBillNDateMax > 0)) {
-        const double server = QmApplication->GetServerDays();
+        const double server = ServerDays(Session());
         const BillDateWindowError e =
             BillDateWindowCheck(server, billDate, Session().App.PiBillNDateMin, Session().App.PiBillNDateMax);
         if (!e.key.isEmpty())

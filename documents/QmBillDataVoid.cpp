@@ -5,6 +5,7 @@
 
 #include "documents/QmBillDataFx.h"
 
+#include "core/QmServerClock.h"
 #include "components/grid/DBGridQm.h"
 #include "components/buttons/QmBtn.h"
 #include "core/QmAccountOption.h"
@@ -69,7 +70,7 @@ void TQmBillData::QmBillVoidOrDraft(QAction *Item)
     SqlMaster->Edit();
     SqlMaster->SetFieldValue(QStringLiteral("ISOK"), false);
     if (voiding) {
-        SqlMaster->SetFieldValue(QStringLiteral("TimeVoid"), db::Variant::fromDateTime(QmApplication->GetServerTime(true)));
+        SqlMaster->SetFieldValue(QStringLiteral("TimeVoid"), db::Variant::fromDateTime(ServerTime(Session())));
         SqlMaster->SetFieldValue(QStringLiteral("UserVoid"), Session().Locale.LoginUserID);
     } else {
         SqlMaster->SetFieldValue(QStringLiteral("TimeVoid"), db::Variant(db::DateTime{2}));

@@ -291,7 +291,7 @@ void TQmBillBase::QmBillEditBarEnter()
 {
     TQmBillEngine &E = *m_engine;
     const BillFeatures &F = E.Features;
-    const TQmApplication *app = QmApplication;
+    const TQmAppSettings *app = AppRunning() ? &Session().App : nullptr;
     // 1.
     if (SqlDetail->Active() && isEditing(*SqlDetail))
         SqlDetail->Post();

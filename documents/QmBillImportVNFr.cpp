@@ -154,7 +154,7 @@ void TQmBillImportVN::FormShow(QObject *Sender)
 
 void TQmBillImportVN::DBEditCkmcButtonClick(QObject *)
 {
-    const bool restricted = QmApplication && (Session().App.SysAccountType == 5 || Session().App.RgCkType != 0);
+    const bool restricted = AppRunning() && (Session().App.SysAccountType == 5 || Session().App.RgCkType != 0);
     const QString alias = restricted ? QStringLiteral("cktype5") : QStringLiteral("CKTYPE");
     if (!PopSelectItemTypeExecute(DBEditCkmc, alias, SCkbh))
         return;

@@ -159,7 +159,7 @@ void TQmBillBase::QmBillSilPanelInit(QWidget *Panel)
     auto *edits = new QGridLayout;
     edits->setContentsMargins(8, 0, 0, 0);
     edits->setHorizontalSpacing(4);
-    const int parts = QmApplication ? std::clamp(Session().App.PiUseSerial, 0, 3) : 0;
+    const int parts = AppRunning() ? std::clamp(Session().App.PiUseSerial, 0, 3) : 0;
     QLabel **labels[] = {&QmLabelSil1, &QmLabelSil2, &QmLabelSil3};
     TDBEditQm **inputs[] = {&DBEditSil1, &DBEditSil2, &DBEditSil3};
     for (int i = 0; i < parts; ++i) {

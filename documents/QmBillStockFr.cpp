@@ -446,7 +446,7 @@ QString TQmBillStock::QmSelectBoxMasterGetWhereEx(QObject *Sender)
     if (!PartnersAreBranches()) {
         if (!Session().App.PIBillXSUseVIP)
             own = source + QStringLiteral(".ItemType<>8");
-    } else if (QmApplication && Session().App.RgCkType == 0) {
+    } else if (AppRunning() && Session().App.RgCkType == 0) {
         own = source + QStringLiteral(".ItemType in (11, 13, 20, 30) ");
     }
     if (own.isEmpty())
@@ -709,7 +709,7 @@ QString JoinConditions(const QString &a, const QString &b)
 
 void TQmBillStock::HidePurchaseMoney(bool mayEnterPrices)
 {
-    if (!QmApplication || !SqlMaster->Active())
+    if (!AppRunning() || !SqlMaster->Active())
         return;
     const bool show = mayEnterPrices && !StockColumns(*SqlMaster).IsAuditing.value().toBool();
     if (Session().App.PrHideJHPrice)

@@ -301,17 +301,13 @@ void TItemTypeCk::QmBtn2Click(QObject *Sender)
     }
     // 8 The default warehouse is the application's setting: the windows
     // opened from here on read it from a new snapshot.
-    if (QmApplication) {
-        if (!Session().App.RgCkbh1.isEmpty()) {
-            QmApplication->QmDeCkbh = Session().App.RgCkbh1;
-        } else {
-            const db::Variant head =
-                GetSQLValue(QStringLiteral("SELECT TOP 1 Key_ FROM CkType Where CkType=0 Order By DefaID Desc"));
-            if (!head.isNull())
-                QmApplication->QmDeCkbh = head.toString();
-        }
-        QmApplication->RenewSession();
+    QString ckbh = Session().App.RgCkbh1;
+    if (ckbh.isEmpty()) {
+        const db::Variant head =
+            GetSQLValue(QStringLiteral("SELECT TOP 1 Key_ FROM CkType Where CkType=0 Order By DefaID Desc"));
+        ckbh = head.isNull() ? Session().App.QmDeCkbh : head.toString();
     }
+    SetDefaultWarehouse(ckbh);
 }
 
 void TItemTypeCk::QmTreeQmonDoedit(db::DataSet &ds)

@@ -105,8 +105,8 @@ void TItem_Hpdan::openBarcodeDialog()
     // Right type 0: whoever edits the goods keeps their barcodes.
     TItem_HpdanBarcode::PendingGoods = this;
     const auto done = qScopeGuard([] { TItem_HpdanBarcode::PendingGoods = nullptr; });
-    if (const TFormClass *cls = FindFormClass(QStringLiteral("TItem_HpdanBarcode")); cls && QmApplication)
-        QmApplication->OpenForm(*cls, QString(), 0, true);
+    if (const TFormClass *cls = FindFormClass(QStringLiteral("TItem_HpdanBarcode")); cls)
+        OpenAppForm(*cls, QString(), 0, true);
 }
 
 void TItem_Hpdan::DBGridQM3DblClick(QObject *)

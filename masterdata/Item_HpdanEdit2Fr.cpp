@@ -78,7 +78,7 @@ TItem_Hpdan *TItem_HpdanEdit2::goodsList() const
     if (auto *opener = qobject_cast<TItem_Hpdan *>(ParentForm.data()))
         return opener;
     const TFormClass *cls = FindFormClass(QStringLiteral("TItem_Hpdan"));
-    return QmApplication && cls ? qobject_cast<TItem_Hpdan *>(QmApplication->GetForm(cls, QString())) : nullptr;
+    return cls ? qobject_cast<TItem_Hpdan *>(FindAppForm(cls, QString())) : nullptr;
 }
 
 void TItem_HpdanEdit2::showField(QWidget *label, bool visible)

@@ -53,11 +53,11 @@ void TItem_HpdanEx::QmBtnBrowClick(QObject *)
 void TItem_HpdanEx::editInGoodsWindow(const QString &code)
 {
     const TFormClass *cls = FindFormClass(QStringLiteral("TItem_Hpdan"));
-    if (!cls || !QmApplication)
+    if (!cls)
         return;
     // A goods window the clerk had open stays; one opened for the dialog goes with it.
-    const bool wasOpen = QmApplication->GetForm(cls, QString()) != nullptr;
-    QPointer<TItem_Hpdan> goods = qobject_cast<TItem_Hpdan *>(QmApplication->OpenForm(*cls, QString(), 6, true));
+    const bool wasOpen = FindAppForm(cls, QString()) != nullptr;
+    QPointer<TItem_Hpdan> goods = qobject_cast<TItem_Hpdan *>(OpenAppForm(*cls, QString(), 6, true));
     if (!goods)
         return;
     const QString left = goods->EditInDialog(code, DBCheckBoxEditState->isChecked());

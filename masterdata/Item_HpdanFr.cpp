@@ -244,7 +244,7 @@ void TItem_Hpdan::FormCreate(QObject *Sender)
 
 void TItem_Hpdan::FormShow(QObject *Sender)
 {
-    const TQmApplication *app = QmApplication;
+    const TQmAppSettings *app = AppRunning() ? &Session().App : nullptr;
     // 1
     if (!app || !app->PiMultiUnit)
         PageControl1->setTabVisible(PageControl1->indexOf(TabSheet2), false);
@@ -400,7 +400,7 @@ void TItem_Hpdan::FillGoodsPickLists()
 void TItem_Hpdan::DBGridQm1QmSetColumnEvent(QObject *Sender)
 {
     TQmItemData::DBGridQm1QmSetColumnEvent(Sender);
-    const TQmApplication *app = QmApplication;
+    const TQmAppSettings *app = AppRunning() ? &Session().App : nullptr;
     // 1
     FillGoodsPickLists();
     // 2
@@ -438,7 +438,7 @@ void TItem_Hpdan::DBGridQm1GetCellParams(int Column, db::Field *, grid::CellPara
 void TItem_Hpdan::QmEventUpdateState(QObject *Sender)
 {
     TQmItemData::QmEventUpdateState(Sender);
-    const TQmApplication *app = QmApplication;
+    const TQmAppSettings *app = AppRunning() ? &Session().App : nullptr;
     DBGridQM3->setReadOnly(DBGridQm1->readOnly());
     for (TQmBtn *b : {QmBtnUnitCopy, QmBtnUnitDele, QmBtnUnitStaple, QmBtnUnitBasic})
         b->setEnabled(!DBGridQm1->readOnly());
@@ -455,7 +455,7 @@ void TItem_Hpdan::QmEventUpdateState(QObject *Sender)
 
 void TItem_Hpdan::DBPanelEdit1HsCreateControl(QObject *)
 {
-    const TQmApplication *app = QmApplication;
+    const TQmAppSettings *app = AppRunning() ? &Session().App : nullptr;
     HiddenPanelFields.clear();
     if (!app || !app->PrViewCostPrice || app->RgCkType > 0)
         HiddenPanelFields << QStringLiteral("Cost_Price") << QStringLiteral("D_JH") << QStringLiteral("D_JHPrice");
@@ -491,8 +491,7 @@ void TItem_Hpdan::SqlItemAfterOpen(TDataSetQm &DataSet)
     for (const char *name : {"Ggxh", "UnitBarcode"})
         SqlItem->SetFieldDefaultEvent(QLatin1String(name), true);
     // 3
-    if (QmApplication && QmApplication->Event) {
-        TQmEvent *ev = QmApplication->Event;
+    if (TQmEvent *ev = AppEvents()) {
         for (const char *name : {"HpLen", "HpWidth"})
             if (db::Field *f = SqlItem->FindField(QLatin1String(name)))
                 f->OnSetText = [ev](db::Field &s, const QString &t) { ev->SetTextNumericField(s, t); };
@@ -511,7 +510,7 @@ void TItem_Hpdan::SqlItemAfterOpen(TDataSetQm &DataSet)
 
 void TItem_Hpdan::SqlItemNewRecord(TDataSetQm &DataSet)
 {
-    const TQmApplication *app = QmApplication;
+    const TQmAppSettings *app = AppRunning() ? &Session().App : nullptr;
     auto set = [this](const char *name, const db::Variant &v) {
         if (db::Field *f = SqlItem->FindField(QLatin1String(name)))
             f->setValue(v);
@@ -831,8 +830,7 @@ void TItem_Hpdan::sendToSalesOrder()
     }
     SqlItem->ApplyUpdatesEx(false, false);
     const TFormClass *orderClass = FindFormClass(QStringLiteral("TBillXSOrder"));
-    auto *order = qobject_cast<TQmBillData *>(orderClass && QmApplication ? QmApplication->GetForm(orderClass, QString())
-                                                                          : nullptr);
+    auto *order = qobject_cast<TQmBillData *>(orderClass ? FindAppForm(orderClass, QString()) : nullptr);
     if (!order)
         RaiseMsg(QStringLiteral("Item_Hpdan7"));
     if (order->PageControl1 && order->PageControl1->currentIndex() != 0)

@@ -166,7 +166,7 @@ bool TItem_Khdan::isMemberList() const
 void TItem_Khdan::FormCreate(QObject *Sender)
 {
     // 1
-    if (QmApplication && !UserHasPower(QStringLiteral("SysUserManger"), QStringLiteral("acOpen"))) {
+    if (AppRunning() && !UserHasPower(QStringLiteral("SysUserManger"), QStringLiteral("acOpen"))) {
         delete QmBtnJFClea;
         QmBtnJFClea = nullptr;
     }
@@ -182,7 +182,7 @@ void TItem_Khdan::FormCreate(QObject *Sender)
     PiUseKhdanUnionVIP = Session().OptionBool(QStringLiteral("UseKhdanUnionVIP"));
     FDeKhCheckOutType = Session().OptionInt(QStringLiteral("DeKhCheckOutType"));
     FDeKhCheckOutDay = Session().OptionInt(QStringLiteral("DeKhCheckOutDay"));
-    acEditCheckout = QmApplication && UserHasPower(Name(), QStringLiteral("acEditCheckout"));
+    acEditCheckout = AppRunning() && UserHasPower(Name(), QStringLiteral("acEditCheckout"));
     // 6
     if (SysData)
         for (TDataSetQm *ds : {SQLCont, SqlAddr, SQLCare})
@@ -388,7 +388,7 @@ void TItem_Khdan::SqlItemFieldChange(db::Field &Sender)
 void TItem_Khdan::SqlItemFieldSetText(db::Field &Sender, const QString &Text)
 {
     QString text = Text;
-    if (SameText(Sender.fieldName(), QStringLiteral("ItemBh")) && QmApplication)
+    if (SameText(Sender.fieldName(), QStringLiteral("ItemBh")) && AppRunning())
         text = KhdanPrefixedCode(Text.trimmed(), int(fields::num(*SqlItem, "ItemType")), userBillNoType());
     TQmItemData::SqlItemFieldSetText(Sender, text);
 }

@@ -120,7 +120,7 @@ void TItem_Rydan::SqlItemAfterScroll(TDataSetQm &DataSet)
 void TItem_Rydan::SqlItemNewRecord(TDataSetQm &DataSet)
 {
     TQmItemData::SqlItemNewRecord(DataSet);
-    if (QmApplication)
+    if (AppRunning())
         setIf(*SqlItem, "Ckbh", db::Variant(Session().App.RgCkbh1));
     setIf(*SqlItem, "IsSales", db::Variant(true));
     setIf(*SqlItem, "IsSalesShop", db::Variant(true));

@@ -214,7 +214,7 @@ void TBillHpListStru::FormCreate(QObject *Sender)
     };
     SqlRag3->SetCommandText(GetDBSetSQL(SqlRag3) + QStringLiteral("\r\n") + QStringLiteral(" WHERE ") + QStringLiteral("PDMachIningLis")
                             + QStringLiteral(".") + QStringLiteral("BillGuid") + QStringLiteral("=:") + QStringLiteral("IdenGuid"));
-    acBillEditMater = !QmApplication || UserHasPower(Name(), QStringLiteral("acBillEditMater"), false);
+    acBillEditMater = !AppRunning() || UserHasPower(Name(), QStringLiteral("acBillEditMater"), false);
     TProductBill::FormCreate(Sender);
 }
 

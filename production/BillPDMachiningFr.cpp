@@ -261,7 +261,7 @@ void TBillPDMachining::FormCreate(QObject *Sender)
     SqlRag2->SetCommandText(GetDBSetSQL(SqlRag2) + QStringLiteral("\r\n") + QStringLiteral(" WHERE ") + QStringLiteral("PDMachiningRag")
                             + QStringLiteral(".") + QStringLiteral("BillGuid") + QStringLiteral("=:") + QStringLiteral("IdenGuid"));
     SQLPEPieceRateMx->SetCommandText(GetDBSetSQL(SQLPEPieceRateMx));
-    acBillEditMater = !QmApplication || UserHasPower(Name(), QStringLiteral("acBillEditMater"), false);
+    acBillEditMater = !AppRunning() || UserHasPower(Name(), QStringLiteral("acBillEditMater"), false);
     SqlMaster->inKeepField = QStringLiteral("Cost_Price");
     TProductBill::FormCreate(Sender);
 }

@@ -202,7 +202,7 @@ void TQmQuery::SetupUi()
     SqlQmQuery->AfterScroll = [this](db::DataSet &) { SqlQmQueryAfterScroll(*SqlQmQuery); };
     SqlQmQuery->BeforeClose = [this](db::DataSet &) { SqlQmQueryBeforeClose(*SqlQmQuery); };
     SqlQmQuery->AfterRead = [](db::ClientDataSet &, const QString &error) {
-        if (!error.isEmpty() && QmApplication)
+        if (!error.isEmpty() && AppRunning())
             ShowApplicationException(std::make_exception_ptr(db::DataSetError(error)));
     };
     SqlRag->AfterOpenEx = [this](TDataSetQm &ds) { SqlRagAfterOpen(ds); };
@@ -423,8 +423,8 @@ void TQmQuery::SqlQmQueryAfterOpen(TDataSetQm &DataSet)
     fields::Num margin{"J_JEML"}, discount{"J_JEZK"};
     margin.bind(DataSet);
     discount.bind(DataSet);
-    if (margin && discount && QmApplication && QmApplication->Event) {
-        TQmEvent *events = QmApplication->Event;
+    TQmEvent *events = AppEvents();
+    if (margin && discount && events) {
         margin->OnGetText = [events](db::Field &f, QString &t, bool d) {
             events->GetTextJ_JEMLField(f, t, d);
         };

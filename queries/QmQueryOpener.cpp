@@ -149,7 +149,7 @@ TQmForm *OpenQueryByName(const QString &DBName, TQmQueryExp *QueryExp, int Power
             return q;
         }
     } else {
-        const TQmSession &session = QmApplication ? *QmApplication->Session() : *EmptySession();
+        const TQmSession &session = AppSession();
         const std::optional<TQueryDefinition> d = readDefinition(DBName, session.Locale);
         if (!d)
             return nullptr;
@@ -159,8 +159,8 @@ TQmForm *OpenQueryByName(const QString &DBName, TQmQueryExp *QueryExp, int Power
         PendingFormCaption = d->caption;
         const auto captionTaken = qScopeGuard([] { PendingFormCaption.clear(); });
         TQmForm *form = className.isEmpty()
-                            ? QmApplication->OpenForm(FormClassOf<TQmQuery>(), DBName, PowerType, false)
-                            : QmApplication->OpenForm(className, DBName, PowerType, false);
+                            ? OpenAppForm(FormClassOf<TQmQuery>(), DBName, PowerType, false)
+                            : OpenAppForm(className, DBName, PowerType, false);
         q = qobject_cast<TQmQuery *>(form);
         if (!q)
             return form;
@@ -168,8 +168,8 @@ TQmForm *OpenQueryByName(const QString &DBName, TQmQueryExp *QueryExp, int Power
         q->QmQueryExp->QmLinkRpts = delimited(d->linkRpt);
         q->QmQueryExp->QmLinkRptKeys = delimited(d->linkRptKeys);
         q->SqlQmQuery->setCommandSQL(d->sql);
-        if (QmApplication->GridEx)
-            QmApplication->GridEx->InitGridColumns(q->DBGridQm1);
+        if (TDBGridEx *gridEx = AppGridEx())
+            gridEx->InitGridColumns(q->DBGridQm1);
     }
     q->QueryWhereEx = WhereEx;
     q->DBEditSearch->setText(SearchText);

@@ -119,7 +119,7 @@ void ShowQuerySet(TDataSetQm *StruFilter, bool IsQuick)
     if (!StruFilter)
         return;
     // The settings change the conditions of every user of the account set.
-    if (!QmApplication || !UserHasPower(QStringLiteral("SysSetface"), QStringLiteral("acOpen"), true))
+    if (!AppRunning() || !UserHasPower(QStringLiteral("SysSetface"), QStringLiteral("acOpen"), true))
         return;
     // 1.
     auto *dialog = CreateForm(new TQmQuerySet(nullptr));

@@ -57,7 +57,7 @@ bool hasLine(TDataSetQm &lines, const QString &material)
 TQmBillData *PurchaseOrderWindow(bool open)
 {
     auto *order = qobject_cast<TQmBillData *>(open ? OpenAppForm(QStringLiteral("TBillJHOrder"), QStringLiteral("BillJHOrder"), 6, true)
-                                                   : QmApplication->GetForm(nullptr, QStringLiteral("BillJHOrder")));
+                                                   : FindAppForm(nullptr, QStringLiteral("BillJHOrder")));
     if (!order && !open)
         RaiseMsg(QStringLiteral("#QyXSOrderBOMBeShort1"));
     if (!order)
@@ -159,7 +159,7 @@ QString GenerateOrders(const TQmSession &session, TDataSetQm &rows, const char *
 
 void AddToOpenOrder(TDataSetQm &rows, const QString &orderFormName)
 {
-    auto *order = qobject_cast<TQmBillData *>(QmApplication->GetForm(nullptr, orderFormName));
+    auto *order = qobject_cast<TQmBillData *>(FindAppForm(nullptr, orderFormName));
     if (!order)
         RaiseMsg(QStringLiteral("#QyXSOrderBOMBeShort1"));
     if (!rows.Active() || rows.IsEmpty())

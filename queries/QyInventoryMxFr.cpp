@@ -222,7 +222,7 @@ void TQyInventoryMx::addShortages(const QString &formName, bool purchase)
     // 1. - 2.
     if (!q.Active() || q.IsEmpty())
         return;
-    auto *bill = qobject_cast<TQmBillData *>(QmApplication->GetForm(nullptr, formName));
+    auto *bill = qobject_cast<TQmBillData *>(FindAppForm(nullptr, formName));
     if (!bill)
         RaiseMsg(QStringLiteral("#Item_Hpdan7"));
     if (!bill->EditPageActive())

@@ -67,7 +67,7 @@ void TQyPdmxNot::FormCreate(QObject *Sender)
 void TQyPdmxNot::QmBtn1Click(QObject *)
 {
     // 1.-3. an open count bill, new and with its warehouse
-    auto *bill = QmApplication ? qobject_cast<TQmBillData *>(QmApplication->GetForm(nullptr, QStringLiteral("BillPDBILL"))) : nullptr;
+    auto *bill = qobject_cast<TQmBillData *>(FindAppForm(nullptr, QStringLiteral("BillPDBILL")));
     if (!bill) {
         MsgBox(QStringLiteral("请选打开盘点单!"), ui::MB_ICONERROR);
         return;

@@ -182,7 +182,7 @@ void TSysDBQuery::FormShow(QObject *Sender)
             caption += owner->windowTitle();
     setWindowTitle(caption);
     // The settings are for those with the right to change grids and conditions.
-    const bool settings = QmApplication && UserHasPower(QStringLiteral("SysSetface"), QStringLiteral("acOpen"));
+    const bool settings = AppRunning() && UserHasPower(QStringLiteral("SysSetface"), QStringLiteral("acOpen"));
     QmBtnQuerySet->setEnabled(settings);
     QmBtnQuerySet->setVisible(settings);
     if (!StruFilter)

@@ -321,7 +321,7 @@ bool TSysDBQuery::RowPicker(bool Run)
         return false;
     const QString field = cell(StruFilter, "Col_Field");
     const QString caption = cell(StruFilter, "Col_Caption");
-    const TQmApplication *app = QmApplication;
+    const TQmAppSettings *app = AppRunning() ? &Session().App : nullptr;
     QWidget *host = DBGridQm1->inplaceEditor() ? DBGridQm1->inplaceEditor() : DBGridQm1;
     auto write = [this](const QString &text, const QString &value) {
         const QScopedValueRollback<bool> writing(m_writing, true);

@@ -87,7 +87,7 @@ void TBillPSRequisition::SqlRagAfterOpen(db::DataSet &DataSet)
 void TBillPSRequisition::SqlMasterNewRecord(db::DataSet &DataSet)
 {
     TBillXSOrder::SqlMasterNewRecord(DataSet);
-    if (!QmApplication)
+    if (!AppRunning())
         return;
     // 1. - 3. the shipping warehouse: the user's parent node, or for a store
     // the default warehouse node

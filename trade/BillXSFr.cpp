@@ -358,7 +358,7 @@ void TBillXS::FormShow(QObject *Sender)
     m_needSaleType = Session().OptionBool(QStringLiteral("BillXsNeedSaleType"));
     m_needFkfs = Session().OptionBool(QStringLiteral("BillXSNeedFkfs"));
     m_useTransport = Session().OptionBool(QStringLiteral("QmBillUseTransport"));
-    QmBillXSLowPrice = QmApplication
+    QmBillXSLowPrice = AppRunning()
                        && UserHasPower(QStringLiteral("QmBillXSLowPrice"), QStringLiteral("acOpen"), false);
     if (m_linkPickCheck == 1)
         QmBtnLinkOrder->hide();

@@ -99,10 +99,10 @@ protected:
         channel->setTarget(QStringLiteral("127.0.0.1"), port);
         channel->setRequestTimeout(60000);
         sysData = loginClient(channel.get(), true);
-        MyLocale.LoginUserName = QStringLiteral("系统管理员");
-        MyLocale.LoginDate = QDateTime(QDate::currentDate(), QTime(0, 0));
-        MyLocale.LangID = 2052;
-        MyLocale.AccountVersion = QStringLiteral("2019-12-10");
+        larktest::ChangeLocale([&](TMyLocale &l) { l.LoginUserName = QStringLiteral("系统管理员"); });
+        larktest::ChangeLocale([&](TMyLocale &l) { l.LoginDate = QDateTime(QDate::currentDate(), QTime(0, 0)); });
+        larktest::ChangeLocale([&](TMyLocale &l) { l.LangID = 2052; });
+        larktest::ChangeLocale([&](TMyLocale &l) { l.AccountVersion = QStringLiteral("2019-12-10"); });
         larktest::ChangeSettings([](TQmAppSettings &a) { a.QmDeCkbh = QStringLiteral("CK01"); });
         // The session record and defaults as the login leaves them.
         QmApplication->RenewSession();

@@ -11,6 +11,7 @@
 #include "core/SysPublicFx.h"
 #include "core/SysPublicReport.h"
 #include "platform/report/ReportModel.h"
+#include "support/SessionValues.h"
 
 #include <QFile>
 #include <QProcess>
@@ -153,7 +154,7 @@ TEST_F(BarcodeLabels, WithoutATargetTheLabelsGoToTheLabelDatabase)
     open();
     ASSERT_FALSE(savedReceipt().isEmpty());
     const QString savedTemp = MyLocale.TempPath;
-    MyLocale.TempPath = m_dir.path() + u'/';
+    larktest::ChangeLocale([&](TMyLocale &l) { l.TempPath = m_dir.path() + u'/'; });
     const QString file = m_dir.filePath(QStringLiteral("Barcode.mdb"));
     // An old file of other labels goes.
     {
@@ -165,7 +166,7 @@ TEST_F(BarcodeLabels, WithoutATargetTheLabelsGoToTheLabelDatabase)
         BoxAnswers ok(ui::IDOK);
         QmApplication->Services().CreateReport(SysPublic)->QmBillExportBarcode(form->SqlMaster, form->SqlDetail, QString(), nullptr);
     }
-    MyLocale.TempPath = savedTemp;
+    larktest::ChangeLocale([&](TMyLocale &l) { l.TempPath = savedTemp; });
     TQmJet labels(file);
     const db::DataPacket rows = labels.Open(QStringLiteral("SELECT Hpbh, HpUnitName, S_SLUnit FROM vSeBarcode ORDER BY Hpbh"));
     ASSERT_EQ(rows.rows.size(), 5u);

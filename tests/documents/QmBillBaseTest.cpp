@@ -27,13 +27,14 @@ protected:
         saved = *QmApplication;
         // No server: the clock is the machine's.
         wasOnline = std::exchange(MyLocale.isOnline, false);
+        QmApplication->RenewSession();
         form = CreateForm(new TCountingBill);
     }
     void TearDown() override
     {
         delete form;
         *QmApplication = saved;
-        MyLocale.isOnline = wasOnline;
+        larktest::ChangeLocale([&](TMyLocale &l) { l.isOnline = wasOnline; });
     }
 
     void openBill(const QList<db::FieldDef> &header = headerFields(), const QList<db::FieldDef> &lines = lineFields())

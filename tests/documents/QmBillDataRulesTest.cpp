@@ -339,12 +339,12 @@ TEST_F(BillWindow, ASaveAfterAnotherSessionChangedTheBillNamesTheBill)
     const int lang = MyLocale.LangID;
     QStringList texts;
     for (const int id : {2052, 1028, 1033, 1036}) {
-        MyLocale.LangID = id;
+        larktest::ChangeLocale([&](TMyLocale &l) { l.LangID = id; });
         texts << GetLangTextFmt(QStringLiteral("QmBillData_SaveChangedByOther"), {form->Caption(), number});
         EXPECT_TRUE(texts.last().contains(number)) << id;
         EXPECT_FALSE(texts.last().contains(QStringLiteral("QmBillData"))) << id;
     }
-    MyLocale.LangID = lang;
+    larktest::ChangeLocale([&](TMyLocale &l) { l.LangID = lang; });
     EXPECT_EQ(texts.removeDuplicates(), 0) << texts.join(u'|').toStdString();
 }
 
@@ -474,7 +474,7 @@ TEST_F(BillWindow, GridTitlesFollowTraditionalChinese)
     SetLanguageID(2052);
     form->SetControlFont(form);
     EXPECT_EQ(title(), QStringLiteral("数量"));
-    MyLocale.LangID = 2052;
+    larktest::ChangeLocale([&](TMyLocale &l) { l.LangID = 2052; });
 }
 
 TEST_F(BillWindow, SaveChecksOfTheWindowRefuseAndKeepTheBill)
@@ -623,6 +623,7 @@ TEST_F(BillWindow, LookupConditionsOfTheHeaderEditors)
 }  // namespace
 
 #include "QmBillDataRulesTest.moc"
+#include "support/SessionValues.h"
 
 TEST_F(BillWindow, PrintFromCodePreviewsTheSavedBillThroughItsTemplateAndKeepsTheAuditRule)
 {

@@ -7,6 +7,7 @@
 
 #include "components/grid/DBGridEx.h"
 #include "core/QmModulePower.h"
+#include "support/SessionValues.h"
 
 #include <QAction>
 #include <QFile>
@@ -34,12 +35,12 @@ TEST_F(BillWindow, LineColumnsFollowTheUsersRightsAndTheOptions)
     BoxAnswers boxes(ui::IDYES);
     const ColumnCase cases[] = {
         {"all rights, lines in the bill's warehouse", [](TBillStockPlain &) {}, {"Ckbh", "J_JEHS"}, {}},
-        {"lines in their own warehouses", [](TBillStockPlain &) { QmApplication->PIQmBillMxUseMultiCk = true; }, {"J_JEHS"}, {}},
-        {"unit price locked for the user", [](TBillStockPlain &) { QmApplication->PrQmIsLimitEditPrice = true; },
+        {"lines in their own warehouses", [](TBillStockPlain &) { larktest::ChangeSettings([](TQmAppSettings &a) { a.PIQmBillMxUseMultiCk = true; }); }, {"J_JEHS"}, {}},
+        {"unit price locked for the user", [](TBillStockPlain &) { larktest::ChangeSettings([](TQmAppSettings &a) { a.PrQmIsLimitEditPrice = true; }); },
          {"Ckbh", "D_DJ", "D_DJTax", "J_JE", "J_JEHS"}, {}},
         {"no right to change prices", [](TBillStockPlain &f) { f.FPower->acPriceEdit = false; },
          {"Ckbh", "D_DJ", "D_DJTax", "J_JE", "J_JEHS"}, {}},
-        {"discount locked", [](TBillStockPlain &) { QmApplication->PrQmIsLimitEditZk = true; }, {"Ckbh", "J_JEHS", "ZK"}, {}},
+        {"discount locked", [](TBillStockPlain &) { larktest::ChangeSettings([](TQmAppSettings &a) { a.PrQmIsLimitEditZk = true; }); }, {"Ckbh", "J_JEHS", "ZK"}, {}},
         {"prices hidden from the user", [](TBillStockPlain &f) { f.FPower->acPriceHide = true; }, {"Ckbh", "J_JEHS"},
          {"D_DJ", "D_DJTax", "J_JE", "J_JEHS"}},
         {"the user's read-only line fields", [](TBillStockPlain &f) { f.FPower->acReadOnlyMx = QStringLiteral("Hpbh; BZ_JHMX"); },

@@ -21,6 +21,7 @@
 #include "core/QmFormFx.h"
 #include "platform/db/DataSource.h"
 #include "support/TestQueryWindow.h"
+#include "support/SessionValues.h"
 
 #include <QAction>
 #include <QCalendarWidget>
@@ -429,7 +430,7 @@ TEST_F(BillPickers, BrowseDateButtonFillsItsRangeFromThePeriodMenuAndSearches)
     auto *button = child<TQmSPBtnDate>("QmSPBtnDate");
     QMenu *menu = SharedMenu(QStringLiteral("PopupMenuSelectDate"));
     ASSERT_NE(menu, nullptr);
-    MyLocale.LoginDate = QDateTime(QDate(2024, 5, 15), QTime(0, 0));
+    larktest::ChangeLocale([&](TMyLocale &l) { l.LoginDate = QDateTime(QDate(2024, 5, 15), QTime(0, 0)); });
     int searches = 0;
     QObject::connect(child<QPushButton>("QmBtnSearch"), &QPushButton::clicked, [&searches] { ++searches; });
     PopupDateButton = button;
@@ -438,7 +439,7 @@ TEST_F(BillPickers, BrowseDateButtonFillsItsRangeFromThePeriodMenuAndSearches)
     EXPECT_EQ(child<TDBDateTimeEditQm>("DBDATETimeEditEnd")->text().left(10), QStringLiteral("2024-04-30"));
     EXPECT_EQ(button->GetValue().left(11), QStringLiteral("2024-04-01="));
     EXPECT_EQ(searches, 1);
-    MyLocale.LoginDate = QDateTime(QDate::currentDate(), QTime(0, 0));
+    larktest::ChangeLocale([&](TMyLocale &l) { l.LoginDate = QDateTime(QDate::currentDate(), QTime(0, 0)); });
 }
 
 }  // namespace billtest

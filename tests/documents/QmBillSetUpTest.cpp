@@ -9,6 +9,7 @@
 #include "components/pickers/QmSelectBox.h"
 #include "core/QmEventFx.h"
 #include "platform/ui/FormBuilder.h"
+#include "support/SessionValues.h"
 
 #include <QAbstractButton>
 #include <QMenu>
@@ -149,6 +150,7 @@ TEST(BillLinePickField, TakesTheLookupsKeyFieldWhenTheLinesHaveItAndNothingWasSe
     if (!QmApplication)
         QmApplication = new TQmApplication;
     const bool wasOnline = std::exchange(MyLocale.isOnline, false);
+    QmApplication->RenewSession();
     for (const Case &c : cases) {
         SCOPED_TRACE(c.what);
         std::unique_ptr<PickFieldBill> form(CreateForm(new PickFieldBill));
@@ -161,7 +163,7 @@ TEST(BillLinePickField, TakesTheLookupsKeyFieldWhenTheLinesHaveItAndNothingWasSe
         form->SqlDetail->CreateDataSet();
         EXPECT_EQ(form->QmDeltailPickField, QString::fromLatin1(c.expected));
     }
-    MyLocale.isOnline = wasOnline;
+    larktest::ChangeLocale([&](TMyLocale &l) { l.isOnline = wasOnline; });
 }
 
 // ---- set-up of the purchase receipt on the real server -----------------------------------------

@@ -9,6 +9,7 @@
 #include "core/QmJet.h"
 #include "core/SysPublicReport.h"
 #include "documents/BillHPSilFr.h"
+#include "support/SessionValues.h"
 
 #include <QFile>
 #include <QTemporaryDir>
@@ -363,7 +364,7 @@ TEST_F(BillSerials, ScannedSerialsBecomeRowsOfTheirLine)
 {
     BoxAnswers boxes(ui::IDOK);
     larktest::ChangeSettings([](TQmAppSettings &a) { a.PiUseSerialLen = 9; });
-    const auto reset = qScopeGuard([] { QmApplication->PiUseSerialLen = 0; });
+    const auto reset = qScopeGuard([] { larktest::ChangeSettings([](TQmAppSettings &a) { a.PiUseSerialLen = 0; }); });
     auto scan = [this](const QString &text) {
         form->EditBar->setText(text);
         try {

@@ -19,6 +19,7 @@
 #include "masterdata/Item_HpdanRules.h"
 #include "platform/db/Field.h"
 #include "platform/ui/Exceptions.h"
+#include "support/SessionValues.h"
 
 #include <QCheckBox>
 #include <QScopeGuard>
@@ -478,7 +479,7 @@ TEST_F(GoodsUnits, TheRecordDialogShowsTheGoodsUnitAndTheCostsByTheCostRight)
     const auto restore = qScopeGuard([&] {
         ExecSQL(QStringLiteral("DELETE FROM UserPower WHERE ModuleKey_ = '099NTest-001MViewCostPrice-'"));
         ExecSQL(QStringLiteral("UPDATE Hpdan SET BZ_Hpdan=:P1, D_JH=:P2 WHERE Hpbh='HP001'"), {bz, dJh});
-        MyLocale.LoginUserID = self;
+        larktest::ChangeLocale([&](TMyLocale &l) { l.LoginUserID = self; });
     });
     // The right as an administrator ticks it: any row of the demo for it
     // follows the case, and one of its own where the demo has none.
@@ -503,7 +504,7 @@ TEST_F(GoodsUnits, TheRecordDialogShowsTheGoodsUnitAndTheCostsByTheCostRight)
         SCOPED_TRACE(c.user);
         boxes.clear();
         grant(QLatin1String(c.user), c.costs);
-        MyLocale.LoginUserID = QLatin1String(c.user);
+        larktest::ChangeLocale([&](TMyLocale &l) { l.LoginUserID = QLatin1String(c.user); });
         SysPublic->QmOpenDefaultData();
         // The login's last step: the windows read the rights from the session.
         QmApplication->RenewSession();

@@ -61,8 +61,8 @@ protected:
         ASSERT_NE(port, 0) << "the suite's server did not start: " << startError;
         sysData = loginClient(nullptr, true);
         InstallGridEx();
-        MyLocale.LangID = 2052;
-        MyLocale.Chinese = true;
+        larktest::ChangeLocale([&](TMyLocale &l) { l.LangID = 2052; });
+        larktest::ChangeLocale([&](TMyLocale &l) { l.Chinese = true; });
         // The windows read the language from the session, as after a login.
         QmApplication->RenewSession();
         boxes.clear();

@@ -12,6 +12,7 @@
 #include "documents/QmItemDataFx.h"
 #include "documents/QmItemEditFx.h"
 #include "platform/ui/Exceptions.h"
+#include "support/SessionValues.h"
 
 #include <QAction>
 #include <QCheckBox>
@@ -89,8 +90,9 @@ TEST_F(MasterData, PrintDropsTheMenuDownAndExportsTheList)
 {
     // The demo's administrator may export, as the login copies it.
     const bool allowed = QmApplication->PrQmIsAllowExportExcel;
-    const auto reset = qScopeGuard([allowed] { QmApplication->PrQmIsAllowExportExcel = allowed; });
-    QmApplication->PrQmIsAllowExportExcel = QmApplication->CheckUserPower(QStringLiteral("MQmIsAllowExportExcel"), QStringLiteral("acOpen"), false);
+    const auto reset = qScopeGuard([allowed] { larktest::ChangeSettings([allowed](TQmAppSettings &a) { a.PrQmIsAllowExportExcel = allowed; }); });
+    const bool may = QmApplication->CheckUserPower(QStringLiteral("MQmIsAllowExportExcel"), QStringLiteral("acOpen"), false);
+    larktest::ChangeSettings([may](TQmAppSettings &a) { a.PrQmIsAllowExportExcel = may; });
     EXPECT_TRUE(QmApplication->PrQmIsAllowExportExcel);
     auto *list = open<TQmItemData>(QStringLiteral("Item_Color"));
     ASSERT_TRUE(list->QmBtnPrint->isEnabled());

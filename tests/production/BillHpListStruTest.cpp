@@ -15,6 +15,7 @@
 #include "documents/ModalScript.h"
 #include "queries/QueryForms.h"
 #include "queries/SysDBQueryFr.h"
+#include "support/SessionValues.h"
 
 #include <QBuffer>
 #include <QComboBox>
@@ -179,7 +180,7 @@ TEST_F(BomServer, ThePictureStripsShowTheGoodsAndTheBillsOwnPictures)
     // The server's files through the database service, as the program starts it.
     QmFormDataLinkInitialize();
     QTemporaryDir dir;
-    MyLocale.AccountCachePath = dir.path() + QStringLiteral("/cache/");
+    larktest::ChangeLocale([&](TMyLocale &l) { l.AccountCachePath = dir.path() + QStringLiteral("/cache/"); });
     const QString picture = dir.filePath(QStringLiteral("front.jpg"));
     QImage(40, 30, QImage::Format_RGB32).save(picture, "JPG");
     billtest::BoxAnswers boxes(ui::IDYES);

@@ -10,6 +10,7 @@
 
 #include "components/views/QmImageViewFramFr.h"
 #include "core/QmFormDataLink.h"
+#include "support/SessionValues.h"
 
 #include <QComboBox>
 #include <QDialog>
@@ -443,7 +444,7 @@ TEST_F(TaskServer, TheTaskShowsItsProductsAndItsBillsPictures)
 {
     QmFormDataLinkInitialize();
     QTemporaryDir dir;
-    MyLocale.AccountCachePath = dir.path() + QStringLiteral("/cache/");
+    larktest::ChangeLocale([&](TMyLocale &l) { l.AccountCachePath = dir.path() + QStringLiteral("/cache/"); });
     const QString picture = dir.filePath(QStringLiteral("front.jpg"));
     QImage(40, 30, QImage::Format_RGB32).save(picture, "JPG");
     billtest::BoxAnswers boxes(ui::IDYES);

@@ -22,6 +22,7 @@
 #include "production/BillZZFr.h"
 #include "trade/BillZCFr.h"
 #include "support/WhenShown.h"
+#include "support/SessionValues.h"
 
 #include <QAction>
 #include <QCheckBox>
@@ -307,7 +308,7 @@ TEST_F(StockBills, ATransferMovesEachColourAndSizeInOneOrTwoSteps)
 {
     billtest::BoxAnswers boxes(ui::IDYES);
     const auto restore = qScopeGuard([] {
-        MyLocale.LoginUserID = QStringLiteral("SYSTEM");
+        larktest::ChangeLocale([&](TMyLocale &l) { l.LoginUserID = QStringLiteral("SYSTEM"); });
         SetOption(QStringLiteral("QmBillZCUseReceive"), QString());
     });
     const QString transit =
@@ -346,7 +347,7 @@ TEST_F(StockBills, ATransferMovesEachColourAndSizeInOneOrTwoSteps)
         EXPECT_FALSE(bill->QmBtnReceive->isEnabled());
         // The bill's save checks still read the user from the locale, its
         // window from the session: both change as a change of user does.
-        MyLocale.LoginUserID = QStringLiteral("CK02USER");
+        larktest::ChangeLocale([&](TMyLocale &l) { l.LoginUserID = QStringLiteral("CK02USER"); });
         QmApplication->RenewSession();
         bill->QmEventUpdateState(bill);
         ASSERT_TRUE(bill->QmBtnReceive->isEnabled());
@@ -355,7 +356,7 @@ TEST_F(StockBills, ATransferMovesEachColourAndSizeInOneOrTwoSteps)
         EXPECT_DOUBLE_EQ(ragStock("CK02", "02", "M"), in02 + 1);
         EXPECT_DOUBLE_EQ(ragStock("CK01", "01", "S"), out01 - 2) << "the sender's stock left once";
         EXPECT_DOUBLE_EQ(value(transit), 0);
-        MyLocale.LoginUserID = QStringLiteral("SYSTEM");
+        larktest::ChangeLocale([&](TMyLocale &l) { l.LoginUserID = QStringLiteral("SYSTEM"); });
         QmApplication->RenewSession();
         delete bill;
     }

@@ -13,6 +13,7 @@
 #include "platform/db/Field.h"
 #include "platform/io/IniFile.h"
 #include "queries/BillCenterFr.h"
+#include "support/SessionValues.h"
 
 using qtest::QueryWindows;
 
@@ -90,13 +91,11 @@ TEST_F(QueryWindows, TheDocumentCentreStatesAndTheUsersLimit)
         {"<全部>", 1, "StockFlow.IsAuditing=0"},
     };
     for (const auto &k : cases) {
-        QmApplication->RgViewBillAuditing = k.limit;
-        QmApplication->RenewSession();
+        larktest::ChangeSettings([&k](TQmAppSettings &a) { a.RgViewBillAuditing = k.limit; });
         c->DBComboBoxAuditing->setCurrentIndex(c->DBComboBoxAuditing->findText(QString::fromUtf8(k.state)));
         EXPECT_EQ(c->QmQueryExpGetWhereEx(nullptr), QString::fromUtf8(k.expected)) << k.state;
     }
-    QmApplication->RgViewBillAuditing = 0;
-    QmApplication->RenewSession();
+    larktest::ChangeSettings([](TQmAppSettings &a) { a.RgViewBillAuditing = 0; });
 }
 
 TEST(BillCenter, TheTablesAnAuditTouches)

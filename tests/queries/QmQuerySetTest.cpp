@@ -9,6 +9,7 @@
 #include "queries/QmQuerySetFr.h"
 #include "queries/QueryForms.h"
 #include "queries/SysDBQueryFr.h"
+#include "support/SessionValues.h"
 
 #include <QScopeGuard>
 
@@ -135,10 +136,10 @@ TEST_F(QmQuerySetFixture, AUserWithoutTheSettingsRightIsRefused)
         return ui::IDOK;
     });
     const QString user = MyLocale.LoginUserID;
-    MyLocale.LoginUserID = QStringLiteral("0001");
+    larktest::ChangeLocale([&](TMyLocale &l) { l.LoginUserID = QStringLiteral("0001"); });
     const auto restore = qScopeGuard([previous, user] {
         ui::setMessageBoxHandler(previous);
-        MyLocale.LoginUserID = user;
+        larktest::ChangeLocale([&](TMyLocale &l) { l.LoginUserID = user; });
     });
     ModalScript script({{QStringLiteral("TQmQuerySet"), [](QWidget *w) {
                              static_cast<TQmQuerySet *>(w)->QmBtnCancel->click();

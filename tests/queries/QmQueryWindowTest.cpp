@@ -24,6 +24,7 @@
 #include "queries/QyHpSerialFr.h"
 #include "queries/SysChartFr.h"
 #include "shell/InfoMainCommands.h"
+#include "support/SessionValues.h"
 
 #include <QAction>
 #include <QCheckBox>
@@ -353,7 +354,7 @@ TEST_F(QueryWindows, TheWarningWindowOpensOnItsOwnRight)
     ExecSQL(QStringLiteral("INSERT INTO UserInfo (UserID, UserName) VALUES ('0009', '新店员')"));
     const QString self = MyLocale.LoginUserID;
     const auto restore = qScopeGuard([self] {
-        MyLocale.LoginUserID = self;
+        larktest::ChangeLocale([&](TMyLocale &l) { l.LoginUserID = self; });
         ExecSQL(QStringLiteral("DELETE FROM UserInfo WHERE UserID = '0009'"));
     });
     EXPECT_EQ(serverCount(QStringLiteral("SELECT count(*) FROM UserPower WHERE UserID = '0009' AND ModuleKey_ LIKE '%MQmWarningHint-'")), 1);
@@ -364,7 +365,7 @@ TEST_F(QueryWindows, TheWarningWindowOpensOnItsOwnRight)
     for (const auto &u : users) {
         SCOPED_TRACE(u.user);
         boxes.clear();
-        MyLocale.LoginUserID = QLatin1String(u.user);
+        larktest::ChangeLocale([&](TMyLocale &l) { l.LoginUserID = QLatin1String(u.user); });
         item->trigger();
         QWidget *hint = QmApplication->GetForm(nullptr, QStringLiteral("QmWarningHint"));
         EXPECT_EQ(hint != nullptr, u.opens) << boxes.join(u'|').toStdString();

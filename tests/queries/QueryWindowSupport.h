@@ -50,9 +50,9 @@ protected:
         ASSERT_NE(port, 0) << "the suite's server did not start: " << startError;
         sysData = loginClient(nullptr, true);
         InstallGridEx();
-        MyLocale.LangID = 2052;
-        MyLocale.Chinese = true;
-        MyLocale.LoginDate = QDateTime(QDate::currentDate(), QTime(0, 0));
+        larktest::ChangeLocale([&](TMyLocale &l) { l.LangID = 2052; });
+        larktest::ChangeLocale([&](TMyLocale &l) { l.Chinese = true; });
+        larktest::ChangeLocale([&](TMyLocale &l) { l.LoginDate = QDateTime(QDate::currentDate(), QTime(0, 0)); });
         // The windows read the language and the working date from the
         // session, as after a login.
         QmApplication->RenewSession();

@@ -16,6 +16,7 @@
 #include "queries/BillJHPrintFr.h"
 #include "queries/SysReportManFr.h"
 #include "shell/InfoMainCommands.h"
+#include "support/SessionValues.h"
 
 #include <QFile>
 #include <QMenu>
@@ -57,8 +58,8 @@ protected:
     void SetUp() override
     {
         qtest::QueryWindows::SetUp();
-        MyLocale.TempPath = tempDir.path() + u'/';
-        MyLocale.AccountCachePath = tempDir.path() + QStringLiteral("/LarkData/");
+        larktest::ChangeLocale([&](TMyLocale &l) { l.TempPath = tempDir.path() + u'/'; });
+        larktest::ChangeLocale([&](TMyLocale &l) { l.AccountCachePath = tempDir.path() + QStringLiteral("/LarkData/"); });
         RptVerName.clear();
         // The label bill's lines take the user's warehouse, as after the login.
         larktest::ChangeSettings([](TQmAppSettings &s) {

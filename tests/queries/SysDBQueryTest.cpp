@@ -16,6 +16,7 @@
 #include "queries/QueryForms.h"
 #include "documents/SysDataSetStruOrderFr.h"
 #include "queries/SysDBQueryFr.h"
+#include "support/SessionValues.h"
 
 #include <QAction>
 #include <QLineEdit>
@@ -263,14 +264,14 @@ TEST_F(SysDBQueryFixture, AFixedOperatorIsReadOnlyExceptForTheDeveloper)
     open();
     const QString user = MyLocale.LoginUserID;
     const auto restore = qScopeGuard([user] {
-        MyLocale.LoginUserID = user;
+        larktest::ChangeLocale([&](TMyLocale &l) { l.LoginUserID = user; });
         QmApplication->RenewSession();
     });
     const std::pair<const char *, bool> cases[] = {{"SYSTEM", true}, {"SYSDEV", false}};
     for (const auto &[login, fixed] : cases) {
         SCOPED_TRACE(login);
         // A change of user renews the session the windows read.
-        MyLocale.LoginUserID = QLatin1String(login);
+        larktest::ChangeLocale([&](TMyLocale &l) { l.LoginUserID = QLatin1String(login); });
         QmApplication->RenewSession();
         bool billNo = !fixed, remark = true;
         runDialog([&](TSysDBQuery *dialog) {

@@ -126,7 +126,7 @@ TEST_F(PosWindows, TheDrawerCommandsFollowItsTypeAndALayoutRoundTripsThroughAFil
 TEST_F(PosWindows, ThePrinterRowsFollowTheInstalledPrinters)
 {
     // The window finds this computer's printers by the name its session gives.
-    MyLocale.ComputerName = QStringLiteral("TILLHOST");
+    larktest::ChangeLocale([&](TMyLocale &l) { l.ComputerName = QStringLiteral("TILLHOST"); });
     QmApplication->RenewSession();
     ExecSQL(QStringLiteral("INSERT INTO QmPrinter (HostName, PrinterName, PrintCount) VALUES ('TILLHOST', 'Gone', 2)"));
     TPosOptionSet::InstalledPrinters = [] {

@@ -17,6 +17,7 @@
 #include "support/ClientSession.h"
 #include "support/Press.h"
 #include "support/ServerSuite.h"
+#include "support/SessionValues.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -90,8 +91,8 @@ public:
     static TSysData *openSession(quint16 serverPort)
     {
         TSysData *session = larktest::StartClientSession(serverPort);
-        MyLocale.LangID = 2052;
-        MyLocale.LoginDate = QDateTime(QDate::currentDate(), QTime(0, 0));
+        larktest::ChangeLocale([&](TMyLocale &l) { l.LangID = 2052; });
+        larktest::ChangeLocale([&](TMyLocale &l) { l.LoginDate = QDateTime(QDate::currentDate(), QTime(0, 0)); });
         // The windows read the language and the working date from the
         // session, as after a login.
         QmApplication->RenewSession();

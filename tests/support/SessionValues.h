@@ -7,8 +7,12 @@
 //    built from them, as a reload of the options does; for windows whose own
 //    code still reads the application object beside rules that read the
 //    snapshot.
+//  - ChangeLocale: what the login keeps of the user (who, language, paths,
+//    working date) changed and a new snapshot built from it, as a login or a
+//    change of language does.
 
 #include "core/QmApplicationFx.h"
+#include "core/QmPubUtils.h"
 #include "core/QmSession.h"
 
 #include <functional>
@@ -28,6 +32,13 @@ inline void ChangeSettings(const std::function<void(TQmAppSettings &)> &change)
 {
     QmApplicationInitialize();
     change(*QmApplication);
+    QmApplication->RenewSession();
+}
+
+inline void ChangeLocale(const std::function<void(TMyLocale &)> &change)
+{
+    QmApplicationInitialize();
+    change(MyLocale);
     QmApplication->RenewSession();
 }
 

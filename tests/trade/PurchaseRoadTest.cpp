@@ -24,6 +24,7 @@
 #include "trade/BillJHTHFr.h"
 #include "trade/BillXSRules.h"
 #include "trade/BillXSTHFr.h"
+#include "support/SessionValues.h"
 
 #include <QFile>
 #include <QScopeGuard>
@@ -667,10 +668,10 @@ TEST_F(PurchaseServer, TheOrdersCuttingRoomButtonImportsTheTickedRowsByKeyboard)
     CutRoom room;
     // The program folder as a login sets it: the locale and the session made from it.
     const QString appPath = MyLocale.AppPath;
-    MyLocale.AppPath = room.dir.path() + u'/';
+    larktest::ChangeLocale([&](TMyLocale &l) { l.AppPath = room.dir.path() + u'/'; });
     QmApplication->RenewSession();
     const auto restore = qScopeGuard([&] {
-        MyLocale.AppPath = appPath;
+        larktest::ChangeLocale([&](TMyLocale &l) { l.AppPath = appPath; });
         QmApplication->RenewSession();
     });
     TBillJHOrder *order = open<TBillJHOrder>("NBillJHOrder", "BillJHOrder");
