@@ -70,19 +70,20 @@ struct BarOptions
 
 void apply(const BarOptions &o)
 {
-    TQmApplication &a = *QmApplication;
-    a.PiDeBarCodeMaxLen = o.maxLen;
-    a.PiDeBarCodeCleaChar = QString::fromUtf8(o.cleaChar);
-    a.PiDeBarCodeCleaLeft = QString::fromUtf8(o.cleaLeft);
-    a.PiDeBarCodeCleaBlank = o.cleaBlank;
-    a.PiUseSerialLen = o.serialLen;
-    a.PiScaleUse = o.scale;
-    a.PiScaleLeft2 = QStringLiteral("28");
-    a.PiScaleBarLen = 5;
-    a.PiScaleBarType = o.scaleType;
-    a.PiDeBarcodeMergeHpbh = o.merge;
-    a.PiDeBarcodeQtyByGgxh = o.qtyByGgxh;
-    a.PiDeBarcodeCoupon = false;
+    larktest::ChangeSettings([&o](TQmAppSettings &a) {
+        a.PiDeBarCodeMaxLen = o.maxLen;
+        a.PiDeBarCodeCleaChar = QString::fromUtf8(o.cleaChar);
+        a.PiDeBarCodeCleaLeft = QString::fromUtf8(o.cleaLeft);
+        a.PiDeBarCodeCleaBlank = o.cleaBlank;
+        a.PiUseSerialLen = o.serialLen;
+        a.PiScaleUse = o.scale;
+        a.PiScaleLeft2 = QStringLiteral("28");
+        a.PiScaleBarLen = 5;
+        a.PiScaleBarType = o.scaleType;
+        a.PiDeBarcodeMergeHpbh = o.merge;
+        a.PiDeBarcodeQtyByGgxh = o.qtyByGgxh;
+        a.PiDeBarcodeCoupon = false;
+    });
 }
 
 constexpr const char *kWater = "6923456000018";      // HP001 瓶
