@@ -9,9 +9,7 @@
 #include <QThreadPool>
 #include <QTimer>
 
-#include <sched.h>
 #include <sys/resource.h>
-#include <sys/syscall.h>
 #include <unistd.h>
 
 namespace remote {
@@ -77,32 +75,6 @@ void yieldToServerThread()
     ::setpriority(PRIO_PROCESS, self, qMin(19, ::getpriority(PRIO_PROCESS, self) + kWorkerNiceness));
 }
 
-// The server's thread runs a few microseconds per request and sleeps between
-// them. It asks the scheduler for short turns: a thread with a shorter turn
-// is due sooner, and one that wakes due before the thread running on its core
-// takes the core at once instead of waiting for that thread's turn to end,
-// which is milliseconds. Kernels that know no such request ignore it.
-constexpr quint64 kServerTurnNs = 100 * 1000;
-
-void askForShortTurns()
-{
-    // The kernel's sched_attr, which the C library does not declare.
-    struct
-    {
-        quint32 size;
-        quint32 policy;
-        quint64 flags;
-        qint32 nice;
-        quint32 priority;
-        quint64 runtime, deadline, period;
-    } attr{};
-    attr.size = sizeof attr;
-    attr.policy = SCHED_OTHER;
-    attr.nice = ::getpriority(PRIO_PROCESS, id_t(::gettid()));
-    attr.runtime = kServerTurnNs;
-    ::syscall(SYS_sched_setattr, 0, &attr, 0);
-}
-
 // The answer that follows parts: its Result holds the bytes after them.
 Response afterParts(Response response, qint64 sent)
 {
@@ -141,7 +113,6 @@ const Value &declaredParam(const OperationInfo &op, const Request &request, cons
 
 Server::Server(QObject *parent) : QObject(parent), m_maxFrame(kDefaultMaxFrame)
 {
-    askForShortTurns();
     m_workers.setMaxThreadCount(32);
     m_sweep = new QTimer(this);
     m_sweep->setInterval(1000);
