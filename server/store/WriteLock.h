@@ -76,6 +76,13 @@ public:
         next->turn.notify_one();
     }
 
+    // The writers waiting for their turn.
+    int waiting()
+    {
+        const std::lock_guard guard(m_mutex);
+        return int(m_waiters.size());
+    }
+
 private:
     struct Waiter
     {
