@@ -30,8 +30,8 @@ TEST(WriteLock, WritersAreServedInTheOrderTheyCame)
         // The next writer asks only once this one is in line.
         ASSERT_TRUE(QTest::qWaitFor([&] { return lock.waiting() == i + 1; }, 60000));
     }
-    // Nobody passes the line, however free the lock looks between two writers.
-    EXPECT_FALSE(lock.try_lock());
+    // Nobody else passes the line.
+    std::thread([&] { EXPECT_FALSE(lock.try_lock()); }).join();
     lock.unlock();
     for (std::thread &t : writers)
         t.join();
