@@ -52,9 +52,12 @@ double now()
 
 void keepFreedMemory()
 {
-    // One arena: the arenas of other threads give their free memory back
-    // whatever the trim threshold says.
-    mallopt(M_ARENA_MAX, 1);
+    // Each thread keeps its own arena, as the C library gives it: with one
+    // arena for all, every allocation of the server's thread, which reads and
+    // answers every connection, waited for the lock of the arena behind the
+    // allocations of the workers running saves and reports, and a call that
+    // takes microseconds waited milliseconds. The thresholds below apply to
+    // the threads' arenas as well.
     mallopt(M_MMAP_THRESHOLD, 32 * 1024 * 1024);
     mallopt(M_TRIM_THRESHOLD, 512 * 1024 * 1024);
     mallopt(M_TOP_PAD, 64 * 1024 * 1024);

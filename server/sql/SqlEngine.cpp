@@ -13,8 +13,12 @@ SqlEngine::SqlEngine(QString dataDir, const ProcedureRegistry &procedures)
 }
 
 namespace {
-// Connections kept open per account set between calls.
-constexpr size_t kIdleConnections = 16;
+// Connections kept open per account set between calls: as many as the
+// server's workers run calls at once (32). Opening one costs far more than a
+// save (the catalogue attached, the functions and checks installed, the
+// schema read), and with fewer kept a busy server closed and opened
+// connections on every round of calls.
+constexpr size_t kIdleConnections = 32;
 }  // namespace
 
 struct SqlEngine::Pool {
