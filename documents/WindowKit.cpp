@@ -88,6 +88,8 @@ QAction *menuItem(QMenu *menu, const char *name, const char *caption, unsigned f
 {
     QAction *a = menu->addAction(QString::fromUtf8(caption));
     a->setObjectName(QLatin1String(name));
+    if (flags & Separator)
+        a->setSeparator(true);
     if (flags & Checkable)
         a->setCheckable(true);
     if (flags & Hidden)

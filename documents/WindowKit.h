@@ -32,7 +32,8 @@ enum Flag : unsigned {
     NotDefault = 1u << 5, // a button that Return does not press
     Checkable = 1u << 6,  // a menu item with a check mark
     MultiSelect = 1u << 7, // a lookup that takes several rows
-    AlignRight = 1u << 8   // a figure's text
+    AlignRight = 1u << 8,  // a figure's text
+    Separator = 1u << 9    // a menu item that only divides the menu
 };
 
 // What the kit knows of one widget as it makes it.
@@ -267,10 +268,34 @@ std::vector<Pair> Fields(Form &form, std::type_identity_t<std::span<const FieldR
     return built;
 }
 
-template<class Form> void Buttons(Form &form, std::type_identity_t<std::span<const ButtonRow<Form>>> rows, Place place)
+// The bar's buttons, handed back in the table's order (for a bar placed by
+// its window's own geometry).
+template<class Form>
+std::vector<QWidget *> Buttons(Form &form, std::type_identity_t<std::span<const ButtonRow<Form>>> rows, Place place)
 {
-    for (const ButtonRow<Form> &r : rows)
+    std::vector<QWidget *> built;
+    built.reserve(rows.size());
+    for (const ButtonRow<Form> &r : rows) {
+        built.push_back(r.make(form, place.parent, {r.name, r.caption, nullptr, nullptr, r.flags, r.width}));
+        detail::insert(place, built.back());
+    }
+    return built;
+}
+
+// A strip of conditions (a query's top panel): captions and their unbound
+// editors, then the strip's buttons, one after the other from the place's
+// index on.
+template<class Form>
+std::vector<Pair> Strip(Form &form, std::type_identity_t<std::span<const FieldRow<Form>>> rows,
+                        std::type_identity_t<std::span<const ButtonRow<Form>>> buttons, Place place)
+{
+    std::vector<Pair> built;
+    built.reserve(rows.size());
+    for (const FieldRow<Form> &r : rows)
+        built.push_back(detail::fieldRow(form, place, r, nullptr));
+    for (const ButtonRow<Form> &r : buttons)
         detail::insert(place, r.make(form, place.parent, {r.name, r.caption, nullptr, nullptr, r.flags, r.width}));
+    return built;
 }
 
 template<class Form> QMenu *Menu(Form &form, const char *name, std::type_identity_t<std::span<const MenuRow<Form>>> rows)

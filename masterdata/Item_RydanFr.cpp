@@ -12,6 +12,7 @@
 #include "core/QmPubUtils.h"
 #include "core/SysDataFx.h"
 #include "documents/SysDataSetStruOrderFr.h"
+#include "documents/WindowKit.h"
 #include "platform/grid/DataGrid.h"
 #include "platform/ui/FormBuilder.h"
 #include "platform/db/FieldHandle.h"
@@ -30,6 +31,17 @@ void setIf(TDataSetQm &ds, const char *field, const db::Variant &v)
     if (db::Field *f = ds.FindField(QLatin1String(field)))
         f->setValue(v);
 }
+
+using X = TItem_Rydan;
+
+// The work groups are read by the lookup's own statement.
+const kit::LookupRow<X> kLookups[] = {
+    {"QmSelectWorkGroup", &X::QmSelectWorkGroup, "Item_WorkGroup", "Itembh", "ItemName", nullptr, "WorkGroupBh"},
+};
+
+const kit::FieldRow<X> kResume[] = {
+    {nullptr, nullptr, nullptr, "DBMemoRyResume", kit::into<&X::DBMemoRyResume>, nullptr, 0, 0, kit::Stretch},
+};
 
 }  // namespace
 
@@ -52,18 +64,12 @@ void TItem_Rydan::SetupUi()
     SQLRyAttr->SetCommandText(QStringLiteral("SELECT * FROM RyAttr"));
     SqlDept = new TDataSetQm(this, QStringLiteral("SqlDept"));
     SqlDept->SetCommandText(QStringLiteral("select * from item_dept"));
-    QmSelectWorkGroup = ui::CreateNamed<TQmSelectBox>(this, "QmSelectWorkGroup");
-    QmSelectWorkGroup->SourceDb = QStringLiteral("Item_WorkGroup");
-    QmSelectWorkGroup->SourceKeys = QStringLiteral("Itembh");
-    QmSelectWorkGroup->SourceKeys2 = QStringLiteral("ItemName");
+    kit::Lookups(*this, kLookups);
     QmSelectWorkGroup->SourceSql = QStringLiteral("Select * From Item_WorkGroup");
-    QmSelectWorkGroup->KeyField = QStringLiteral("WorkGroupBh");
     QmSelectWorkGroup->setFocusControl(DBGridQm1);
     // The résumé fills the memo page above the remark.
     PageControl1->setTabText(PageControl1->indexOf(TabSheetMemo), QStringLiteral("简历/备注(&6)"));
-    DBMemoRyResume = ui::CreateNamed<QPlainTextEdit>(TabSheetMemo, "DBMemoRyResume");
-    if (auto *box = qobject_cast<QVBoxLayout *>(TabSheetMemo->layout()))
-        box->insertWidget(0, DBMemoRyResume, 1);
+    kit::Fields(*this, kResume, kit::Place{TabSheetMemo, qobject_cast<QVBoxLayout *>(TabSheetMemo->layout()), 0}, nullptr);
     connect(DBMemoRyResume, &QPlainTextEdit::textChanged, this, [this] {
         if (!SqlItem->Active() || SqlItem->IsEmpty() || !DBMemoRyResume->hasFocus())
             return;

@@ -6,11 +6,20 @@
 #include "core/QmDataSetFx.h"
 #include "core/QmPubUtilsText.h"
 #include "documents/QmBillStockFr.h"
+#include "documents/WindowKit.h"
 #include "platform/ui/FormBuilder.h"
 #include "platform/db/FieldHandle.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
+
+namespace {
+
+const kit::FieldRow<TRyAttr> kKinds[] = {
+    {"QmLabelItemType", "属性类型", kit::plain<QLabel>, "DBComboBoxItemType", kit::into<&TRyAttr::DBComboBoxItemType>, nullptr},
+};
+
+}  // namespace
 
 TRyAttr::TRyAttr(QWidget *owner) : TQmItemData(owner)
 {
@@ -21,10 +30,7 @@ void TRyAttr::SetupUi()
 {
     TQmItemData::SetupUi();
     SqlItem->setQmAlias(QStringLiteral("RyAttr"));
-    auto *label = ui::CreateNamed<QLabel>(QmPanelSearch, "QmLabelItemType", QStringLiteral("属性类型"));
-    DBComboBoxItemType = ui::CreateNamed<TDBComboBoxQm>(QmPanelSearch, "DBComboBoxItemType");
-    QmPanelSearchLayout->insertWidget(0, label);
-    QmPanelSearchLayout->insertWidget(1, DBComboBoxItemType);
+    kit::Fields(*this, kKinds, kit::Place{QmPanelSearch, QmPanelSearchLayout, 0}, nullptr);
 }
 
 void TRyAttr::FormCreate(QObject *Sender)

@@ -17,6 +17,7 @@
 #include "core/SysDataFx.h"
 #include "core/SysDataSets.h"
 #include "core/SharedLists.h"
+#include "documents/WindowKit.h"
 #include "platform/db/Field.h"
 #include "platform/db/FieldValues.h"
 #include "platform/grid/DataGrid.h"
@@ -48,6 +49,28 @@ const struct {
     {"未完发货", "StockFlow.BillState<>6"},
 };
 const char *const kVoidItem = "作废单";
+
+using X = TBillCenter;
+using kit::into;
+using kit::plain;
+
+// The date range's button captions its first editor.
+const kit::FieldRow<X> kConditions[] = {
+    {"QmSPBtnDate", "日期范围", into<&X::QmSPBtnDate>, "DBDATETimeEditBegin", into<&X::DBDATETimeEditBegin>, nullptr},
+    {"LabelEdit1", "至", plain<QLabel>, "DBDATETimeEditEnd", into<&X::DBDATETimeEditEnd>, nullptr},
+    {"QmLabelCkmc", "业务仓库", plain<QLabel>, "DBEditCkbh", into<&X::DBEditCkbh>, nullptr, 0, 0, kit::ReadOnly},
+    {"QmLabelItembh", "往来单位", plain<QLabel>, "DBEditItembh", into<&X::DBEditItembh>, nullptr},
+    {"QmLabelBillNaID", "单据类型", plain<QLabel>, "DBComboBoxBillNAID", into<&X::DBComboBoxBillNAID>, nullptr},
+    {"QmLabelAuditing", "单据状态", plain<QLabel>, "DBComboBoxAuditing", into<&X::DBComboBoxAuditing>, nullptr},
+};
+
+const kit::ButtonRow<X> kFind[] = {
+    {"QmBtnQuery", "&Q查找", into<&X::QmBtnQuery>},
+};
+
+const kit::ButtonRow<X> kAudit[] = {
+    {"QmBtnAuditing", "&V审核单据", into<&X::QmBtnAuditing>},
+};
 
 QString section(const QString &formName)
 {
@@ -83,39 +106,14 @@ QString BillCenterAuditTables(const QString &table, bool hasSerials)
 void TBillCenter::SetupUi()
 {
     TQmQuery::SetupUi();
-    auto *top = qobject_cast<QHBoxLayout *>(QMPanel1->layout());
-    int at = 1;
-    auto place = [&](QWidget *w) { top->insertWidget(at++, w); };
-    QmSPBtnDate = ui::CreateNamed<TQmSPBtnDate>(QMPanel1, "QmSPBtnDate", QStringLiteral("日期范围"));
-    DBDATETimeEditBegin = ui::CreateNamed<TDBDateTimeEditQm>(QMPanel1, "DBDATETimeEditBegin");
-    DBDATETimeEditEnd = ui::CreateNamed<TDBDateTimeEditQm>(QMPanel1, "DBDATETimeEditEnd");
+    kit::Strip(*this, kConditions, kFind, {QMPanel1, qobject_cast<QHBoxLayout *>(QMPanel1->layout()), 1});
+    kit::Buttons(*this, kAudit, {QMPanel2, qobject_cast<QHBoxLayout *>(QMPanel2->layout()), 1});
     QmSPBtnDate->QmDateBegin = DBDATETimeEditBegin;
     QmSPBtnDate->QmDateEnd = DBDATETimeEditEnd;
     QmSPBtnDate->QmExecMaxDay = 0;
-    place(QmSPBtnDate);
-    place(DBDATETimeEditBegin);
-    place(ui::CreateNamed<QLabel>(QMPanel1, "LabelEdit1", QStringLiteral("至")));
-    place(DBDATETimeEditEnd);
-    place(ui::CreateNamed<QLabel>(QMPanel1, "QmLabelCkmc", QStringLiteral("业务仓库")));
-    DBEditCkbh = ui::CreateNamed<TDBEditQm>(QMPanel1, "DBEditCkbh");
-    DBEditCkbh->setReadOnly(true);
     DBEditCkbh->addEditButton(TEditButtonStyle::ebsEllipsisEh, [this](QObject *s) { DBEditCkbhEditButtons0Click(s); });
-    place(DBEditCkbh);
-    place(ui::CreateNamed<QLabel>(QMPanel1, "QmLabelItembh", QStringLiteral("往来单位")));
-    DBEditItembh = ui::CreateNamed<TDBEditQm>(QMPanel1, "DBEditItembh");
     DBEditItembh->addEditButton(TEditButtonStyle::ebsEllipsisEh, [this](QObject *s) { DbEditItembhEditButtons0Click(s); });
     DBEditItembh->addEditButton(TEditButtonStyle::ebsEllipsisEh, [this](QObject *s) { DbEditItembhEditButtons1Click(s); });
-    place(DBEditItembh);
-    place(ui::CreateNamed<QLabel>(QMPanel1, "QmLabelBillNaID", QStringLiteral("单据类型")));
-    DBComboBoxBillNAID = ui::CreateNamed<TDBComboBoxQm>(QMPanel1, "DBComboBoxBillNAID");
-    place(DBComboBoxBillNAID);
-    place(ui::CreateNamed<QLabel>(QMPanel1, "QmLabelAuditing", QStringLiteral("单据状态")));
-    DBComboBoxAuditing = ui::CreateNamed<TDBComboBoxQm>(QMPanel1, "DBComboBoxAuditing");
-    place(DBComboBoxAuditing);
-    QmBtnQuery = ui::CreateNamed<TQmBtn>(QMPanel1, "QmBtnQuery", QStringLiteral("&Q查找"));
-    place(QmBtnQuery);
-    QmBtnAuditing = ui::CreateNamed<TQmBtn>(QMPanel2, "QmBtnAuditing", QStringLiteral("&V审核单据"));
-    qobject_cast<QHBoxLayout *>(QMPanel2->layout())->insertWidget(1, QmBtnAuditing);
     QmBtnChart->hide();
     QmBtnLinkRpt->hide();
     QmBtnQuery->OnClick = [this](QObject *s) { QmBtnQueryClick(s); };

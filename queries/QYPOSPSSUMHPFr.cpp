@@ -8,6 +8,7 @@
 #include "core/QmMessages.h"
 #include "documents/QmBillDataFx.h"
 #include "documents/RagCross.h"
+#include "documents/WindowKit.h"
 #include "platform/db/Field.h"
 #include "platform/ui/FormBuilder.h"
 #include "platform/ui/MessageBox.h"
@@ -16,12 +17,18 @@
 #include <QHBoxLayout>
 #include <QScopeGuard>
 
+namespace {
+
+const kit::ButtonRow<TQYPOSPSSUMHP> kButtons[] = {
+    {"QmBtn1", "导出配货订单", kit::into<&TQYPOSPSSUMHP::QmBtn1>},
+};
+
+}  // namespace
+
 void TQYPOSPSSUMHP::SetupUi()
 {
     TQmQuery::SetupUi();
-    QmBtn1 = ui::CreateNamed<TQmBtn>(QMPanel2, "QmBtn1", QStringLiteral("导出配货订单"));
-    if (auto *bottom = qobject_cast<QHBoxLayout *>(QMPanel2->layout()))
-        bottom->insertWidget(1, QmBtn1);
+    kit::Buttons(*this, kButtons, {QMPanel2, qobject_cast<QHBoxLayout *>(QMPanel2->layout()), 1});
     connect(QmBtn1, &QPushButton::clicked, this, [this] { QmBtn1Click(QmBtn1); });
 }
 

@@ -9,6 +9,7 @@
 #include "core/QmSession.h"
 #include "core/QmQueryExp.h"
 #include "core/QmVCLUtils.h"
+#include "documents/WindowKit.h"
 #include "platform/ui/FormBuilder.h"
 #include "platform/ui/MessageBox.h"
 #include "queries/QueryFields.h"
@@ -32,6 +33,19 @@ QDateTime firstOfMonth(const QDate &d)
     return QDateTime(QDate(d.year(), d.month(), 1), QTime(0, 0));
 }
 
+using X = TQmQueryModal;
+using kit::into;
+
+// The date range's button captions its first editor.
+const kit::FieldRow<X> kDates[] = {
+    {"QmSPBtnDate", "日期范围&D", into<&X::QmSPBtnDate>, "DBDATETimeEditBegin", into<&X::DBDATETimeEditBegin>, nullptr},
+    {"QMLabel5", "至", into<&X::QMLabel5>, "DBDATETimeEditEnd", into<&X::DBDATETimeEditEnd>, nullptr},
+};
+
+const kit::ButtonRow<X> kBar[] = {
+    {"QmBtnExit", "返回", into<&X::QmBtnExit>, kit::NotDefault},
+};
+
 }  // namespace
 
 TQmQueryModal::TQmQueryModal(QWidget *owner) : TQmQuery(owner)
@@ -49,23 +63,13 @@ void TQmQueryModal::SetupUi()
     QmBtnPrint->hide();
     QmBtnSearch->hide();
     DBCheckBoxAutoRef->hide();
-    auto *top = qobject_cast<QHBoxLayout *>(QMPanel1->layout());
-    QmSPBtnDate = ui::CreateNamed<TQmSPBtnDate>(QMPanel1, "QmSPBtnDate", QStringLiteral("日期范围&D"));
+    kit::Fields(*this, kDates, kit::Place{QMPanel1, qobject_cast<QHBoxLayout *>(QMPanel1->layout()), 0}, nullptr);
     QmSPBtnDate->setFlat(true);
-    DBDATETimeEditBegin = ui::CreateNamed<TDBDateTimeEditQm>(QMPanel1, "DBDATETimeEditBegin");
-    QMLabel5 = ui::CreateNamed<QLabel>(QMPanel1, "QMLabel5", QStringLiteral("至"));
-    DBDATETimeEditEnd = ui::CreateNamed<TDBDateTimeEditQm>(QMPanel1, "DBDATETimeEditEnd");
-    top->insertWidget(0, QmSPBtnDate);
-    top->insertWidget(1, DBDATETimeEditBegin);
-    top->insertWidget(2, QMLabel5);
-    top->insertWidget(3, DBDATETimeEditEnd);
     QmSPBtnDate->QmDateBegin = DBDATETimeEditBegin;
     QmSPBtnDate->QmDateEnd = DBDATETimeEditEnd;
     QmSPBtnDate->QmExecMaxDay = 0;
     QmSPBtnDate->OnExecute = [this](QObject *s) { QmSPBtnDateExecute(s); };
-    QmBtnExit = ui::CreateNamed<TQmBtn>(QMPanel2, "QmBtnExit", QStringLiteral("返回"));
-    QmBtnExit->setAutoDefault(false);
-    QMPanel2->layout()->addWidget(QmBtnExit);
+    kit::Buttons(*this, kBar, {QMPanel2, qobject_cast<QBoxLayout *>(QMPanel2->layout())});
     connect(QmBtnExit, &QPushButton::clicked, this, [this] { QmBtnOkClick(QmBtnExit); });
     for (TDBDateTimeEditQm *edit : {DBDATETimeEditBegin, DBDATETimeEditEnd})
         connect(edit, &QLineEdit::editingFinished, this, [this, edit] { DBDATETimeEditBeginUpdateData(edit); });

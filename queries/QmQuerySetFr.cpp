@@ -10,11 +10,24 @@
 #include "platform/ui/FormBuilder.h"
 #include "platform/ui/FormUtils.h"
 #include "documents/SysDataSetStruOrderFr.h"
+#include "documents/WindowKit.h"
 
 #include <QGuiApplication>
 #include <QPushButton>
 #include <QScopeGuard>
 #include <QScreen>
+
+namespace {
+
+using X = TQmQuerySet;
+using kit::into;
+
+const kit::ButtonRow<X> kButtons[] = {
+    {"QmBtnIndex", "&I调整顺序", into<&X::QmBtnIndex>, kit::NotDefault},
+    {"QmBtnDelete", "&D删除", into<&X::QmBtnDelete>, kit::NotDefault},
+};
+
+}  // namespace
 
 TQmQuerySet::TQmQuerySet(QWidget *owner) : TQmDialogForm(owner)
 {
@@ -38,12 +51,10 @@ void TQmQuerySet::SetupUi()
     DBGridQm1->setDataSource(DataSourceQm1);
     DBGridQm1->setAllowAppend(false);
     DBGridQm1->OnQmSetColumnEvent = [this](QObject *) { DBGridQm1QmSetColumnEvent(); };
-    QmBtnIndex = ui::CreateNamed<TQmBtn>(this, "QmBtnIndex", QStringLiteral("&I调整顺序"));
-    QmBtnDelete = ui::CreateNamed<TQmBtn>(this, "QmBtnDelete", QStringLiteral("&D删除"));
-    for (TQmBtn *b : {QmBtnIndex, QmBtnDelete}) {
+    // Placed by the window's resize, as its OK button.
+    kit::Buttons(*this, kButtons, {this, nullptr});
+    for (TQmBtn *b : {QmBtnIndex, QmBtnDelete})
         b->resize(90, 30);
-        b->setAutoDefault(false);
-    }
     QmBtnIndex->OnClick = [this](QObject *) { QmBtnIndexClick(); };
     QmBtnDelete->OnClick = [this](QObject *) { QmBtnDeleteClick(); };
 }

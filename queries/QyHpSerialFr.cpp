@@ -11,11 +11,23 @@
 #include "core/QmQueryExp.h"
 #include "core/SysDataFx.h"
 #include "core/SysPublicFx.h"
+#include "documents/WindowKit.h"
 #include "platform/db/Field.h"
 #include "platform/ui/FormBuilder.h"
 
 #include <QHBoxLayout>
 #include <QVBoxLayout>
+
+namespace {
+
+using X = TQyHpSerial;
+using kit::into;
+
+const kit::FieldRow<X> kSearch[] = {
+    {"QmLabelSearch1", "序列号:", into<&X::QmLabelSearch1>, "DBEditSearch", into<&X::DBEditSearch>, nullptr, 0, 0, kit::Stretch},
+};
+
+}  // namespace
 
 TQyHpSerial::TQyHpSerial(QWidget *owner) : TQmForm(owner)
 {
@@ -30,10 +42,7 @@ void TQyHpSerial::SetupUi()
     QMPanel1 = ui::CreateNamed<QWidget>(this, "QMPanel1");
     auto *top = new QHBoxLayout(QMPanel1);
     top->setContentsMargins(4, 0, 4, 0);
-    QmLabelSearch1 = ui::CreateNamed<TQmLabelSearch>(QMPanel1, "QmLabelSearch1", QStringLiteral("序列号:"));
-    DBEditSearch = ui::CreateNamed<TDBEditQm>(QMPanel1, "DBEditSearch");
-    top->addWidget(QmLabelSearch1);
-    top->addWidget(DBEditSearch, 1);
+    kit::Fields(*this, kSearch, kit::Place{QMPanel1, top}, nullptr);
     outer->addWidget(QMPanel1);
     QMPanel2 = ui::CreateNamed<QWidget>(this, "QMPanel2");
     auto *body = new QVBoxLayout(QMPanel2);

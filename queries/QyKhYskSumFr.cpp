@@ -7,6 +7,7 @@
 #include "core/QmMessages.h"
 #include "core/QmPubUtilsDate.h"
 #include "core/QmQueryExp.h"
+#include "documents/WindowKit.h"
 #include "platform/grid/GridColumn.h"
 #include "platform/ui/FormBuilder.h"
 #include "queries/QmQueryColumns.h"
@@ -15,14 +16,23 @@
 
 #include <QHBoxLayout>
 
+namespace {
+
+// What the period's decrease adds up, for the receivables or the payables.
+const kit::FieldRow<TQyKhYskSum> kCustomersNote[] = {
+    {nullptr, "本期应收减少=减少收款+减少退货+减少折让", nullptr, "QmLabel1", kit::into<&TQyKhYskSum::QmLabel1>, nullptr},
+};
+const kit::FieldRow<TQyKhYskSum> kSuppliersNote[] = {
+    {nullptr, "本期应付减少=减少付款+减少退货+减少折让", nullptr, "QmLabel1", kit::into<&TQyKhYskSum::QmLabel1>, nullptr},
+};
+
+}  // namespace
+
 void TQyKhYskSum::SetupUi()
 {
     TQmQuery::SetupUi();
-    QmLabel1 = ui::CreateNamed<TQmLabel>(QMPanel2, "QmLabel1",
-                                         Customers() ? QStringLiteral("本期应收减少=减少收款+减少退货+减少折让")
-                                                     : QStringLiteral("本期应付减少=减少付款+减少退货+减少折让"));
-    if (auto *bottom = qobject_cast<QHBoxLayout *>(QMPanel2->layout()))
-        bottom->insertWidget(1, QmLabel1);
+    kit::Fields(*this, Customers() ? kCustomersNote : kSuppliersNote,
+                kit::Place{QMPanel2, qobject_cast<QHBoxLayout *>(QMPanel2->layout()), 1}, nullptr);
     QmQueryExp->OnGetRowExp = [this](TDataSetQm *filter, const QString &exp) { return QmQueryExpGetRowExp(filter, exp); };
     // The second footer line carries the age bands' shares.
     DBGridQm1->setFooterRowCount(2);

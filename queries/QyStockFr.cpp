@@ -11,6 +11,7 @@
 #include "core/QmQueryExp.h"
 #include "core/SysDataSets.h"
 #include "core/SharedLists.h"
+#include "documents/WindowKit.h"
 #include "platform/db/FieldValues.h"
 #include "platform/grid/GridColumn.h"
 #include "platform/ui/FormBuilder.h"
@@ -48,13 +49,17 @@ bool shownInGrid(TDataSetQm *stru, const char *column)
 
 const char *const kBalances[] = {"S_KCSLBe", "S_KCJEBe", "S_KCSLNOW", "S_KCJENow"};
 
+// A check box shows its own caption.
+const kit::FieldRow<TQyStock> kOptions[] = {
+    {nullptr, "显示数量为零的列", nullptr, "DBCheckBoxColumnAll", kit::into<&TQyStock::DBCheckBoxColumnAll>, nullptr},
+};
+
 }  // namespace
 
 void TQyStock::SetupUi()
 {
     TQmQuery::SetupUi();
-    DBCheckBoxColumnAll = ui::CreateNamed<QCheckBox>(QMPanel1, "DBCheckBoxColumnAll", QStringLiteral("显示数量为零的列"));
-    qobject_cast<QHBoxLayout *>(QMPanel1->layout())->insertWidget(1, DBCheckBoxColumnAll);
+    kit::Fields(*this, kOptions, kit::Place{QMPanel1, qobject_cast<QHBoxLayout *>(QMPanel1->layout()), 1}, nullptr);
     QmQueryExp->OnGetRowExp = [this](TDataSetQm *filter, const QString &exp) { return QmQueryExpGetRowExp(filter, exp); };
     SqlQmQuery->BeforeOpen = [this](db::DataSet &) { SqlQmQueryBeforeOpen(*SqlQmQuery); };
     // A quick search clears every condition but its own, the date range with

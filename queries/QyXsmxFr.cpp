@@ -7,6 +7,7 @@
 #include "core/QmDataSetFx.h"
 #include "core/QmPubUtilsText.h"
 #include "core/QmQueryExp.h"
+#include "documents/WindowKit.h"
 #include "platform/ui/FormBuilder.h"
 #include "platform/ui/MessageBox.h"
 #include "queries/QmQueryColumns.h"
@@ -17,23 +18,28 @@
 #include <QLabel>
 #include <QScopeGuard>
 
+namespace {
+
+using X = TQyXsmx;
+using kit::into;
+
+// The date range's button captions its first editor.
+const kit::FieldRow<X> kConditions[] = {
+    {"QmSPBtnDate", "开单日期&D", into<&X::QmSPBtnDate>, "DBDATETimeEditBegin", into<&X::DBDATETimeEditBegin>, nullptr},
+    {"QmLabelTo", "至", into<&X::QmLabelTo>, "DBDATETimeEditEnd", into<&X::DBDATETimeEditEnd>, nullptr},
+    {"LabelEditItemSelect", "往来单位", into<&X::LabelEditItemSelect>, "DBEditItem", into<&X::DBEditItem>, nullptr, 0, 160},
+};
+
+const kit::ButtonRow<X> kFind[] = {
+    {"QmBtnQuery", "查找", into<&X::QmBtnQuery>},
+};
+
+}  // namespace
+
 void TQyXsmx::SetupUi()
 {
     TQmQuery::SetupUi();
-    auto *top = qobject_cast<QHBoxLayout *>(QMPanel1->layout());
-    int at = 1;
-    auto place = [&](QWidget *w) { top->insertWidget(at++, w); };
-    QmSPBtnDate = ui::CreateNamed<TQmSPBtnDate>(QMPanel1, "QmSPBtnDate", QStringLiteral("开单日期&D"));
-    DBDATETimeEditBegin = ui::CreateNamed<TDBDateTimeEditQm>(QMPanel1, "DBDATETimeEditBegin");
-    QmLabelTo = ui::CreateNamed<QLabel>(QMPanel1, "QmLabelTo", QStringLiteral("至"));
-    DBDATETimeEditEnd = ui::CreateNamed<TDBDateTimeEditQm>(QMPanel1, "DBDATETimeEditEnd");
-    LabelEditItemSelect = ui::CreateNamed<QLabel>(QMPanel1, "LabelEditItemSelect", QStringLiteral("往来单位"));
-    DBEditItem = ui::CreateNamed<TDBEditQm>(QMPanel1, "DBEditItem");
-    DBEditItem->setMaximumWidth(160);
-    QmBtnQuery = ui::CreateNamed<TQmBtn>(QMPanel1, "QmBtnQuery", QStringLiteral("查找"));
-    for (QWidget *w : std::initializer_list<QWidget *>{QmSPBtnDate, DBDATETimeEditBegin, QmLabelTo, DBDATETimeEditEnd,
-                                                        LabelEditItemSelect, DBEditItem, QmBtnQuery})
-        place(w);
+    kit::Strip(*this, kConditions, kFind, {QMPanel1, qobject_cast<QHBoxLayout *>(QMPanel1->layout()), 1});
     QmSPBtnDate->QmDateBegin = DBDATETimeEditBegin;
     QmSPBtnDate->QmDateEnd = DBDATETimeEditEnd;
     DBEditItem->addEditButton(TEditButtonStyle::ebsEllipsisEh,

@@ -24,6 +24,7 @@
 #include "queries/QmQuerySetFr.h"
 #include "queries/SysDBQueryRow.h"
 #include "documents/SysDataSetStruOrderFr.h"
+#include "documents/WindowKit.h"
 
 #include <QAction>
 #include <QHBoxLayout>
@@ -49,6 +50,27 @@ const QString kItem = QStringLiteral("Item");
 // The document kinds a multiple-choice list never offers.
 const QStringList kExcludedKinds = {QStringLiteral("BillPSReinforce"), QStringLiteral("BillPSReinforceTh"),
                                     QStringLiteral("BillXSDepay"), QStringLiteral("BillPSDepay")};
+
+using X = TSysDBQuery;
+using kit::into;
+
+// The bar: the settings left, the search right of the room between.
+const kit::ButtonRow<X> kSettings[] = {
+    {"QmBtnQuerySet", "&S设置", into<&X::QmBtnQuerySet>},
+    {"QmBtnClear", "&R还原", into<&X::QmBtnClear>},
+};
+const kit::ButtonRow<X> kSearch[] = {
+    {"QmBtnNext", "&N开始查找", into<&X::QmBtnNext>},
+    {"QmBtnExit", "&X取消", into<&X::QmBtnExit>},
+};
+
+const kit::MenuRow<X> kSettingsMenu[] = {
+    {"NQuerySet", "查询设置", &X::NQuerySet},
+    {"NQuerySetIndex", "调整顺序..", &X::NQuerySetIndex},
+    {"NQuerySave", "保存条件", &X::NQuerySave},
+    {nullptr, nullptr, nullptr, kit::Separator},
+    {"NQueryHideSearch", "自动按保存的条件查找", &X::NQueryHideSearch, kit::Checkable},
+};
 
 bool isDateRow(const TDataSetQm *ds)
 {
@@ -123,30 +145,13 @@ void TSysDBQuery::SetupUi()
     layout->addWidget(QMPanel1);
     auto *bottom = new QHBoxLayout(QMPanel1);
     bottom->setContentsMargins(8, 4, 8, 4);
-    QmBtnQuerySet = ui::CreateNamed<TQmBtn>(QMPanel1, "QmBtnQuerySet", QStringLiteral("&S设置"));
-    QmBtnClear = ui::CreateNamed<TQmBtn>(QMPanel1, "QmBtnClear", QStringLiteral("&R还原"));
-    QmBtnNext = ui::CreateNamed<TQmBtn>(QMPanel1, "QmBtnNext", QStringLiteral("&N开始查找"));
-    QmBtnExit = ui::CreateNamed<TQmBtn>(QMPanel1, "QmBtnExit", QStringLiteral("&X取消"));
-    bottom->addWidget(QmBtnQuerySet);
-    bottom->addWidget(QmBtnClear);
+    kit::Buttons(*this, kSettings, {QMPanel1, bottom});
     bottom->addStretch(1);
-    bottom->addWidget(QmBtnNext);
-    bottom->addWidget(QmBtnExit);
+    kit::Buttons(*this, kSearch, {QMPanel1, bottom});
     QmBtnNext->setDefault(true);
     QmBtnExit->ModalResult = ui::mrCancel;
 
-    PopupMenu1 = ui::CreateNamed<QMenu>(this, "PopupMenu1");
-    auto item = [this](const char *name, const QString &caption) {
-        QAction *a = PopupMenu1->addAction(caption);
-        a->setObjectName(QLatin1String(name));
-        return a;
-    };
-    NQuerySet = item("NQuerySet", QStringLiteral("查询设置"));
-    NQuerySetIndex = item("NQuerySetIndex", QStringLiteral("调整顺序.."));
-    NQuerySave = item("NQuerySave", QStringLiteral("保存条件"));
-    PopupMenu1->addSeparator();
-    NQueryHideSearch = item("NQueryHideSearch", QStringLiteral("自动按保存的条件查找"));
-    NQueryHideSearch->setCheckable(true);
+    PopupMenu1 = kit::Menu(*this, "PopupMenu1", kSettingsMenu);
     QmBtnQuerySet->SetQmPopupMenu(PopupMenu1);
 
     DataQuery = new TDataSourceQm(this);

@@ -12,6 +12,7 @@
 #include "core/QmVCLUtils.h"
 #include "core/SysPublicFx.h"
 #include "core/SysPublicReport.h"
+#include "documents/WindowKit.h"
 #include "platform/db/Field.h"
 #include "platform/db/FieldHandle.h"
 #include "platform/report/ReportModel.h"
@@ -54,6 +55,30 @@ QWidget *activeForm()
     return sub ? sub->widget() : nullptr;
 }
 
+using X = TSysReportMan;
+using kit::into;
+
+const kit::ButtonRow<X> kButtons[] = {
+    {"QmBtn1", "直接打印", into<&X::QmBtn1>},
+    {"QmBtnPreview", "打印预览", into<&X::QmBtnPreview>},
+    {"QmBtnAdd", "新增格式", into<&X::QmBtnAdd>},
+    {"QmBtnDesi", "修改格式", into<&X::QmBtnDesi>},
+    {"QmBtnDele", "删除格式", into<&X::QmBtnDele>},
+    {"QmBtnExport", "导出格式", into<&X::QmBtnExport>},
+    {"QmBtn6", "返回", into<&X::QmBtn6>},
+};
+// The report action each button of the bar runs with the chosen template
+// (print, preview, design); -1: a button with a handler of its own.
+const int kTags[std::size(kButtons)] = {0, 1, -1, 5, -1, -1, -1};
+
+// Below the divider, the sample templates of the report kind.
+const kit::MenuRow<X> kStyleMenu[] = {
+    {"NStyleNew", "空白新增", &X::NStyleNew},
+    {"NStyleCopy", "复制格式", &X::NStyleCopy},
+    {"NStyleImport", "从文件导入", &X::NStyleImport},
+    {"NStyleMore", "-", &X::NStyleMore, kit::Separator},
+};
+
 }  // namespace
 
 TSysReportMan::TSysReportMan(QWidget *owner) : TQmForm(owner)
@@ -68,58 +93,22 @@ TSysReportMan::TSysReportMan(QWidget *owner) : TQmForm(owner)
 void TSysReportMan::SetupUi()
 {
     TQmForm::SetupUi();
-    struct Button {
-        TQmBtn *TSysReportMan::*slot;
-        const char *name;
-        const char *caption;
-        int tag;
-    };
-    const Button buttons[] = {
-        {&TSysReportMan::QmBtn1, "QmBtn1", "直接打印", 0},
-        {&TSysReportMan::QmBtnPreview, "QmBtnPreview", "打印预览", 1},
-        {&TSysReportMan::QmBtnAdd, "QmBtnAdd", "新增格式", -1},
-        {&TSysReportMan::QmBtnDesi, "QmBtnDesi", "修改格式", 5},
-        {&TSysReportMan::QmBtnDele, "QmBtnDele", "删除格式", -1},
-        {&TSysReportMan::QmBtnExport, "QmBtnExport", "导出格式", -1},
-        {&TSysReportMan::QmBtn6, "QmBtn6", "返回", -1},
-    };
-    int x = 8;
-    for (const Button &b : buttons) {
-        TQmBtn *btn = ui::CreateNamed<TQmBtn>(this, b.name, QString::fromUtf8(b.caption));
-        btn->setProperty("Tag", b.tag);
-        btn->setGeometry(x, 8, 80, 26);
-        x += 84;
-        this->*b.slot = btn;
-        if (b.tag >= 0)
-            btn->OnClick = [this, tag = b.tag](QObject *) { QmBtnPreviewClick(tag); };
+    const std::vector<QWidget *> bar = kit::Buttons(*this, kButtons, {this, nullptr});
+    for (size_t i = 0; i < bar.size(); ++i) {
+        bar[i]->setProperty("Tag", kTags[i]);
+        bar[i]->setGeometry(8 + 84 * int(i), 8, 80, 26);
+        if (kTags[i] >= 0)
+            static_cast<TQmBtn *>(bar[i])->OnClick = [this, tag = kTags[i]](QObject *) { QmBtnPreviewClick(tag); };
     }
     QmBtnDele->OnClick = [this](QObject *) { QmBtnDeleClick(); };
     QmBtnExport->OnClick = [this](QObject *) { QmBtnExportClick(); };
     QmBtn6->setDefault(true);
     QmBtn6->ModalResult = ui::mrOk;
 
-    PopupMenu1 = new QMenu(this);
-    PopupMenu1->setObjectName(QStringLiteral("PopupMenu1"));
-    struct Item {
-        QAction *TSysReportMan::*slot;
-        const char *name;
-        const char *caption;
-        void (TSysReportMan::*handler)();
-    };
-    const Item items[] = {
-        {&TSysReportMan::NStyleNew, "NStyleNew", "空白新增", &TSysReportMan::NStyleNewClick},
-        {&TSysReportMan::NStyleCopy, "NStyleCopy", "复制格式", &TSysReportMan::NStyleCopyClick},
-        {&TSysReportMan::NStyleImport, "NStyleImport", "从文件导入", &TSysReportMan::NStyleImportClick},
-        {&TSysReportMan::NStyleMore, "NStyleMore", "-", nullptr},
-    };
-    for (const Item &it : items) {
-        auto *a = PopupMenu1->addAction(QString::fromUtf8(it.caption));
-        a->setObjectName(QLatin1String(it.name));
-        a->setSeparator(!it.handler);
-        if (it.handler)
-            connect(a, &QAction::triggered, this, [this, h = it.handler] { (this->*h)(); });
-        this->*it.slot = a;
-    }
+    PopupMenu1 = kit::Menu(*this, "PopupMenu1", kStyleMenu);
+    connect(NStyleNew, &QAction::triggered, this, [this] { NStyleNewClick(); });
+    connect(NStyleCopy, &QAction::triggered, this, [this] { NStyleCopyClick(); });
+    connect(NStyleImport, &QAction::triggered, this, [this] { NStyleImportClick(); });
     QmBtnAdd->OnClick = [this](QObject *) { QmBtnAddClick(); };
 
     SQLDataSet = new TDataSetQm(this, QStringLiteral("SQLDataSet"));

@@ -14,10 +14,10 @@
 #include "core/QmPubUtilsNum.h"
 #include "core/SysPublicFx.h"
 #include "core/SysPublicReport.h"
-#include "documents/QmBillImportUser01Fr.h"
 #include "platform/ui/MessageBox.h"
 #include "trade/BillJHFr.h"
 #include "trade/PayLastVariables.h"
+#include "trade/QmBillImportUser01Fr.h"
 #include "trade/SalesTerms.h"
 
 #include <QAction>

@@ -212,4 +212,57 @@ TEST(WindowKit, FiguresTakeTheirCellsOfAGrid)
     EXPECT_TRUE(w.DBEditJEWF->ReadOnlyDe());
 }
 
+const kit::FieldRow<W> kConditions[] = {
+    {"QmLabelNoteCode", "票号", into<&W::QmLabelNoteCode>, "DBEditNoteCode", into<&W::DBEditNoteCode>, nullptr, 0, 160, kit::ReadOnly},
+    {nullptr, "已出货", nullptr, "DBCheckBoxShipped", into<&W::DBCheckBoxShipped>, nullptr, 0, 0, kit::Stretch},
+};
+
+const kit::ButtonRow<W> kConditionButtons[] = {
+    {"QmBtnCash", "&Q查找", into<&W::QmBtnCash>},
+};
+
+const kit::MenuRow<W> kDividedMenu[] = {
+    {"NBillShip", "发货确认", &W::NBillShip},
+    {nullptr, nullptr, nullptr, kit::Separator},
+    {"NUseLast", "-", &W::NUseLast, kit::Separator},
+};
+
+TEST(WindowKit, AStripTakesItsConditionsThenItsButtonsFromItsIndex)
+{
+    billtest::ensureApp();
+    KitWindow w;
+    auto *top = new QHBoxLayout(&w);
+    top->addWidget(ui::CreateNamed<QLabel>(&w, "QmLabelTitle1", QStringLiteral("标题")));
+    top->addStretch(1);
+    top->addWidget(ui::CreateNamed<TQmBtn>(&w, "QmBtnSearch", QStringLiteral("&S查找")));
+    const std::vector<kit::Pair> built = kit::Strip(w, kConditions, kConditionButtons, {&w, top, 1});
+
+    EXPECT_EQ(namesIn(top), (QStringList{"QmLabelTitle1", "QmLabelNoteCode", "DBEditNoteCode", "DBCheckBoxShipped",
+                                         "QmBtnCash", "|stretch|", "QmBtnSearch"}));
+    ASSERT_EQ(built.size(), std::size(kConditions));
+    EXPECT_EQ(built[0].editor, w.DBEditNoteCode);
+    EXPECT_EQ(built[1].label, nullptr);
+    // Conditions are typed or picked, never bound to a row.
+    EXPECT_EQ(w.DBEditNoteCode->DataSource(), nullptr);
+    EXPECT_TRUE(w.DBEditNoteCode->isReadOnly());
+    EXPECT_EQ(w.DBEditNoteCode->maximumWidth(), 160);
+    EXPECT_EQ(w.DBCheckBoxShipped->text(), QStringLiteral("已出货"));
+    EXPECT_EQ(top->stretch(3), 1);
+    EXPECT_EQ(w.QmBtnCash->text(), QStringLiteral("&Q查找"));
+}
+
+TEST(WindowKit, AMenuIsDividedWhereItsRowsSay)
+{
+    billtest::ensureApp();
+    KitWindow w;
+    QMenu *menu = kit::Menu(w, "PopupMenu1", kDividedMenu);
+    ASSERT_EQ(menu->actions().size(), 3);
+    EXPECT_FALSE(w.NBillShip->isSeparator());
+    EXPECT_TRUE(menu->actions()[1]->isSeparator());
+    // A divider with a name of its own is still found by it.
+    EXPECT_EQ(menu->actions()[2], w.NUseLast);
+    EXPECT_TRUE(w.NUseLast->isSeparator());
+    EXPECT_EQ(menu->findChild<QAction *>(QStringLiteral("NUseLast")), w.NUseLast);
+}
+
 }  // namespace

@@ -15,9 +15,9 @@
 #include "core/SysPublicFx.h"
 
 #include "components/edits/DBComboBoxQm.h"
-#include "documents/QmBillImportUser01Fr.h"
 #include "documents/QmBillImportVNFr.h"
 #include "trade/PurchaseRules.h"
+#include "trade/QmBillImportUser01Fr.h"
 #include "trade/SalesPricing.h"
 #include "trade/SalesTerms.h"
 

@@ -1,4 +1,4 @@
-#include "documents/QmBillImportUser01Fr.h"
+#include "trade/QmBillImportUser01Fr.h"
 
 #include "components/buttons/QmBtn.h"
 #include "components/grid/DBGridQm.h"
