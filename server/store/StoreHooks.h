@@ -30,8 +30,8 @@ struct StoreHooks {
 
     // What the server's own writes to a database file leave to be done, in
     // their open transaction: the initial rows of a new file (`upgrading`
-    // false) and the rows an upgrade adds. Throws to undo the file's build;
-    // an upgrade is not stopped by what an older file cannot take.
+    // false) and the rows an upgrade adds. Throws to undo the build or the
+    // upgrade of the file whole.
     std::vector<std::function<void(sqlite3 *db, bool upgrading)>> afterSeeding;
 };
 

@@ -62,15 +62,15 @@ TEST_F(StoreHooksTest, WithoutTheRulesTheStoreKeepsWhatItIsGivenAndWithThemTheRu
     const Case cases[] = {
         {"a void bill is audited",
          [](sql::AccountSet &acc) {
-             acc.execute(QStringLiteral("UPDATE XS SET UserVoid = 'SYSTEM', IsAuditing = 1 WHERE BillNo = 'XS202611200001'"));
+             acc.execute(QStringLiteral("UPDATE XS SET UserVoid = 'SYSTEM', IsAuditing = 1 WHERE BillNo = 'XS202612120001'"), {});
          },
          "已经作废",
          [this](sql::AccountSet &acc) {
-             return text(acc, QStringLiteral("SELECT UserVoid FROM XS WHERE BillNo = 'XS202611200001'")) == QLatin1String("SYSTEM");
+             return text(acc, QStringLiteral("SELECT UserVoid FROM XS WHERE BillNo = 'XS202612120001'")) == QLatin1String("SYSTEM");
          }},
         {"an account option takes a value outside its choices",
          [](sql::AccountSet &acc) {
-             acc.execute(QStringLiteral("INSERT INTO QmAccountOption (OptionName, zdrbh, OptionValue) VALUES ('BillXSJEType', '', '7')"));
+             acc.execute(QStringLiteral("INSERT INTO QmAccountOption (OptionName, zdrbh, OptionValue) VALUES ('BillXSJEType', '', '7')"), {});
          },
          "不在可选的范围内",
          [this](sql::AccountSet &acc) {
@@ -85,7 +85,7 @@ TEST_F(StoreHooksTest, WithoutTheRulesTheStoreKeepsWhatItIsGivenAndWithThemTheRu
          }},
         {"a posted sale's line sells one more",
          [&](sql::AccountSet &acc) {
-             acc.execute(QStringLiteral("UPDATE XSMx SET S_SL = S_SL + 1, S_SLUnit = S_SLUnit + 1 WHERE IdenGuid = '%1'").arg(line));
+             acc.execute(QStringLiteral("UPDATE XSMx SET S_SL = S_SL + 1, S_SLUnit = S_SLUnit + 1 WHERE IdenGuid = '%1'").arg(line), {});
          },
          "",
          [&, this](sql::AccountSet &acc) { return number(acc, lineStock) == stockBefore; }},
@@ -93,7 +93,7 @@ TEST_F(StoreHooksTest, WithoutTheRulesTheStoreKeepsWhatItIsGivenAndWithThemTheRu
 
     account.reset();
 
-    const sql::ProcedureRegistry none;
+    const sql::ProcedureRegistry none{};
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
         for (const sql::ProcedureRegistry *registry : {&none, &sql::standardProcedures()}) {
