@@ -42,7 +42,8 @@ TEST_F(StoreHooksTest, WithoutTheRulesTheStoreKeepsWhatItIsGivenAndWithThemTheRu
 {
     const QString stocked = text(*account, QStringLiteral("SELECT Hpbh FROM Inventory WHERE S_KCSL <> 0 ORDER BY Hpbh LIMIT 1"));
     const QString line = text(*account, QStringLiteral("SELECT m.IdenGuid FROM XSMx m JOIN XS h ON h.IdenGuid = m.BillGuid "
-                                                       "WHERE h.ISOK = 1 ORDER BY m.IdenCol LIMIT 1"));
+                                                       "WHERE h.ISOK = 1 AND h.IdenGuid NOT IN (SELECT JHNOID FROM XSSKMx) "
+                                                       "ORDER BY m.IdenCol LIMIT 1"));
     ASSERT_FALSE(stocked.isEmpty());
     ASSERT_FALSE(line.isEmpty());
     const QString lineStock = QStringLiteral(
@@ -83,6 +84,7 @@ TEST_F(StoreHooksTest, WithoutTheRulesTheStoreKeepsWhatItIsGivenAndWithThemTheRu
          [&, this](sql::AccountSet &acc) {
              return number(acc, QStringLiteral("SELECT COUNT(*) FROM Hpdan WHERE Hpbh = '%1'").arg(stocked)) == 0;
          }},
+        // A sale no receipt settled: a settled one refuses the change itself.
         {"a posted sale's line sells one more",
          [&](sql::AccountSet &acc) {
              acc.execute(QStringLiteral("UPDATE XSMx SET S_SL = S_SL + 1, S_SLUnit = S_SLUnit + 1 WHERE IdenGuid = '%1'").arg(line), {});
