@@ -3,7 +3,8 @@
 #   platform, core, components, documents, {shell masterdata trade production
 #   queries retail admin}, app
 # and the server uses the platform alone; inside components, the kinds of
-# control keep an order of their own (below).
+# control keep an order of their own, and inside the server the store uses
+# none of the rules (below).
 # Run as: cmake -DSOURCE_DIR=<repo> -P CheckLayers.cmake
 
 # The level of each client library; a library may include lower levels only.
@@ -88,6 +89,20 @@ foreach(kind IN LISTS kinds)
   foreach(entry IN LISTS entries)
     string(REGEX REPLACE "\\|.*" "" target "${entry}")
     if(NOT target STREQUAL kind AND (NOT DEFINED kind_${target} OR NOT kind_${target} LESS kind_${kind}))
+      string(REGEX REPLACE "^[^|]*\\|" "" where "${entry}")
+      string(APPEND violations "${where}\n")
+    endif()
+  endforeach()
+endforeach()
+
+# Inside the server, the store keeps rows and knows no business rule: the
+# rules reach it through the hooks they register (server/store/StoreHooks.h),
+# never the other way round.
+foreach(layer IN ITEMS store)
+  folder_includes(server/${layer} "server/" entries)
+  foreach(entry IN LISTS entries)
+    string(REGEX REPLACE "\\|.*" "" target "${entry}")
+    if(target STREQUAL "rules")
       string(REGEX REPLACE "^[^|]*\\|" "" where "${entry}")
       string(APPEND violations "${where}\n")
     endif()

@@ -168,6 +168,16 @@ QString FormatFloatHashes(double value, int decimals)
     return s;
 }
 
+QString FormatFloatHashDot00(double value)
+{
+    QString s = QString::number(RoundDec(value, 2), 'f', 2);
+    if (s.startsWith(QLatin1String("0.")))
+        s.remove(0, 1);
+    else if (s.startsWith(QLatin1String("-0.")))
+        s.remove(1, 1);
+    return s;
+}
+
 bool IsFloatStr(const QString &s)
 {
     bool ok = false;

@@ -18,6 +18,8 @@ QString FloatToStr(double value);
 // FormatFloat with "#.##"-style patterns: up to Decimals places, no leading or
 // trailing zeros, the empty text for 0.
 QString FormatFloatHashes(double value, int decimals);
+// FormatFloat with "#.00": always two places, no zero before the point (".50").
+QString FormatFloatHashDot00(double value);
 
 bool IsFloatStr(const QString &s);
 double LastPackFactor(const QString &packText);

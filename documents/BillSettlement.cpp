@@ -8,6 +8,7 @@
 #include "core/QmPubUtils.h"
 #include "core/QmPubUtilsNum.h"
 #include "core/QmFormEvent.h"
+#include "core/SharedLists.h"
 #include "platform/ui/Exceptions.h"
 #include "platform/ui/FormUtils.h"
 
@@ -46,6 +47,14 @@ TBillSettlement::~TBillSettlement()
         Window->Release(&m_bill);
         delete Window.data();
     }
+}
+
+void TBillSettlement::OpenMethods()
+{
+    if (const TDataSetQm *shared = TSharedLists().PaymentMethods(); shared && shared->Active())
+        SqlFkfs->SetData(shared->Data());
+    else
+        SqlFkfs->Open();
 }
 
 bool TBillSettlement::Settle()

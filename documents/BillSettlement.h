@@ -47,6 +47,9 @@ public:
     TDataSetQm *SqlFkfs;
     QPointer<TBillCheckout> Window;
 
+    // The payment methods without a server trip: the session's list, when it
+    // holds them open.
+    void OpenMethods();
     // Shows the window over the bill; false when the user cancelled it.
     bool Settle();
     // A save asked from within the bill while the window is up: the window

@@ -140,10 +140,7 @@ TBillPosBill::Register TBillPosBill::ThisRegister(const TQmSession &session)
 void TBillPosBill::FormCreate(QObject *Sender)
 {
     m_register = ThisRegister(Session());
-    if (TDataSetQm *shared = TSharedLists().PaymentMethods(); shared && shared->Active())
-        Settlement->SqlFkfs->SetData(shared->Data());
-    else
-        Settlement->SqlFkfs->Open();
+    Settlement->OpenMethods();
     TQmBillStock::FormCreate(Sender);
 }
 

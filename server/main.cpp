@@ -1,7 +1,7 @@
 #include "platform/remote/EventLoop.h"
 #include "server/DataCheck.h"
 #include "server/LarkServer.h"
-#include "server/store/DemoVolume.h"
+#include "server/demo/DemoVolume.h"
 #include "server/sql/SqlError.h"
 
 #include <QCommandLineParser>

@@ -47,6 +47,26 @@ bool AnyLineHolds(db::DataSet &clone, const char *field, const QString &value)
     return false;
 }
 
+void TakeHeader(db::DataSet &header, const db::DataSet &row, bool noLines, std::initializer_list<const char *> always,
+                std::initializer_list<const char *> contact)
+{
+    if (row.IsEmpty())
+        return;
+    if (header.State() == db::DataSetState::Browse)
+        header.Edit();
+    auto fill = [&](const char *field) {
+        db::Field *f = header.FindField(QLatin1String(field));
+        const db::Field *r = row.FindField(QLatin1String(field));
+        if (f && r && f->asString().isEmpty() && !r->asString().isEmpty())
+            f->setValue(r->value());
+    };
+    for (const char *f : always)
+        fill(f);
+    if (noLines)
+        for (const char *f : contact)
+            fill(f);
+}
+
 std::vector<db::Bookmark> Chosen(TSelectForm &dialog)
 {
     dialog.MarkCurrentWhenNoneMarked();

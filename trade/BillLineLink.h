@@ -4,6 +4,7 @@
 #include "platform/db/FieldHandle.h"
 
 #include <functional>
+#include <initializer_list>
 #include <tuple>
 #include <vector>
 
@@ -96,6 +97,12 @@ TSelectForm *ChooseRows(QObject *button, const Link &link, const QString &condit
 // Whether a line holds Value in Field (without case), walked on the lines'
 // clone so that the current line stays.
 bool AnyLineHolds(db::DataSet &clone, const char *field, const QString &value);
+
+// The header takes from the dialog's current row what it lacks: the Always
+// fields when empty, and the Contact fields too while the bill has no line.
+// A dialog without rows leaves the header as it is.
+void TakeHeader(db::DataSet &header, const db::DataSet &row, bool noLines, std::initializer_list<const char *> always,
+                std::initializer_list<const char *> contact);
 
 }  // namespace billlink
 

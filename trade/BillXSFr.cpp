@@ -18,6 +18,7 @@
 #include "documents/WindowKit.h"
 #include "platform/ui/FormBuilder.h"
 #include "documents/BillCheckoutFr.h"
+#include "documents/BillSettlement.h"
 #include "trade/BillXSRules.h"
 #include "trade/SalesPricing.h"
 
@@ -138,8 +139,7 @@ const kit::FieldRow<X> kBrowseFilters[] = {
 TBillXS::TBillXS(QWidget *owner)
     : TQmBillStock(owner),
       SqlAccount(new TDataSetQm(this, QStringLiteral("SqlAccount"))),
-      SqlFkfs(new TDataSetQm(this, QStringLiteral("SqlFkfs"))),
-      SQLAcc(new TDataSetQm(this, QStringLiteral("SQLAcc"))),
+      Settlement(std::make_unique<TBillSettlement>(*this)),
       SQLCXA(new TDataSetQm(this, QStringLiteral("SQLCXA"))),
       SQLVIP(new TDataSetQm(this, QStringLiteral("SQLVIP"))),
       SourceSizes(new TDataSetQm(this, QStringLiteral("SourceSizes"))),
@@ -158,31 +158,15 @@ TBillXS::TBillXS(QWidget *owner)
     QmSelectBoxMaster->KeyField = QStringLiteral("ItemBh");
 
     SqlAccount->SetCommandText(QStringLiteral("Select * from Item_Account"));
-    SqlFkfs->SetCommandText(QStringLiteral("select * from item_fkfs"));
-    SQLAcc->SetCommandText(QStringLiteral("SELECT BillAcc.*, Item_Account.AccType FROM BillAcc INNER JOIN Item_Account ON "
-                                          "BillAcc.AccName=Item_Account.ItemName Where BillAcc.BillGuid=:IdenGuid"));
-    SQLAcc->setQmAlias(QStringLiteral("BillAcc"));
-    SQLAcc->setQmMasterKeyField(QStringLiteral("BillGuid"));
-    SQLAcc->setQmParentDataSet(SqlMaster);
-    SQLAcc->AfterOpen = [this](db::DataSet &ds) { SQLAccAfterOpen(ds); };
-    SQLAcc->OnNewRecord = [this](db::DataSet &ds) { SQLAccNewRecord(ds); };
     SQLCXA->SetCommandText(QStringLiteral("SELECT * FROM POSCXA"));
     SQLVIP->SetCommandText(QStringLiteral("SELECT * FROM POSCXA"));
     DataAccount = std::make_unique<TDataSourceQm>();
     DataAccount->setDataSet(SqlAccount);
     DataSourceFkfs = std::make_unique<TDataSourceQm>();
-    DataSourceFkfs->setDataSet(SqlFkfs);
-    DataSourceAcc = std::make_unique<TDataSourceQm>();
-    DataSourceAcc->setDataSet(SQLAcc);
+    DataSourceFkfs->setDataSet(Settlement->SqlFkfs);
 }
 
-TBillXS::~TBillXS()
-{
-    if (BillCheckout) {
-        BillCheckout->Release(this);
-        delete BillCheckout.data();
-    }
-}
+TBillXS::~TBillXS() = default;
 
 void TBillXS::SetupUi()
 {
@@ -270,10 +254,7 @@ QString TBillXS::DefaultFkfs() const
 void TBillXS::FormCreate(QObject *Sender)
 {
     // 1. the settlement methods without a server trip
-    if (const TDataSetQm *shared = SharedLists.PaymentMethods(); shared && shared->Active())
-        SqlFkfs->SetData(shared->Data());
-    else
-        SqlFkfs->Open();
+    Settlement->OpenMethods();
     // 2.
     readOptions();
     bindNoteCodePickers();
@@ -283,12 +264,8 @@ void TBillXS::FormCreate(QObject *Sender)
     if (!xs::IsDepay(Name()) && !xs::IsDepure(Name()))
         Features().FCalcKcWar = true;
     // 4.
-    for (const auto &[ds, keep] : {std::pair{SqlMaster, "ItemType;PriceWarnLowest;PriceWarnCost;JFSUM;VIPType;J_VIPJE"},
-                                   std::pair{SqlDetail, "D_JH;D_SJDN;Cost_Price;StopZK"}}) {
-        if (!ds->inKeepField.isEmpty() && !ds->inKeepField.endsWith(u';'))
-            ds->inKeepField += u';';
-        ds->inKeepField += QLatin1String(keep);
-    }
+    AddKeptFields(*SqlMaster, "ItemType;PriceWarnLowest;PriceWarnCost;JFSUM;VIPType;J_VIPJE");
+    AddKeptFields(*SqlDetail, "D_JH;D_SJDN;Cost_Price;StopZK");
     // 5. the default customer; an account set without the column has none
     QString where = QStringLiteral("Itembh From KhdanEx Where StopUse=0 and  DefaId=1");
     const QString extra = QmSelectBoxMasterGetWhereEx(QmSelectBoxMaster);
@@ -307,8 +284,9 @@ void TBillXS::FormCreate(QObject *Sender)
     DBComboBoxQryFkfs->clear();
     DBComboBoxQryFkfs->KeyItems.clear();
     fields::Text method{"ItemName"};
-    method.bind(*SqlFkfs);
-    for (SqlFkfs->First(); !SqlFkfs->Eof(); SqlFkfs->Next()) {
+    TDataSetQm &methods = *Settlement->SqlFkfs;
+    method.bind(methods);
+    for (methods.First(); !methods.Eof(); methods.Next()) {
         const QString name = method.text();
         DBComboBoxQryFkfs->addItem(name);
         DBComboBoxQryFkfs->KeyItems << name;
@@ -406,9 +384,9 @@ void TBillXS::FormShow(QObject *Sender)
 void TBillXS::FormClose(QObject *Sender, TCloseAction &Action)
 {
     TQmBillStock::FormClose(Sender, Action);
-    if (BillCheckout) {
-        BillCheckout->Release(this);
-        BillCheckout->Free();
+    if (TBillCheckout *window = Settlement->Window) {
+        window->Release(this);
+        window->Free();
     }
 }
 
@@ -605,21 +583,6 @@ void TBillXS::QmBtnTabSwitchClick(QObject *Sender)
     TQmBillStock::QmBtnTabSwitchClick(Sender);
     if (QmLabelStateEx->isVisible() && !EditPageActive())
         QmLabelStateEx->hide();
-}
-
-void TBillXS::SQLAccAfterOpen(db::DataSet &)
-{
-    if (SQLAcc->FindField(QStringLiteral("IdenCol")))
-        SQLAcc->setIndexFieldNames(QStringLiteral("IdenCol"));
-}
-
-void TBillXS::SQLAccNewRecord(db::DataSet &)
-{
-    if (db::Field *f = SQLAcc->FindField(QStringLiteral("PayType")))
-        f->setValue(0);
-    if (db::Field *ok = SqlMaster->FindField(QStringLiteral("ISOK")))
-        if (db::Field *f = SQLAcc->FindField(QStringLiteral("ISOK")))
-            f->setValue(ok->value());
 }
 
 bool TBillXS::eventFilter(QObject *watched, QEvent *event)

@@ -11,7 +11,7 @@ class QLabel;
 class QMenu;
 class QAction;
 class QPlainTextEdit;
-class TBillCheckout;
+class TBillSettlement;
 class TDBCheckBoxQm;
 class TDBDateTimeEditQm;
 class TDBLookupComboboxQm;
@@ -50,11 +50,12 @@ public:
 
     // ---- own datasets ----
     TDataSetQm *SqlAccount;
-    TDataSetQm *SqlFkfs;
-    TDataSetQm *SQLAcc;
+    // The settlement lines "SQLAcc", the payment methods "SqlFkfs" and the
+    // settlement window, as every bill paid at once keeps them.
+    std::unique_ptr<TBillSettlement> Settlement;
     TDataSetQm *SQLCXA;
     TDataSetQm *SQLVIP;
-    std::unique_ptr<TDataSourceQm> DataAccount, DataSourceFkfs, DataSourceAcc;
+    std::unique_ptr<TDataSourceQm> DataAccount, DataSourceFkfs;
 
     // ---- own components ----
     QLabel *QmLabelFkDay = nullptr;
@@ -156,8 +157,6 @@ public:
     void QmEventCheckReadOnly(QObject *Sender, bool &vReadOnly) override;
     void QmBtnTabSwitchClick(QObject *Sender) override;
     QString QmQueryExpGetWhereEx(QObject *Sender) override;
-    virtual void SQLAccAfterOpen(db::DataSet &DataSet);
-    virtual void SQLAccNewRecord(db::DataSet &DataSet);
     virtual void QmSelectBoxTransportItembhSetTextAfter(db::Field *Sender, const QString &Text);
     virtual void DBEditNoteCodeEditButtons0Click(QObject *Sender);
 
@@ -236,8 +235,6 @@ public:
     TDataSetQm *SourceSizes;
     TDataSetQm *SourceColours;
 
-    // The settlement window once it was opened (freed when the form closes).
-    QPointer<TBillCheckout> BillCheckout;
     bool BillShowPosCheckOut = false;
     bool QmBillXSLowPrice = false;
     QString SItembhDefault;

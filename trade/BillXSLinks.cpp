@@ -91,28 +91,6 @@ QString TBillXS::XSBillLinkCondition() const
 
 namespace {
 
-// The header takes from the dialog's current row what it lacks: Always
-// fields when empty, and Contact fields while the bill has no line.
-void takeHeader(TDataSetQm &header, const db::DataSet &row, bool noLines, std::initializer_list<const char *> always,
-                std::initializer_list<const char *> contact)
-{
-    if (row.IsEmpty())
-        return;
-    if (header.State() == db::DataSetState::Browse)
-        header.Edit();
-    auto fill = [&](const char *field) {
-        db::Field *f = header.FindField(QLatin1String(field));
-        const db::Field *r = row.FindField(QLatin1String(field));
-        if (f && r && f->asString().isEmpty() && !r->asString().isEmpty())
-            f->setValue(r->value());
-    };
-    for (const char *f : always)
-        fill(f);
-    if (noLines)
-        for (const char *f : contact)
-            fill(f);
-}
-
 void takeMemo(const billtables::XS &header, const db::DataSet &row, const char *from)
 {
     const db::Field *memo = row.FindField(QLatin1String(from));
@@ -125,7 +103,7 @@ void takeMemo(const billtables::XS &header, const db::DataSet &row, const char *
 int TBillXS::LinkOrderLines(db::DataSet &rows, const std::vector<db::Bookmark> &chosen, bool noQuantity)
 {
     TDataSetQm &M = *SqlMaster;
-    takeHeader(M, rows, SqlDetail->IsEmpty(), {"Ywbh", "SaleType", "Notecode"}, {"Fkfs", "Address", "Lxr", "SJ", "Tel", "Fax"});
+    billlink::TakeHeader(M, rows, SqlDetail->IsEmpty(), {"Ywbh", "SaleType", "Notecode"}, {"Fkfs", "Address", "Lxr", "SJ", "Tel", "Fax"});
     const billlink::SourceLine source(rows);
     if (Head.ZK && Head.ZK.num() == 0 && source.ZK && !rows.IsEmpty())
         Head.ZK.setValue(source.ZK.value());
@@ -167,7 +145,7 @@ int TBillXS::LinkOrderLines(db::DataSet &rows, const std::vector<db::Bookmark> &
 int TBillXS::LinkPickLines(db::DataSet &rows, const std::vector<db::Bookmark> &chosen, bool noQuantity)
 {
     TDataSetQm &M = *SqlMaster;
-    takeHeader(M, rows, SqlDetail->IsEmpty(), {"Ywbh", "SaleType", "Notecode"}, {"Address", "Lxr", "SJ", "Tel", "Fax"});
+    billlink::TakeHeader(M, rows, SqlDetail->IsEmpty(), {"Ywbh", "SaleType", "Notecode"}, {"Address", "Lxr", "SJ", "Tel", "Fax"});
     const billlink::SourceLine source(rows);
     const bool same = Session().OptionBool(QStringLiteral("BillXsOrderLinkSame"));
     const bool goodsPrice = Session().OptionBool(QStringLiteral("BillXsOrderLoadD_sj0"));
@@ -207,7 +185,7 @@ int TBillXS::LinkPickLines(db::DataSet &rows, const std::vector<db::Bookmark> &c
 int TBillXS::LinkXSBillLines(db::DataSet &rows, const std::vector<db::Bookmark> &chosen, bool noQuantity)
 {
     TDataSetQm &M = *SqlMaster;
-    takeHeader(M, rows, false, {"SaleType"}, {});
+    billlink::TakeHeader(M, rows, false, {"SaleType"}, {});
     const billlink::SourceLine source(rows);
     billlink::Link link{
         "XSTHSELECTXS",

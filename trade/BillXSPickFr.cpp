@@ -259,19 +259,8 @@ int TBillXSPick::LinkOrderLines(db::DataSet &rows, const std::vector<db::Bookmar
     // 4. what the header lacks, from the dialog's current row
     if (SqlMaster->State() == db::DataSetState::Browse)
         SqlMaster->Edit();
-    auto fillEmpty = [this, &rows](const char *field) {
-        db::Field *f = SqlMaster->FindField(QLatin1String(field));
-        const db::Field *r = rows.FindField(QLatin1String(field));
-        if (f && r && f->asString().isEmpty() && !r->asString().isEmpty())
-            f->setValue(r->value());
-    };
-    if (!rows.IsEmpty()) {
-        for (const char *f : {"Ywbh", "SaleType", "Notecode"})
-            fillEmpty(f);
-        if (SqlDetail->IsEmpty())
-            for (const char *f : {"Address", "Lxr", "SJ", "Tel", "Fax"})
-                fillEmpty(f);
-    }
+    billlink::TakeHeader(*SqlMaster, rows, SqlDetail->IsEmpty(), {"Ywbh", "SaleType", "Notecode"},
+                         {"Address", "Lxr", "SJ", "Tel", "Fax"});
     // 5.
     const billlink::SourceLine source(rows);
     fields::Text orderMemo{"BZ_XSOrder"};

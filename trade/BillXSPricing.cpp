@@ -20,15 +20,9 @@
 void TBillXS::BillEventBillGetPrice(QObject *Sender)
 {
     const QScopedValueRollback<bool> pricing(m_pricing, true);
-    // 1. the promotion or special price that holds now
-    salesprice::TakeActiveSpecial(*this, salesprice::DiscountRule::Always);
-    if (salesprice::LineKeepsPrice(*this))
-        return;
-    // 2.
-    salesprice::TakeDefaultDiscount(*this, Session().App.RgDefaZk);
-    TQmBillStock::BillEventBillGetPrice(Sender);
-    if (m_priceByD_SJ1)
-        salesprice::TakePackPrice(*this);
+    // A special price's own discount holds even where the line has one.
+    salesprice::TakeLinePrice(*this, salesprice::DiscountRule::Always, Session().App.RgDefaZk, m_priceByD_SJ1,
+                              [&] { TQmBillStock::BillEventBillGetPrice(Sender); });
 }
 
 void TBillXS::SqlDetailFieldChange(db::Field &Sender)

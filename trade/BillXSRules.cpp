@@ -90,16 +90,6 @@ bool CreditAsks(const CreditRow &row, double share)
     return cents(row.dueSum + share) >= row.dueMax;
 }
 
-QString HashDot00(double value)
-{
-    QString s = QString::number(cents(value), 'f', 2);
-    if (s.startsWith(QLatin1String("0.")))
-        s.remove(0, 1);
-    else if (s.startsWith(QLatin1String("-0.")))
-        s.remove(1, 1);
-    return s;
-}
-
 QString CreditText(const CreditRow &row, double share)
 {
     QStringList lines;
@@ -107,8 +97,8 @@ QString CreditText(const CreditRow &row, double share)
     lines << QStringLiteral("期初应收:") + FloatToStr(row.qcyfje) + QStringLiteral("  销售应收:") + FloatToStr(row.due)
                  + QStringLiteral("  未冲预收:") + FloatToStr(row.advance);
     if (share != 0)
-        lines << QStringLiteral("本单应收:") + HashDot00(share);
-    lines << QStringLiteral("合计应收:") + HashDot00(row.dueSum + share);
+        lines << QStringLiteral("本单应收:") + FormatFloatHashDot00(share);
+    lines << QStringLiteral("合计应收:") + FormatFloatHashDot00(row.dueSum + share);
     lines << QStringLiteral("欠款限额为:") + FloatToStr(row.dueMax) + QStringLiteral(" ,是否继续？");
     return lines.join(u'\n');
 }

@@ -57,9 +57,6 @@ bool CreditAsks(const CreditRow &row, double share);
 // The question of the authorisation box, one fact per line.
 QString CreditText(const CreditRow &row, double share);
 
-// A number as "#.00" writes it: two decimals, no zero before the point.
-QString HashDot00(double value);
-
 // The line serial written after a save: the bill number and the last three
 // digits of "00" followed by the record number.
 QString LineSerialNo(const QString &billNo, int recNo);

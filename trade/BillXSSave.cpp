@@ -19,6 +19,7 @@
 #include "platform/ui/FormUtils.h"
 #include "platform/ui/MessageBox.h"
 #include "documents/BillCheckoutFr.h"
+#include "documents/BillSettlement.h"
 #include "trade/BillXSRules.h"
 #include "platform/db/FieldValues.h"
 
@@ -252,21 +253,22 @@ void TBillXS::BillEventBillSaveBefore(QObject *Sender)
     m_windowSaved = false;
     if ((BillShowPosCheckOut && QmBtnCash && QmBtnCash->isVisibleTo(this)) || Sender == QmBtnCash) {
         QmBtnCashClick(QmBtnSave);
-        if (BillCheckout && BillCheckout->ModalResult() == ui::mrCancel)
+        const TBillCheckout *window = Settlement->Window;
+        if (window && window->ModalResult() == ui::mrCancel)
             throw ui::EAbort();
-        m_windowSaved = BillCheckout && (BillCheckout->ModalResult() == ui::mrOk || BillCheckout->ModalResult() == ui::mrYes);
+        m_windowSaved = window && (window->ModalResult() == ui::mrOk || window->ModalResult() == ui::mrYes);
     }
 }
 
 void TBillXS::BillEventBillSaveAfter(QObject *Sender)
 {
     // 1. the window applies the bill itself when it saves (ShowBillCheckout)
-    if (auto *w = qobject_cast<QWidget *>(Sender); w && isAncestorOf(w) && BillCheckout && BillCheckout->isVisible())
+    if (Settlement->WindowSaves(Sender))
         return;
     // 2. what the window saved is the bill as it stands: with nothing left
     // to send there is nothing to apply or to read back again
     const bool pending = SqlMaster->State() != db::DataSetState::Browse || QmBillCheckChang()
-                         || (SQLAcc->Active() && SQLAcc->ChangeCount() > 0);
+                         || (Settlement->SQLAcc->Active() && Settlement->SQLAcc->ChangeCount() > 0);
     const bool saved = std::exchange(m_windowSaved, false) && !pending;
     if (!saved)
         TQmBillStock::BillEventBillSaveAfter(Sender);
@@ -361,9 +363,9 @@ void TBillXS::QmBtnCashClick(QObject *Sender)
     if (m_cashIsOk && !flag(SqlMaster, "ISOK"))
         return;
     // 3.
-    BillCheckout = ShowBillCheckout(this);
-    if (BillCheckout)
-        BillShowPosCheckOut = BillCheckout->DBCheckBoxPosCash->isChecked();
+    Settlement->Window = ShowBillCheckout(this);
+    if (Settlement->Window)
+        BillShowPosCheckOut = Settlement->Window->DBCheckBoxPosCash->isChecked();
     if (Sender == QmBtnCash)
         QmEvent->UpdateState(QmBtnCash);
 }

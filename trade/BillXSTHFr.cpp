@@ -300,18 +300,9 @@ void TBillXSTH::BillEventBillMasterSum(QObject *Sender)
 
 void TBillXSTH::BillEventBillGetPrice(QObject *Sender)
 {
-    // 1.-2. the promotion or special price that holds now
-    salesprice::TakeActiveSpecial(*this, salesprice::DiscountRule::WhenLineHasNone);
-    // 4.
-    if (salesprice::LineKeepsPrice(*this))
-        return;
-    // 3. a. the goods' default discount, else their category's, else the user's
-    salesprice::TakeDefaultDiscount(*this, Session().App.RgDefaZk);
-    // b.
-    TQmBillStock::BillEventBillGetPrice(Sender);
-    // c. less than a whole pack sells at the goods' loose price
-    if (PiBillXSPriceByD_SJ1)
-        salesprice::TakePackPrice(*this);
+    // A special price's discount goes only to a line without one of its own.
+    salesprice::TakeLinePrice(*this, salesprice::DiscountRule::WhenLineHasNone, Session().App.RgDefaZk,
+                              PiBillXSPriceByD_SJ1, [&] { TQmBillStock::BillEventBillGetPrice(Sender); });
 }
 
 void TBillXSTH::DBComboBoxNoTypeChange(QObject *)

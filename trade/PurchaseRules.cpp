@@ -1,7 +1,6 @@
 #include "trade/PurchaseRules.h"
 
 #include "core/QmPubUtilsNum.h"
-#include "trade/BillXSRules.h"
 
 #include <algorithm>
 
@@ -134,7 +133,7 @@ QString ReturnLimitText(const ReturnLimit &l)
             returned -= *l.savedJehssum;
         returned += l.currentJehssum;
     }
-    return QStringLiteral("最大退货额:") + FloatToStr(*l.jeback) + QStringLiteral("  已经退货额:") + xs::HashDot00(returned)
+    return QStringLiteral("最大退货额:") + FloatToStr(*l.jeback) + QStringLiteral("  已经退货额:") + FormatFloatHashDot00(returned)
            + QStringLiteral("\r\r");
 }
 

@@ -99,6 +99,18 @@ void TakeDefaultDiscount(TQmBillBase &bill, double userDiscount)
         zk->setValue(def);
 }
 
+void TakeLinePrice(TQmBillBase &bill, DiscountRule rule, double userDiscount, bool packPrice,
+                   const std::function<void()> &basePrice)
+{
+    TakeActiveSpecial(bill, rule);
+    if (LineKeepsPrice(bill))
+        return;
+    TakeDefaultDiscount(bill, userDiscount);
+    basePrice();
+    if (packPrice)
+        TakePackPrice(bill);
+}
+
 void TakePackPrice(TQmBillBase &bill)
 {
     TDataSetQm &D = *bill.SqlDetail;

@@ -4,6 +4,7 @@
 
 #include <QString>
 
+#include <functional>
 #include <vector>
 
 class TQmBillBase;
@@ -43,6 +44,14 @@ void TakeCustomerPriceLevel(TQmBillBase &bill);
 
 // Whether the current line is a promotion or special line (its price stays).
 bool LineKeepsPrice(const TQmBillBase &bill);
+
+// A sales line's price in its order: the promotion or special price of the
+// hour, which the line then keeps; else the default discount, the bill's own
+// pricing (BasePrice), and the loose price below a pack where the account
+// prices by it (PackPrice). The delivery and the return differ in the rule
+// of a special price's discount only.
+void TakeLinePrice(TQmBillBase &bill, DiscountRule rule, double userDiscount, bool packPrice,
+                   const std::function<void()> &basePrice);
 
 // The warnings of a typed price: below the lowest sale price, at or below the
 // purchase price, at or below the cost of the line unit. Each is a message

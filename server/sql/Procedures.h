@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/db/DataPacket.h"
+#include "server/store/StoreHooks.h"
 
 #include <QHash>
 #include <QString>
@@ -68,6 +69,10 @@ public:
     QStringList procedureNames() const;
     void addCommitHook(CommitHook hook) { m_commitHooks.push_back(std::move(hook)); }
     const std::vector<CommitHook> &commitHooks() const { return m_commitHooks; }
+    // What the store asks of the rules beyond procedures (connection checks,
+    // refused deletes, posting the server's own rows).
+    StoreHooks &storeHooks() { return m_storeHooks; }
+    const StoreHooks &storeHooks() const { return m_storeHooks; }
 
 private:
     QHash<QString, Procedure> m_procedures;
@@ -75,6 +80,7 @@ private:
     QHash<QString, Function> m_functions;
     QHash<QString, Procedure> m_jobs;
     std::vector<CommitHook> m_commitHooks;
+    StoreHooks m_storeHooks;
 };
 
 // The argument at i as trimmed text; '' when it is absent or NULL.

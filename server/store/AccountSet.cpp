@@ -2,9 +2,6 @@
 #include "server/store/WalCheckpoints.h"
 #include "server/store/NativeSql.h"
 #include "server/store/StatementCache.h"
-#include "server/rules/admin/AdminChecks.h"
-#include "server/rules/trade/BillPosting.h"
-#include "server/rules/trade/BillStateChecks.h"
 
 #include "server/sql/Procedures.h"
 #include "server/sql/SqlError.h"
@@ -237,9 +234,8 @@ std::unique_ptr<AccountSet> AccountSet::open(const QString &dataDir, const QStri
     execRaw(db, "CREATE TABLE IF NOT EXISTS main.lark_disabled_triggers "
                 "(Name TEXT PRIMARY KEY COLLATE NOCASE, TableName TEXT NOT NULL, Sql TEXT NOT NULL)");
     registerTsqlFunctions(db);
-    installBillStateChecks(db);
-    keepTouchedNotesInMemory(db);
-    installAdminChecks(db);
+    for (const auto &setup : procedures.storeHooks().connectionSetup)
+        setup(db);
     installGuards(*acc);
     for (const auto &f : procedures.functions()) {
         const QByteArray n = f.name.toUtf8();

@@ -1,6 +1,6 @@
 #include "server/store/AccountSet.h"
 #include "platform/io/TabText.h"
-#include "server/rules/trade/BillPosting.h"
+#include "server/sql/Procedures.h"
 #include "server/sql/SqlError.h"
 #include "server/sql/SqlFunctions.h"
 #include "server/sql/SqlValues.h"
@@ -488,52 +488,12 @@ void loadSeedFile(sqlite3 *db, const QString &path, bool keepStored = false)
     }
 }
 
-// Bills among the initial rows are posted like saved ones, and so are the
-// bills an upgrade posts again to set right what an earlier version posted.
-// An older folder that gains the bill tables may lack what the demo bills
-// name (its warehouses were made before): a bill that cannot post is left as
-// it was rather than stop the upgrade, and the others post each on its own.
-void postSeededBills(sqlite3 *db, bool upgrading)
+// What the rules do with the rows the server wrote itself (the bills among
+// them are posted) before the file's transaction commits.
+void afterSeeding(sqlite3 *db, bool upgrading)
 {
-    if (!objectExists(db, QStringLiteral("lark_touched_bills")))
-        return;
-    if (!upgrading) {
-        postTouchedBills(db, QString());
-        return;
-    }
-    exec(db, QStringLiteral("SAVEPOINT lark_seed_posting"));
-    try {
-        postTouchedBills(db, QString());
-        exec(db, QStringLiteral("RELEASE lark_seed_posting"));
-        return;
-    } catch (const std::exception &) {
-        exec(db, QStringLiteral("ROLLBACK TO lark_seed_posting"));
-    }
-    QList<std::pair<QString, QString>> bills;
-    {
-        NativeSql native(db);
-        for (const NativeRow &row : native.rows(QStringLiteral("SELECT BillTable, BillGuid FROM lark_touched_bills ORDER BY rowid")))
-            bills.append({row.value("BillTable").toString(), row.value("BillGuid").toString()});
-    }
-    exec(db, QStringLiteral("DELETE FROM lark_touched_bills"));
-    for (const auto &[table, guid] : bills) {
-        exec(db, QStringLiteral("SAVEPOINT lark_seed_bill"));
-        try {
-            // Posted whole, as the change that noted it would have.
-            NativeSql native(db);
-            native.exec(QStringLiteral("INSERT INTO lark_touched_bills (BillTable, BillGuid) VALUES (?, ?)"),
-                        {db::Variant(table), db::Variant(guid)});
-            native.exec(QStringLiteral("INSERT OR IGNORE INTO lark_touched_lines (BillGuid, LineGuid) VALUES (?, '')"),
-                        {db::Variant(guid)});
-            postTouchedBills(db, QString());
-        } catch (const std::exception &e) {
-            qWarning("larksrv: bill %s of %s is not posted: %s", qPrintable(guid), qPrintable(table), e.what());
-            exec(db, QStringLiteral("ROLLBACK TO lark_seed_bill"));
-            exec(db, QStringLiteral("DELETE FROM lark_touched_bills"));
-        }
-        exec(db, QStringLiteral("RELEASE lark_seed_bill"));
-    }
-    exec(db, QStringLiteral("RELEASE lark_seed_posting"));
+    for (const auto &hook : standardProcedures().storeHooks().afterSeeding)
+        hook(db, upgrading);
 }
 
 // Data sets whose stored definition an account set must not keep in an
@@ -679,7 +639,7 @@ void buildDatabase(const QString &target, const QStringList &scripts, const QStr
         run.runWhenNew(db);
         dropStrayRights(db);
         fillCatalogueWhenNew(db, run);
-        postSeededBills(db, false);
+        afterSeeding(db, false);
         reviseStoredQueries(db, seedDirs, false);
         if (finish)
             finish(db);
@@ -734,7 +694,7 @@ void upgradeDatabase(const QString &path, const QStringList &scripts, const QStr
             }
         run.runWhenNew(db);
         fillCatalogueWhenNew(db, run);
-        postSeededBills(db, true);
+        afterSeeding(db, true);
         reviseStoredQueries(db, seedDirs, true);
         exec(db, QStringLiteral("COMMIT"));
     } catch (...) {

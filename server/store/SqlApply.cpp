@@ -1,7 +1,7 @@
 #include "server/store/AccountSet.h"
-#include "server/store/InUseChecks.h"
 #include "server/store/NativeSql.h"
 #include "server/store/StatementCache.h"
+#include "server/sql/Procedures.h"
 #include "server/sql/SqlError.h"
 #include "server/sql/SqlValues.h"
 
@@ -454,7 +454,9 @@ void AccountSet::applyDelta(DeltaToApply &d, int index, std::vector<db::AppliedV
             break;
         }
         case db::UpdateStatus::Deleted: {
-            RefuseDeleteInUse(m_db, table, [&](const QString &column) { return oldAt(fieldIndex(column)); });
+            const StoreHooks::OldValue oldValue = [&](const QString &column) { return oldAt(fieldIndex(column)); };
+            for (const auto &check : m_procedures.storeHooks().beforeDelete)
+                check(m_db, table, oldValue);
             std::vector<int> read;
             for (int i = 0; i < fields.size(); ++i)
                 if (checkable(i))

@@ -7,6 +7,7 @@
 
 #include "core/QmAccountOption.h"
 #include "core/SysCheckPassFr.h"
+#include "core/QmPubUtilsNum.h"
 #include "trade/BillXSRules.h"
 
 using namespace salestest;
@@ -162,7 +163,7 @@ TEST(SalesRules, PointsPromotionCreditAndSerials)
     EXPECT_TRUE(xs::CreditAsks(row, xs::CreditShare({true, false, 100, 0, false})));
     EXPECT_EQ(xs::CreditText(row, 100), QStringLiteral("杭州联华\n期初应收:0  销售应收:900  未冲预收:0\n本单应收:100.00\n"
                                                        "合计应收:1000.00\n欠款限额为:1000 ,是否继续？"));
-    EXPECT_EQ(xs::HashDot00(0.5), QStringLiteral(".50"));
+    EXPECT_EQ(FormatFloatHashDot00(0.5), QStringLiteral(".50"));
 
     EXPECT_EQ(xs::LineSerialNo(QStringLiteral("XS2026"), 1), QStringLiteral("XS2026001"));
     EXPECT_EQ(xs::LineSerialNo(QStringLiteral("XS2026"), 12), QStringLiteral("XS2026012"));

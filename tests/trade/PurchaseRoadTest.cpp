@@ -22,7 +22,7 @@
 #include <QTableWidget>
 #include <QTest>
 #include "trade/BillJHTHFr.h"
-#include "trade/BillXSRules.h"
+#include "core/QmPubUtilsNum.h"
 #include "trade/BillXSTHFr.h"
 #include "support/SessionValues.h"
 
@@ -242,7 +242,7 @@ TEST_F(PurchaseServer, ASaleIsReturnedWithItsCostUnderTheCustomersLimit)
     const double returnedBefore = value(QStringLiteral("SELECT j_jeth AS V FROM (SELECT 1) x LEFT JOIN (SELECT sum(J_JEHSSUM) AS j_jeth FROM XSTH "
                                                        "WHERE ItemBh='K001' AND UserVoid='' AND IsWaster=0) y ON 1=1"));
     EXPECT_EQ(form->GetReturnLimitText(true),
-              QStringLiteral("最大退货额:1000  已经退货额:") + xs::HashDot00(returnedBefore + amount) + QStringLiteral("\r\r"));
+              QStringLiteral("最大退货额:1000  已经退货额:") + FormatFloatHashDot00(returnedBefore + amount) + QStringLiteral("\r\r"));
     boxes.answer = ui::IDNO;
     EXPECT_THROW(form->QmBtnSave->click(), ui::EAbort);
     EXPECT_EQ(form->SqlMaster->FieldByName(QStringLiteral("BillNo")).asString(), QStringLiteral("NEW"));

@@ -2,6 +2,7 @@
 // through QmExecute. Each runs inside the call's one transaction, so a
 // refusal or a failure half way leaves the account set as it was.
 #include "server/rules/admin/AccountDataJobs.h"
+#include "server/rules/admin/AdminChecks.h"
 #include "server/store/AccountSet.h"
 #include "server/store/NativeSql.h"
 #include "server/sql/Procedures.h"
@@ -304,6 +305,7 @@ void generateUnits(ProcContext &cx)
 
 void registerAdminRules(ProcedureRegistry &registry)
 {
+    registry.storeHooks().connectionSetup.push_back(installAdminChecks);
     registry.addCommitHook(emptyAccountSetOnRequest);
     registry.addJob(QStringLiteral("QmAccountBalanceClear"), [](ProcContext &cx, const Args &a) {
         closeOffAccountSet(cx, a);

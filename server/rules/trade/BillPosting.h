@@ -54,6 +54,11 @@ int linePostings();
 // the connection takes them over before they reach the file.
 void keepTouchedNotesInMemory(sqlite3 *db);
 
+// Posts the bills the server's own writes noted (a new account set's initial
+// rows, an upgrade's); an upgrade posts each bill on its own and leaves one
+// that cannot post as it was rather than stop.
+void postSeededBills(sqlite3 *db, bool upgrading);
+
 // The options for the user of a session, read from the account set.
 PostingOptions postingOptionsFor(sqlite3 *db, const QString &userId);
 

@@ -1,6 +1,7 @@
 // The procedures of bills that the client calls as "Execute Name args", and
 // the posting of the bills a change touched, at the end of every change.
 #include "server/rules/trade/BillPosting.h"
+#include "server/rules/trade/BillStateChecks.h"
 #include "server/sql/Procedures.h"
 #include "server/sql/SqlError.h"
 #include "server/store/AccountSet.h"
@@ -240,6 +241,10 @@ void registerTradeRules(ProcedureRegistry &registry)
         if (cx.account.tableExists(QStringLiteral("lark_touched_bills")))
             postTouchedBills(cx.account.statements(), cx.session.userId);
     });
+    StoreHooks &store = registry.storeHooks();
+    store.connectionSetup.push_back(installBillStateChecks);
+    store.connectionSetup.push_back(keepTouchedNotesInMemory);
+    store.afterSeeding.push_back(postSeededBills);
 }
 
 }  // namespace sql

@@ -5,7 +5,7 @@
 #include "SqlFixture.h"
 
 #include "server/rules/trade/BillPosting.h"
-#include "server/store/DemoVolume.h"
+#include "server/demo/DemoVolume.h"
 
 namespace {
 

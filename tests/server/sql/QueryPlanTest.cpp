@@ -8,7 +8,7 @@
 // a partial index of the open bills alone may be walked.
 #include "SqlFixture.h"
 
-#include "server/store/DemoVolume.h"
+#include "server/demo/DemoVolume.h"
 #include "support/DeltaRecords.h"
 
 #include <sqlite3.h>

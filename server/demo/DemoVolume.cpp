@@ -2,7 +2,7 @@
 // deliveries and purchase receipts), with the goods and partners a firm of
 // that size keeps and opening stock, posted like saved bills, in one
 // transaction.
-#include "server/store/DemoVolume.h"
+#include "server/demo/DemoVolume.h"
 
 #include "server/store/AccountSet.h"
 #include "server/store/NativeSql.h"

@@ -1,4 +1,4 @@
-#include "server/store/InUseChecks.h"
+#include "server/rules/masterdata/InUseChecks.h"
 
 #include "server/sql/SqlError.h"
 #include "server/store/NativeSql.h"
