@@ -9,9 +9,6 @@
 #include <QThreadPool>
 #include <QTimer>
 
-#include <sys/resource.h>
-#include <unistd.h>
-
 namespace remote {
 
 namespace {
@@ -53,26 +50,6 @@ void checkDeclared(const OperationInfo &op, const ParamList &values)
             throw Error(ErrorKind::Protocol, QStringLiteral("Parameter \"%1\" is not a parameter of %2.%3")
                                                  .arg(name, QLatin1String(op.service), QLatin1String(op.name)));
     }
-}
-
-// The workers and jobs run the calls' SQL: the saves, one after another
-// under their account set's write lock, and the long reports. The server's
-// own thread reads and answers every connection and runs the light calls
-// itself. Under a full load of saves and reports the workers would share the
-// cores with it as equals, and a call that takes microseconds waited
-// milliseconds for a core; a few steps of niceness below it, they give way
-// to it as it wakes and still take whatever it leaves.
-constexpr int kWorkerNiceness = 5;
-
-void yieldToServerThread()
-{
-    thread_local bool lowered = false;
-    if (lowered)
-        return;
-    lowered = true;
-    // Linux gives each thread a niceness of its own; raising it needs no right.
-    const id_t self = id_t(::gettid());
-    ::setpriority(PRIO_PROCESS, self, qMin(19, ::getpriority(PRIO_PROCESS, self) + kWorkerNiceness));
 }
 
 // The answer that follows parts: its Result holds the bytes after them.
@@ -533,7 +510,6 @@ Response Server::execute(const Request &request, const QString &peer, Outcome *o
             const OperationInfo info = *op;
             ++m_busy;
             QThreadPool::globalInstance()->start([this, self, ctx, job, info, cacheKey] {
-                yieldToServerThread();
                 Response r;
                 r.id = ctx->request.id;
                 try {
@@ -582,7 +558,6 @@ Response Server::execute(const Request &request, const QString &peer, Outcome *o
             }
             ++m_busy;
             m_workers.start([this, held, work, op, request, cacheKey, client, sink] {
-                yieldToServerThread();
                 qint64 sent = 0;
                 const Response response = runHandler(work, *op, *held, request, sink, &sent);
                 // The caller who got the parts waits for their end only: it

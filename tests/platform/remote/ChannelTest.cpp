@@ -14,9 +14,6 @@
 #include <mutex>
 #include <thread>
 
-#include <sys/resource.h>
-#include <unistd.h>
-
 using namespace remote;
 using remotetest::ThreadServer;
 
@@ -517,48 +514,6 @@ TEST_F(RemoteChannel, AShortCallRunsOnTheServersThreadOnlyWhileTheServerIsIdle)
     ASSERT_TRUE(remotetest::waitUntil([&] { return running->isDone(); }));
     EXPECT_EQ(running->response().error, ErrorKind::None);
     EXPECT_TRUE(remotetest::waitUntil([&] { return whereRuns(QStringLiteral("small")) == QLatin1String("server"); }));
-}
-
-// The workers run below the server's thread, so that under a load of saves
-// and reports the thread that answers every connection is not kept waiting
-// for a core; a job's pool thread as well.
-TEST_F(RemoteChannel, WorkersAndJobsRunAtALowerPriorityThanTheServersThread)
-{
-    const auto niceness = [] { return ::getpriority(PRIO_PROCESS, id_t(::gettid())); };
-    srv.run([&](Server &s) {
-        s.registerHandler(QStringLiteral("QmDBSrv"), QStringLiteral("GetOptionValue"), [&](CallContext &c) {
-            c.setResult(Value::string(QString::number(niceness())));
-        }, Access::BeforeLogin, Runs::OnServerThread);
-        s.registerHandler(QStringLiteral("QmDBSrv"), QStringLiteral("QueryMetaData"), [&](CallContext &c) {
-            c.setResult(Value::binary(QByteArray::number(niceness())));
-        }, Access::AfterLogin, Runs::OnWorker);
-        s.registerJob(QStringLiteral("QmLoginSrv"), QStringLiteral("TestDelay2"), [&](JobContext &job) {
-            job.setResult(Value::string(QString::number(niceness())));
-        }, Access::BeforeLogin);
-    });
-    TcpChannel ch(QStringLiteral("tcp"));
-    ch.setTarget(QStringLiteral("127.0.0.1"), srv.tcpPort());
-    login(ch);
-    const int server = requireParam(ch.call(request(QStringLiteral("QmDBSrv"), QStringLiteral("GetOptionValue"),
-                                                    {{QStringLiteral("vOptionName"), Value::string(QStringLiteral("x"))},
-                                                     {QStringLiteral("vUserID"), Value::string(QStringLiteral("admin"))}})),
-                                    QStringLiteral("Result"))
-                           .toString()
-                           .toInt();
-    const int worker = requireParam(ch.call(request(QStringLiteral("QmDBSrv"), QStringLiteral("QueryMetaData"),
-                                                    {{QStringLiteral("vCommandText"), Value::string(QStringLiteral("x"))}})),
-                                    QStringLiteral("Result"))
-                           .toBinary()
-                           .toInt();
-    const int job = requireParam(ch.call(request(QStringLiteral("QmLoginSrv"), QStringLiteral("TestDelay2"),
-                                                 {{QStringLiteral("vMsg"), Value::string(QStringLiteral("x"))}})),
-                                 QStringLiteral("Result"))
-                        .toString()
-                        .toInt();
-    if (server >= 19)
-        GTEST_SKIP() << "the tests run at the lowest priority already";
-    EXPECT_GT(worker, server);
-    EXPECT_GT(job, server);
 }
 
 TEST_F(RemoteChannel, ALargeAnswerArrivesWholeAndClientsCallingAtOnceGetTheirOwn)
