@@ -416,6 +416,32 @@ private:
     void bindSilEvents();
     void releaseReport();
     void createEditBar();
+    // The steps of an entry in the bar (QmBillEditBar.cpp), in their order.
+    struct ScanText;
+    void cleanScannerText(ScanText &scan) const;
+    void takeSerialSuffix(ScanText &scan) const;
+    void readScaleLabel(ScanText &scan) const;
+    void takeCoupon(ScanText &scan);
+    void takeStockBatch(ScanText &scan);
+    void findScannedGoods(ScanText &scan);
+    void checkPackageHoldsOnce(const ScanText &scan);
+    void takeScanQuantity(ScanText &scan);
+    // True when the scan adds to an existing line, which is then current.
+    bool moveToLineOfScan(const ScanText &scan);
+    void appendScannedLine(const ScanText &scan);
+    void addScanToLine(ScanText &scan);
+    void soundScannedArticle(const ScanText &scan);
+    void addScannedSerial(const ScanText &scan);
+    // The steps of an import of lines (QmBillImport.cpp).
+    struct ImportRun;
+    // The file read (the one asked for when File is empty); nullptr when none was chosen.
+    db::ClientDataSet *openImportFile(const QString &File, std::unique_ptr<TQmFileConnection> &connection,
+                                      std::unique_ptr<TQmFileDataSet> &own);
+    void mapImportColumns(ImportRun &run);
+    void readImportRules(ImportRun &run);
+    void importSourceRow(ImportRun &run);
+    // False when the row names no article that is found: the row stops there.
+    bool placeImportedArticle(ImportRun &run, const db::Variant &value);
     std::unique_ptr<TQmBillEngine> m_engine;
     bool m_lineTotalsKept = false;
     // A line the entry bar or an import fills gets its quantity from there,

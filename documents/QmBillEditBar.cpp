@@ -68,6 +68,12 @@ QString trimControls(const QString &text)
     return text.mid(begin, end - begin);
 }
 
+struct BarClearer
+{
+    TDBEditQm *bar;
+    ~BarClearer() { bar->clear(); }
+};
+
 }  // namespace
 
 void TQmBillBase::createEditBar()
@@ -287,12 +293,32 @@ void TQmBillBase::QmBillScanAhead(const QString &, const QString &) {}
 
 void TQmBillBase::QmBillLineAhead(const QString &, const QString &) {}
 
+// What a scan has read so far, handed from one step of the entry to the next.
+struct TQmBillBase::ScanText
+{
+    // The machine's settings; none outside a running program.
+    const TQmAppSettings *app = nullptr;
+    QString text;
+    QString serial;
+    // A scale label's weight (type 0) or amount (type 1).
+    double weight = 0;
+    int scaleType = 0;
+    QString unitName;
+    QString couponNo;
+    double couponAmt = 0;
+    bool coupon = false;
+    QString batch;
+    // The article found, its goods rows current on goods.
+    TDataSetQm *goods = nullptr;
+    QString code;
+    QString unit;
+    double qty = 0;
+};
+
 void TQmBillBase::QmBillEditBarEnter()
 {
-    TQmBillEngine &E = *m_engine;
-    const BillFeatures &F = E.Features;
-    const TQmAppSettings *app = AppRunning() ? &Session().App : nullptr;
-    // 1.
+    ScanText scan;
+    scan.app = AppRunning() ? &Session().App : nullptr;
     if (SqlDetail->Active() && isEditing(*SqlDetail))
         SqlDetail->Post();
     QString text = trimControls(EditBar->text());
@@ -300,127 +326,166 @@ void TQmBillBase::QmBillEditBarEnter()
     if (text.isEmpty())
         return;
     bool handled = false;
-    struct ClearBar
-    {
-        TDBEditQm *bar;
-        ~ClearBar() { bar->clear(); }
-    } clearBar{EditBar};
+    // An entry that fails leaves the bar empty as one that succeeds does.
+    BarClearer clearBar{EditBar};
     EditBarButtonClick(EditBar, handled);
-    text = EditBar->text();
+    scan.text = EditBar->text();
     EditBar->clear();
     if (handled)
         return;
-    // 2. what the scanner adds around the code
-    if (app) {
-        if (app->PiDeBarCodeMaxLen > 0)
-            text = text.left(app->PiDeBarCodeMaxLen);
-        if (!app->PiDeBarCodeCleaChar.isEmpty())
-            text.remove(app->PiDeBarCodeCleaChar, Qt::CaseInsensitive);
-        if (text.startsWith(app->PiDeBarCodeCleaLeft, Qt::CaseInsensitive))
-            text = text.mid(app->PiDeBarCodeCleaLeft.size());
-        if (app->PiDeBarCodeCleaBlank)
-            text.remove(QLatin1Char(' '));
-    }
-    // 3. the serial number at the end of the code
-    QString serial;
-    if (app && app->PiUseSerialLen > 0) {
-        const int n = app->PiUseSerialLen;
-        if (F.FCalcSil)
-            serial = text.right(n);
-        text.chop(std::min<qsizetype>(n, text.size()));
-    }
-    // 4. a scale label: the article code and a weight or amount
-    double weight = 0;
-    const int scaleType = app ? app->PiScaleBarType : 0;
-    if (app && app->PiScaleUse && !app->PiScaleLeft2.isEmpty() && text.startsWith(app->PiScaleLeft2, Qt::CaseInsensitive)
-        && text.size() >= 13) {
-        const QString rest = text.mid(2);
-        const int codeLen = std::max(0, app->PiScaleBarLen);
-        text = rest.left(codeLen);
-        bool ok = false;
-        double value = rest.mid(codeLen, std::max<qsizetype>(0, rest.size() - codeLen - 1)).toDouble(&ok);
-        if (!ok)
-            value = 0;
-        weight = scaleType == 0 ? value / 1000 : scaleType == 1 ? value / 100 : value;
-    }
-    // 5. a coupon on retail lines
-    QString unitName;
-    QString couponNo;
-    double couponAmt = 0;
-    bool coupon = false;
-    if (weight == 0 && app && app->PiDeBarcodeCoupon && SameText(SqlDetail->QmAlias(), QStringLiteral("POSPSMX"))) {
-        TDataSetQm &c = *E.SharedData2;
-        if (c.SQLGet(QStringLiteral("SELECT QmCoupon.*, GetDate() as NTime FROM QmCoupon Where CouponCode=:P1 and CouponType=1"),
-                     TVarArray{text})
-            == 1) {
-            c.First();
-            struct
-            {
-                fields::Text CouponCode{"CouponCode"};
-                fields::Int StopUse{"StopUse"};
-                fields::Text CouponNo{"CouponNo"};
-                fields::Date NTime{"NTime"};
-                fields::Date NDateBegin{"NDateBegin"};
-                fields::Date NDateEnd{"NDateEnd"};
-                fields::Text Hpbh{"Hpbh"};
-                fields::Text HpUnitName{"HpUnitName"};
-                fields::Num CouponAmt{"CouponAmt"};
-            } row;
-            fields::bindAll(c, std::tie(row.CouponCode, row.StopUse, row.CouponNo, row.NTime, row.NDateBegin, row.NDateEnd,
-                                        row.Hpbh, row.HpUnitName, row.CouponAmt));
-            const QString codeText = row.CouponCode.value().toString();
-            const int stop = row.StopUse.value().toInt();
-            if (stop == 6)
-                RaiseMsgFmt(QStringLiteral("@%s已经使用！"), {codeText});
-            if (stop == 7)
-                RaiseMsgFmt(QStringLiteral("@%s已经作废！"), {codeText});
-            if (stop == 9)
-                RaiseMsgFmt(QStringLiteral("@%s已经停用！"), {codeText});
-            couponNo = row.CouponNo.value().toString();
-            if (SclDetail->Active() && SclDetail->FindField(QStringLiteral("ShopDisID"))
-                && SclDetail->Locate(QStringLiteral("ShopDisID"), db::Variant(couponNo)))
-                RaiseMsgFmt(QStringLiteral("@%s本单已经使用！"), {codeText});
-            const db::Field &now = *row.NTime;
-            const db::Field &begin = *row.NDateBegin;
-            const db::Field &end = *row.NDateEnd;
-            if (!begin.isNull() && now.asDateTime() < begin.asDateTime())
-                RaiseMsgFmt(QStringLiteral("PosMain26"), {begin.asString()});
-            if (!end.isNull() && end.asDateTime() > db::dateTimeToDays(QDateTime(QDate(1900, 1, 1), QTime(0, 0)))
-                && now.asDateTime() > end.asDateTime())
-                RaiseMsgFmt(QStringLiteral("PosMain27"), {end.asString()});
-            text = row.Hpbh.value().toString();
-            unitName = row.HpUnitName.value().toString();
-            couponAmt = row.CouponAmt.value().toDouble();
-            coupon = true;
-        }
-    }
-    // 6. "/batch" on a bill without lines
-    QString batch;
-    if (text.startsWith(QLatin1Char('/'))) {
-        batch = text.mid(1);
-        TDataSetQm &inv = *E.SharedData1;
-        if (inv.SQLGet(QStringLiteral("SELECT * From Inventory Where S_KCSL>0 and Ckbh=:P1  and Scpc=:P2"),
-                       TVarArray{BarColumns(*SqlMaster).Ckbh.text(), batch})
-            != 1)
-            RaiseMsg(QStringLiteral("@没有找到库存的批次:") + batch);
-        inv.First();
-        const BarColumns stock(inv);
-        text = stock.Hpbh.value().toString();
-        batch = stock.Scpc.value().toString();
-    }
-    // 7. the article: goods code, unit barcode, further barcode, customer's code
+    cleanScannerText(scan);
+    takeSerialSuffix(scan);
+    readScaleLabel(scan);
+    takeCoupon(scan);
+    takeStockBatch(scan);
+    // The reads from here to the end may have been answered in one call.
     const TQmAnswersAhead ahead;
-    QmBillScanAhead(text, unitName);
-    TDataSetQm &hp = *E.CurrentGoods;
+    findScannedGoods(scan);
+    checkPackageHoldsOnce(scan);
+    takeScanQuantity(scan);
+    const bool append = !moveToLineOfScan(scan);
+    // The default quantity serves one scan only.
+    FCurrentQty = 0;
+    if (append)
+        appendScannedLine(scan);
+    addScanToLine(scan);
+    soundScannedArticle(scan);
+    addScannedSerial(scan);
+    if (EditBar->isVisible())
+        EditBar->setFocus();
+}
+
+void TQmBillBase::cleanScannerText(ScanText &scan) const
+{
+    const TQmAppSettings *app = scan.app;
+    if (!app)
+        return;
+    QString &text = scan.text;
+    if (app->PiDeBarCodeMaxLen > 0)
+        text = text.left(app->PiDeBarCodeMaxLen);
+    if (!app->PiDeBarCodeCleaChar.isEmpty())
+        text.remove(app->PiDeBarCodeCleaChar, Qt::CaseInsensitive);
+    if (text.startsWith(app->PiDeBarCodeCleaLeft, Qt::CaseInsensitive))
+        text = text.mid(app->PiDeBarCodeCleaLeft.size());
+    if (app->PiDeBarCodeCleaBlank)
+        text.remove(QLatin1Char(' '));
+}
+
+void TQmBillBase::takeSerialSuffix(ScanText &scan) const
+{
+    if (!scan.app || scan.app->PiUseSerialLen <= 0)
+        return;
+    const int n = scan.app->PiUseSerialLen;
+    // Without serial rows the suffix is still not part of the article code.
+    if (m_engine->Features.FCalcSil)
+        scan.serial = scan.text.right(n);
+    scan.text.chop(std::min<qsizetype>(n, scan.text.size()));
+}
+
+void TQmBillBase::readScaleLabel(ScanText &scan) const
+{
+    const TQmAppSettings *app = scan.app;
+    scan.scaleType = app ? app->PiScaleBarType : 0;
+    if (!(app && app->PiScaleUse && !app->PiScaleLeft2.isEmpty()
+          && scan.text.startsWith(app->PiScaleLeft2, Qt::CaseInsensitive) && scan.text.size() >= 13))
+        return;
+    // After the prefix: the article code, the value, a check digit.
+    const QString rest = scan.text.mid(2);
+    const int codeLen = std::max(0, app->PiScaleBarLen);
+    scan.text = rest.left(codeLen);
+    bool ok = false;
+    double value = rest.mid(codeLen, std::max<qsizetype>(0, rest.size() - codeLen - 1)).toDouble(&ok);
+    if (!ok)
+        value = 0;
+    scan.weight = scan.scaleType == 0 ? value / 1000 : scan.scaleType == 1 ? value / 100 : value;
+}
+
+void TQmBillBase::takeCoupon(ScanText &scan)
+{
+    const TQmAppSettings *app = scan.app;
+    // Only retail lines take coupons, and a scale label is never one.
+    if (!(scan.weight == 0 && app && app->PiDeBarcodeCoupon && SameText(SqlDetail->QmAlias(), QStringLiteral("POSPSMX"))))
+        return;
+    TDataSetQm &c = *m_engine->SharedData2;
+    if (c.SQLGet(QStringLiteral("SELECT QmCoupon.*, GetDate() as NTime FROM QmCoupon Where CouponCode=:P1 and CouponType=1"),
+                 TVarArray{scan.text})
+        != 1)
+        return;
+    c.First();
+    struct
+    {
+        fields::Text CouponCode{"CouponCode"};
+        fields::Int StopUse{"StopUse"};
+        fields::Text CouponNo{"CouponNo"};
+        fields::Date NTime{"NTime"};
+        fields::Date NDateBegin{"NDateBegin"};
+        fields::Date NDateEnd{"NDateEnd"};
+        fields::Text Hpbh{"Hpbh"};
+        fields::Text HpUnitName{"HpUnitName"};
+        fields::Num CouponAmt{"CouponAmt"};
+    } row;
+    fields::bindAll(c, std::tie(row.CouponCode, row.StopUse, row.CouponNo, row.NTime, row.NDateBegin, row.NDateEnd, row.Hpbh,
+                                row.HpUnitName, row.CouponAmt));
+    const QString codeText = row.CouponCode.value().toString();
+    const int stop = row.StopUse.value().toInt();
+    if (stop == 6)
+        RaiseMsgFmt(QStringLiteral("@%s已经使用！"), {codeText});
+    if (stop == 7)
+        RaiseMsgFmt(QStringLiteral("@%s已经作废！"), {codeText});
+    if (stop == 9)
+        RaiseMsgFmt(QStringLiteral("@%s已经停用！"), {codeText});
+    scan.couponNo = row.CouponNo.value().toString();
+    if (SclDetail->Active() && SclDetail->FindField(QStringLiteral("ShopDisID"))
+        && SclDetail->Locate(QStringLiteral("ShopDisID"), db::Variant(scan.couponNo)))
+        RaiseMsgFmt(QStringLiteral("@%s本单已经使用！"), {codeText});
+    const db::Field &now = *row.NTime;
+    const db::Field &begin = *row.NDateBegin;
+    const db::Field &end = *row.NDateEnd;
+    if (!begin.isNull() && now.asDateTime() < begin.asDateTime())
+        RaiseMsgFmt(QStringLiteral("PosMain26"), {begin.asString()});
+    // An end date at 1900-01-01 or before means the coupon never expires.
+    if (!end.isNull() && end.asDateTime() > db::dateTimeToDays(QDateTime(QDate(1900, 1, 1), QTime(0, 0)))
+        && now.asDateTime() > end.asDateTime())
+        RaiseMsgFmt(QStringLiteral("PosMain27"), {end.asString()});
+    scan.text = row.Hpbh.value().toString();
+    scan.unitName = row.HpUnitName.value().toString();
+    scan.couponAmt = row.CouponAmt.value().toDouble();
+    scan.coupon = true;
+}
+
+void TQmBillBase::takeStockBatch(ScanText &scan)
+{
+    // "/batch": the article is the one stocked under that batch in the bill's warehouse.
+    if (!scan.text.startsWith(QLatin1Char('/')))
+        return;
+    scan.batch = scan.text.mid(1);
+    TDataSetQm &inv = *m_engine->SharedData1;
+    if (inv.SQLGet(QStringLiteral("SELECT * From Inventory Where S_KCSL>0 and Ckbh=:P1  and Scpc=:P2"),
+                   TVarArray{BarColumns(*SqlMaster).Ckbh.text(), scan.batch})
+        != 1)
+        RaiseMsg(QStringLiteral("@没有找到库存的批次:") + scan.batch);
+    inv.First();
+    const BarColumns stock(inv);
+    scan.text = stock.Hpbh.value().toString();
+    scan.batch = stock.Scpc.value().toString();
+}
+
+void TQmBillBase::findScannedGoods(ScanText &scan)
+{
+    QmBillScanAhead(scan.text, scan.unitName);
+    // The code is a goods code, a unit barcode, a further barcode or the customer's own code.
+    TDataSetQm &hp = *m_engine->CurrentGoods;
+    scan.goods = &hp;
     hp.setIndexFieldNames(QString());
-    int n = hp.SQLGet(QStringLiteral("Execute ") + QStringLiteral("GetHpdanUnit :P1, :P2, :P3"), TVarArray{QString(), text, unitName});
-    n = QmBillLookupCustomerCode(text, QString(), n);
-    // 8.
+    int n = hp.SQLGet(QStringLiteral("Execute ") + QStringLiteral("GetHpdanUnit :P1, :P2, :P3"),
+                      TVarArray{QString(), scan.text, scan.unitName});
+    n = QmBillLookupCustomerCode(scan.text, QString(), n);
     if (n == 0) {
         QmBillPlaySound(QStringLiteral("EventHint10.wav"));
         RaiseMsg(QStringLiteral("PosMain50"));
     }
     if (n > 1) {
+        // Rows of one article only: its basic unit is taken without asking.
         hp.setIndexFieldNames(QStringLiteral("Hpbh;UnitRate"));
         hp.Last();
         const QString lastCode = str(hp.FindField(QStringLiteral("Hpbh")));
@@ -438,122 +503,147 @@ void TQmBillBase::QmBillEditBarEnter()
             }
         }
     }
-    // 9.
-    const QString code = str(hp.FindField(QStringLiteral("Hpbh")));
-    const QString unit = str(hp.FindField(QStringLiteral("UnitName")));
-    const BillLineFields *L = &E.Line();
-    // 10. an article stands once in the package being filled
-    if (F.FCalcRoot && !SCurrentRootGuid.isEmpty() && SqlDetail->Active()) {
-        const db::Bookmark here = SqlDetail->GetBookmark();
-        bool twice = false;
-        {
-            db::ControlsDisabler off(*SqlDetail);
-            for (SqlDetail->First(); !SqlDetail->Eof() && !twice; SqlDetail->Next())
-                twice = str(L->RootGuid) == SCurrentRootGuid && str(L->Hpbh) == code;
-            if (SqlDetail->BookmarkValid(here))
-                SqlDetail->GotoBookmark(here);
-        }
-        if (twice)
-            RaiseMsgFmt(QStringLiteral("@组合套餐中已经存在 %s！"), {code});
+    scan.code = str(hp.FindField(QStringLiteral("Hpbh")));
+    scan.unit = str(hp.FindField(QStringLiteral("UnitName")));
+}
+
+void TQmBillBase::checkPackageHoldsOnce(const ScanText &scan)
+{
+    // An article stands once in the package being filled.
+    if (!(m_engine->Features.FCalcRoot && !SCurrentRootGuid.isEmpty() && SqlDetail->Active()))
+        return;
+    const BillLineFields &L = m_engine->Line();
+    const db::Bookmark here = SqlDetail->GetBookmark();
+    bool twice = false;
+    {
+        db::ControlsDisabler off(*SqlDetail);
+        for (SqlDetail->First(); !SqlDetail->Eof() && !twice; SqlDetail->Next())
+            twice = str(L.RootGuid) == SCurrentRootGuid && str(L.Hpbh) == scan.code;
+        if (SqlDetail->BookmarkValid(here))
+            SqlDetail->GotoBookmark(here);
     }
-    // 11. the quantity of this scan
-    double qty = weight != 0 && scaleType == 0 ? weight : FCurrentQty;
+    if (twice)
+        RaiseMsgFmt(QStringLiteral("@组合套餐中已经存在 %s！"), {scan.code});
+}
+
+void TQmBillBase::takeScanQuantity(ScanText &scan)
+{
+    TDataSetQm &hp = *scan.goods;
+    const double weight = scan.weight;
+    scan.qty = weight != 0 && scan.scaleType == 0 ? weight : FCurrentQty;
     const double unitRate = num(hp.FindField(QStringLiteral("UnitRate")));
-    if (num(hp.FindField(QStringLiteral("HpScaleType"))) == 5 && unitRate != 1 && weight != 0 && scaleType == 0) {
-        qty = FCurrentQty != 0 ? FCurrentQty : 1;
+    // A weighed pack unit: the label's weight must fill the packs scanned, within the loss allowed.
+    if (num(hp.FindField(QStringLiteral("HpScaleType"))) == 5 && unitRate != 1 && weight != 0 && scan.scaleType == 0) {
+        scan.qty = FCurrentQty != 0 ? FCurrentQty : 1;
         const QString baseUnit = str(hp.FindField(QStringLiteral("HpUnit")));
-        if (weight < qty * unitRate)
-            QmMsgAbortFmt(QStringLiteral("%s %s 扫描的重量不能低于%s%s"), {code, unit, FloatToStr(unitRate), baseUnit});
-        const double limit = qty * unitRate * (1 + num(hp.FindField(QStringLiteral("HpLossRate"))));
+        if (weight < scan.qty * unitRate)
+            QmMsgAbortFmt(QStringLiteral("%s %s 扫描的重量不能低于%s%s"), {scan.code, scan.unit, FloatToStr(unitRate), baseUnit});
+        const double limit = scan.qty * unitRate * (1 + num(hp.FindField(QStringLiteral("HpLossRate"))));
         if (weight > limit)
-            QmMsgAbortFmt(QStringLiteral("%s 货品不能超出数量%s!"), {code, FloatToStr(limit)});
-    } else if (serial.isEmpty() && app && app->PiDeBarcodeQtyByGgxh && hp.FindField(QStringLiteral("Ggxh"))) {
-        qty = LastPackFactor(str(hp.FindField(QStringLiteral("Ggxh"))));
+            QmMsgAbortFmt(QStringLiteral("%s 货品不能超出数量%s!"), {scan.code, FloatToStr(limit)});
+    } else if (scan.serial.isEmpty() && scan.app && scan.app->PiDeBarcodeQtyByGgxh && hp.FindField(QStringLiteral("Ggxh"))) {
+        scan.qty = LastPackFactor(str(hp.FindField(QStringLiteral("Ggxh"))));
     }
-    // 12. the line the scan goes to
+}
+
+bool TQmBillBase::moveToLineOfScan(const ScanText &scan)
+{
+    const BillLineFields &L = m_engine->Line();
     if (isEditing(*SqlDetail))
         SqlDetail->Post();
-    const int merge = app ? app->PiDeBarcodeMergeHpbh : 0;
+    const int merge = scan.app ? scan.app->PiDeBarcodeMergeHpbh : 0;
     const bool returns = FReturnType > 0;
-    bool append = SqlDetail->IsEmpty() || merge > 1 || weight > 0 || FCurrentQty > 0 || coupon;
-    if (!append && merge == 0) {
-        bool same = SameText(str(L->Hpbh), code) && SameText(str(L->HpUnitName), unit);
+    // A scale label, a quantity set ahead or a coupon gets a line of its own;
+    // so does every scan when the merge setting is above 1.
+    if (SqlDetail->IsEmpty() || merge > 1 || scan.weight > 0 || FCurrentQty > 0 || scan.coupon)
+        return false;
+    if (merge == 0) {
+        // Only a repeat of the current line's article adds to it.
+        bool same = SameText(str(L.Hpbh), scan.code) && SameText(str(L.HpUnitName), scan.unit);
         if (same && SameText(SqlMaster->QmAlias(), QStringLiteral("POSPS")))
             same = bill::flag(SqlDetail->FindField(QStringLiteral("ISTH"))) == returns
                    && str(SqlDetail->FindField(QStringLiteral("ThBillNo"))).isEmpty();
-        append = !same;
-    } else if (!append) {
-        if (F.FCalcISTH && SqlDetail->FindField(QStringLiteral("ISTH")))
-            append = !SqlDetail->Locate(QStringLiteral("Hpbh;HpUnitName;ISTH"),
-                                        {db::Variant(code), db::Variant(unit), db::Variant(returns)});
-        else
-            append = !SqlDetail->Locate(QStringLiteral("Hpbh;HpUnitName"), {db::Variant(code), db::Variant(unit)});
+        return same;
     }
-    // 13.
-    FCurrentQty = 0;
-    // 14. a new line gets the article as the line lookup gives it
-    if (append) {
-        SqlDetail->Append();
-        QScopedValueRollback<bool> noQty(m_noInitialQty, true);
-        QScopedValueRollback<bool> noAsk(QmSelectBoxDetail->IsMultiAsk, false);
-        db::Field &hpbh = *BarColumns(*SqlDetail).Hpbh;
-        if (QmSelectBoxDetail->OnSetHpbh)
-            QmSelectBoxDetail->OnSetHpbh(hpbh, code, unit);
-        else
-            QmSelectBoxDetailSetHpbh(hpbh, code, unit);
-    }
-    L = &E.Line();
-    // 15.
+    if (m_engine->Features.FCalcISTH && SqlDetail->FindField(QStringLiteral("ISTH")))
+        return SqlDetail->Locate(QStringLiteral("Hpbh;HpUnitName;ISTH"),
+                                 {db::Variant(scan.code), db::Variant(scan.unit), db::Variant(returns)});
+    return SqlDetail->Locate(QStringLiteral("Hpbh;HpUnitName"), {db::Variant(scan.code), db::Variant(scan.unit)});
+}
+
+void TQmBillBase::appendScannedLine(const ScanText &scan)
+{
+    // The new line gets the article as the line lookup gives it, without its
+    // initial quantity or a question about several matches.
+    SqlDetail->Append();
+    QScopedValueRollback<bool> noQty(m_noInitialQty, true);
+    QScopedValueRollback<bool> noAsk(QmSelectBoxDetail->IsMultiAsk, false);
+    db::Field &hpbh = *BarColumns(*SqlDetail).Hpbh;
+    if (QmSelectBoxDetail->OnSetHpbh)
+        QmSelectBoxDetail->OnSetHpbh(hpbh, scan.code, scan.unit);
+    else
+        QmSelectBoxDetailSetHpbh(hpbh, scan.code, scan.unit);
+}
+
+void TQmBillBase::addScanToLine(ScanText &scan)
+{
+    const BillFeatures &F = m_engine->Features;
+    const BillLineFields &L = m_engine->Line();
     if (!isEditing(*SqlDetail))
         SqlDetail->Edit();
-    if (!batch.isEmpty() && L->Scpc)
-        L->Scpc->setValue(batch);
-    if (!serial.isEmpty() && SqlSil->Active() && SqlSil->FindField(QStringLiteral("Hpbh"))
-        && SqlSil->Locate(QStringLiteral("Hpbh;Barcode1"), {db::Variant(code), db::Variant(serial)})) {
+    if (!scan.batch.isEmpty() && L.Scpc)
+        L.Scpc->setValue(scan.batch);
+    if (!scan.serial.isEmpty() && SqlSil->Active() && SqlSil->FindField(QStringLiteral("Hpbh"))
+        && SqlSil->Locate(QStringLiteral("Hpbh;Barcode1"), {db::Variant(scan.code), db::Variant(scan.serial)})) {
         QmBillPlaySound(QStringLiteral("EventError.wav"));
         RaiseMsg(QStringLiteral("@该序列号已经录入过！"));
     }
-    // 16. an amount label buys what the price gives
-    if (scaleType == 1 && weight != 0 && num(L->D_DJ) != 0)
-        qty = SqlDetail->RoundField(QStringLiteral("S_SLUnit"), weight / num(L->D_DJ));
-    // 17.
+    double &qty = scan.qty;
+    double &weight = scan.weight;
+    // An amount label buys what the line's price gives.
+    if (scan.scaleType == 1 && weight != 0 && num(L.D_DJ) != 0)
+        qty = SqlDetail->RoundField(QStringLiteral("S_SLUnit"), weight / num(L.D_DJ));
     if (qty == 0)
         qty = 1;
+    // A return line, or lines that take negative quantities only, count the scan negative.
     if (qty > 0 && F.FCalcISTH && bill::flag(SqlDetail->FindField(QStringLiteral("ISTH")))) {
         qty = -qty;
         weight = -weight;
     }
-    if (qty > 0 && SqlDetail->NumberValidChars && L->S_SLUnit && L->S_SLUnit->validChars().contains(QLatin1Char('-'))) {
+    if (qty > 0 && SqlDetail->NumberValidChars && L.S_SLUnit && L.S_SLUnit->validChars().contains(QLatin1Char('-'))) {
         qty = -qty;
         weight = -weight;
     }
-    // 18.
-    bill::put(L->S_SLUnit, num(L->S_SLUnit) + qty);
-    if (F.FCheckQty && L->S_CheckQty && num(L->Rate) != 1 && weight != 0 && scaleType == 0)
-        L->S_CheckQty->setValue(weight);
-    if (coupon && couponAmt != 0) {
+    bill::put(L.S_SLUnit, num(L.S_SLUnit) + qty);
+    if (F.FCheckQty && L.S_CheckQty && num(L.Rate) != 1 && weight != 0 && scan.scaleType == 0)
+        L.S_CheckQty->setValue(weight);
+    if (scan.coupon && scan.couponAmt != 0) {
         if (db::Field *f = SqlDetail->FindField(QStringLiteral("ShopDisId")))
-            f->setValue(couponNo);
-        bill::put(L->J_ShopDis, couponAmt);
-        ShowToolTips(QStringLiteral("优惠券:") + couponNo, QStringLiteral("优惠金额:") + FloatToStr(couponAmt), 4000);
+            f->setValue(scan.couponNo);
+        bill::put(L.J_ShopDis, scan.couponAmt);
+        ShowToolTips(QStringLiteral("优惠券:") + scan.couponNo, QStringLiteral("优惠金额:") + FloatToStr(scan.couponAmt), 4000);
     }
     SqlDetail->Post();
-    // 19. a change of article sounds different from a repeat
-    QmBillPlaySound(!SLastHpbh.isEmpty() && !SameText(SLastHpbh, code) ? QStringLiteral("EventHint01.wav")
-                                                                       : QStringLiteral("EventOk.wav"));
-    SLastHpbh = code;
+}
+
+void TQmBillBase::soundScannedArticle(const ScanText &scan)
+{
+    // A change of article sounds different from a repeat, so the clerk hears a wrong scan.
+    QmBillPlaySound(!SLastHpbh.isEmpty() && !SameText(SLastHpbh, scan.code) ? QStringLiteral("EventHint01.wav")
+                                                                            : QStringLiteral("EventOk.wav"));
+    SLastHpbh = scan.code;
     SLastColorbh.clear();
     SLastSizeBh.clear();
-    // 20.
-    if (F.FCalcSil && !serial.isEmpty() && SqlSil->Active()) {
-        SqlSil->Append();
-        BarColumns(*SqlSil).Barcode1.set(serial);
-        for (const char *name : {"ColorBh", "SizeBh"})
-            if (db::Field *f = SqlSil->FindField(QLatin1String(name)))
-                f->setValue(QString());
-        SqlSil->Post();
-    }
-    // 21.
-    if (EditBar->isVisible())
-        EditBar->setFocus();
+}
+
+void TQmBillBase::addScannedSerial(const ScanText &scan)
+{
+    if (!(m_engine->Features.FCalcSil && !scan.serial.isEmpty() && SqlSil->Active()))
+        return;
+    SqlSil->Append();
+    BarColumns(*SqlSil).Barcode1.set(scan.serial);
+    for (const char *name : {"ColorBh", "SizeBh"})
+        if (db::Field *f = SqlSil->FindField(QLatin1String(name)))
+            f->setValue(QString());
+    SqlSil->Post();
 }

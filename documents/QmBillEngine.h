@@ -173,6 +173,27 @@ private:
     void stockWarning(db::Field &F);
     double levelPrice(int level) const;
 
+    // The early branches and the general steps of DetailFieldChange.
+    struct LineChange;
+    void giftChanged(db::Field &F);
+    void expiryFollowsProductionDate(db::Field &F);
+    void areaAndWeightFollowSize();
+    void amountNeedsQuantity(const LineChange &c);
+    void modulesStep(const LineChange &c);
+    void measuresStep(const LineChange &c);
+    void rebateStep(const LineChange &c);
+    void countedQtyStep(const LineChange &c);
+    void priceFromTypedAmount(const LineChange &c);
+    void netPriceStep(const LineChange &c);
+    void discountedPriceStep(const LineChange &c);
+    void taxInclusivePriceStep(const LineChange &c);
+    void amountStep(const LineChange &c);
+    // The discounted amount; returns the base the tax is reckoned on.
+    double discountedAmountStep(const LineChange &c);
+    void taxStep(const LineChange &c, double base);
+    void costStep(const LineChange &c);
+    void packagesStep(const LineChange &c);
+
     BillLineFields m_line;
 };
 

@@ -88,8 +88,25 @@ double bill::cutTo(const db::Field *f, double v)
     return CutDec(v, std::max(0, 15 - whole));
 }
 
+// What the steps of one change share: the field changed and what the early
+// steps read once for the later ones.
+struct TQmBillEngine::LineChange
+{
+    db::Field &F;
+    QString name;
+    bool isQty = false;
+    // second-unit pricing
+    bool U = false;
+    // tax type, discount rate, tax factor
+    int T = 0;
+    double R = 1;
+    double taxFactor = 1;
+    bool taxOrZk = false;
+    bool giftLine = false;
+};
+
 // The line calculation. Its order is what every derived bill builds on: the
-// early branches, then the general steps in their numbered order. A step that
+// early branches, then the general steps in their order. A step that
 // writes takes the change handler off what it writes, so one user change runs
 // the chain once; the writes that must run the chain again say so.
 void TQmBillEngine::DetailFieldChange(db::Field &F)
@@ -110,52 +127,100 @@ void TQmBillEngine::DetailFieldChange(db::Field &F)
 
     // ---- early branches ----
     if (&F == L.Gifts) {
-        if (!isEditing(Detail))
-            Detail.Edit();
-        const bool gift = F.asBoolean();
-        if (gift && num(L.J_JEZK) != 0) {
-            L.J_JEZK->setValue(db::Variant(0.0));  // handler on: the chain runs for J_JEZK
-        } else if (num(L.D_DJ) == 0 && CurrentGoods) {
-            if (OpenSQL(QStringLiteral("Execute ") + QStringLiteral("GetHpdanUnit '',:P2,:P3"),
-                        TVarArray{str(L.Hpbh), str(L.HpUnitName)}, CurrentGoods) > 0
-                && hooks.GetPrice)
-                hooks.GetPrice();
-        }
-        if (hooks.LineGridFocused && hooks.LineGridFocused())
-            ShowToolTips((gift ? QString() : QStringLiteral("取消")) + QStringLiteral("赠送:") + str(L.Hpmc),
-                         QString(), 4000);
+        giftChanged(F);
     } else if (&F == L.SCDate) {
-        if (L.BzDays && L.BZDate && num(L.BzDays) > 0)
-            L.BZDate->setValue(db::Variant(db::DateTime{F.asDateTime() + num(L.BzDays)}));
+        expiryFollowsProductionDate(F);
         return;
     } else if (&F == L.Ckbh) {
         warehouseChanged(L, Detail);
         return;
     } else if (oneOf(&F, {L.HpLen, L.HpWidth, L.HpHeight, L.HpDensity})) {
-        // Area and weight are written with their handlers on, so that the
-        // measure steps follow them.
-        double area = num(L.HpLen) * num(L.HpWidth);
-        const QString unit = str(L.HpUnitName);
-        if (unit == QStringLiteral("㎡"))
-            area *= 0.000001;
-        else if (unit == QStringLiteral("C㎡"))
-            area *= 0.0001;
-        put(L.HpArea, area);
-        if (L.HpDensity)
-            put(L.HpWeight, roundTo(L.HpWeight, num(L.HpLen) * (num(L.HpWidth) * 0.001) * (num(L.HpHeight) * 0.001)
-                                                    * num(L.HpDensity)));
+        areaAndWeightFollowSize();
         return;
     }
 
     // ---- general branch ----
-    const QString &name = F.fieldName();
-    const bool isQty = oneOf(&F, {L.S_SLUnit, L.S_SL});
+    LineChange c{F, F.fieldName(), oneOf(&F, {L.S_SLUnit, L.S_SL})};
 
-    // 1. unit conversion
     qtyCalc(Detail, L.Rate, L.S_SLUnit, L.S_SL, &F);
+    amountNeedsQuantity(c);
+    // pieces stay as typed once the quantity is typed on a line with pieces
+    if (c.isQty && L.S_PRate && num(L.S_Pie) != 0)
+        L.S_PRate->OnChange = {};
+    modulesStep(c);
+    measuresStep(c);
+    rebateStep(c);
+    countedQtyStep(c);
+    if (hooks.UpdateKcCur)
+        hooks.UpdateKcCur(c.name);
+    c.U = B.FCalcUnitEx && O.PiUseUnitExCalc;
+    priceFromTypedAmount(c);
+    c.T = TaxType();
+    c.R = B.FCalcZk && num(L.ZK) > 0 ? num(L.ZK) / 100 : 1;
+    c.taxFactor = 1 + num(L.TaxRate) / 100;
+    c.taxOrZk = oneOf(&F, {L.TaxRate, L.ZK});
+    netPriceStep(c);
+    discountedPriceStep(c);
+    taxInclusivePriceStep(c);
+    amountStep(c);
+    c.giftLine = B.FCalcGift && flag(L.Gifts);
+    const double taxBase = discountedAmountStep(c);
+    taxStep(c, taxBase);
+    costStep(c);
+    // stock shortage while typing
+    if (B.FCalcKcWar && !Detail.ControlsDisabled())
+        stockWarning(F);
+    packagesStep(c);
+}
 
-    // 2. an amount needs a quantity first
-    if (name.startsWith(QLatin1String("J_JE"), Qt::CaseInsensitive) && F.asFloat() != 0 && L.S_SLUnit
+void TQmBillEngine::giftChanged(db::Field &F)
+{
+    const BillLineFields &L = m_line;
+    if (!isEditing(Detail))
+        Detail.Edit();
+    const bool gift = F.asBoolean();
+    if (gift && num(L.J_JEZK) != 0) {
+        L.J_JEZK->setValue(db::Variant(0.0));  // handler on: the chain runs for J_JEZK
+    } else if (num(L.D_DJ) == 0 && CurrentGoods) {
+        if (OpenSQL(QStringLiteral("Execute ") + QStringLiteral("GetHpdanUnit '',:P2,:P3"),
+                    TVarArray{str(L.Hpbh), str(L.HpUnitName)}, CurrentGoods) > 0
+            && hooks.GetPrice)
+            hooks.GetPrice();
+    }
+    if (hooks.LineGridFocused && hooks.LineGridFocused())
+        ShowToolTips((gift ? QString() : QStringLiteral("取消")) + QStringLiteral("赠送:") + str(L.Hpmc), QString(), 4000);
+}
+
+void TQmBillEngine::expiryFollowsProductionDate(db::Field &F)
+{
+    const BillLineFields &L = m_line;
+    if (L.BzDays && L.BZDate && num(L.BzDays) > 0)
+        L.BZDate->setValue(db::Variant(db::DateTime{F.asDateTime() + num(L.BzDays)}));
+}
+
+void TQmBillEngine::areaAndWeightFollowSize()
+{
+    const BillLineFields &L = m_line;
+    // Area and weight are written with their handlers on, so that the
+    // measure steps follow them.
+    double area = num(L.HpLen) * num(L.HpWidth);
+    const QString unit = str(L.HpUnitName);
+    if (unit == QStringLiteral("㎡"))
+        area *= 0.000001;
+    else if (unit == QStringLiteral("C㎡"))
+        area *= 0.0001;
+    put(L.HpArea, area);
+    if (L.HpDensity)
+        put(L.HpWeight, roundTo(L.HpWeight, num(L.HpLen) * (num(L.HpWidth) * 0.001) * (num(L.HpHeight) * 0.001)
+                                                * num(L.HpDensity)));
+}
+
+void TQmBillEngine::amountNeedsQuantity(const LineChange &c)
+{
+    const BillLineFields &L = m_line;
+    db::Field &F = c.F;
+    // An amount typed on a line without a quantity is taken back and refused.
+    if (c.name.startsWith(QLatin1String("J_JE"), Qt::CaseInsensitive) && F.asFloat() != 0 && L.S_SLUnit
         && num(L.S_SLUnit) == 0) {
         {
             ChangeHandlersOff off{&F};
@@ -163,23 +228,30 @@ void TQmBillEngine::DetailFieldChange(db::Field &F)
         }
         RaiseMsgFmt(QStringLiteral("QmApp_InputFirst"), {L.S_SLUnit->displayLabel()});
     }
+}
 
-    // 3. pieces stay as typed once the quantity is typed on a line with pieces
-    if (isQty && L.S_PRate && num(L.S_Pie) != 0)
-        L.S_PRate->OnChange = {};
-
-    // 4. modules
-    if (B.FCalcModule && (isQty || oneOf(&F, {L.HpModule, L.R_SLModule}))) {
-        ChangeHandlersOff off{L.HpModule, L.R_SLModule};
-        if (&F == L.R_SLModule) {
-            if (num(L.S_SLUnit) != 0 && num(L.R_SLModule) != 0)
-                put(L.HpModule, roundTo(L.R_SLModule, num(L.R_SLModule) / num(L.S_SLUnit)));
-        } else {
-            put(L.R_SLModule, roundTo(L.R_SLModule, num(L.HpModule) * num(L.S_SLUnit)));
-        }
+void TQmBillEngine::modulesStep(const LineChange &c)
+{
+    const BillLineFields &L = m_line;
+    if (!(Features.FCalcModule && (c.isQty || oneOf(&c.F, {L.HpModule, L.R_SLModule}))))
+        return;
+    ChangeHandlersOff off{L.HpModule, L.R_SLModule};
+    if (&c.F == L.R_SLModule) {
+        if (num(L.S_SLUnit) != 0 && num(L.R_SLModule) != 0)
+            put(L.HpModule, roundTo(L.R_SLModule, num(L.R_SLModule) / num(L.S_SLUnit)));
+    } else {
+        put(L.R_SLModule, roundTo(L.R_SLModule, num(L.HpModule) * num(L.S_SLUnit)));
     }
+}
 
-    // 5.-7. measures; with PiBillUnitExQty the quantity then follows them
+void TQmBillEngine::measuresStep(const LineChange &c)
+{
+    const BillLineFields &L = m_line;
+    const BillFeatures &B = Features;
+    const BillOptions &O = Options;
+    db::Field &F = c.F;
+    const bool isQty = c.isQty;
+    // With PiBillUnitExQty the quantity follows the measures.
     const bool followMeasures = O.PiBillUnitExQty > 0;
     if (B.FCalcArea && (followMeasures || oneOf(&F, {L.HpArea, L.R_SLArea, L.S_SLEx, L.S_Pie}))) {
         measureStep(F, O.PiBillAreaType, L.HpArea, L.R_SLArea);
@@ -196,111 +268,129 @@ void TQmBillEngine::DetailFieldChange(db::Field &F)
         if (followMeasures && !isQty)
             secondUnitStep();
     }
+}
 
-    // 8. rebate
-    if (L.J_Reba && (&F == L.D_Reba || name.startsWith(QLatin1String("S_SL"), Qt::CaseInsensitive))) {
+void TQmBillEngine::rebateStep(const LineChange &c)
+{
+    const BillLineFields &L = m_line;
+    if (L.J_Reba && (&c.F == L.D_Reba || c.name.startsWith(QLatin1String("S_SL"), Qt::CaseInsensitive))) {
         ChangeHandlersOff off{L.J_Reba};
         put(L.J_Reba, num(L.S_SLUnit) * num(L.D_Reba));
     }
+}
 
-    // 9. counted quantity
-    if (B.FCheckQty && (isQty || oneOf(&F, {L.HpUnitName, L.Rate, L.S_CheckQty}))) {
+void TQmBillEngine::countedQtyStep(const LineChange &c)
+{
+    const BillLineFields &L = m_line;
+    const BillFeatures &B = Features;
+    if (B.FCheckQty && (c.isQty || oneOf(&c.F, {L.HpUnitName, L.Rate, L.S_CheckQty}))) {
         ChangeHandlersOff off{L.S_CheckDif, L.S_Stock};
         put(L.S_CheckDif, CheckDifference(num(L.S_SL), num(L.S_CheckQty)));
         if (L.S_Stock)
             put(L.S_Stock, B.FCalcStockOfCheckQty && num(L.S_CheckQty) > 0 ? num(L.S_CheckQty) : num(L.S_SL));
     }
+}
 
-    // 10. held stock
-    if (hooks.UpdateKcCur)
-        hooks.UpdateKcCur(name);
-
-    // 11. second-unit pricing
-    const bool U = B.FCalcUnitEx && O.PiUseUnitExCalc;
-
-    // 12. a typed amount or discounted price gives the price back
-    if (&F == L.J_JE) {
-        const double divisor = U && num(L.S_SLEx) != 0 ? num(L.S_SLEx) : num(L.S_SLUnit);
+void TQmBillEngine::priceFromTypedAmount(const LineChange &c)
+{
+    const BillLineFields &L = m_line;
+    // A typed amount or discounted price gives the price back.
+    if (&c.F == L.J_JE) {
+        const double divisor = c.U && num(L.S_SLEx) != 0 ? num(L.S_SLEx) : num(L.S_SLUnit);
         if (divisor != 0) {
             ChangeHandlersOff off{L.D_DJ};
             put(L.D_DJ, roundTo(L.D_DJ, std::fabs(num(L.J_JE) / divisor)));
         }
-    } else if (&F == L.J_JEZK) {
+    } else if (&c.F == L.J_JEZK) {
         ChangeHandlersOff off{L.D_DJ, L.ZK};
         if (num(L.D_DJ) == 0 && num(L.S_SLUnit) != 0)
             put(L.D_DJ, num(L.J_JEZK) / num(L.S_SLUnit));
         put(L.ZK, num(L.J_JE) > 0 ? roundTo(L.ZK, std::fabs(num(L.J_JEZK)) / std::fabs(num(L.J_JE)) * 100) : 0.0);
-    } else if (&F == L.D_DJZK) {
+    } else if (&c.F == L.D_DJZK) {
         ChangeHandlersOff off{L.D_DJ, L.ZK};
         if (num(L.D_DJ) == 0)
             put(L.D_DJ, num(L.D_DJZK));
         put(L.ZK, num(L.D_DJ) > 0 ? roundTo(L.ZK, std::fabs(num(L.D_DJZK)) / std::fabs(num(L.D_DJ)) * 100) : 0.0);
     }
+}
 
-    // 13. tax type and discount rate
-    const int T = TaxType();
-    const double R = B.FCalcZk && num(L.ZK) > 0 ? num(L.ZK) / 100 : 1;
-    const double taxFactor = 1 + num(L.TaxRate) / 100;
-    const bool taxOrZk = oneOf(&F, {L.TaxRate, L.ZK});
-
-    // 14. net price from the tax-inclusive price
-    if (L.D_DJ && L.D_DJTax && (&F == L.D_DJTax || (taxOrZk && T == 3))) {
+void TQmBillEngine::netPriceStep(const LineChange &c)
+{
+    const BillLineFields &L = m_line;
+    // The net price from the tax-inclusive price.
+    if (L.D_DJ && L.D_DJTax && (&c.F == L.D_DJTax || (c.taxOrZk && c.T == 3))) {
         ChangeHandlersOff off{L.D_DJ};
-        if (T == 0 || T == 1)
-            put(L.D_DJ, num(L.D_DJTax) / R);
-        else if (T == 2 || T == 3)
-            put(L.D_DJ, roundTo(L.D_DJTax, num(L.D_DJTax) / taxFactor / R));
+        if (c.T == 0 || c.T == 1)
+            put(L.D_DJ, num(L.D_DJTax) / c.R);
+        else if (c.T == 2 || c.T == 3)
+            put(L.D_DJ, roundTo(L.D_DJTax, num(L.D_DJTax) / c.taxFactor / c.R));
     }
+}
 
-    // 15. discounted price
-    if (B.FCalcZk && L.D_DJZK && &F != L.D_DJZK) {
-        double v = num(L.D_DJ) * R;
+void TQmBillEngine::discountedPriceStep(const LineChange &c)
+{
+    const BillLineFields &L = m_line;
+    const BillOptions &O = Options;
+    if (Features.FCalcZk && L.D_DJZK && &c.F != L.D_DJZK) {
+        double v = num(L.D_DJ) * c.R;
         if (O.PIBillJEType == 2)
             v = cutByLosType(v, O.PIBillJELosType, L.D_DJZK);
         ChangeHandlersOff off{L.D_DJZK};
         put(L.D_DJZK, roundTo(L.D_DJZK, v));
     }
+}
 
-    // 16. tax-inclusive price; a typed discounted price moves it too, or a
-    // tax-inclusive bill would go on charging the old price
-    if (B.FCalcTax && L.D_DJTax
-        && (oneOf(&F, {L.D_DJ, L.J_JE, L.J_JEZK, L.D_DJZK}) || (taxOrZk && T != 3))) {
+void TQmBillEngine::taxInclusivePriceStep(const LineChange &c)
+{
+    const BillLineFields &L = m_line;
+    const BillFeatures &B = Features;
+    // A typed discounted price moves the tax-inclusive price too, or a
+    // tax-inclusive bill would go on charging the old price.
+    if (B.FCalcTax && L.D_DJTax && (oneOf(&c.F, {L.D_DJ, L.J_JE, L.J_JEZK, L.D_DJZK}) || (c.taxOrZk && c.T != 3))) {
         const double base = B.FCalcZk && L.D_DJZK ? num(L.D_DJZK) : num(L.D_DJ);
         ChangeHandlersOff off{L.D_DJTax};
-        if (T == 0 || T == 1)
+        if (c.T == 0 || c.T == 1)
             put(L.D_DJTax, base);
-        else if (T == 2 || T == 3)
-            put(L.D_DJTax, roundTo(L.D_DJTax, base * taxFactor));
+        else if (c.T == 2 || c.T == 3)
+            put(L.D_DJTax, roundTo(L.D_DJTax, base * c.taxFactor));
     }
+}
 
-    // 17. amount
-    if (B.FCalcAmt && &F != L.J_JE) {
-        double A;
-        if (U && num(L.S_SLEx) != 0) {
-            A = num(L.S_SLEx) * num(L.D_DJ);
-        } else {
-            double P = 0;
-            if (O.PiQmBillJeByUnit && Detail.CalcUnitPack && !str(L.UnitPack).isEmpty())
-                P = LastPackFactor(str(L.Ggxh));
-            A = P > 1 ? (num(L.S_SLUnit) / P) * RoundDec(num(L.D_DJ) * P, 2) : num(L.S_SLUnit) * num(L.D_DJ);
-        }
-        ChangeHandlersOff off{L.J_JE};
-        put(L.J_JE, roundTo(L.J_JE, A));
+void TQmBillEngine::amountStep(const LineChange &c)
+{
+    const BillLineFields &L = m_line;
+    const BillOptions &O = Options;
+    if (!Features.FCalcAmt || &c.F == L.J_JE)
+        return;
+    double A;
+    if (c.U && num(L.S_SLEx) != 0) {
+        A = num(L.S_SLEx) * num(L.D_DJ);
+    } else {
+        double P = 0;
+        if (O.PiQmBillJeByUnit && Detail.CalcUnitPack && !str(L.UnitPack).isEmpty())
+            P = LastPackFactor(str(L.Ggxh));
+        A = P > 1 ? (num(L.S_SLUnit) / P) * RoundDec(num(L.D_DJ) * P, 2) : num(L.S_SLUnit) * num(L.D_DJ);
     }
+    ChangeHandlersOff off{L.J_JE};
+    put(L.J_JE, roundTo(L.J_JE, A));
+}
 
-    // 18.-19. discounted amount; the base of the tax
-    const bool giftLine = B.FCalcGift && flag(L.Gifts);
+double TQmBillEngine::discountedAmountStep(const LineChange &c)
+{
+    const BillLineFields &L = m_line;
+    const BillFeatures &B = Features;
+    const BillOptions &O = Options;
     double base = B.FCalcZk || B.FCalcTax ? num(L.J_JE) : 0;
     if (B.FCalcZk) {
-        if (&F != L.J_JEZK) {
+        if (&c.F != L.J_JEZK) {
             double V = 0;
             if (O.PIBillJEType == 0)
-                V = num(L.J_JE) * R;
+                V = num(L.J_JE) * c.R;
             else if (O.PIBillJEType == 1 || O.PIBillJEType == 2)
                 V = num(L.S_SLUnit) * num(L.D_DJZK);
             // Cut as the column shows it: 12.9999999999999 is 13.00 there and
             // stays 13, a return's -5 stays -5.
-            V = giftLine ? 0 : cutByLosType(V, O.PIBillJELosType, L.J_JEZK);
+            V = c.giftLine ? 0 : cutByLosType(V, O.PIBillJELosType, L.J_JEZK);
             ChangeHandlersOff off{L.J_JEZK};
             put(L.J_JEZK, roundTo(L.J_JEZK, V));
         }
@@ -310,63 +400,74 @@ void TQmBillEngine::DetailFieldChange(db::Field &F)
         }
         base = num(L.J_JEZK);
     }
+    // Shop discounts come off the base the tax is reckoned on.
     if (LineAlias.compare(QLatin1String("POSPSMX"), Qt::CaseInsensitive) == 0) {
         const double S = num(L.J_ShopDis) + num(L.J_ShopDis2) + num(L.J_ShopDis3);
         base = std::fabs(base) < S ? 0 : base - S;
     }
+    return base;
+}
 
-    // 20. tax; package members keep theirs (their package root carries the amounts)
-    if (B.FCalcTax && !(B.FCalcRoot && bill::isPackageMember(L))) {
-        double G = num(L.J_JEFee01) + num(L.J_JEFee02);
-        if (L.J_Reba && !giftLine)
-            G -= num(L.J_Reba);
-        ChangeHandlersOff off{L.J_JEHS, L.J_SE};
-        if (T == 3) {
-            // A gift charges nothing, whatever its tax-inclusive price.
-            const double charged = giftLine ? 0 : num(L.D_DJTax) * num(L.S_SLUnit);
-            put(L.J_JEHS, roundTo(L.J_JEHS, charged));
-            put(L.J_JEHS, roundTo(L.J_JEHS, num(L.J_JEHS) + G));
-        }
-        const double rate = num(L.TaxRate);
-        if (T == 0 || T == 1)
-            put(L.J_SE, 0);
-        else if (T == 2)
-            put(L.J_SE, roundTo(L.J_SE, base * rate / 100));
-        else if (T == 3)
-            put(L.J_SE, roundTo(L.J_SE, num(L.J_JEHS) / (1 + rate / 100) * rate / 100));
-        if (T != 3)
-            put(L.J_JEHS, base + num(L.J_SE) + G);
+void TQmBillEngine::taxStep(const LineChange &c, double base)
+{
+    const BillLineFields &L = m_line;
+    const BillFeatures &B = Features;
+    // Package members keep their tax: their package root carries the amounts.
+    if (!B.FCalcTax || (B.FCalcRoot && bill::isPackageMember(L)))
+        return;
+    const int T = c.T;
+    double G = num(L.J_JEFee01) + num(L.J_JEFee02);
+    if (L.J_Reba && !c.giftLine)
+        G -= num(L.J_Reba);
+    ChangeHandlersOff off{L.J_JEHS, L.J_SE};
+    if (T == 3) {
+        // A gift charges nothing, whatever its tax-inclusive price.
+        const double charged = c.giftLine ? 0 : num(L.D_DJTax) * num(L.S_SLUnit);
+        put(L.J_JEHS, roundTo(L.J_JEHS, charged));
+        put(L.J_JEHS, roundTo(L.J_JEHS, num(L.J_JEHS) + G));
     }
+    const double rate = num(L.TaxRate);
+    if (T == 0 || T == 1)
+        put(L.J_SE, 0);
+    else if (T == 2)
+        put(L.J_SE, roundTo(L.J_SE, base * rate / 100));
+    else if (T == 3)
+        put(L.J_SE, roundTo(L.J_SE, num(L.J_JEHS) / (1 + rate / 100) * rate / 100));
+    if (T != 3)
+        put(L.J_JEHS, base + num(L.J_SE) + G);
+}
 
-    // 21. cost and margin
-    if (B.FCalcCostPrice && L.J_JECost) {
-        const double C = (B.FCalcStockOfCheckQty ? num(L.S_Stock) : num(L.S_SL)) * num(L.D_COST_PRICE);
-        ChangeHandlersOff off{L.J_JECost, L.J_JEML};
-        if (num(L.J_JECost) != C)
-            put(L.J_JECost, roundTo(L.J_JECost, C));
-        if (L.J_JEML) {
-            const double sales = L.J_JEZK ? num(L.J_JEZK) : num(L.J_JE);
-            put(L.J_JEML, giftLine ? -num(L.J_JECost) : sales - num(L.J_JECost));
-        }
+void TQmBillEngine::costStep(const LineChange &c)
+{
+    const BillLineFields &L = m_line;
+    const BillFeatures &B = Features;
+    if (!B.FCalcCostPrice || !L.J_JECost)
+        return;
+    const double C = (B.FCalcStockOfCheckQty ? num(L.S_Stock) : num(L.S_SL)) * num(L.D_COST_PRICE);
+    ChangeHandlersOff off{L.J_JECost, L.J_JEML};
+    if (num(L.J_JECost) != C)
+        put(L.J_JECost, roundTo(L.J_JECost, C));
+    if (L.J_JEML) {
+        const double sales = L.J_JEZK ? num(L.J_JEZK) : num(L.J_JE);
+        put(L.J_JEML, c.giftLine ? -num(L.J_JECost) : sales - num(L.J_JECost));
     }
+}
 
-    // 22. stock shortage while typing
-    if (B.FCalcKcWar && !Detail.ControlsDisabled())
-        stockWarning(F);
-
-    // 23. packages
-    if (B.FCalcRoot && Detail.State() != db::DataSetState::Insert && L.RootGuid) {
-        if (!bill::isPackageMember(L)) {
-            if (num(L.HpCalcTypeBase) == 3 && isQty && hooks.HpModuleQty) {
-                hooks.HpModuleQty(str(L.IdenGuid), num(L.S_SLUnit));
-                return;
-            }
-        } else if (!Detail.ControlsDisabled() && hooks.HpModuleCost
-                   && (name.startsWith(QLatin1String("S_"), Qt::CaseInsensitive)
-                       || name.startsWith(QLatin1String("D_"), Qt::CaseInsensitive)
-                       || name.startsWith(QLatin1String("J_"), Qt::CaseInsensitive))) {
-            hooks.HpModuleCost(str(L.RootGuid));
-        }
+void TQmBillEngine::packagesStep(const LineChange &c)
+{
+    const BillLineFields &L = m_line;
+    if (!(Features.FCalcRoot && Detail.State() != db::DataSetState::Insert && L.RootGuid))
+        return;
+    const QString &name = c.name;
+    // A package's quantity carries its members along; a member's change rolls its cost up.
+    if (!bill::isPackageMember(L)) {
+        if (num(L.HpCalcTypeBase) == 3 && c.isQty && hooks.HpModuleQty)
+            hooks.HpModuleQty(str(L.IdenGuid), num(L.S_SLUnit));
+    } else if (!Detail.ControlsDisabled() && hooks.HpModuleCost
+               && (name.startsWith(QLatin1String("S_"), Qt::CaseInsensitive)
+                   || name.startsWith(QLatin1String("D_"), Qt::CaseInsensitive)
+                   || name.startsWith(QLatin1String("J_"), Qt::CaseInsensitive))) {
+        hooks.HpModuleCost(str(L.RootGuid));
     }
 }
 
