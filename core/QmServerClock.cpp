@@ -15,8 +15,5 @@ QDateTime ServerTime(const TQmSession &session, bool withTime)
 
 double ServerDays(const TQmSession &session)
 {
-    if (!session.Locale.isOnline)
-        return db::dateTimeToDays(QDateTime::currentDateTime());
-    const auto [day, time] = db::daysToDateAndTime(QmServerTime());
-    return db::dateAndTimeToDays(day, time);
+    return db::dateTimeToDays(ServerTime(session));
 }
