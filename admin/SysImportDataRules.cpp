@@ -314,12 +314,10 @@ void TImportStaging::fillDefaults()
 
 void TImportStaging::setValues(const std::vector<db::Variant> &row, int rowNo, bool isNew)
 {
-    for (const TImportLink &l : *m_links) {
-        db::Field *f = m_up.FindField(l.field);
-        const int c = m_source->fieldIndex(l.column);
-        if (!f || c < 0)
-            continue;
-        const db::Variant &src = row[size_t(c)];
+    for (const Link &link : m_linked) {
+        const TImportLink &l = *link.link;
+        db::Field *f = link.field;
+        const db::Variant &src = row[size_t(link.column)];
         if (l.required && !isNew)
             continue;
         if (l.required && ImportCleanText(src.toString()).isEmpty())
@@ -333,7 +331,7 @@ void TImportStaging::setValues(const std::vector<db::Variant> &row, int rowNo, b
                 t.remove(u'\r');
                 t.remove(u'\n');
             }
-            if (same(f->fieldName(), "UnitBarcode"))
+            if (link.barcodes)
                 t = ImportNormalizeBarcodes(t, false);
             v = db::Variant(t);
             if (t.isEmpty() && !f->isText())
@@ -529,7 +527,24 @@ void TImportStaging::Stage(const db::DataPacket &source, const std::vector<TImpo
         m_staged.insert(keyOf(v), m_up.GetBookmark());
     }
 
+    // The fields and source columns of the links, found once for the walk.
+    m_linked.clear();
+    for (const TImportLink &l : links) {
+        db::Field *f = m_up.FindField(l.field);
+        const int c = source.fieldIndex(l.column);
+        if (f && c >= 0)
+            m_linked.push_back({&l, f, c, same(f->fieldName(), "UnitBarcode")});
+    }
+    db::Field *const barcodeType = m_up.FindField(QStringLiteral("BarcodeType"));
+    db::Field *const unitBarcode = m_up.FindField(QStringLiteral("UnitBarcode"));
+    db::Field *const hpbh = m_up.FindField(QStringLiteral("Hpbh"));
+    db::Field *const hpmc = m_up.FindField(QStringLiteral("Hpmc"));
+    db::Field *const py = m_up.FindField(QStringLiteral("Py"));
+    db::Field *const timeFirstSale = m_up.FindField(QStringLiteral("TimeFirstSale"));
+
     const bool goods = same(m_kind.key, "Hpdan");
+    db::Field *const pyName =
+        m_up.FindField(QLatin1String(goods ? "hpmc" : same(m_kind.key, "Rydan") ? "rymc" : "itemmc"));
     const int barcodeColumn = [&] {
         for (const TImportLink &l : links)
             if (same(l.field, "UNITBARCODE"))
@@ -624,17 +639,14 @@ void TImportStaging::Stage(const db::DataPacket &source, const std::vector<TImpo
             // 6. values
             setValues(row, rowNo, isNew);
             // 7. the run's barcodes
-            if (goods && m_up.FieldByName(QStringLiteral("BarcodeType")).asInteger() == 9)
-                for (const QString &b : fields::text(m_up, QStringLiteral("UnitBarcode")).split(u';', Qt::SkipEmptyParts))
-                    RunBarcodes.insert(b, {fields::text(m_up, QStringLiteral("Hpbh")), fields::text(m_up, QStringLiteral("Hpmc"))});
+            if (goods && (barcodeType ? *barcodeType : m_up.FieldByName(QStringLiteral("BarcodeType"))).asInteger() == 9)
+                for (const QString &b : fields::text(unitBarcode).split(u';', Qt::SkipEmptyParts))
+                    RunBarcodes.insert(b, {fields::text(hpbh), fields::text(hpmc)});
             // 8. codes given as text
             fixCodes();
             // 9. search code
-            if (db::Field *py = m_up.FindField(QStringLiteral("Py")); py && py->asString().isEmpty()) {
-                const char *from = goods ? "hpmc" : same(m_kind.key, "Rydan") ? "rymc" : "itemmc";
-                if (db::Field *name = m_up.FindField(QLatin1String(from)))
-                    py->setValue(db::Variant(GetPinyinShortOf(name->asString()).left(py->size() > 0 ? py->size() : 50)));
-            }
+            if (py && py->asString().isEmpty() && pyName)
+                py->setValue(db::Variant(GetPinyinShortOf(pyName->asString()).left(py->size() > 0 ? py->size() : 50)));
             // 10. the kind's own completion
             complete(isNew);
             if (IsPointKind(QString::fromLatin1(m_kind.key)) && m_up2 && isNew) {
@@ -649,7 +661,7 @@ void TImportStaging::Stage(const db::DataPacket &source, const std::vector<TImpo
                 continue;
             }
             StampUserTime(&m_up, m_now);
-            if (db::Field *first = m_up.FindField(QStringLiteral("TimeFirstSale")); first && goods && isNew
+            if (db::Field *first = timeFirstSale; first && goods && isNew
                 && (first->isNull() || first->asDateTime() == db::kEmptyDate))
                 first->setAsDateTime(m_now);
             m_up.Post();

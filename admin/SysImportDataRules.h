@@ -156,6 +156,15 @@ private:
     TDataSetQm *m_up2;
     const db::DataPacket *m_source = nullptr;
     const std::vector<TImportLink> *m_links = nullptr;
+    // A link whose field and column are both there.
+    struct Link
+    {
+        const TImportLink *link;
+        db::Field *field;
+        int column;
+        bool barcodes;
+    };
+    std::vector<Link> m_linked;
     QStringList m_params;
     std::vector<int> m_paramColumns;
     bool m_keysInUp = false;

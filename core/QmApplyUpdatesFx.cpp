@@ -78,35 +78,48 @@ bool isFilledBlank(const db::Variant &v, db::FieldType type, const db::Variant &
     }
 }
 
-db::DataDelta compactInserts(db::DataDelta delta)
+// The change log of new rows only, without the fields no row gives a value
+// of its own (the server fills them with the same blanks); any other log as
+// it is. The rows are looked at where they are, so that only what travels
+// is copied.
+db::DataDelta compactInserts(TDataSetQm &ds)
 {
-    for (const db::DeltaRecord &r : delta.records)
-        if (r.status != db::UpdateStatus::Inserted)
-            return delta;
-    std::vector<int> kept;
-    for (int f = 0; f < delta.fields.size(); ++f) {
-        const db::FieldDef &def = delta.fields[f];
-        bool keep = def.inKey || def.autoIncrement || def.name.compare(QLatin1String("IdenGuid"), Qt::CaseInsensitive) == 0
-                    || def.name.compare(QLatin1String("IdenCol"), Qt::CaseInsensitive) == 0;
-        const db::Variant blank = qmdata::ZeroOfType(def.type);
-        for (size_t r = 0; r < delta.records.size() && !keep; ++r)
-            keep = !isFilledBlank(delta.records[r].newValues[size_t(f)], def.type, blank);
-        if (keep)
-            kept.push_back(f);
+    bool inserts = true;
+    size_t width = 0;
+    ds.ForEachChange([&](db::UpdateStatus status, std::span<const db::Variant> values) {
+        inserts = inserts && status == db::UpdateStatus::Inserted;
+        width = std::max(width, values.size());
+    });
+    if (!inserts || width == 0)
+        return ds.Delta();
+    std::vector<bool> keep(width);
+    // The fields still blank in every row seen, with their types' blanks.
+    struct Open {
+        size_t field;
+        db::FieldType type;
+        db::Variant blank;
+    };
+    std::vector<Open> open;
+    for (size_t f = 0; f < width; ++f) {
+        const db::FieldDef &def = ds.fieldAt(int(f)).def();
+        keep[f] = def.inKey || def.autoIncrement || def.name.compare(QLatin1String("IdenGuid"), Qt::CaseInsensitive) == 0
+                  || def.name.compare(QLatin1String("IdenCol"), Qt::CaseInsensitive) == 0;
+        if (!keep[f])
+            open.push_back({f, def.type, qmdata::ZeroOfType(def.type)});
     }
-    db::DataDelta out;
-    for (int f : kept)
-        out.fields.append(delta.fields[f]);
-    out.records.reserve(delta.records.size());
-    for (db::DeltaRecord &r : delta.records) {
-        db::DeltaRecord c;
-        c.status = r.status;
-        c.newValues.reserve(kept.size());
-        for (int f : kept)
-            c.newValues.push_back(std::move(r.newValues[size_t(f)]));
-        out.records.push_back(std::move(c));
-    }
-    return out;
+    ds.ForEachChange([&](db::UpdateStatus, std::span<const db::Variant> values) {
+        for (size_t i = 0; i < open.size();) {
+            const Open &o = open[i];
+            if (o.field < values.size() && !isFilledBlank(values[o.field], o.type, o.blank)) {
+                keep[o.field] = true;
+                open[i] = std::move(open.back());
+                open.pop_back();
+            } else {
+                ++i;
+            }
+        }
+    });
+    return ds.Delta(keep);
 }
 
 } // namespace
@@ -115,7 +128,7 @@ remote::DeltaToApply QmDeltaToApply(TDataSetQm &DataSet)
 {
     remote::DeltaToApply d;
     d.ProviderName = DataSet.ProviderName;
-    d.DataDelta = db::encodeDelta(DataSet.property(QmCompactInsertsProperty).toBool() ? compactInserts(DataSet.Delta()) : DataSet.Delta());
+    d.DataDelta = db::encodeDelta(DataSet.property(QmCompactInsertsProperty).toBool() ? compactInserts(DataSet) : DataSet.Delta());
     d.DataName = DataSet.Name();
     d.DataAlias = DataSet.QmAlias();
     d.CommandText = DataSet.CommandText;

@@ -300,7 +300,7 @@ void TDataSetQm::FillNullFields()
         db::Field &f = fieldAt(i);
         if (!f.isNull())
             continue;
-        if (SameText(f.fieldName(), QStringLiteral("IdenCol"))) {
+        if (f.fieldName().size() == 7 && SameText(f.fieldName(), QStringLiteral("IdenCol"))) {
             // The server numbers identity columns itself and never writes
             // this value; it only orders unsaved rows after the saved ones.
             if (f.readOnly() && !f.isAutoIncrement())

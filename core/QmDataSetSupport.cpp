@@ -6,9 +6,12 @@ namespace qmdata {
 
 db::Variant ZeroOfType(db::FieldType type)
 {
+    // One empty text shared by every blank field: a new row of a wide table
+    // fills dozens of them, and a text of its own is an allocation each.
+    static const db::Variant emptyText{QString()};
     switch (type) {
     case db::FieldType::String:
-    case db::FieldType::WideString: return QString();
+    case db::FieldType::WideString: return emptyText;
     case db::FieldType::Smallint:
     case db::FieldType::Integer:
     case db::FieldType::Float:

@@ -44,11 +44,30 @@ int ClientDataSet::ChangeCount() const
 
 DataDelta ClientDataSet::Delta() const
 {
+    return Delta({});
+}
+
+DataDelta ClientDataSet::Delta(const std::vector<bool> &keep) const
+{
     DataDelta d;
     if (!m_store)
         return d;
     const Store &s = *m_store;
-    d.fields = s.defs;
+    std::vector<size_t> kept;
+    for (qsizetype f = 0; f < s.defs.size(); ++f)
+        if (keep.empty() || (size_t(f) < keep.size() && keep[size_t(f)])) {
+            kept.push_back(size_t(f));
+            d.fields.append(s.defs[f]);
+        }
+    const auto values = [&](const RowValues &row) {
+        if (keep.empty())
+            return row.toVector();
+        std::vector<Variant> out;
+        out.reserve(kept.size());
+        for (size_t f : kept)
+            out.push_back(f < row.size() ? row[f] : Variant());
+        return out;
+    };
     const std::vector<int> ids = s.loggedInOrder();
     d.records.reserve(ids.size());
     for (int id : ids) {
@@ -56,17 +75,30 @@ DataDelta ClientDataSet::Delta() const
         DeltaRecord rec;
         rec.status = r.status;
         if (r.status != db::UpdateStatus::Inserted)
-            rec.oldValues = (*r.original).toVector();
+            rec.oldValues = values(*r.original);
         if (r.status != db::UpdateStatus::Deleted)
-            rec.newValues = r.values.toVector();
+            rec.newValues = values(r.values);
         if (r.status == db::UpdateStatus::Modified) {
-            rec.changed.resize(r.values.size());
-            for (size_t i = 0; i < r.values.size(); ++i)
-                rec.changed[i] = !(r.values[i] == (*r.original)[i]);
+            const size_t n = keep.empty() ? r.values.size() : kept.size();
+            rec.changed.resize(n);
+            for (size_t i = 0; i < n; ++i) {
+                const size_t f = keep.empty() ? i : kept[i];
+                rec.changed[i] = f < r.values.size() && !(r.values[f] == (*r.original)[f]);
+            }
         }
         d.records.push_back(std::move(rec));
     }
     return d;
+}
+
+void ClientDataSet::ForEachChange(const std::function<void(db::UpdateStatus, std::span<const Variant>)> &visit) const
+{
+    if (!m_store)
+        return;
+    for (const Row &r : m_store->rows)
+        if (r.logged())
+            visit(r.status, r.status == db::UpdateStatus::Deleted ? std::span<const Variant>(*r.original)
+                                                                  : std::span<const Variant>(r.values));
 }
 
 void ClientDataSet::MergeChangeLog()
@@ -103,6 +135,8 @@ void ClientDataSet::MergeChangeLog(const std::vector<AppliedValue> &applied)
     for (const AppliedValue &v : applied)
         order.push_back(&v);
     std::stable_sort(order.begin(), order.end(), [](const AppliedValue *a, const AppliedValue *b) { return a->record < b->record; });
+    QString lastName;
+    const Field *lastField = nullptr;
     for (size_t i = 0; i < order.size();) {
         const int record = order[i]->record;
         size_t end = i;
@@ -118,10 +152,16 @@ void ClientDataSet::MergeChangeLog(const std::vector<AppliedValue> &applied)
         std::vector<int> changed;
         for (; i < end; ++i) {
             const AppliedValue &v = *order[i];
-            const Field *field = FindField(v.field);
-            if (!field)
-                continue;
-            const int f = field->index();
+            // Every new row brings the same identity field: found once.
+            if (!lastField || v.field != lastName) {
+                lastName = v.field;
+                lastField = FindField(v.field);
+                if (!lastField) {
+                    lastName.clear();
+                    continue;
+                }
+            }
+            const int f = lastField->index();
             // As the field holds its values, so that a search or sort on it finds them.
             Variant value = v.value;
             switch (s.defs[f].type) {

@@ -155,6 +155,10 @@ int ClientDataSet::positionOf(int row) const
 {
     if (row < 0 || size_t(row) >= m_member.size() || !m_member[size_t(row)])
         return -1;
+    // Rows appended to an unsorted, unfiltered view stand at their own
+    // number: a walk over every row of a large log finds each without a search.
+    if (size_t(row) < m_view.size() && m_view[size_t(row)] == row)
+        return row;
     const auto it = std::find(m_view.begin(), m_view.end(), row);
     return it == m_view.end() ? -1 : int(it - m_view.begin());
 }

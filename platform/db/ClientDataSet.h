@@ -163,6 +163,12 @@ public:
     db::UpdateStatus UpdateStatus() const;
     int ChangeCount() const;
     DataDelta Delta() const;
+    // The delta with only the fields `keep` marks: a large change log sends
+    // what it holds without copying the rest of every row first.
+    DataDelta Delta(const std::vector<bool> &keep) const;
+    // Calls `visit` with the status and the values of every row of the change
+    // log, in no particular order.
+    void ForEachChange(const std::function<void(db::UpdateStatus, std::span<const Variant>)> &visit) const;
     void MergeChangeLog();
     // After an apply: the rows take the values the server gave them (their
     // records as Delta() listed them; the `delta` of each value is not read),

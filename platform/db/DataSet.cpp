@@ -75,11 +75,22 @@ void DataSet::HeldFields::add(ChangedFields changed)
     if (!changed.known()) {
         any = true;
         fields.clear();
+        listed.clear();
         return;
     }
-    for (int f : changed.fields())
-        if (std::find(fields.begin(), fields.end(), f) == fields.end())
+    for (int f : changed.fields()) {
+        if (f < 0) {
+            if (std::find(fields.begin(), fields.end(), f) == fields.end())
+                fields.push_back(f);
+            continue;
+        }
+        if (size_t(f) >= listed.size())
+            listed.resize(size_t(f) + 1);
+        if (!listed[size_t(f)]) {
+            listed[size_t(f)] = true;
             fields.push_back(f);
+        }
+    }
 }
 
 void DataSet::notifyRecordChanged(Field *f)

@@ -357,6 +357,9 @@ private:
     struct HeldFields {
         bool any = false;
         std::vector<int> fields;
+        // Which fields are in the list: a walk that fills every field of
+        // thousands of rows asks once per value.
+        std::vector<bool> listed;
         void add(ChangedFields changed);
         ChangedFields told() const { return any ? ChangedFields() : ChangedFields(fields); }
     };

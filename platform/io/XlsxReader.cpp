@@ -2,10 +2,15 @@
 
 #include <QFile>
 #include <QRegularExpression>
+#include <QScopeGuard>
 #include <QXmlStreamReader>
 
+#include <expat.h>
 #include <zip.h>
 
+#include <cstdlib>
+#include <cstring>
+#include <string>
 #include <unordered_map>
 #include <unordered_set>
 
@@ -25,20 +30,6 @@ bool isDateFormatCode(QString code)
 bool isBuiltinDateFormat(int id)
 {
     return (id >= 14 && id <= 22) || (id >= 27 && id <= 36) || (id >= 45 && id <= 47) || (id >= 50 && id <= 58);
-}
-
-// Column number (0-based) of a cell reference such as "AB12".
-int columnOf(QStringView ref)
-{
-    int col = 0;
-    for (QChar c : ref) {
-        const char16_t u = c.unicode();
-        if (u >= u'A' && u <= u'Z')
-            col = col * 26 + (u - u'A' + 1);
-        else
-            break;
-    }
-    return col - 1;
 }
 
 class XlsxBook : public TableSource {
@@ -172,105 +163,214 @@ private:
         const QByteArray strings = entry(QStringLiteral("xl/sharedStrings.xml"), false);
         if (strings.isEmpty())
             return;
-        QXmlStreamReader xml(strings);
-        QString current;
-        int depthPhonetic = 0;
-        while (!xml.atEnd()) {
-            xml.readNext();
-            if (xml.isStartElement()) {
-                if (xml.name() == u"si")
-                    current.clear();
-                else if (xml.name() == u"rPh")
-                    ++depthPhonetic;
-                else if (xml.name() == u"t" && !depthPhonetic)
-                    current += xml.readElementText();
-            } else if (xml.isEndElement()) {
-                if (xml.name() == u"si")
-                    m_strings.push_back(current);
-                else if (xml.name() == u"rPh")
-                    --depthPhonetic;
-            }
-        }
-        fail(xml, QStringLiteral("shared strings"));
+        // The texts of <t> elements of each <si>, but for phonetic runs.
+        struct Strings {
+            std::vector<db::Variant> *out;
+            std::string current;
+            int depthPhonetic = 0;
+            bool inText = false;
+        } state{&m_strings, {}, 0, false};
+        m_strings.clear();
+        parseXml(
+            strings, QStringLiteral("shared strings"), &state,
+            [](void *data, const char *qname, const char **) {
+                auto *s = static_cast<Strings *>(data);
+                const char *name = localName(qname);
+                if (std::strcmp(name, "si") == 0)
+                    s->current.clear();
+                else if (std::strcmp(name, "rPh") == 0)
+                    ++s->depthPhonetic;
+                else if (std::strcmp(name, "t") == 0 && !s->depthPhonetic)
+                    s->inText = true;
+            },
+            [](void *data, const char *qname) {
+                auto *s = static_cast<Strings *>(data);
+                const char *name = localName(qname);
+                if (std::strcmp(name, "si") == 0)
+                    s->out->push_back(db::Variant(QString::fromUtf8(s->current)));
+                else if (std::strcmp(name, "rPh") == 0)
+                    --s->depthPhonetic;
+                else if (std::strcmp(name, "t") == 0)
+                    s->inText = false;
+            },
+            [](void *data, const char *text, int len) {
+                auto *s = static_cast<Strings *>(data);
+                if (s->inText)
+                    s->current.append(text, size_t(len));
+            });
     }
 
+    // The sheet part is parsed by expat in one pass: a large sheet is
+    // mostly its cells, and each one is read here without a string made of
+    // its name or attributes.
     std::vector<std::vector<db::Variant>> readSheet(const QString &part)
     {
         const QByteArray data = entry(part, true);
-        QXmlStreamReader xml(data);
-        std::vector<std::vector<db::Variant>> rows;
-        std::vector<db::Variant> *row = nullptr;
-        int nextCol = 0;
-        while (!xml.atEnd()) {
-            const auto token = xml.readNext();
-            if (token != QXmlStreamReader::StartElement)
-                continue;
-            const QStringView name = xml.name();
-            if (name == u"row") {
-                const int r = xml.attributes().value(QLatin1StringView("r")).toInt();
-                const size_t index = r > 0 ? size_t(r - 1) : rows.size();
-                if (index >= rows.size())
-                    rows.resize(index + 1);
-                row = &rows[index];
-                nextCol = 0;
-            } else if (name == u"c" && row) {
-                const QXmlStreamAttributes attrs = xml.attributes();
-                const QStringView ref = attrs.value(QLatin1StringView("r"));
-                const int col = ref.isEmpty() ? nextCol : columnOf(ref);
-                nextCol = col + 1;
-                const QStringView type = attrs.value(QLatin1StringView("t"));
-                const int style = attrs.value(QLatin1StringView("s")).toInt();
-                db::Variant value = cellValue(xml, type, style);
-                if (!value.isNull()) {
-                    if (row->size() <= size_t(col))
-                        row->resize(size_t(col) + 1);
-                    (*row)[size_t(col)] = std::move(value);
-                }
-            }
-        }
-        fail(xml, part);
+        SheetParse sheet(*this);
+        parseXml(data, part, &sheet, &SheetParse::start, &SheetParse::end, &SheetParse::chars);
+        std::vector<std::vector<db::Variant>> rows = std::move(sheet.rows);
         // Rows after the last one with a value are formatting only.
         while (!rows.empty() && rows.back().empty())
             rows.pop_back();
         return rows;
     }
 
-    // Reads up to the end of the <c> element.
-    db::Variant cellValue(QXmlStreamReader &xml, QStringView type, int style)
+    // Runs expat over a part; names reach the handlers without their
+    // namespace, as the part's prefixes are the writer's choice.
+    void parseXml(const QByteArray &data, const QString &what, void *user, XML_StartElementHandler start,
+                  XML_EndElementHandler end, XML_CharacterDataHandler chars)
     {
-        const QStringView t = type;
-        QString text;
-        bool have = false;
-        while (!xml.atEnd()) {
-            const auto token = xml.readNext();
-            if (token == QXmlStreamReader::EndElement && xml.name() == u"c")
-                break;
-            if (token != QXmlStreamReader::StartElement)
-                continue;
-            if (xml.name() == u"v") {
-                text = xml.readElementText();
-                have = true;
-            } else if (xml.name() == u"t") {  // inline string, possibly in runs
-                text += xml.readElementText();
-                have = true;
+        XML_Parser p = XML_ParserCreateNS("UTF-8", kNsSep);
+        const auto free = qScopeGuard([&] { XML_ParserFree(p); });
+        XML_SetUserData(p, user);
+        XML_SetElementHandler(p, start, end);
+        XML_SetCharacterDataHandler(p, chars);
+        if (XML_Parse(p, data.constData(), int(data.size()), 1) != XML_STATUS_OK)
+            throw TableError(QStringLiteral("The workbook %1 is damaged: %2 (%3)")
+                                 .arg(m_path, what, QString::fromUtf8(XML_ErrorString(XML_GetErrorCode(p)))));
+    }
+
+    static constexpr char kNsSep = '\x01';
+
+    static const char *localName(const char *name)
+    {
+        const char *sep = std::strchr(name, kNsSep);
+        return sep ? sep + 1 : name;
+    }
+
+    // An attribute without a prefix (the only ones the cells use).
+    static const char *attribute(const char **attrs, const char *name)
+    {
+        for (int i = 0; attrs[i]; i += 2)
+            if (std::strcmp(attrs[i], name) == 0)
+                return attrs[i + 1];
+        return nullptr;
+    }
+
+    // What a cell's t attribute says of its value.
+    enum class CellType { Number, Shared, Text, Bool, Error };
+
+    static CellType cellType(const char *t)
+    {
+        if (!t)
+            return CellType::Number;
+        if (std::strcmp(t, "s") == 0)
+            return CellType::Shared;
+        if (std::strcmp(t, "str") == 0 || std::strcmp(t, "inlineStr") == 0)
+            return CellType::Text;
+        if (std::strcmp(t, "b") == 0)
+            return CellType::Bool;
+        if (std::strcmp(t, "e") == 0)
+            return CellType::Error;
+        return CellType::Number;  // "n", "d" and what no writer uses read as numbers
+    }
+
+    // The parse state of a sheet: the row and cell being read, and the text
+    // of the cell's value.
+    struct SheetParse {
+        explicit SheetParse(XlsxBook &book) : book(book) {}
+        XlsxBook &book;
+        std::vector<std::vector<db::Variant>> rows;
+        std::vector<db::Variant> *row = nullptr;
+        int nextCol = 0;
+        bool inCell = false, inText = false, have = false;
+        int col = 0, style = 0;
+        CellType type = CellType::Number;
+        std::string text;
+
+        static void start(void *data, const char *qname, const char **attrs)
+        {
+            auto *s = static_cast<SheetParse *>(data);
+            const char *name = localName(qname);
+            if (s->inCell) {
+                // <v> holds the value; <t> an inline text, possibly in runs.
+                if (std::strcmp(name, "v") == 0) {
+                    s->text.clear();
+                    s->inText = s->have = true;
+                } else if (std::strcmp(name, "t") == 0) {
+                    s->inText = s->have = true;
+                }
+                return;
+            }
+            if (std::strcmp(name, "row") == 0) {
+                const char *r = attribute(attrs, "r");
+                const int n = r ? std::atoi(r) : 0;
+                const size_t index = n > 0 ? size_t(n - 1) : s->rows.size();
+                if (index >= s->rows.size())
+                    s->rows.resize(index + 1);
+                s->row = &s->rows[index];
+                s->nextCol = 0;
+            } else if (std::strcmp(name, "c") == 0 && s->row) {
+                const char *ref = attribute(attrs, "r");
+                s->col = ref && *ref ? columnOf(ref) : s->nextCol;
+                s->nextCol = s->col + 1;
+                s->type = cellType(attribute(attrs, "t"));
+                const char *style = attribute(attrs, "s");
+                s->style = style ? std::atoi(style) : 0;
+                s->inCell = true;
+                s->have = false;
+                s->text.clear();
             }
         }
-        if (!have)
-            return {};
-        if (t == u"s") {
-            const int i = text.toInt();
-            return i >= 0 && size_t(i) < m_strings.size() ? db::Variant(m_strings[size_t(i)]) : db::Variant();
+
+        static void end(void *data, const char *qname)
+        {
+            auto *s = static_cast<SheetParse *>(data);
+            if (!s->inCell)
+                return;
+            const char *name = localName(qname);
+            if (std::strcmp(name, "v") == 0 || std::strcmp(name, "t") == 0) {
+                s->inText = false;
+            } else if (std::strcmp(name, "c") == 0) {
+                s->inCell = s->inText = false;
+                if (!s->have)
+                    return;
+                db::Variant value = s->book.cellValue(s->text, s->type, s->style);
+                if (value.isNull())
+                    return;
+                if (s->row->size() <= size_t(s->col))
+                    s->row->resize(size_t(s->col) + 1);
+                (*s->row)[size_t(s->col)] = std::move(value);
+            }
         }
-        if (t == u"str" || t == u"inlineStr")
-            return text;
-        if (t == u"b")
-            return db::Variant(text == u"1");
-        if (t == u"e")
+
+        static void chars(void *data, const char *text, int len)
+        {
+            auto *s = static_cast<SheetParse *>(data);
+            if (s->inText)
+                s->text.append(text, size_t(len));
+        }
+    };
+
+    // Column number (0-based) of a cell reference such as "AB12".
+    static int columnOf(const char *ref)
+    {
+        int col = 0;
+        for (; *ref >= 'A' && *ref <= 'Z'; ++ref)
+            col = col * 26 + (*ref - 'A' + 1);
+        return col - 1;
+    }
+
+    db::Variant cellValue(const std::string &text, CellType type, int style) const
+    {
+        switch (type) {
+        case CellType::Shared: {
+            const int i = QByteArrayView(text).toInt();
+            return i >= 0 && size_t(i) < m_strings.size() ? m_strings[size_t(i)] : db::Variant();
+        }
+        case CellType::Text:
+            return db::Variant(QString::fromUtf8(text));
+        case CellType::Bool:
+            return db::Variant(text == "1");
+        case CellType::Error:
             return {};
+        case CellType::Number:
+            break;
+        }
         bool ok = false;
-        const double d = text.toDouble(&ok);
+        const double d = QByteArrayView(text).toDouble(&ok);
         if (!ok)
-            return text;
+            return db::Variant(QString::fromUtf8(text));
         if (style >= 0 && size_t(style) < m_dateStyles.size() && m_dateStyles[size_t(style)])
             return db::Variant(db::DateTime{m_date1904 ? d + 1462 : d});
         return db::Variant(d);
@@ -282,7 +382,8 @@ private:
     bool m_date1904 = false;
     bool m_stylesRead = false;
     std::vector<std::pair<QString, QString>> m_sheets;
-    std::vector<QString> m_strings;
+    // Variants, so that every cell of a shared text shares its one copy.
+    std::vector<db::Variant> m_strings;
     std::vector<bool> m_dateStyles;
 };
 

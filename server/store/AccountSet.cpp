@@ -191,6 +191,24 @@ AccountSet::~AccountSet()
     sqlite3_close_v2(m_db);
 }
 
+// The page cache of a connection (KiB), and while it writes many rows: a
+// hundred thousand goods with their indexes take some 100 MiB of pages.
+constexpr const char *kUsualCache = "PRAGMA cache_size=-32768";
+constexpr const char *kLargeWriteCache = "PRAGMA cache_size=-262144";
+
+AccountSet::LargeWrite::LargeWrite(AccountSet &account, bool large)
+{
+    if (large && sqlite3_exec(account.m_db, kLargeWriteCache, nullptr, nullptr, nullptr) == SQLITE_OK)
+        m_db = account.m_db;
+}
+
+AccountSet::LargeWrite::~LargeWrite()
+{
+    // Pages beyond the usual number are given back right away.
+    if (m_db)
+        sqlite3_exec(m_db, kUsualCache, nullptr, nullptr, nullptr);
+}
+
 StatementCache &AccountSet::statements()
 {
     if (!m_statements)
@@ -219,7 +237,8 @@ std::unique_ptr<AccountSet> AccountSet::open(const QString &dataDir, const QStri
     std::unique_ptr<AccountSet> acc(new AccountSet(db, name, procedures));
     acc->m_writeLock = writeLock ? std::move(writeLock) : std::make_shared<WriteLock>();
     sqlite3_busy_timeout(db, 10000);
-    execRaw(db, "PRAGMA journal_mode=WAL; PRAGMA synchronous=NORMAL; PRAGMA recursive_triggers=ON; PRAGMA cache_size=-32768; PRAGMA temp_store=MEMORY;");
+    execRaw(db, "PRAGMA journal_mode=WAL; PRAGMA synchronous=NORMAL; PRAGMA recursive_triggers=ON; PRAGMA temp_store=MEMORY;");
+    execRaw(db, kUsualCache);
     if (pooled)
         checkpointInBackground(db);
     {

@@ -121,6 +121,22 @@ public:
     // A procedure's answer as a call of "Execute Name args" gets it.
     QByteArray procedureEncoded(const QString &name, const std::vector<db::Variant> &args, const SqlSession &session);
 
+    // Held around a write of many rows: the connection keeps the pages the
+    // write touches in memory until it commits instead of spilling them to
+    // the log half-written, and goes back to its usual cache after.
+    class LargeWrite {
+    public:
+        explicit LargeWrite(AccountSet &account, bool large = true);
+        ~LargeWrite();
+        LargeWrite(const LargeWrite &) = delete;
+        LargeWrite &operator=(const LargeWrite &) = delete;
+
+    private:
+        sqlite3 *m_db = nullptr;
+    };
+    // Rows from which on a save counts as a large write.
+    static constexpr size_t kLargeWriteRows = 10000;
+
     // The commit hooks of the procedures (posting), inside the open transaction.
     void runCommitHooks(const SqlSession &session);
 

@@ -525,6 +525,10 @@ void AccountSet::applyUpdates(std::vector<DeltaToApply> deltas, const SqlSession
                               std::vector<db::AppliedValue> *applied)
 {
     std::lock_guard lock(m_mutex);
+    size_t rows = 0;
+    for (const DeltaToApply &d : deltas)
+        rows += d.delta.records.size();
+    const LargeWrite large(*this, rows >= kLargeWriteRows);
     wholeOrNothing("lark_apply", applied, [&] { writeChanges(deltas, session, applied); });
 }
 

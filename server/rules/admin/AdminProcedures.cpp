@@ -279,6 +279,8 @@ void generateBarcodes(ProcContext &cx, const Args &)
 void generateUnits(ProcContext &cx)
 {
     AccountSet &acc = cx.account;
+    // Made after an import: as many unit rows as goods came in.
+    const AccountSet::LargeWrite large(acc);
     static const char *const prices = "D_JH, D_SJ0, D_SJ1, D_SJ2, D_SJ3, D_SJ4, D_SJ5, D_SJMember, D_CXDJ";
     const QStringList cols = QString::fromLatin1(prices).split(QStringLiteral(", "));
     QStringList sets, differs;

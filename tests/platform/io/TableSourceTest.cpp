@@ -1,5 +1,6 @@
 #include "platform/io/Gbk.h"
 #include "platform/io/TableSource.h"
+#include "platform/io/ZipArchive.h"
 
 #include <QDir>
 #include <QFile>
@@ -263,6 +264,90 @@ TEST_F(TableSourceTest, BadFilesGiveAMessageThatSaysWhatIsWrong)
         } catch (const io::TableError &e) {
             EXPECT_TRUE(e.message().contains(QLatin1String(c.says))) << e.message().toStdString();
         }
+    }
+}
+
+// Cells as other writers than ours store them: elements under a namespace
+// prefix, texts in runs with phonetic guides, inline and formula texts,
+// errors, the 1904 date system, cells and rows without references.
+TEST_F(TableSourceTest, EveryKindOfCellReadsAsItsValue)
+{
+    const QByteArray ns = "http://schemas.openxmlformats.org/spreadsheetml/2006/main";
+    const QByteArray sheet =
+        "<?xml version=\"1.0\" encoding=\"UTF-8\"?><x:worksheet xmlns:x=\"" + ns + "\"><x:sheetData>"
+        "<x:row r=\"1\">"
+        "<x:c r=\"A1\" t=\"s\"><x:v>0</x:v></x:c><x:c r=\"B1\" t=\"s\"><x:v>1</x:v></x:c>"
+        "<x:c r=\"C1\" t=\"inlineStr\"><x:is><x:t>Inline</x:t></x:is></x:c><x:c r=\"D1\" t=\"str\"><x:v>Formula</x:v></x:c>"
+        "<x:c r=\"E1\" t=\"str\"><x:v>Flag</x:v></x:c><x:c r=\"F1\" t=\"str\"><x:v>Error</x:v></x:c>"
+        "<x:c r=\"G1\" t=\"str\"><x:v>Date</x:v></x:c><x:c t=\"str\"><x:v>NoRef</x:v></x:c>"
+        "<x:c r=\"I1\" t=\"str\"><x:v>Odd</x:v></x:c></x:row>"
+        "<x:row r=\"2\">"
+        "<x:c r=\"A2\" t=\"s\"><x:v>2</x:v></x:c><x:c r=\"B2\"><x:v>12.5</x:v></x:c>"
+        "<x:c r=\"C2\" t=\"inlineStr\"><x:is><x:r><x:t>红</x:t></x:r><x:r><x:rPr><x:b/></x:rPr><x:t xml:space=\"preserve\">茶 </x:t></x:r></x:is></x:c>"
+        "<x:c r=\"D2\" t=\"str\"><x:f>A2&amp;\"!\"</x:f><x:v>a&lt;b</x:v></x:c><x:c r=\"E2\" t=\"b\"><x:v>1</x:v></x:c>"
+        "<x:c r=\"F2\" t=\"e\"><x:v>#DIV/0!</x:v></x:c><x:c r=\"G2\" s=\"1\"><x:v>44634</x:v></x:c>"
+        "<x:c><x:v>7</x:v></x:c><x:c r=\"I2\"><x:v>n/a</x:v></x:c></x:row>"
+        "<x:row><x:c r=\"A3\" t=\"s\"><x:v>3</x:v></x:c><x:c r=\"B3\" s=\"1\"/><x:c r=\"E3\" t=\"b\"><x:v>0</x:v></x:c></x:row>"
+        "<x:row r=\"5\"><x:c r=\"A5\" s=\"1\"/></x:row>"
+        "</x:sheetData></x:worksheet>";
+    const QByteArray strings =
+        "<?xml version=\"1.0\" encoding=\"UTF-8\"?><sst xmlns=\"" + ns + "\">"
+        "<si><t>Code</t></si><si><t>Price</t></si>"
+        "<si><r><t>康</t></r><r><t>师傅</t></r><rPh sb=\"0\" eb=\"1\"><t>kang</t></rPh></si>"
+        "<si><t>A&amp;B</t></si></sst>";
+    const QByteArray styles =
+        "<?xml version=\"1.0\" encoding=\"UTF-8\"?><styleSheet xmlns=\"" + ns + "\">"
+        "<numFmts><numFmt numFmtId=\"164\" formatCode=\"yyyy-mm-dd\"/></numFmts>"
+        "<cellXfs><xf numFmtId=\"0\"/><xf numFmtId=\"164\"/></cellXfs></styleSheet>";
+    const QByteArray workbook =
+        "<?xml version=\"1.0\" encoding=\"UTF-8\"?><workbook xmlns=\"" + ns + "\" xmlns:r=\""
+        "http://schemas.openxmlformats.org/officeDocument/2006/relationships\"><workbookPr date1904=\"1\"/>"
+        "<sheets><sheet name=\"Kinds\" sheetId=\"1\" r:id=\"rId1\"/></sheets></workbook>";
+    const QByteArray rels =
+        "<?xml version=\"1.0\" encoding=\"UTF-8\"?><Relationships xmlns=\"http://schemas.openxmlformats.org/package/2006/relationships\">"
+        "<Relationship Id=\"rId1\" Type=\"http://schemas.openxmlformats.org/officeDocument/2006/relationships/worksheet\" "
+        "Target=\"worksheets/sheet1.xml\"/></Relationships>";
+    const QString file = path("kinds.xlsx");
+    io::writeZipArchive(file, {{QStringLiteral("xl/workbook.xml"), workbook},
+                               {QStringLiteral("xl/_rels/workbook.xml.rels"), rels},
+                               {QStringLiteral("xl/styles.xml"), styles},
+                               {QStringLiteral("xl/sharedStrings.xml"), strings},
+                               {QStringLiteral("xl/worksheets/sheet1.xml"), sheet}});
+
+    const db::DataPacket p = io::openTableSource(file)->readTable(QStringLiteral("Kinds"));
+    ASSERT_EQ(p.fields.size(), 9);
+    ASSERT_EQ(p.rows.size(), 2u);
+    const struct {
+        const char *column;
+        db::FieldType type;
+        const char *first, *second;
+    } cases[] = {
+        {"Code", db::FieldType::WideString, "康师傅", "A&B"},
+        {"Price", db::FieldType::Float, "12.5", "<null>"},
+        {"Inline", db::FieldType::WideString, "红茶 ", "<null>"},
+        {"Formula", db::FieldType::WideString, "a<b", "<null>"},
+        {"Flag", db::FieldType::Boolean, "true", "false"},
+        {"Error", db::FieldType::WideString, "<null>", "<null>"},
+        {"Date", db::FieldType::DateTime, "2026-03-15", "<null>"},
+        {"NoRef", db::FieldType::Float, "7", "<null>"},
+        {"Odd", db::FieldType::WideString, "n/a", "<null>"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.column);
+        EXPECT_EQ(p.fields[p.fieldIndex(QString::fromUtf8(c.column))].type, c.type);
+        EXPECT_EQ(cell(p, 0, c.column), QString::fromUtf8(c.first));
+        EXPECT_EQ(cell(p, 1, c.column), QString::fromUtf8(c.second));
+    }
+
+    // A damaged part says which one it is.
+    io::writeZipArchive(file, {{QStringLiteral("xl/workbook.xml"), workbook},
+                               {QStringLiteral("xl/_rels/workbook.xml.rels"), rels},
+                               {QStringLiteral("xl/worksheets/sheet1.xml"), sheet.left(sheet.size() / 2)}});
+    try {
+        io::openTableSource(file)->readTable(QStringLiteral("Kinds"));
+        ADD_FAILURE() << "no error";
+    } catch (const io::TableError &e) {
+        EXPECT_TRUE(e.message().contains(QLatin1String("is damaged: xl/worksheets/sheet1.xml"))) << e.message().toStdString();
     }
 }
 
