@@ -14,7 +14,7 @@
 #include "core/QmPubUtilsText.h"
 #include "core/QmVCLUtils.h"
 #include "core/SysDataFx.h"
-#include "core/SysDataSets.h"
+#include "core/SharedLists.h"
 #include "core/SysPublicFx.h"
 #include "documents/WindowKit.h"
 #include "platform/io/IniFile.h"
@@ -344,7 +344,7 @@ void TAccountOption::FormCreate(QObject *Sender)
     SqlCatalogue->Open();
     SqlOption->SetCommandText(QStringLiteral("Select * From QmAccountOption Where zdrbh=''"));
     SqlOption->Open();
-    if (TDataSetQm *cache = SysDataSet(QStringLiteral("SqlAccountOption")); cache && cache->Active()) {
+    if (TDataSetQm *cache = TSharedLists().AccountOptions(); cache && cache->Active()) {
         cache->CancelUpdatesEx(true);
         cache->Refresh();
     }
@@ -617,7 +617,7 @@ void TAccountOption::QmBtnBillNoSaveClick()
 {
     SqlBillID->CheckBrowseMode();
     SqlBillID->ApplyUpdatesEx();
-    if (TDataSetQm *shared = SysDataSet(QStringLiteral("SqlBillID"))) {
+    if (TDataSetQm *shared = TSharedLists().BillKinds()) {
         shared->Close();
         shared->Open();
     }

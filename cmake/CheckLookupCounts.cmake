@@ -1,5 +1,5 @@
 # Fails when the client's code names more fields by string, parks more
-# results in the shared scratch data sets, or has its windows read more of
+# results in the shared scratch data sets, looks shared lists up by name, or has its windows read more of
 # the application's globals than the figures kept in LookupCounts.txt: new
 # code uses the tables' field handles, data sets of its own and the session
 # snapshot its window was given. When a count goes down, lower its figure in
@@ -10,6 +10,8 @@ cmake_minimum_required(VERSION 3.16)
 # name | folders | the texts counted (plain texts, not patterns), both lists by ','
 set(measures
   "field-lookups|documents,trade,production,retail,masterdata,queries|FieldByName(QStringLiteral(,GetFieldValue(QStringLiteral("
+  # The shared lists by name: windows and rules take them from TSharedLists.
+  "shared-lists-by-name|components,documents,masterdata,trade,production,queries,retail,admin|SysDataSet("
   "global-reads|documents,trade,production,retail,masterdata,queries| QmApplication,(QmApplication,!QmApplication,*QmApplication,QmPower->,MyLocale.,GetOptionStr(,GetOptionInt(,GetOptionFloat(,GetOptionBool("
   # Last: the unmatched '[' of its text would join any later item to it.
   "scratch-data-sets|platform,core,components,documents,shell,masterdata,trade,production,queries,retail,admin,app|SQLDataSets[")

@@ -30,6 +30,7 @@ bool readable(const TDataSetQm *list)
 } // namespace
 
 TDataSetQm *TSharedLists::Accounts() const { return list("SqlAccount"); }
+TDataSetQm *TSharedLists::AccountOptions() const { return list("SqlAccountOption"); }
 TDataSetQm *TSharedLists::BillKinds() const { return list("SqlBillID"); }
 TDataSetQm *TSharedLists::Brands() const { return list("SqlHpBrand"); }
 TDataSetQm *TSharedLists::Colors() const { return list("SqlColor"); }
@@ -48,6 +49,7 @@ TDataSetQm *TSharedLists::SaleTypes() const { return list("SQLXSType"); }
 TDataSetQm *TSharedLists::Sizes() const { return list("SqlSize"); }
 TDataSetQm *TSharedLists::Staff() const { return list("SqlSales"); }
 TDataSetQm *TSharedLists::PhoneTypes() const { return list("SqlTelType"); }
+TDataSetQm *TSharedLists::Queries() const { return list("SqlQuery"); }
 TDataSetQm *TSharedLists::Users() const { return list("SqlUserInfo"); }
 TDataSetQm *TSharedLists::Warehouses() const { return list("SqlCkType"); }
 

@@ -15,6 +15,8 @@ class TSharedLists
 {
 public:
     TDataSetQm *Accounts() const;
+    // The account set's options as read at the login.
+    TDataSetQm *AccountOptions() const;
     TDataSetQm *BillKinds() const;
     TDataSetQm *Brands() const;
     TDataSetQm *Colors() const;
@@ -39,6 +41,8 @@ public:
     // The staff who sell.
     TDataSetQm *Staff() const;
     TDataSetQm *PhoneTypes() const;
+    // The query list the query menus are built from.
+    TDataSetQm *Queries() const;
     TDataSetQm *Users() const;
     // The warehouse tree.
     TDataSetQm *Warehouses() const;

@@ -19,7 +19,7 @@
 #include "core/QmPubUtils.h"
 #include "core/QmPubUtilsText.h"
 #include "core/QmUserPowers.h"
-#include "core/SysDataSets.h"
+#include "core/SharedLists.h"
 #include "core/SysPublicFx.h"
 #include "documents/QmBillEvent.h"
 #include "documents/WindowKit.h"
@@ -167,7 +167,7 @@ void TBillZc::typedReceivingWarehouse(const QString &text)
         return;
     }
     QString key;
-    if (TDataSetQm *tree = SysDataSet(QStringLiteral("SqlCkType")); tree && tree->Active()) {
+    if (TDataSetQm *tree = TSharedLists().Warehouses(); tree && tree->Active()) {
         // The warehouse tree's node key.
         fields::Text treeKey{"Key_"};
         treeKey.bind(*tree);

@@ -8,7 +8,7 @@
 #include "core/QmMessages.h"
 #include "core/QmPubUtilsText.h"
 #include "core/QmVCLUtils.h"
-#include "core/SysDataSets.h"
+#include "core/SharedLists.h"
 #include "platform/db/Field.h"
 #include "platform/grid/GridColumn.h"
 
@@ -140,7 +140,7 @@ QString TItem_Account::QmQueryExpGetWhereEx(QObject *Sender)
 // Bills opened later see the accounts as edited here.
 void TItem_Account::FormClose(QObject *Sender, TCloseAction &Action)
 {
-    if (TDataSetQm *shared = SysDataSet(QStringLiteral("SqlAccount")); shared && shared->Active()) {
+    if (TDataSetQm *shared = TSharedLists().Accounts(); shared && shared->Active()) {
         shared->CancelUpdates();
         shared->Close();
         shared->Open();

@@ -5,7 +5,7 @@
 #include "core/QmDataSetFx.h"
 #include "core/QmPubUtilsText.h"
 #include "core/QmSession.h"
-#include "core/SysDataSets.h"
+#include "core/SharedLists.h"
 
 TMoneyLists::TMoneyLists(QObject *owner)
     : SqlFkFs(new TDataSetQm(owner, QStringLiteral("SqlFkFs"))),
@@ -23,7 +23,7 @@ TMoneyLists::~TMoneyLists() = default;
 
 void TMoneyLists::Open()
 {
-    if (TDataSetQm *shared = SysDataSet(QStringLiteral("SqlFkFs")); shared && shared->Active())
+    if (TDataSetQm *shared = TSharedLists().PaymentMethods(); shared && shared->Active())
         SqlFkFs->SetData(shared->Data());
     else if (!SqlFkFs->Active())
         SqlFkFs->Open();

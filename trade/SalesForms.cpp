@@ -2,7 +2,7 @@
 
 #include "components/edits/DBComboBoxQm.h"
 #include "core/QmDataSetFx.h"
-#include "core/SysDataSets.h"
+#include "core/SharedLists.h"
 #include "components/pickers/SelectDataFr.h"
 #include "components/pickers/SelectFormFr.h"
 #include "core/QmMessages.h"
@@ -17,15 +17,9 @@ namespace {
 
 TDataSetQm *saleTypes()
 {
-    TDataSetQm *types = SysDataSet(QStringLiteral("SQLXSType"));
-    if (types && !types->Active()) {
-        try {
-            types->Open();
-        } catch (const std::exception &) {
-            // An account set without sale types offers none.
-        }
-    }
-    return types && types->Active() ? types : nullptr;
+    // An account set without sale types offers none.
+    const TSharedLists lists;
+    return lists.ReadSaleTypes() ? lists.SaleTypes() : nullptr;
 }
 
 }  // namespace
@@ -62,7 +56,7 @@ double SaleTypeDiscount(const QString &code)
 
 void BindSettlementMethods(TDataSetQm *list, TDataSourceQm *source, TDBLookupComboboxQm *lookup)
 {
-    if (TDataSetQm *shared = SysDataSet(QStringLiteral("SqlFkFs")); shared && shared->Active())
+    if (TDataSetQm *shared = TSharedLists().PaymentMethods(); shared && shared->Active())
         list->SetData(shared->Data());
     else
         list->Open();

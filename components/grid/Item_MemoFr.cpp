@@ -5,7 +5,7 @@
 #include "core/QmAccountOption.h"
 #include "core/QmDataSetFx.h"
 #include "core/QmPubUtilsText.h"
-#include "core/SysDataSets.h"
+#include "core/SharedLists.h"
 #include "platform/db/Field.h"
 #include "platform/ui/FormBuilder.h"
 #include "platform/ui/FormUtils.h"
@@ -18,7 +18,7 @@ namespace {
 
 TDataSetQm *phrases()
 {
-    return SysDataSet(QStringLiteral("SqlMemo"));
+    return TSharedLists().Phrases();
 }
 
 }  // namespace

@@ -17,7 +17,7 @@
 #include "core/QmPubUtilsText.h"
 #include "core/QmQueryExp.h"
 #include "core/QmVCLUtils.h"
-#include "core/SysDataSets.h"
+#include "core/SharedLists.h"
 #include "core/SysPublicFx.h"
 #include "platform/db/Field.h"
 #include "platform/ui/Exceptions.h"
@@ -369,7 +369,7 @@ void fastItemClick(QAction *item)
         days = set.GetFieldValue(QStringLiteral("Days")).toInt();
     TQmQueryExp exp;
     auto *filter = new TDataSetQm(&exp, QStringLiteral("StruFilter"));
-    if (TDataSetQm *shared = SysDataSet(QStringLiteral("SqlQuery"))) {
+    if (TDataSetQm *shared = TSharedLists().Queries()) {
         filter->ProviderName = shared->ProviderName;
         filter->RemoteServer = shared->RemoteServer;
     }
@@ -463,7 +463,7 @@ void billFilesClick(QWidget *bill, bool openFirst)
 void billSMSClick(QWidget *bill)
 {
     auto *header = bill->findChild<TDataSetQm *>(QStringLiteral("SqlMaster"));
-    TDataSetQm *rules = SysDataSet(QStringLiteral("SQLSMS"));
+    TDataSetQm *rules = TSharedLists().MessageRules();
     if (!ShowSMSSendHook || !header || !rules)
         return;
     rules->Close();

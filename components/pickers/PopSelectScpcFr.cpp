@@ -9,7 +9,7 @@
 #include "core/QmFormFx.h"
 #include "core/QmMessages.h"
 #include "core/QmVCLUtils.h"
-#include "core/SysDataSets.h"
+#include "core/SharedLists.h"
 #include "platform/db/Field.h"
 #include "platform/ui/FormBuilder.h"
 #include "platform/ui/FormUtils.h"
@@ -150,9 +150,9 @@ bool PopSelectScpcExecute(QWidget *Control, const QString &Ckbh, const QString &
     rows->SQLGet(PopSelectScpcSQL(formNameOf(anchor), form->UseScpcStockZero), TVarArray{Ckbh, Hpbh});
     // 5.
     if (field.compare(QLatin1String("Scpc"), Qt::CaseInsensitive) == 0 && form->UseColorToScpc)
-        addCodes(rows, QStringLiteral("Scpc"), SysDataSet(QStringLiteral("SqlColor")), QStringLiteral("ColorBh"));
+        addCodes(rows, QStringLiteral("Scpc"), TSharedLists().Colors(), QStringLiteral("ColorBh"));
     if (field.compare(QLatin1String("Scpc2"), Qt::CaseInsensitive) == 0 && form->UseSizeToScpc2)
-        addCodes(rows, QStringLiteral("Scpc2"), SysDataSet(QStringLiteral("SqlSize")), QStringLiteral("SizeBh"));
+        addCodes(rows, QStringLiteral("Scpc2"), TSharedLists().Sizes(), QStringLiteral("SizeBh"));
     // 6.
     rows->First();
     if (rows->IsEmpty()) {

@@ -53,6 +53,18 @@ protected:
         list->SqlItem->Last();
         ASSERT_TRUE(list->SqlItem->Locate(QStringLiteral("Hpbh"), db::Variant(code)));
     }
+    // This test's own barcodes for the base unit and the box: the suite's
+    // server keeps the goods of earlier tests, and a barcode is unique.
+    QString own(const char *barcode) const
+    {
+        const QString text = QString::fromUtf8(barcode);
+        if (text == QLatin1String("6901234500016") || text == QLatin1String("6901234500023"))
+            return text.left(8) + QString::number(run * 100 + text.right(5).toInt()).rightJustified(5, QLatin1Char('0'));
+        return text;
+    }
+    static inline int made = 0;
+    const int run = ++made;
+
     // New goods GU001 of unit 瓶 with a box of 12 as second unit, stored.
     QString newGoodsWithBox()
     {
@@ -61,7 +73,7 @@ protected:
         goods("Hpmc").setText(QStringLiteral("测试矿泉水"));
         goods("HpUnit").setText(QStringLiteral("瓶"));
         goods("D_SJ0").setText(QStringLiteral("3"));
-        goods("UnitBarcode").setText(QStringLiteral("6901234500016"));
+        goods("UnitBarcode").setText(own("6901234500016"));
         list->QmBtnUnitCopyClick(list->QmBtnUnitCopy);
         EXPECT_EQ(list->SQLUnit->State(), db::DataSetState::Insert);
         EXPECT_FALSE(unit("UnitBasic").asBoolean()) << "the goods' post gave it its base row first";
@@ -69,7 +81,7 @@ protected:
         unit("UnitName").setText(QStringLiteral("箱"));
         unit("UnitRate").setText(QStringLiteral("12"));
         unit("D_SJ0").setText(QStringLiteral("33"));
-        unit("UnitBarcode").setText(QStringLiteral("6901234500023"));
+        unit("UnitBarcode").setText(own("6901234500023"));
         list->SQLUnit->Post();
         store(code);
         return code;
@@ -154,7 +166,7 @@ TEST_F(GoodsUnits, TheBaseUnitMirrorsTheGoodsRecordAndFurtherUnitsKeepTheirOwn)
     // Making 箱 the base unit carries its name, barcode and prices to the goods record.
     list->QmBtnUnitBasicClick(list->QmBtnUnitBasic);
     EXPECT_EQ(goods("HpUnit").asString(), QStringLiteral("箱"));
-    EXPECT_EQ(goods("UnitBarcode").asString(), QStringLiteral("6901234500023"));
+    EXPECT_EQ(goods("UnitBarcode").asString(), own("6901234500023"));
     EXPECT_DOUBLE_EQ(goods("D_SJ0").asFloat(), 33);
     EXPECT_DOUBLE_EQ(unit("UnitRate").asFloat(), 1);
     store(code);
@@ -220,7 +232,7 @@ TEST_F(GoodsUnits, BarcodesAreUniqueAcrossGoodsAndUnitsAndABillFindsThem)
         const QString before = f.asString();
         QString refusal;
         try {
-            f.setText(QString::fromUtf8(c.typed));
+            f.setText(own(c.typed));
         } catch (const ui::Exception &e) {
             refusal = QString::fromUtf8(e.what());
         }
@@ -231,7 +243,7 @@ TEST_F(GoodsUnits, BarcodesAreUniqueAcrossGoodsAndUnitsAndABillFindsThem)
                 EXPECT_TRUE(refusal.contains(QString::fromUtf8(c.message))) << refusal.toStdString();
         } else {
             EXPECT_TRUE(refusal.isEmpty()) << refusal.toStdString();
-            EXPECT_EQ(f.asString(), QString::fromUtf8(c.stored));
+            EXPECT_EQ(f.asString(), own(c.stored));
             if (c.message)
                 EXPECT_TRUE(!boxes.isEmpty() && boxes.last().contains(QString::fromUtf8(c.message)));
         }
@@ -277,7 +289,7 @@ TEST_F(GoodsUnits, BarcodesAreUniqueAcrossGoodsAndUnitsAndABillFindsThem)
         TDataSetQm found;
         db::DataSet *rows = &found;
         ASSERT_EQ(OpenSQL(QStringLiteral("Execute GetHpdanUnit :P1, :P2, :P3"),
-                          {QString(), QString::fromLatin1(s.barcode), QString()}, rows),
+                          {QString(), own(s.barcode), QString()}, rows),
                   1);
         EXPECT_EQ(rows->FieldByName(QStringLiteral("Hpbh")).asString(), code);
         EXPECT_EQ(rows->FieldByName(QStringLiteral("UnitName")).asString(), QString::fromUtf8(s.unit));

@@ -35,6 +35,8 @@
 #include <QTest>
 #include <QTimer>
 
+#include <memory>
+
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -42,6 +44,25 @@
 namespace salestest {
 
 inline void typeInto(TDBEditQm *edit, const QString &text);
+
+// While it lives, a stock warning is answered with going on.
+class GoOnPastStockWarnings
+{
+public:
+    GoOnPastStockWarnings()
+    {
+        m_timer.setInterval(20);
+        QObject::connect(&m_timer, &QTimer::timeout, [] {
+            for (QWidget *w : QApplication::topLevelWidgets())
+                if (auto *warn = qobject_cast<TQyStockWarn *>(w); warn && warn->isVisible())
+                    warn->done(ui::mrOk);
+        });
+        m_timer.start();
+    }
+
+private:
+    QTimer m_timer;
+};
 
 // The bill window's session (messages, shared lists) with every library's
 // forms registered as the program registers them.
@@ -51,6 +72,7 @@ protected:
     void SetUp() override
     {
         billtest::BillWindow::SetUp();
+        m_stockWarnings = std::make_unique<GoOnPastStockWarnings>();
         RegisterAllForms();
         for (const char *name : {"SqlFkFs", "SqlAccountOption"})
             if (TDataSetQm *ds = SysDataSet(QLatin1String(name)); ds && !ds->Active())
@@ -73,8 +95,13 @@ protected:
                 forms << f;
         for (const QPointer<TQmForm> &f : forms)
             delete f.data();
+        m_stockWarnings.reset();
         billtest::BillWindow::TearDown();
     }
+
+    // The suite's account set runs out of stock over its sales: a stock
+    // warning is answered with going on, as a clerk does.
+    std::unique_ptr<GoOnPastStockWarnings> m_stockWarnings;
 
     // The form a main-window command opens, found by its form name.
     TBillXS *openByCommand(const char *item, const char *formName)
@@ -201,25 +228,11 @@ inline QString currentField(TDBGridQm *grid)
     return c >= 0 ? grid->column(c).fieldName : QString();
 }
 
-// Bills and lists a clerk opens from the menus and types into: a stock
-// warning is answered with going on, and every window the test opened goes
-// when it ends.
+// Bills and lists a clerk opens from the menus and types into: every window
+// the test opened goes when it ends.
 class KeyedWindows : public SalesServer
 {
 protected:
-    void SetUp() override
-    {
-        SalesServer::SetUp();
-        m_warnings = new QTimer(qApp);
-        m_warnings->setInterval(20);
-        QObject::connect(m_warnings, &QTimer::timeout, [] {
-            for (QWidget *w : QApplication::topLevelWidgets())
-                if (auto *warn = qobject_cast<TQyStockWarn *>(w); warn && warn->isVisible())
-                    warn->done(ui::mrOk);
-        });
-        m_warnings->start();
-    }
-
     void TearDown() override
     {
         QList<QPointer<TQmForm>> forms;
@@ -230,7 +243,6 @@ protected:
                 forms << f;
         for (const QPointer<TQmForm> &f : forms)
             delete f.data();
-        delete m_warnings;
         SalesServer::TearDown();
     }
 
@@ -250,7 +262,6 @@ protected:
         return form;
     }
 
-    QTimer *m_warnings = nullptr;
 };
 
 }  // namespace salestest
