@@ -279,37 +279,90 @@ void TImportStaging::readAccountSet(const db::DataPacket &source)
     m_up.SetData(std::move(base));
 }
 
-void TImportStaging::fillDefaults()
+// The kind's flags, the fields its rules write on every new row with their
+// values, and its code tables, found once a staging rather than by name on
+// every row.
+void TImportStaging::findOnce()
 {
+    const QString key = QString::fromLatin1(m_kind.key);
+    m_is = {};
+    m_is.goods = same(key, "Hpdan");
+    m_is.customers = same(key, "khdan");
+    m_is.suppliers = same(key, "gysdan");
+    m_is.partners = m_is.customers || m_is.suppliers;
+    m_is.stock = same(key, "InventoryQc");
+    m_is.members = same(key, "KHVipInfo");
+    m_is.points = IsPointKind(key);
+    m_is.pointsWithUseNo = same(key, "RyFDNote1");
+
+    m_defaults.clear();
+    m_startBarcode = nullptr;
     const auto set = [&](const char *f, const db::Variant &v) {
         if (db::Field *field = m_up.FindField(QLatin1String(f)))
-            field->setValue(v);
+            m_defaults.push_back({field, v, false});
     };
-    if (same(m_kind.key, "Hpdan")) {
+    if (m_is.goods) {
         set("BarcodeType", db::Variant(9));
         // The goods record keeps the kind as a number here, not as its name.
         if (db::Field *calc = m_up.FindField(QStringLiteral("HpCalcType")); calc && calc->isText())
-            calc->setValue(db::Variant(m_set.calcTypeText));
+            m_defaults.push_back({calc, db::Variant(m_set.calcTypeText), false});
         set("HpCostType", db::Variant(m_set.costType));
         set("HpCalcTypeBase", db::Variant(m_set.calcTypeKey));
         if (!m_set.startBarcode.isEmpty())
-            set("UnitBarcode", db::Variant(ImportNextBarcode(m_set.startBarcode, m_appended)));
-    } else if (same(m_kind.key, "gysdan")) {
+            m_startBarcode = m_up.FindField(QStringLiteral("UnitBarcode"));
+    } else if (m_is.suppliers) {
         set("LbType_Gys", db::Variant(m_set.defaultCategory));
         set("PriceTrace", db::Variant(101));
         set("PriceTypeJH", db::Variant(21));
         set("PriceTypeXS", db::Variant(0));
-    } else if (same(m_kind.key, "khdan")) {
+    } else if (m_is.customers) {
         set("ItemType", db::Variant(5));
-        if (m_up.FindField(QStringLiteral("LbType_Kh")) && fields::text(m_up, QStringLiteral("LbType_Kh")).isEmpty())
-            set("LbType_Kh", db::Variant(m_set.defaultCategory));
+        if (db::Field *type = m_up.FindField(QStringLiteral("LbType_Kh")))
+            m_defaults.push_back({type, db::Variant(m_set.defaultCategory), true});
         set("PriceTrace", db::Variant(201));
         set("PriceTypeJH", db::Variant(21));
-    } else if (same(m_kind.key, "InventoryQc")) {
+    } else if (m_is.stock) {
         set("Ckbh", db::Variant(m_set.warehouse));
-    } else if (IsPointKind(QString::fromLatin1(m_kind.key))) {
+    } else if (m_is.points) {
         set("BillNo", db::Variant(QStringLiteral("NEW")));
     }
+
+    m_codes.clear();
+    const auto codes = [&](const db::DataPacket &table, const QString &field, const QString &textField, const QString &fallback) {
+        Codes c;
+        c.field = m_up.FindField(field);
+        if (!c.field || table.fields.isEmpty())
+            return;
+        c.text = m_up.FindField(textField);
+        c.fallback = !fallback.isNull();
+        c.fallbackValue = db::Variant(fallback);
+        const int k = table.fieldIndex(QStringLiteral("Key_")), t = table.fieldIndex(QStringLiteral("Text"));
+        if (k >= 0)
+            for (const auto &r : table.rows)
+                c.keys.insert(r[size_t(k)].toString());
+        // The first row of a text gives its key.
+        if (k >= 0 && t >= 0)
+            for (auto r = table.rows.rbegin(); r != table.rows.rend(); ++r)
+                c.byText.insert((*r)[size_t(t)].toString(), (*r)[size_t(k)].toString());
+        m_codes.push_back(std::move(c));
+    };
+    if (*m_kind.typeField) {
+        const QString field = QString::fromLatin1(m_kind.typeField);
+        codes(Types, field, field + QStringLiteral("Text"), m_set.defaultCategory.isEmpty() ? QString() : m_set.defaultCategory);
+    }
+    if (*m_kind.areaField)
+        codes(Areas, QString::fromLatin1(m_kind.areaField), QStringLiteral("AreaTypeText"), QString());
+    if (*m_kind.deptField)
+        codes(Depts, QString::fromLatin1(m_kind.deptField), QStringLiteral("RyDeptmc"), QString());
+}
+
+void TImportStaging::fillDefaults()
+{
+    for (const Defaults &d : m_defaults)
+        if (!d.whenEmpty || fields::text(d.field).isEmpty())
+            d.field->setValue(d.value);
+    if (m_startBarcode)
+        m_startBarcode->setValue(db::Variant(ImportNextBarcode(m_set.startBarcode, m_appended)));
 }
 
 void TImportStaging::setValues(const std::vector<db::Variant> &row, int rowNo, bool isNew)
@@ -348,42 +401,15 @@ void TImportStaging::setValues(const std::vector<db::Variant> &row, int rowNo, b
 // Category, area and department given as text where the code is unknown.
 void TImportStaging::fixCodes()
 {
-    const auto textOf = [&](const QString &name) {
-        if (db::Field *f = m_up.FindField(name))
-            return ImportCleanText(f->asString());
-        return QString();
-    };
-    const auto keyByText = [](const db::DataPacket &p, const QString &text) -> std::optional<QString> {
-        const int k = p.fieldIndex(QStringLiteral("Key_")), t = p.fieldIndex(QStringLiteral("Text"));
-        for (const auto &r : p.rows)
-            if (r[size_t(t)].toString() == text)
-                return r[size_t(k)].toString();
-        return std::nullopt;
-    };
-    const auto isKey = [](const db::DataPacket &p, const QString &code) {
-        const int k = p.fieldIndex(QStringLiteral("Key_"));
-        for (const auto &r : p.rows)
-            if (r[size_t(k)].toString() == code)
-                return true;
-        return false;
-    };
-    const auto fix = [&](const db::DataPacket &table, const QString &field, const QString &textField, const QString &fallback) {
-        db::Field *f = m_up.FindField(field);
-        if (!f || table.fields.isEmpty() || isKey(table, f->asString()))
-            return;
-        if (const auto key = keyByText(table, textOf(textField)))
-            f->setValue(db::Variant(*key));
-        else if (!fallback.isNull())
-            f->setValue(db::Variant(fallback));
-    };
-    if (*m_kind.typeField) {
-        const QString field = QString::fromLatin1(m_kind.typeField);
-        fix(Types, field, field + QStringLiteral("Text"), m_set.defaultCategory.isEmpty() ? QString() : m_set.defaultCategory);
+    for (const Codes &c : m_codes) {
+        if (c.keys.contains(c.field->asString()))
+            continue;
+        const QString text = c.text ? ImportCleanText(c.text->asString()) : QString();
+        if (const auto key = c.byText.constFind(text); key != c.byText.cend())
+            c.field->setValue(db::Variant(*key));
+        else if (c.fallback)
+            c.field->setValue(c.fallbackValue);
     }
-    if (*m_kind.areaField)
-        fix(Areas, QString::fromLatin1(m_kind.areaField), QStringLiteral("AreaTypeText"), QString());
-    if (*m_kind.deptField)
-        fix(Depts, QString::fromLatin1(m_kind.deptField), QStringLiteral("RyDeptmc"), QString());
 }
 
 // A point sheet row: who handled and approved it, and its lines of points
@@ -418,7 +444,7 @@ void TImportStaging::completePoints(const std::vector<db::Variant> &row, int row
     set("zdrbh", db::Variant(MyLocale.LoginUserID));
     set("ISOK", db::Variant(true));
     const QString handler = ImportCleanText(fields::text(m_up, QStringLiteral("Ywmc")));
-    if (same(m_kind.key, "RyFDNote1")) {
+    if (m_is.pointsWithUseNo) {
         set("Ywbh", db::Variant(m_staffByName.value(handler)));
         if (const auto flow = column("审批流程")) {
             const QString name = ImportCleanText(flow->mid(flow->indexOf(u':') + 1));
@@ -467,9 +493,9 @@ void TImportStaging::completePoints(const std::vector<db::Variant> &row, int row
 // a re-import in update mode must not add a second one.
 void TImportStaging::complete(bool isNew)
 {
-    if ((same(m_kind.key, "khdan") || same(m_kind.key, "gysdan")) && m_up2 && isNew) {
+    if (m_is.partners && m_up2 && isNew) {
         const double opening = m_up.FindField(QStringLiteral("J_Qcyfje")) ? m_up.FieldByName(QStringLiteral("J_Qcyfje")).asFloat() : 0;
-        if (same(m_kind.key, "khdan") || opening != 0) {
+        if (m_is.customers || opening != 0) {
             m_up2->Append();
             m_up2->FieldByName(QStringLiteral("GysIdenGuid")).setValue(m_up.FieldByName(QStringLiteral("IdenGuid")).value());
             m_up2->FieldByName(QStringLiteral("NType")).setValue(db::Variant(0));
@@ -477,12 +503,12 @@ void TImportStaging::complete(bool isNew)
                 m_up2->FieldByName(QLatin1String(f)).setValue(db::Variant(opening));
             m_up2->Post();
         }
-    } else if (same(m_kind.key, "KHVipInfo")) {
+    } else if (m_is.members) {
         if (db::Field *sum = m_up.FindField(QStringLiteral("JFSUM")))
             if (db::Field *qc = m_up.FindField(QStringLiteral("JFQC")))
                 sum->setValue(qc->value());
         m_up.FieldByName(QStringLiteral("ItemType")).setValue(db::Variant(8));
-    } else if (same(m_kind.key, "InventoryQc")) {
+    } else if (m_is.stock) {
         db::Field &price = m_up.FieldByName(QStringLiteral("D_DJ"));
         if (price.asFloat() <= 0)
             price.setValue(db::Variant(m_goodsCost.value(fields::text(m_up, QStringLiteral("Hpbh")))));
@@ -518,6 +544,9 @@ void TImportStaging::Stage(const db::DataPacket &source, const std::vector<TImpo
         m_keysInUp = m_keysInUp && m_up.FindField(p);
     }
     readAccountSet(source);
+    findOnce();
+    RunBarcodes.reserve(qsizetype(source.rows.size()));
+    m_staged.reserve(qsizetype(source.rows.size()) + m_up.RecordCount());
     m_now = QmServerTime();
     // The unchanged rows read for update mode are found by their keys.
     for (m_up.First(); !m_up.Eof(); m_up.Next()) {
@@ -542,7 +571,7 @@ void TImportStaging::Stage(const db::DataPacket &source, const std::vector<TImpo
     db::Field *const py = m_up.FindField(QStringLiteral("Py"));
     db::Field *const timeFirstSale = m_up.FindField(QStringLiteral("TimeFirstSale"));
 
-    const bool goods = same(m_kind.key, "Hpdan");
+    const bool goods = m_is.goods;
     db::Field *const pyName =
         m_up.FindField(QLatin1String(goods ? "hpmc" : same(m_kind.key, "Rydan") ? "rymc" : "itemmc"));
     const int barcodeColumn = [&] {
@@ -597,7 +626,7 @@ void TImportStaging::Stage(const db::DataPacket &source, const std::vector<TImpo
                 }
             }
             // 3. opening stock of goods that are not there
-            if (same(m_kind.key, "InventoryQc")) {
+            if (m_is.stock) {
                 const int c = m_paramColumns.empty() ? -1 : m_paramColumns[0];
                 const QString hpbh = c >= 0 ? ImportCleanText(row[size_t(c)].toString()) : QString();
                 if (!m_goodsCost.contains(hpbh)) {
@@ -617,12 +646,16 @@ void TImportStaging::Stage(const db::DataPacket &source, const std::vector<TImpo
             } else {
                 found = inDb;
             }
-            QStringList described;
-            for (size_t k = 0; k < keys.size(); ++k)
-                described << keyColumns.value(int(k)) + u':' + keys[k];
+            // The key as the log names it, made only for a row it names.
+            const auto described = [&] {
+                QStringList out;
+                for (size_t k = 0; k < keys.size(); ++k)
+                    out << keyColumns.value(int(k)) + u':' + keys[k];
+                return out.join(u',');
+            };
             // 5. skip, edit or append
             if (found && !m_set.updateMode) {
-                problem(rowNo, GetLangTextFmt(QStringLiteral("SysImportData15"), {rowNo, described.join(u',')}));
+                problem(rowNo, GetLangTextFmt(QStringLiteral("SysImportData15"), {rowNo, described()}));
                 continue;
             }
             const bool isNew = !found;
@@ -649,7 +682,7 @@ void TImportStaging::Stage(const db::DataPacket &source, const std::vector<TImpo
                 py->setValue(db::Variant(GetPinyinShortOf(pyName->asString()).left(py->size() > 0 ? py->size() : 50)));
             // 10. the kind's own completion
             complete(isNew);
-            if (IsPointKind(QString::fromLatin1(m_kind.key)) && m_up2 && isNew) {
+            if (m_is.points && m_up2 && isNew) {
                 completePoints(row, rowNo);
                 if (db::Field *audited = m_up.FindField(QStringLiteral("AuditingTime")))
                     audited->setValue(m_up.FieldByName(QStringLiteral("NDate")).value());
@@ -657,7 +690,7 @@ void TImportStaging::Stage(const db::DataPacket &source, const std::vector<TImpo
             // A row read again with the values it has stays as it was.
             if (!isNew && unchanged(before)) {
                 m_up.Cancel();
-                Log << GetLangTextFmt(QStringLiteral("SysImportData15"), {rowNo, described.join(u',')});
+                Log << GetLangTextFmt(QStringLiteral("SysImportData15"), {rowNo, described()});
                 continue;
             }
             StampUserTime(&m_up, m_now);
@@ -671,7 +704,7 @@ void TImportStaging::Stage(const db::DataPacket &source, const std::vector<TImpo
             }
             // 11.
             if (found)
-                Log << GetLangTextFmt(QStringLiteral("SysImportData15"), {rowNo, described.join(u',')});
+                Log << GetLangTextFmt(QStringLiteral("SysImportData15"), {rowNo, described()});
         }
     } catch (...) {
         if (m_up.State() != db::DataSetState::Browse)

@@ -176,6 +176,34 @@ private:
     QHash<QString, db::Bookmark> m_staged;
     int m_appended = 0;
     double m_now = 0;
+
+    // What the walk asks of every row, found once a staging: the kind, the
+    // fields its rules write and the values they write there.
+    struct Kind
+    {
+        bool goods = false, partners = false, customers = false, suppliers = false, stock = false, members = false,
+             points = false, pointsWithUseNo = false;
+    } m_is;
+    struct Defaults
+    {
+        db::Field *field;
+        db::Variant value;
+        bool whenEmpty;  // only where the row holds no text yet
+    };
+    std::vector<Defaults> m_defaults;
+    db::Field *m_startBarcode = nullptr;
+    // A code table's keys and, by text, the first key of each text.
+    struct Codes
+    {
+        db::Field *field = nullptr;
+        db::Field *text = nullptr;
+        bool fallback = false;
+        db::Variant fallbackValue;
+        QSet<QString> keys;
+        QHash<QString, QString> byText;
+    };
+    std::vector<Codes> m_codes;
+    void findOnce();
 };
 
 // The preparation of a kind: SQLUP opened empty on the kind's dictionary

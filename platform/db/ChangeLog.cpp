@@ -362,6 +362,7 @@ void ClientDataSet::EmptyDataSet()
     s.natural.clear();
     s.clearJournal();
     s.blocks.clear();
+    s.forgetPosted();
     s.changed = 0;
     const std::vector<ClientDataSet *> cs = s.cursors;
     for (ClientDataSet *c : cs)
@@ -394,6 +395,7 @@ void ClientDataSet::Refresh()
     m_store->rows = std::move(fresh.rows);
     m_store->natural = std::move(fresh.natural);
     m_store->blocks = std::move(fresh.blocks);
+    m_store->forgetPosted();
     m_store->clearJournal();
     m_store->changed = 0;
     m_store->seq = 0;

@@ -539,7 +539,7 @@ int ClientDataSet::internalPost(std::vector<Variant> &&values, int editRow, int 
             hint = int(m_view.size());
         }
         Row next;
-        next.values = std::move(values);
+        next.values = s.posted(std::move(values));
         next.status = db::UpdateStatus::Inserted;
         next.seq = ++s.seq;
         s.update(id, std::move(next), this, hint);

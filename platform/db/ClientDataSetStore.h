@@ -132,6 +132,40 @@ struct ClientDataSet::Store {
     // The values of the rows as read: one block, or one per block of a read
     // that arrived in blocks.
     std::vector<ValueBlock> blocks;
+    // The rows posted since keep their values in blocks of their own, one
+    // stretch a row: a walk that appends a hundred thousand rows makes a few
+    // dozen allocations rather than one a row, and a large block is fresh
+    // memory in large pages. A stretch left behind by a later edit of its row
+    // stays until the rows are replaced.
+    Variant *postedNext = nullptr;
+    size_t postedLeft = 0;  // values still free in the last posted block
+    size_t postedRows = 0;  // rows posted into blocks since the rows were replaced
+    void forgetPosted()
+    {
+        postedNext = nullptr;
+        postedLeft = 0;
+        postedRows = 0;
+    }
+    RowValues posted(std::vector<Variant> &&values)
+    {
+        const size_t width = values.size();
+        if (width == 0)
+            return RowValues(std::move(values));
+        if (postedLeft < width) {
+            // Each block as large as all before it: few blocks for many rows,
+            // a small one for the few lines of a bill.
+            const size_t count = std::clamp<size_t>(postedRows, 16, 8192) * width;
+            blocks.emplace_back(count);
+            postedNext = blocks.back().data();
+            postedLeft = count;
+        }
+        Variant *at = postedNext;
+        std::move(values.begin(), values.end(), at);
+        postedNext += width;
+        postedLeft -= width;
+        ++postedRows;
+        return RowValues::inBlock(at, width);
+    }
     std::vector<int> natural;  // row ids in their natural order, dead ones included
     struct Undo {
         int id;
@@ -181,6 +215,7 @@ struct ClientDataSet::Store {
             natural[i] = int(i);
         }
         blocks.clear();
+        forgetPosted();
         blocks.push_back(std::move(data.values));
         changed = 0;
         seq = 0;
@@ -238,9 +273,16 @@ struct ClientDataSet::Store {
                 if (!(oldValues[f] == slot.values[f]))
                     differing.push_back(int(f));
         const ChangedFields fields = compared ? ChangedFields(differing) : ChangedFields();
-        const std::vector<ClientDataSet *> cs = cursors;
-        for (ClientDataSet *c : cs)
+        // A cursor told may open or close others: they are told as they were
+        // before. One cursor, the usual case, needs no copy of the list.
+        if (cursors.size() == 1) {
+            ClientDataSet *c = cursors.front();
             c->rowChanged(id, oldValues, before.visible(), c == origin, c == origin ? hint : -1, fields);
+        } else {
+            const std::vector<ClientDataSet *> cs = cursors;
+            for (ClientDataSet *c : cs)
+                c->rowChanged(id, oldValues, before.visible(), c == origin, c == origin ? hint : -1, fields);
+        }
         journal.push_back({id, std::move(before), firstChange});
     }
 };

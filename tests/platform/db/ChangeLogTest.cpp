@@ -426,3 +426,115 @@ TEST_F(ChangeLog, ClonesAndDetailsFollowARowChangedInPlace)
     go("H002");
     EXPECT_EQ(lines.RecordCount(), 0);
 }
+
+// Thousands of rows posted one by one, of every field kind, held across many
+// blocks of the store: each reads back as posted, through a clone too, and
+// edits, deletes, a save point, emptying and posting again keep the log right.
+TEST(PostedRows, ManyRowsOfEveryKindThroughEditsSavePointsAndEmptying)
+{
+    const DataPacket shape = dbtest::everyTypePacket();
+    const int width = int(shape.fields.size());
+    // Row n's values: every kind, some NULL, differing from row to row.
+    const auto valuesOf = [&](int n) {
+        std::vector<Variant> v;
+        v.resize(size_t(width));
+        v[0] = Variant(QStringLiteral("H%1").arg(n, 5, 10, QLatin1Char('0')));
+        v[1] = n % 7 ? Variant(QStringLiteral("货品%1").arg(n)) : Variant();
+        v[2] = Variant(n % 100 - 50);
+        v[3] = Variant(n * 3);
+        v[4] = Variant(qint64(n) << 33);
+        v[5] = Variant(n % 2 == 0);
+        v[6] = Variant(n / 8.0);
+        v[7] = Variant::fromCurrency(n / 4.0);
+        v[8] = Variant(double(n % 1000) / 100);
+        v[9] = n % 3 ? Variant(n / 64.0) : Variant();
+        v[10] = Variant(DateTime{double(40000 + n)});
+        v[11] = Variant(DateTime{double(n % 24) / 24});
+        v[12] = Variant(DateTime{40000.5 + n});
+        v[13] = Variant(QStringLiteral("{%1-0000-0000-0000-000000000000}").arg(n, 8, 10, QLatin1Char('0')));
+        v[14] = Variant(QStringLiteral("备注 %1").arg(n));
+        v[16] = Variant(QByteArray::number(n));
+        return v;
+    };
+    ClientDataSet ds;
+    ds.SetData(DataPacket{shape.fields, {}});
+    std::vector<std::vector<Variant>> expected;
+    int savePoint = 0;
+    const auto post = [&](int n) {
+        ds.Append();
+        const std::vector<Variant> v = valuesOf(n);
+        for (int f = 0; f < width; ++f)
+            if (!ds.fieldAt(f).readOnly())
+                ds.fieldAt(f).setValue(v[size_t(f)]);
+        ds.Post();
+        expected.push_back(v);
+    };
+    const auto check = [&](ClientDataSet &c, const char *when) {
+        ASSERT_EQ(c.RecordCount(), int(expected.size())) << when;
+        const DataPacket data = c.Data();
+        ASSERT_EQ(data.rows.size(), expected.size()) << when;
+        for (size_t r = 0; r < expected.size(); ++r)
+            for (int f = 0; f < width; ++f)
+                ASSERT_EQ(data.rows[r][size_t(f)], expected[r][size_t(f)]) << when << ": row " << r << " field " << f;
+    };
+    ds.DisableControls();
+    for (int n = 0; n < 3000; ++n) {
+        if (n == 2000)
+            savePoint = ds.SavePoint();
+        post(n);
+    }
+    ds.EnableControls();
+    ClientDataSet clone;
+    clone.CloneCursor(ds);
+    check(ds, "posted");
+    check(clone, "seen through a clone");
+    EXPECT_EQ(ds.ChangeCount(), 3000);
+
+    // An edit of a row in an early block and one in a late block, and a delete.
+    ds.setRecNo(6);
+    ds.Edit();
+    ds.FieldByName(QStringLiteral("W")).setValue(Variant(QStringLiteral("改过")));
+    ds.Post();
+    expected[5][1] = Variant(QStringLiteral("改过"));
+    ds.setRecNo(2501);
+    ds.Edit();
+    ds.FieldByName(QStringLiteral("I32")).setValue(Variant(-1));
+    ds.Post();
+    expected[2500][3] = Variant(-1);
+    ds.setRecNo(11);
+    ds.Delete();
+    expected.erase(expected.begin() + 10);
+    check(ds, "edited");
+    check(clone, "edited, seen through a clone");
+    const DataDelta delta = ds.Delta();
+    ASSERT_EQ(delta.records.size(), 2999u);
+    EXPECT_EQ(delta.records[5].newValues[1], Variant(QStringLiteral("改过")));
+    EXPECT_EQ(delta.records[2499].newValues[3], Variant(-1));
+    for (const DeltaRecord &r : delta.records)
+        EXPECT_EQ(r.status, UpdateStatus::Inserted);
+
+    // Back to the save point: the later rows and the edit among them go.
+    ds.setSavePoint(savePoint);
+    expected = {};
+    for (int n = 0; n < 2000; ++n)
+        expected.push_back(valuesOf(n));
+    check(ds, "after the save point");
+    EXPECT_EQ(ds.ChangeCount(), 2000);
+
+    // Emptied, then posted again: the new rows stand on their own.
+    ds.EmptyDataSet();
+    expected.clear();
+    for (int n = 5000; n < 5100; ++n)
+        post(n);
+    check(ds, "posted after emptying");
+    ds.MergeChangeLog();
+    EXPECT_EQ(ds.ChangeCount(), 0);
+    ds.setRecNo(1);
+    ds.Edit();
+    ds.FieldByName(QStringLiteral("S")).setValue(Variant("H-FIRST"));
+    ds.Post();
+    expected[0][0] = Variant("H-FIRST");
+    check(ds, "edited after the merge");
+    ASSERT_EQ(ds.Delta().records.size(), 1u);
+    EXPECT_EQ(ds.Delta().records[0].oldValues[0], Variant("H05000"));
+}
