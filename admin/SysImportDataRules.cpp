@@ -3,6 +3,7 @@
 #include "core/QmAccountOption.h"
 #include "core/QmApplyUpdatesFx.h"
 #include "core/QmDataSetFx.h"
+#include "core/QmDataSetSupport.h"
 #include "core/QmMessages.h"
 #include "core/QmPinyinUtils.h"
 #include "core/QmPubUtils.h"
@@ -176,6 +177,61 @@ TPointLine ParsePointLine(const QString &text)
 }
 
 // ---- staging ----
+
+// The row the rules write: the staging set's current row, through its fields
+// and their events, or the values of a new row made whole in memory.
+class TImportStaging::Row
+{
+public:
+    Row() = default;
+    explicit Row(std::vector<db::Variant> &values) : m_values(&values) {}
+
+    const db::Variant &value(const db::Field &f) const { return m_values ? (*m_values)[size_t(f.index())] : f.value(); }
+    // As the field's asString reads it; '' without a field.
+    QString text(const db::Field *f) const
+    {
+        if (!f)
+            return QString();
+        if (!m_values)
+            return f->asString();
+        const db::Variant &v = value(*f);
+        if (v.isNull())
+            return QString();
+        if (f->dataType() == db::FieldType::Time)
+            return db::formatDateTime(QStringLiteral("hh:nn:ss"), v.toDateTime().days);
+        return v.toString();
+    }
+    // As the field's setValue writes it: refused for a read-only field or a
+    // value of another kind, else converted to the field's.
+    void set(db::Field &f, const db::Variant &v)
+    {
+        if (!m_values) {
+            f.setValue(v);
+            return;
+        }
+        if (f.readOnly())
+            throw db::DataSetError(QStringLiteral("Field '%1' cannot be modified").arg(f.fieldName()));
+        (*m_values)[size_t(f.index())] = f.coerce(v);
+    }
+
+private:
+    std::vector<db::Variant> *m_values = nullptr;
+};
+
+namespace {
+
+// The store's own post of a whole row, as Post stores the edit buffer once
+// its events have run: for a new row made without the cursor.
+struct RowPoster : TDataSetQm
+{
+    static int post(TDataSetQm &ds, std::vector<db::Variant> &&values)
+    {
+        return (ds.*&RowPoster::internalPost)(std::move(values), -1, -1);
+    }
+};
+
+}  // namespace
+
 
 TImportStaging::TImportStaging(const TImportKind &kind, const TImportSettings &settings, TDataSetQm &up, TDataSetQm *up2)
     : m_kind(kind), m_set(settings), m_up(up), m_up2(up2)
@@ -356,21 +412,21 @@ void TImportStaging::findOnce()
         codes(Depts, QString::fromLatin1(m_kind.deptField), QStringLiteral("RyDeptmc"), QString());
 }
 
-void TImportStaging::fillDefaults()
+void TImportStaging::fillDefaults(Row &row)
 {
     for (const Defaults &d : m_defaults)
-        if (!d.whenEmpty || fields::text(d.field).isEmpty())
-            d.field->setValue(d.value);
+        if (!d.whenEmpty || row.text(d.field).isEmpty())
+            row.set(*d.field, d.value);
     if (m_startBarcode)
-        m_startBarcode->setValue(db::Variant(ImportNextBarcode(m_set.startBarcode, m_appended)));
+        row.set(*m_startBarcode, db::Variant(ImportNextBarcode(m_set.startBarcode, m_appended)));
 }
 
-void TImportStaging::setValues(const std::vector<db::Variant> &row, int rowNo, bool isNew)
+void TImportStaging::setValues(const std::vector<db::Variant> &source, int rowNo, bool isNew, Row &row)
 {
     for (const Link &link : m_linked) {
         const TImportLink &l = *link.link;
         db::Field *f = link.field;
-        const db::Variant &src = row[size_t(link.column)];
+        const db::Variant &src = source[size_t(link.column)];
         if (l.required && !isNew)
             continue;
         if (l.required && ImportCleanText(src.toString()).isEmpty())
@@ -391,7 +447,7 @@ void TImportStaging::setValues(const std::vector<db::Variant> &row, int rowNo, b
                 v = db::Variant();
         }
         try {
-            f->setValue(v);
+            row.set(*f, v);
         } catch (const std::exception &) {
             problem(rowNo, GetLangTextFmt(QStringLiteral("SysImportData7A"), {rowNo, l.column, src.toString()}));
         }
@@ -399,16 +455,16 @@ void TImportStaging::setValues(const std::vector<db::Variant> &row, int rowNo, b
 }
 
 // Category, area and department given as text where the code is unknown.
-void TImportStaging::fixCodes()
+void TImportStaging::fixCodes(Row &row)
 {
     for (const Codes &c : m_codes) {
-        if (c.keys.contains(c.field->asString()))
+        if (c.keys.contains(row.text(c.field)))
             continue;
-        const QString text = c.text ? ImportCleanText(c.text->asString()) : QString();
+        const QString text = ImportCleanText(row.text(c.text));
         if (const auto key = c.byText.constFind(text); key != c.byText.cend())
-            c.field->setValue(db::Variant(*key));
+            row.set(*c.field, db::Variant(*key));
         else if (c.fallback)
-            c.field->setValue(c.fallbackValue);
+            row.set(*c.field, c.fallbackValue);
     }
 }
 
@@ -570,6 +626,12 @@ void TImportStaging::Stage(const db::DataPacket &source, const std::vector<TImpo
     db::Field *const hpmc = m_up.FindField(QStringLiteral("Hpmc"));
     db::Field *const py = m_up.FindField(QStringLiteral("Py"));
     db::Field *const timeFirstSale = m_up.FindField(QStringLiteral("TimeFirstSale"));
+    m_userInsert = m_up.FindField(QStringLiteral("UserInsert"));
+    m_timeInsert = m_up.FindField(QStringLiteral("TimeInsert"));
+    m_timeUpdate = m_up.FindField(QStringLiteral("TimeUpdate"));
+    m_newRow.clear();
+    m_directRows = 0;
+    m_direct = canStageDirectly();
 
     const bool goods = m_is.goods;
     db::Field *const pyName =
@@ -659,27 +721,54 @@ void TImportStaging::Stage(const db::DataPacket &source, const std::vector<TImpo
                 continue;
             }
             const bool isNew = !found;
+            const bool direct = isNew && m_direct;
             std::vector<db::Variant> before;
+            std::vector<db::Variant> made;
+            Row current;
             if (found) {
                 m_up.GotoBookmark(at);
                 for (int f = 0; f < m_up.FieldCount(); ++f)
                     before.push_back(m_up.fieldAt(f).value());
                 m_up.Edit();
+            } else if (direct) {
+                made = newRowValues();
+                current = Row(made);
             } else {
                 m_up.Append();
-                fillDefaults();
             }
+            if (isNew)
+                fillDefaults(current);
             // 6. values
-            setValues(row, rowNo, isNew);
+            setValues(row, rowNo, isNew, current);
             // 7. the run's barcodes
-            if (goods && (barcodeType ? *barcodeType : m_up.FieldByName(QStringLiteral("BarcodeType"))).asInteger() == 9)
-                for (const QString &b : fields::text(unitBarcode).split(u';', Qt::SkipEmptyParts))
-                    RunBarcodes.insert(b, {fields::text(hpbh), fields::text(hpmc)});
+            if (goods && current.value(barcodeType ? *barcodeType : m_up.FieldByName(QStringLiteral("BarcodeType"))).toInt() == 9)
+                for (const QString &b : current.text(unitBarcode).split(u';', Qt::SkipEmptyParts))
+                    RunBarcodes.insert(b, {current.text(hpbh), current.text(hpmc)});
             // 8. codes given as text
-            fixCodes();
+            fixCodes(current);
             // 9. search code
-            if (py && py->asString().isEmpty() && pyName)
-                py->setValue(db::Variant(GetPinyinShortOf(pyName->asString()).left(py->size() > 0 ? py->size() : 50)));
+            if (py && current.text(py).isEmpty() && pyName)
+                current.set(*py, db::Variant(GetPinyinShortOf(current.text(pyName)).left(py->size() > 0 ? py->size() : 50)));
+            if (direct) {
+                // The stamps of a new row, as StampUserTime gives them.
+                if (m_userInsert)
+                    current.set(*m_userInsert, MyLocale.LoginUserID.isEmpty() && !m_userInsert->isText()
+                                                       && m_userInsert->dataType() != db::FieldType::Blob
+                                                   ? db::Variant()
+                                                   : db::Variant(MyLocale.LoginUserID));
+                if (m_timeInsert) {
+                    current.set(*m_timeInsert, db::Variant(db::DateTime{m_now}));
+                    if (m_timeUpdate)
+                        current.set(*m_timeUpdate, db::Variant(db::DateTime{m_now}));
+                }
+                if (db::Field *first = timeFirstSale; first && goods
+                    && (current.value(*first).isNull() || current.value(*first).toDateTime().days == db::kEmptyDate))
+                    current.set(*first, db::Variant(db::DateTime{m_now}));
+                const int pos = postDirectly(std::move(made));
+                ++m_appended;
+                m_staged.insert(key, m_up.BookmarkAt(pos));
+                continue;
+            }
             // 10. the kind's own completion
             complete(isNew);
             if (m_is.points && m_up2 && isNew) {
@@ -713,9 +802,119 @@ void TImportStaging::Stage(const db::DataPacket &source, const std::vector<TImpo
         if (m_up2 && m_up2->Active())
             m_up2->EmptyDataSet();
         RunBarcodes.clear();
+        try {
+            catchUpIdentity();
+        } catch (...) {
+        }
         throw;
     }
+    catchUpIdentity();
     m_up.First();
+}
+
+// Whether new rows can be made whole in memory and stored as a post stores
+// them: nothing of the staging set's own runs for a new row (no handler of
+// a field or of the set, no second set to complete, no rows hidden by a
+// filter), and no link writes the row's identity.
+bool TImportStaging::canStageDirectly() const
+{
+    if (m_up2 || m_is.partners || m_is.members || m_is.stock || m_is.points)
+        return false;
+    if (m_up.ReadOnly() || m_up.QmAutoApplyUpdates || m_up.Filtered() || (m_up.QmAutoRefreshChild && !m_up.DataSetChild.isEmpty()))
+        return false;
+    if (m_up.BeforeInsert || m_up.AfterInsert || m_up.BeforePost || m_up.AfterPost || m_up.BeforeScroll || m_up.AfterScroll
+        || m_up.OnNewRecord || m_up.BeforeCancel || m_up.AfterCancel)
+        return false;
+    for (int f = 0; f < m_up.FieldCount(); ++f)
+        if (m_up.fieldAt(f).OnChange || m_up.fieldAt(f).OnValidate)
+            return false;
+    for (const Link &l : m_linked)
+        if (same(l.field->fieldName(), "IdenGuid") || same(l.field->fieldName(), "IdenCol"))
+            return false;
+    return true;
+}
+
+// A new row's values before the rules: the first as Append makes it (every
+// blank, a key and a number of its own), each later one a copy of it with a
+// key and a number of its own.
+std::vector<db::Variant> TImportStaging::newRowValues()
+{
+    if (m_newRow.empty()) {
+        m_up.Append();
+        m_newRow.reserve(size_t(m_up.FieldCount()));
+        for (int f = 0; f < m_up.FieldCount(); ++f)
+            m_newRow.push_back(m_up.fieldAt(f).value());
+        m_up.Cancel();
+        m_directRows = 0;
+        m_idenGuid = m_idenCol = -1;
+        m_filled.clear();
+        m_required.clear();
+        for (int i = 0; i < m_up.FieldCount(); ++i) {
+            db::Field &f = m_up.fieldAt(i);
+            const bool named7 = f.fieldName().size() == 7;
+            if (named7 && same(f.fieldName(), "IdenCol") && !m_newRow[size_t(i)].isNull()) {
+                m_idenCol = i;
+                continue;
+            }
+            if (f.dataType() == db::FieldType::Guid && same(f.fieldName(), "IdenGuid") && !m_newRow[size_t(i)].isNull()) {
+                m_idenGuid = i;
+                continue;
+            }
+            if (f.required() && !f.readOnly() && !f.isAutoIncrement())
+                m_required.push_back(i);
+            // What a post fills in where a rule left the field NULL.
+            if (f.readOnly() || (named7 && same(f.fieldName(), "IdenCol")))
+                continue;
+            db::Variant blank =
+                f.dataType() == db::FieldType::DateTime ? db::Variant(db::DateTime{db::kEmptyDate}) : qmdata::ZeroOfType(f.dataType());
+            if (!blank.isNull())
+                m_filled.push_back({i, f.coerce(blank)});
+        }
+    }
+    std::vector<db::Variant> values = m_newRow;
+    if (m_directRows > 0) {
+        if (m_idenGuid >= 0)
+            values[size_t(m_idenGuid)] = m_up.fieldAt(m_idenGuid).coerce(db::Variant(NewGuid()));
+        if (m_idenCol >= 0)
+            values[size_t(m_idenCol)] =
+                m_up.fieldAt(m_idenCol).coerce(db::Variant(m_newRow[size_t(m_idenCol)].toInt64() + m_directRows));
+    }
+    return values;
+}
+
+// The post of a new row made in memory: the blanks of what the rules left
+// NULL and the check of the required fields, as Post gives them, then the
+// store's own post. Answers the row's position.
+int TImportStaging::postDirectly(std::vector<db::Variant> &&values)
+{
+    for (const Blank &b : m_filled)
+        if (values[size_t(b.field)].isNull())
+            values[size_t(b.field)] = b.value;
+    for (int f : m_required)
+        if (values[size_t(f)].isNull())
+            throw db::DataSetError(QStringLiteral("Field '%1' must have a value").arg(m_up.fieldAt(f).fieldName()));
+    ++m_directRows;
+    return RowPoster::post(m_up, std::move(values));
+}
+
+// The set numbers its new rows: those made in memory took theirs from the
+// first one's, so the set's count goes on after the last of them.
+void TImportStaging::catchUpIdentity()
+{
+    const int taken = std::exchange(m_directRows, 0);
+    m_newRow.clear();
+    if (m_idenCol < 0 || taken < 2)
+        return;
+    db::Field &iden = m_up.fieldAt(m_idenCol);
+    m_up.Append();
+    for (int k = 2; k < taken; ++k) {
+        const bool readOnly = iden.readOnly();
+        iden.setReadOnly(false);
+        iden.setValue(db::Variant());
+        iden.setReadOnly(readOnly);
+        m_up.FillNullFields();
+    }
+    m_up.Cancel();
 }
 
 std::unique_ptr<TImportStaging> PrepareImport(const TImportSettings &settings, TDataSetQm &up, TDataSetQm &up2)

@@ -144,9 +144,10 @@ private:
     void problem(int row, const QString &text);
     QString keyOf(const std::vector<QString> &values) const;
     bool unchanged(const std::vector<db::Variant> &before) const;
-    void fillDefaults();
-    void setValues(const std::vector<db::Variant> &row, int rowNo, bool isNew);
-    void fixCodes();
+    class Row;
+    void fillDefaults(Row &row);
+    void setValues(const std::vector<db::Variant> &source, int rowNo, bool isNew, Row &row);
+    void fixCodes(Row &row);
     void complete(bool isNew);
     void completePoints(const std::vector<db::Variant> &row, int rowNo);
 
@@ -204,6 +205,26 @@ private:
     };
     std::vector<Codes> m_codes;
     void findOnce();
+
+    // New rows made whole in memory and stored as a post stores them, where
+    // nothing hangs on the staging set's events: the row a new one starts
+    // as, and the fields a post fills where a rule left them NULL.
+    bool canStageDirectly() const;
+    std::vector<db::Variant> newRowValues();
+    int postDirectly(std::vector<db::Variant> &&values);
+    void catchUpIdentity();
+    bool m_direct = false;
+    std::vector<db::Variant> m_newRow;
+    struct Blank
+    {
+        int field;
+        db::Variant value;
+    };
+    std::vector<Blank> m_filled;
+    std::vector<int> m_required;
+    int m_idenGuid = -1, m_idenCol = -1;
+    int m_directRows = 0;  // new rows made in memory in this walk
+    db::Field *m_userInsert = nullptr, *m_timeInsert = nullptr, *m_timeUpdate = nullptr;
 };
 
 // The preparation of a kind: SQLUP opened empty on the kind's dictionary

@@ -339,6 +339,16 @@ TEST_F(SysImportData, EveryColumnOfAStagedRowIsItsRuleOrItsBlank)
     EXPECT_EQ(row, 3);
     EXPECT_EQ(guids.size(), 3);
     blank.Cancel();
+    // The new rows are numbered one after another, and a row added after
+    // them takes the next number.
+    std::vector<qint64> numbers;
+    for (up.First(); !up.Eof(); up.Next())
+        numbers.push_back(up.FieldByName(QStringLiteral("IdenCol")).asLargeInt());
+    up.Append();
+    numbers.push_back(up.FieldByName(QStringLiteral("IdenCol")).asLargeInt());
+    up.Cancel();
+    for (size_t i = 1; i < numbers.size(); ++i)
+        EXPECT_EQ(numbers[i], numbers[0] + qint64(i)) << i;
 
     // Customers: the default category where the sheet gives none, and an
     // opening row of each.
