@@ -723,7 +723,6 @@ void TImportStaging::Stage(const db::DataPacket &source, const std::vector<TImpo
             const bool isNew = !found;
             const bool direct = isNew && m_direct;
             std::vector<db::Variant> before;
-            std::vector<db::Variant> made;
             Row current;
             if (found) {
                 m_up.GotoBookmark(at);
@@ -731,8 +730,7 @@ void TImportStaging::Stage(const db::DataPacket &source, const std::vector<TImpo
                     before.push_back(m_up.fieldAt(f).value());
                 m_up.Edit();
             } else if (direct) {
-                made = newRowValues();
-                current = Row(made);
+                current = Row(newRowValues());
             } else {
                 m_up.Append();
             }
@@ -764,7 +762,7 @@ void TImportStaging::Stage(const db::DataPacket &source, const std::vector<TImpo
                 if (db::Field *first = timeFirstSale; first && goods
                     && (current.value(*first).isNull() || current.value(*first).toDateTime().days == db::kEmptyDate))
                     current.set(*first, db::Variant(db::DateTime{m_now}));
-                const int pos = postDirectly(std::move(made));
+                const int pos = postDirectly();
                 ++m_appended;
                 m_staged.insert(key, m_up.BookmarkAt(pos));
                 continue;
@@ -837,7 +835,7 @@ bool TImportStaging::canStageDirectly() const
 // A new row's values before the rules: the first as Append makes it (every
 // blank, a key and a number of its own), each later one a copy of it with a
 // key and a number of its own.
-std::vector<db::Variant> TImportStaging::newRowValues()
+std::vector<db::Variant> &TImportStaging::newRowValues()
 {
     if (m_newRow.empty()) {
         m_up.Append();
@@ -871,7 +869,9 @@ std::vector<db::Variant> TImportStaging::newRowValues()
                 m_filled.push_back({i, f.coerce(blank)});
         }
     }
-    std::vector<db::Variant> values = m_newRow;
+    // One buffer for every row: the store takes its values, not its memory.
+    std::vector<db::Variant> &values = m_made;
+    values = m_newRow;
     if (m_directRows > 0) {
         if (m_idenGuid >= 0)
             values[size_t(m_idenGuid)] = m_up.fieldAt(m_idenGuid).coerce(db::Variant(NewGuid()));
@@ -885,8 +885,9 @@ std::vector<db::Variant> TImportStaging::newRowValues()
 // The post of a new row made in memory: the blanks of what the rules left
 // NULL and the check of the required fields, as Post gives them, then the
 // store's own post. Answers the row's position.
-int TImportStaging::postDirectly(std::vector<db::Variant> &&values)
+int TImportStaging::postDirectly()
 {
+    std::vector<db::Variant> &values = m_made;
     for (const Blank &b : m_filled)
         if (values[size_t(b.field)].isNull())
             values[size_t(b.field)] = b.value;

@@ -210,11 +210,11 @@ private:
     // nothing hangs on the staging set's events: the row a new one starts
     // as, and the fields a post fills where a rule left them NULL.
     bool canStageDirectly() const;
-    std::vector<db::Variant> newRowValues();
-    int postDirectly(std::vector<db::Variant> &&values);
+    std::vector<db::Variant> &newRowValues();
+    int postDirectly();
     void catchUpIdentity();
     bool m_direct = false;
-    std::vector<db::Variant> m_newRow;
+    std::vector<db::Variant> m_newRow, m_made;
     struct Blank
     {
         int field;
