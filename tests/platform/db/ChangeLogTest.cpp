@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 #include "DbFixture.h"
 #include "platform/db/DataSource.h"
 
@@ -537,4 +539,144 @@ TEST(PostedRows, ManyRowsOfEveryKindThroughEditsSavePointsAndEmptying)
     check(ds, "edited after the merge");
     ASSERT_EQ(ds.Delta().records.size(), 1u);
     EXPECT_EQ(ds.Delta().records[0].oldValues[0], Variant("H05000"));
+}
+
+// Rows posted one after another that differ from the first in a few fields
+// only, of every kind and with the values that look alike but are not (a
+// zero's sign, a text's case, NULL and blank, NaN): each reads back as
+// posted, field by field, in the change log, through a filter, a sorted
+// index, totals and a clone, and through an edit, a revert and a save point.
+TEST(PostedRows, RowsThatDifferInAFewFieldsReadBackAsPosted)
+{
+    const DataPacket shape = dbtest::everyTypePacket();
+    const int width = int(shape.fields.size());
+    std::vector<Variant> first = shape.rows.front();
+    first[6] = Variant(0.0);
+    first[17] = Variant();  // the read-only identity is left to the server
+    const struct {
+        int field;
+        Variant value;
+    } changes[] = {
+        {0, Variant("H002")},
+        {1, Variant("红色衬衫 ")},  // loses its trailing blank on the way in
+        {1, Variant()},
+        {2, Variant(-8)},
+        {3, Variant(123457)},
+        {4, Variant(qint64(1) << 41)},
+        {5, Variant(false)},
+        {6, Variant(-0.0)},
+        {6, Variant(std::nan(""))},
+        {7, Variant::fromCurrency(-12.3456)},
+        {8, Variant(0.0)},
+        {9, Variant()},
+        {10, Variant::fromDate(QDate(2026, 12, 17))},
+        {11, Variant(DateTime{0.75})},
+        {12, Variant(DateTime{-0.0})},
+        {13, Variant("{6F9619FF-8B86-D011-B42D-00C04FC964FE}")},
+        {14, Variant(QStringLiteral("备注"))},
+        {15, Variant("WIDE")},
+        {15, Variant("")},
+        {16, Variant(QByteArray("\x00\xff\x11", 3))},
+    };
+    ClientDataSet ds;
+    ds.SetData(DataPacket{shape.fields, {}});
+    ds.AddAggregate(QStringLiteral("Total"), QStringLiteral("SUM(I32)"));
+    ds.setAggregatesActive(true);
+    std::vector<std::vector<Variant>> expected;
+    const auto post = [&](const std::vector<Variant> &v) {
+        ds.Append();
+        for (int f = 0; f < width; ++f)
+            if (!ds.fieldAt(f).readOnly() && !v[size_t(f)].isNull())
+                ds.fieldAt(f).setValue(v[size_t(f)]);
+        ds.Post();
+        std::vector<Variant> stored = v;
+        if (const QString *t = v[1].stringPtr())
+            stored[1] = Variant(t->trimmed());
+        expected.push_back(stored);
+    };
+    // Equal to the bit for numbers: a zero's sign and NaN count.
+    const auto same = [](const Variant &a, const Variant &b) {
+        if (a.type() != b.type())
+            return false;
+        if (a.type() == VarType::Double || a.type() == VarType::DateTime) {
+            const double x = a.toDouble(), y = b.toDouble();
+            return std::isnan(x) ? std::isnan(y) : x == y && std::signbit(x) == std::signbit(y);
+        }
+        return a == b;
+    };
+    post(first);
+    for (int round = 0; round < 3; ++round)
+        for (const auto &c : changes) {
+            std::vector<Variant> v = first;
+            v[size_t(c.field)] = c.value;
+            v[0] = Variant(QStringLiteral("R%1-%2").arg(round).arg(expected.size()));
+            post(v);
+        }
+    const auto check = [&](ClientDataSet &c, const char *when) {
+        ASSERT_EQ(c.RecordCount(), int(expected.size())) << when;
+        const DataPacket data = c.Data();
+        for (size_t r = 0; r < expected.size(); ++r)
+            for (int f = 0; f < width; ++f)
+                ASSERT_TRUE(same(data.rows[r][size_t(f)], expected[r][size_t(f)]))
+                    << when << ": row " << r << " field " << f << ": " << data.rows[r][size_t(f)].toString().toStdString();
+        // The change log, whole and by a visit of each row.
+        const DataDelta delta = c.Delta();
+        ASSERT_EQ(delta.records.size(), expected.size()) << when;
+        size_t r = 0;
+        for (const DeltaRecord &rec : delta.records) {
+            for (int f = 0; f < width; ++f)
+                ASSERT_TRUE(same(rec.newValues[size_t(f)], expected[r][size_t(f)])) << when << ": delta row " << r << " field " << f;
+            ++r;
+        }
+        r = 0;
+        c.ForEachChange([&](UpdateStatus status, std::span<const Variant> values) {
+            EXPECT_EQ(status, UpdateStatus::Inserted);
+            ASSERT_EQ(values.size(), size_t(width));
+            for (int f = 0; f < width; ++f)
+                ASSERT_TRUE(same(values[size_t(f)], expected[r][size_t(f)])) << when << ": visited row " << r << " field " << f;
+            ++r;
+        });
+        EXPECT_EQ(r, expected.size());
+        qint64 total = 0;
+        for (const auto &row : expected)
+            total += row[3].toInt64();
+        EXPECT_EQ(c.FindAggregate(QStringLiteral("Total"))->value().toInt64(), total) << when;
+    };
+    check(ds, "posted");
+    ClientDataSet clone;
+    clone.CloneCursor(ds, true);
+    clone.setFilter(QStringLiteral("I32 > 123456"));
+    clone.setFiltered(true);
+    EXPECT_EQ(clone.RecordCount(), 3);
+    clone.setFiltered(false);
+    clone.setIndexFieldNames(QStringLiteral("I32"));
+    clone.First();
+    EXPECT_EQ(clone.FieldByName(QStringLiteral("I32")).asInteger(), 123456);
+    clone.Last();
+    EXPECT_EQ(clone.FieldByName(QStringLiteral("I32")).asInteger(), 123457);
+
+    // An edit of a row over another, its revert, and a save point before more rows.
+    const int point = ds.SavePoint();
+    ds.setRecNo(5);
+    ds.Edit();
+    ds.FieldByName(QStringLiteral("W")).setValue(Variant("改过"));
+    ds.Post();
+    const std::vector<Variant> kept = expected[4];
+    expected[4][1] = Variant("改过");
+    check(ds, "edited");
+    post(first);
+    ds.setSavePoint(point);
+    expected.pop_back();
+    expected[4] = kept;
+    check(ds, "back at the save point");
+    ds.MergeChangeLog();
+    ds.setRecNo(2);
+    ds.Edit();
+    ds.FieldByName(QStringLiteral("I16")).setValue(Variant(1));
+    ds.Post();
+    const DataDelta edit = ds.Delta();
+    ASSERT_EQ(edit.records.size(), 1u);
+    for (int f = 0; f < width; ++f)
+        EXPECT_TRUE(same(edit.records[0].oldValues[size_t(f)], expected[1][size_t(f)])) << "old value of field " << f;
+    EXPECT_EQ(edit.records[0].newValues[2], Variant(1));
 }
