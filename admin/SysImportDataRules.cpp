@@ -442,9 +442,12 @@ void TImportStaging::setValues(const std::vector<db::Variant> &source, int rowNo
             }
             if (link.barcodes)
                 t = ImportNormalizeBarcodes(t, false);
-            v = db::Variant(t);
+            // A cell taken as it stands keeps sharing the sheet's text.
+            const QString *cell = src.stringPtr();
             if (t.isEmpty() && !f->isText())
                 v = db::Variant();
+            else if (!(t.size() == cell->size() && t.constData() == cell->constData()))
+                v = db::Variant(t);
         }
         try {
             row.set(*f, v);
