@@ -184,7 +184,9 @@ class TImportStaging::Row
 {
 public:
     Row() = default;
-    explicit Row(std::vector<db::Variant> &values) : m_values(&values) {}
+    // `written` collects the fields set, so that the values can be made the
+    // next new row's again by setting back only those.
+    Row(std::vector<db::Variant> &values, std::vector<int> &written) : m_values(&values), m_written(&written) {}
 
     const db::Variant &value(const db::Field &f) const { return m_values ? (*m_values)[size_t(f.index())] : f.value(); }
     // As the field's asString reads it; '' without a field.
@@ -212,10 +214,12 @@ public:
         if (f.readOnly())
             throw db::DataSetError(QStringLiteral("Field '%1' cannot be modified").arg(f.fieldName()));
         (*m_values)[size_t(f.index())] = f.coerce(v);
+        m_written->push_back(f.index());
     }
 
 private:
     std::vector<db::Variant> *m_values = nullptr;
+    std::vector<int> *m_written = nullptr;
 };
 
 namespace {
@@ -733,7 +737,7 @@ void TImportStaging::Stage(const db::DataPacket &source, const std::vector<TImpo
                     before.push_back(m_up.fieldAt(f).value());
                 m_up.Edit();
             } else if (direct) {
-                current = Row(newRowValues());
+                current = Row(newRowValues(), m_written);
             } else {
                 m_up.Append();
             }
@@ -871,16 +875,40 @@ std::vector<db::Variant> &TImportStaging::newRowValues()
             if (!blank.isNull())
                 m_filled.push_back({i, f.coerce(blank)});
         }
+        // A field no rule of the walk writes, not NULL in a new row: NULL
+        // after a post when the store took the row whole.
+        m_intact = -1;
+        for (int i = 0; i < m_up.FieldCount() && m_intact < 0; ++i) {
+            db::Field *f = &m_up.fieldAt(i);
+            const bool ruled = std::any_of(m_linked.begin(), m_linked.end(), [f](const Link &l) { return l.field == f; })
+                               || std::any_of(m_defaults.begin(), m_defaults.end(), [f](const Defaults &d) { return d.field == f; })
+                               || std::any_of(m_codes.begin(), m_codes.end(), [f](const Codes &c) { return c.field == f; })
+                               || f == m_startBarcode || i == m_idenGuid || i == m_idenCol || f->readOnly();
+            if (!ruled && !m_newRow[size_t(i)].isNull())
+                m_intact = i;
+        }
+        m_written.clear();
     }
     // One buffer for every row: the store takes its values, not its memory.
+    // A row kept over the one before it leaves the buffer as it was, and only
+    // the fields written for it are set back; a row kept whole took them all.
     std::vector<db::Variant> &values = m_made;
-    values = m_newRow;
+    if (m_directRows == 0 || m_intact < 0 || values.size() != m_newRow.size() || values[size_t(m_intact)].isNull())
+        values = m_newRow;
+    else
+        for (int f : m_written)
+            values[size_t(f)] = m_newRow[size_t(f)];
+    m_written.clear();
     if (m_directRows > 0) {
-        if (m_idenGuid >= 0)
+        if (m_idenGuid >= 0) {
             values[size_t(m_idenGuid)] = m_up.fieldAt(m_idenGuid).coerce(db::Variant(NewGuid()));
-        if (m_idenCol >= 0)
+            m_written.push_back(m_idenGuid);
+        }
+        if (m_idenCol >= 0) {
             values[size_t(m_idenCol)] =
                 m_up.fieldAt(m_idenCol).coerce(db::Variant(m_newRow[size_t(m_idenCol)].toInt64() + m_directRows));
+            m_written.push_back(m_idenCol);
+        }
     }
     return values;
 }
@@ -892,8 +920,10 @@ int TImportStaging::postDirectly()
 {
     std::vector<db::Variant> &values = m_made;
     for (const Blank &b : m_filled)
-        if (values[size_t(b.field)].isNull())
+        if (values[size_t(b.field)].isNull()) {
             values[size_t(b.field)] = b.value;
+            m_written.push_back(b.field);
+        }
     for (int f : m_required)
         if (values[size_t(f)].isNull())
             throw db::DataSetError(QStringLiteral("Field '%1' must have a value").arg(m_up.fieldAt(f).fieldName()));

@@ -215,6 +215,8 @@ private:
     void catchUpIdentity();
     bool m_direct = false;
     std::vector<db::Variant> m_newRow, m_made;
+    std::vector<int> m_written;  // the fields written for the last new row
+    int m_intact = -1;
     struct Blank
     {
         int field;

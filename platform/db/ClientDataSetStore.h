@@ -268,8 +268,10 @@ struct ClientDataSet::Store {
                 overlayNext += words;
                 overlayLeft -= words;
                 quint16 *fields = o->fields();
+                // Copied, not taken: a caller that makes row after row in
+                // one buffer finds it as it was.
                 for (size_t k = 0; k < differing.size(); ++k) {
-                    at[k] = std::move(values[differing[k]]);
+                    at[k] = values[differing[k]];
                     fields[k] = differing[k];
                 }
                 return RowValues::over(o, width);
