@@ -10,7 +10,6 @@
 
 #include <algorithm>
 #include <atomic>
-#include <cstddef>
 #include <cstring>
 #include <memory>
 #include <new>
@@ -20,8 +19,8 @@
 namespace db {
 
 // A row's values: a stretch of the store's block for a row as read, an array
-// of its own for a row posted since, or, for a new row much like the one
-// posted before it, the few values it holds of its own over that row's.
+// of its own for a row posted since, or, for a new row much like the last one
+// posted whole, the few values it holds of its own over that row's.
 // Copies of a stretch or of a row over another share them: the store's
 // blocks never change and live as long as the store.
 class RowValues {
@@ -190,7 +189,7 @@ struct ClientDataSet::Store {
     std::vector<ValueBlock> blocks;
     // The rows posted since keep their values in blocks of their own: a walk
     // that appends a hundred thousand rows makes a few dozen allocations
-    // rather than one a row. A new row much like the one posted before it
+    // rather than one a row. A new row much like the last one posted whole
     // (the same blanks and defaults, a few values of its own) keeps only
     // those few, over that row's; the rest is read from there. What a later
     // edit of a row leaves behind stays until the rows are replaced.
