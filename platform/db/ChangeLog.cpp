@@ -200,7 +200,7 @@ void ClientDataSet::MergeChangeLog(const std::vector<AppliedValue> &applied)
         }
         if (values.empty())
             continue;
-        const RowValues old = std::exchange(row.values, RowValues(std::move(values)));
+        const RowValues old = std::exchange(row.values, s.changedValues(row.values, std::move(values), changed));
         std::vector<Variant> scratch;
         const std::span<const Variant> before = old.span(scratch);
         for (ClientDataSet *c : std::vector<ClientDataSet *>(s.cursors))

@@ -244,6 +244,42 @@ struct ClientDataSet::Store {
             return a == b;
         }
     }
+    // A row over another: its own values and its base's in one allocation.
+    RowValues::Overlay *newOverlay(const Variant *base, std::span<const quint16> fields, const Variant *from)
+    {
+        const size_t words = (sizeof(RowValues::Overlay) + fields.size() * sizeof(quint16) + 7) / 8;
+        if (overlayLeft < words) {
+            const size_t chunk = std::max<size_t>(words, 64 * 1024);
+            overlayChunks.push_back(std::make_unique<quint64[]>(chunk));
+            overlayNext = overlayChunks.back().get();
+            overlayLeft = chunk;
+        }
+        Variant *at = postedValues(fields.size());
+        auto *o = new (overlayNext) RowValues::Overlay{base, at, quint32(fields.size())};
+        overlayNext += words;
+        overlayLeft -= words;
+        std::copy(fields.begin(), fields.end(), o->fields());
+        for (size_t k = 0; k < fields.size(); ++k)
+            at[k] = from[fields[k]];
+        return o;
+    }
+    // The values a row takes when some of its fields change (the keys an
+    // apply gives new rows): a row over another stays so, with the changed
+    // fields among its own.
+    RowValues changedValues(const RowValues &row, std::vector<Variant> &&values, const std::vector<int> &changedFields)
+    {
+        const RowValues::Overlay *over = row.overlay();
+        if (!over)
+            return RowValues(std::move(values));
+        differing.assign(over->fields(), over->fields() + over->count);
+        for (int f : changedFields)
+            differing.push_back(quint16(f));
+        std::sort(differing.begin(), differing.end());
+        differing.erase(std::unique(differing.begin(), differing.end()), differing.end());
+        if (differing.size() * 4 > values.size())
+            return RowValues(std::move(values));
+        return RowValues::over(newOverlay(over->base, differing, values.data()), values.size());
+    }
     RowValues posted(std::vector<Variant> &&values)
     {
         const size_t width = values.size();
@@ -254,27 +290,10 @@ struct ClientDataSet::Store {
             for (size_t f = 0; f < width; ++f)
                 if (!sameValue(values[f], postedBase[f]))
                     differing.push_back(quint16(f));
-            if (differing.size() * 4 <= width) {
-                const size_t words = (sizeof(RowValues::Overlay) + differing.size() * sizeof(quint16) + 7) / 8;
-                if (overlayLeft < words) {
-                    const size_t chunk = std::max<size_t>(words, 64 * 1024);
-                    overlayChunks.push_back(std::make_unique<quint64[]>(chunk));
-                    overlayNext = overlayChunks.back().get();
-                    overlayLeft = chunk;
-                }
-                Variant *at = postedValues(differing.size());
-                auto *o = new (overlayNext) RowValues::Overlay{postedBase, at, quint32(differing.size())};
-                overlayNext += words;
-                overlayLeft -= words;
-                quint16 *fields = o->fields();
-                // Copied, not taken: a caller that makes row after row in
-                // one buffer finds it as it was.
-                for (size_t k = 0; k < differing.size(); ++k) {
-                    at[k] = values[differing[k]];
-                    fields[k] = differing[k];
-                }
-                return RowValues::over(o, width);
-            }
+            // Copied, not taken: a caller that makes row after row in one
+            // buffer finds it as it was.
+            if (differing.size() * 4 <= width)
+                return RowValues::over(newOverlay(postedBase, differing, values.data()), width);
         }
         Variant *at = postedValues(width);
         std::move(values.begin(), values.end(), at);

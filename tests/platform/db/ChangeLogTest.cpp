@@ -669,6 +669,26 @@ TEST(PostedRows, RowsThatDifferInAFewFieldsReadBackAsPosted)
     expected.pop_back();
     expected[4] = kept;
     check(ds, "back at the save point");
+
+    // An apply gives each new row its identity and one row a value of a
+    // field it shared: they read back so once the log is merged.
+    std::vector<AppliedValue> applied;
+    for (size_t r = 0; r < expected.size(); ++r) {
+        applied.push_back({0, int(r), QStringLiteral("ID"), Variant(int(1000 + r))});
+        expected[r][17] = Variant(int(1000 + r));
+    }
+    applied.push_back({0, 7, QStringLiteral("T"), Variant(DateTime{0.25})});
+    expected[7][11] = Variant(DateTime{0.25});
+    ds.MergeChangeLog(applied);
+    EXPECT_EQ(ds.ChangeCount(), 0);
+    const DataPacket merged = ds.Data();
+    ASSERT_EQ(merged.rows.size(), expected.size());
+    for (size_t r = 0; r < expected.size(); ++r)
+        for (int f = 0; f < width; ++f)
+            ASSERT_TRUE(same(merged.rows[r][size_t(f)], expected[r][size_t(f)])) << "merged row " << r << " field " << f;
+    ds.setRecNo(8);
+    EXPECT_EQ(ds.FieldByName(QStringLiteral("ID")).asInteger(), 1007);
+    EXPECT_EQ(ds.FieldByName(QStringLiteral("W")).asString(), expected[7][1].toString());
     ds.MergeChangeLog();
     ds.setRecNo(2);
     ds.Edit();
