@@ -3,6 +3,7 @@
 #include "core/QmAccountOption.h"
 #include "core/QmApplyUpdatesFx.h"
 #include "core/QmDataSetFx.h"
+#include "core/QmDataSetSupport.h"
 #include "core/QmMessages.h"
 #include "core/QmPinyinUtils.h"
 #include "core/QmPubUtils.h"
@@ -177,6 +178,65 @@ TPointLine ParsePointLine(const QString &text)
 
 // ---- staging ----
 
+// The row the rules write: the staging set's current row, through its fields
+// and their events, or the values of a new row made whole in memory.
+class TImportStaging::Row
+{
+public:
+    Row() = default;
+    // `written` collects the fields set, so that the values can be made the
+    // next new row's again by setting back only those.
+    Row(std::vector<db::Variant> &values, std::vector<int> &written) : m_values(&values), m_written(&written) {}
+
+    const db::Variant &value(const db::Field &f) const { return m_values ? (*m_values)[size_t(f.index())] : f.value(); }
+    // As the field's asString reads it; '' without a field.
+    QString text(const db::Field *f) const
+    {
+        if (!f)
+            return QString();
+        if (!m_values)
+            return f->asString();
+        const db::Variant &v = value(*f);
+        if (v.isNull())
+            return QString();
+        if (f->dataType() == db::FieldType::Time)
+            return db::formatDateTime(QStringLiteral("hh:nn:ss"), v.toDateTime().days);
+        return v.toString();
+    }
+    // As the field's setValue writes it: refused for a read-only field or a
+    // value of another kind, else converted to the field's.
+    void set(db::Field &f, const db::Variant &v)
+    {
+        if (!m_values) {
+            f.setValue(v);
+            return;
+        }
+        if (f.readOnly())
+            throw db::DataSetError(QStringLiteral("Field '%1' cannot be modified").arg(f.fieldName()));
+        (*m_values)[size_t(f.index())] = f.coerce(v);
+        m_written->push_back(f.index());
+    }
+
+private:
+    std::vector<db::Variant> *m_values = nullptr;
+    std::vector<int> *m_written = nullptr;
+};
+
+namespace {
+
+// The store's own post of a whole row, as Post stores the edit buffer once
+// its events have run: for a new row made without the cursor.
+struct RowPoster : TDataSetQm
+{
+    static int post(TDataSetQm &ds, std::vector<db::Variant> &&values)
+    {
+        return (ds.*&RowPoster::internalPost)(std::move(values), -1, -1);
+    }
+};
+
+}  // namespace
+
+
 TImportStaging::TImportStaging(const TImportKind &kind, const TImportSettings &settings, TDataSetQm &up, TDataSetQm *up2)
     : m_kind(kind), m_set(settings), m_up(up), m_up2(up2)
 {
@@ -279,45 +339,98 @@ void TImportStaging::readAccountSet(const db::DataPacket &source)
     m_up.SetData(std::move(base));
 }
 
-void TImportStaging::fillDefaults()
+// The kind's flags, the fields its rules write on every new row with their
+// values, and its code tables, found once a staging rather than by name on
+// every row.
+void TImportStaging::findOnce()
 {
+    const QString key = QString::fromLatin1(m_kind.key);
+    m_is = {};
+    m_is.goods = same(key, "Hpdan");
+    m_is.customers = same(key, "khdan");
+    m_is.suppliers = same(key, "gysdan");
+    m_is.partners = m_is.customers || m_is.suppliers;
+    m_is.stock = same(key, "InventoryQc");
+    m_is.members = same(key, "KHVipInfo");
+    m_is.points = IsPointKind(key);
+    m_is.pointsWithUseNo = same(key, "RyFDNote1");
+
+    m_defaults.clear();
+    m_startBarcode = nullptr;
     const auto set = [&](const char *f, const db::Variant &v) {
         if (db::Field *field = m_up.FindField(QLatin1String(f)))
-            field->setValue(v);
+            m_defaults.push_back({field, v, false});
     };
-    if (same(m_kind.key, "Hpdan")) {
+    if (m_is.goods) {
         set("BarcodeType", db::Variant(9));
         // The goods record keeps the kind as a number here, not as its name.
         if (db::Field *calc = m_up.FindField(QStringLiteral("HpCalcType")); calc && calc->isText())
-            calc->setValue(db::Variant(m_set.calcTypeText));
+            m_defaults.push_back({calc, db::Variant(m_set.calcTypeText), false});
         set("HpCostType", db::Variant(m_set.costType));
         set("HpCalcTypeBase", db::Variant(m_set.calcTypeKey));
         if (!m_set.startBarcode.isEmpty())
-            set("UnitBarcode", db::Variant(ImportNextBarcode(m_set.startBarcode, m_appended)));
-    } else if (same(m_kind.key, "gysdan")) {
+            m_startBarcode = m_up.FindField(QStringLiteral("UnitBarcode"));
+    } else if (m_is.suppliers) {
         set("LbType_Gys", db::Variant(m_set.defaultCategory));
         set("PriceTrace", db::Variant(101));
         set("PriceTypeJH", db::Variant(21));
         set("PriceTypeXS", db::Variant(0));
-    } else if (same(m_kind.key, "khdan")) {
+    } else if (m_is.customers) {
         set("ItemType", db::Variant(5));
-        if (m_up.FindField(QStringLiteral("LbType_Kh")) && fields::text(m_up, QStringLiteral("LbType_Kh")).isEmpty())
-            set("LbType_Kh", db::Variant(m_set.defaultCategory));
+        if (db::Field *type = m_up.FindField(QStringLiteral("LbType_Kh")))
+            m_defaults.push_back({type, db::Variant(m_set.defaultCategory), true});
         set("PriceTrace", db::Variant(201));
         set("PriceTypeJH", db::Variant(21));
-    } else if (same(m_kind.key, "InventoryQc")) {
+    } else if (m_is.stock) {
         set("Ckbh", db::Variant(m_set.warehouse));
-    } else if (IsPointKind(QString::fromLatin1(m_kind.key))) {
+    } else if (m_is.points) {
         set("BillNo", db::Variant(QStringLiteral("NEW")));
     }
+
+    m_codes.clear();
+    const auto codes = [&](const db::DataPacket &table, const QString &field, const QString &textField, const QString &fallback) {
+        Codes c;
+        c.field = m_up.FindField(field);
+        if (!c.field || table.fields.isEmpty())
+            return;
+        c.text = m_up.FindField(textField);
+        c.fallback = !fallback.isNull();
+        c.fallbackValue = db::Variant(fallback);
+        const int k = table.fieldIndex(QStringLiteral("Key_")), t = table.fieldIndex(QStringLiteral("Text"));
+        if (k >= 0)
+            for (const auto &r : table.rows)
+                c.keys.insert(r[size_t(k)].toString());
+        // The first row of a text gives its key.
+        if (k >= 0 && t >= 0)
+            for (auto r = table.rows.rbegin(); r != table.rows.rend(); ++r)
+                c.byText.insert((*r)[size_t(t)].toString(), (*r)[size_t(k)].toString());
+        m_codes.push_back(std::move(c));
+    };
+    if (*m_kind.typeField) {
+        const QString field = QString::fromLatin1(m_kind.typeField);
+        codes(Types, field, field + QStringLiteral("Text"), m_set.defaultCategory.isEmpty() ? QString() : m_set.defaultCategory);
+    }
+    if (*m_kind.areaField)
+        codes(Areas, QString::fromLatin1(m_kind.areaField), QStringLiteral("AreaTypeText"), QString());
+    if (*m_kind.deptField)
+        codes(Depts, QString::fromLatin1(m_kind.deptField), QStringLiteral("RyDeptmc"), QString());
 }
 
-void TImportStaging::setValues(const std::vector<db::Variant> &row, int rowNo, bool isNew)
+void TImportStaging::fillDefaults(Row &row)
+{
+    for (const Defaults &d : m_defaults)
+        if (!d.whenEmpty || row.text(d.field).isEmpty())
+            row.set(*d.field, d.value);
+    if (m_startBarcode)
+        row.set(*m_startBarcode, db::Variant(ImportNextBarcode(m_set.startBarcode, m_appended)));
+}
+
+void TImportStaging::setValues(const std::vector<db::Variant> &source, int rowNo, bool isNew, Row &row)
 {
     for (const Link &link : m_linked) {
         const TImportLink &l = *link.link;
         db::Field *f = link.field;
-        const db::Variant &src = row[size_t(link.column)];
+        const db::Variant &src = source[size_t(link.column)];
         if (l.required && !isNew)
             continue;
         if (l.required && ImportCleanText(src.toString()).isEmpty())
@@ -333,12 +446,15 @@ void TImportStaging::setValues(const std::vector<db::Variant> &row, int rowNo, b
             }
             if (link.barcodes)
                 t = ImportNormalizeBarcodes(t, false);
-            v = db::Variant(t);
+            // A cell taken as it stands keeps sharing the sheet's text.
+            const QString *cell = src.stringPtr();
             if (t.isEmpty() && !f->isText())
                 v = db::Variant();
+            else if (!(t.size() == cell->size() && t.constData() == cell->constData()))
+                v = db::Variant(t);
         }
         try {
-            f->setValue(v);
+            row.set(*f, v);
         } catch (const std::exception &) {
             problem(rowNo, GetLangTextFmt(QStringLiteral("SysImportData7A"), {rowNo, l.column, src.toString()}));
         }
@@ -346,44 +462,17 @@ void TImportStaging::setValues(const std::vector<db::Variant> &row, int rowNo, b
 }
 
 // Category, area and department given as text where the code is unknown.
-void TImportStaging::fixCodes()
+void TImportStaging::fixCodes(Row &row)
 {
-    const auto textOf = [&](const QString &name) {
-        if (db::Field *f = m_up.FindField(name))
-            return ImportCleanText(f->asString());
-        return QString();
-    };
-    const auto keyByText = [](const db::DataPacket &p, const QString &text) -> std::optional<QString> {
-        const int k = p.fieldIndex(QStringLiteral("Key_")), t = p.fieldIndex(QStringLiteral("Text"));
-        for (const auto &r : p.rows)
-            if (r[size_t(t)].toString() == text)
-                return r[size_t(k)].toString();
-        return std::nullopt;
-    };
-    const auto isKey = [](const db::DataPacket &p, const QString &code) {
-        const int k = p.fieldIndex(QStringLiteral("Key_"));
-        for (const auto &r : p.rows)
-            if (r[size_t(k)].toString() == code)
-                return true;
-        return false;
-    };
-    const auto fix = [&](const db::DataPacket &table, const QString &field, const QString &textField, const QString &fallback) {
-        db::Field *f = m_up.FindField(field);
-        if (!f || table.fields.isEmpty() || isKey(table, f->asString()))
-            return;
-        if (const auto key = keyByText(table, textOf(textField)))
-            f->setValue(db::Variant(*key));
-        else if (!fallback.isNull())
-            f->setValue(db::Variant(fallback));
-    };
-    if (*m_kind.typeField) {
-        const QString field = QString::fromLatin1(m_kind.typeField);
-        fix(Types, field, field + QStringLiteral("Text"), m_set.defaultCategory.isEmpty() ? QString() : m_set.defaultCategory);
+    for (const Codes &c : m_codes) {
+        if (c.keys.contains(row.text(c.field)))
+            continue;
+        const QString text = ImportCleanText(row.text(c.text));
+        if (const auto key = c.byText.constFind(text); key != c.byText.cend())
+            row.set(*c.field, db::Variant(*key));
+        else if (c.fallback)
+            row.set(*c.field, c.fallbackValue);
     }
-    if (*m_kind.areaField)
-        fix(Areas, QString::fromLatin1(m_kind.areaField), QStringLiteral("AreaTypeText"), QString());
-    if (*m_kind.deptField)
-        fix(Depts, QString::fromLatin1(m_kind.deptField), QStringLiteral("RyDeptmc"), QString());
 }
 
 // A point sheet row: who handled and approved it, and its lines of points
@@ -418,7 +507,7 @@ void TImportStaging::completePoints(const std::vector<db::Variant> &row, int row
     set("zdrbh", db::Variant(MyLocale.LoginUserID));
     set("ISOK", db::Variant(true));
     const QString handler = ImportCleanText(fields::text(m_up, QStringLiteral("Ywmc")));
-    if (same(m_kind.key, "RyFDNote1")) {
+    if (m_is.pointsWithUseNo) {
         set("Ywbh", db::Variant(m_staffByName.value(handler)));
         if (const auto flow = column("审批流程")) {
             const QString name = ImportCleanText(flow->mid(flow->indexOf(u':') + 1));
@@ -467,9 +556,9 @@ void TImportStaging::completePoints(const std::vector<db::Variant> &row, int row
 // a re-import in update mode must not add a second one.
 void TImportStaging::complete(bool isNew)
 {
-    if ((same(m_kind.key, "khdan") || same(m_kind.key, "gysdan")) && m_up2 && isNew) {
+    if (m_is.partners && m_up2 && isNew) {
         const double opening = m_up.FindField(QStringLiteral("J_Qcyfje")) ? m_up.FieldByName(QStringLiteral("J_Qcyfje")).asFloat() : 0;
-        if (same(m_kind.key, "khdan") || opening != 0) {
+        if (m_is.customers || opening != 0) {
             m_up2->Append();
             m_up2->FieldByName(QStringLiteral("GysIdenGuid")).setValue(m_up.FieldByName(QStringLiteral("IdenGuid")).value());
             m_up2->FieldByName(QStringLiteral("NType")).setValue(db::Variant(0));
@@ -477,12 +566,12 @@ void TImportStaging::complete(bool isNew)
                 m_up2->FieldByName(QLatin1String(f)).setValue(db::Variant(opening));
             m_up2->Post();
         }
-    } else if (same(m_kind.key, "KHVipInfo")) {
+    } else if (m_is.members) {
         if (db::Field *sum = m_up.FindField(QStringLiteral("JFSUM")))
             if (db::Field *qc = m_up.FindField(QStringLiteral("JFQC")))
                 sum->setValue(qc->value());
         m_up.FieldByName(QStringLiteral("ItemType")).setValue(db::Variant(8));
-    } else if (same(m_kind.key, "InventoryQc")) {
+    } else if (m_is.stock) {
         db::Field &price = m_up.FieldByName(QStringLiteral("D_DJ"));
         if (price.asFloat() <= 0)
             price.setValue(db::Variant(m_goodsCost.value(fields::text(m_up, QStringLiteral("Hpbh")))));
@@ -518,6 +607,9 @@ void TImportStaging::Stage(const db::DataPacket &source, const std::vector<TImpo
         m_keysInUp = m_keysInUp && m_up.FindField(p);
     }
     readAccountSet(source);
+    findOnce();
+    RunBarcodes.reserve(qsizetype(source.rows.size()));
+    m_staged.reserve(qsizetype(source.rows.size()) + m_up.RecordCount());
     m_now = QmServerTime();
     // The unchanged rows read for update mode are found by their keys.
     for (m_up.First(); !m_up.Eof(); m_up.Next()) {
@@ -541,8 +633,14 @@ void TImportStaging::Stage(const db::DataPacket &source, const std::vector<TImpo
     db::Field *const hpmc = m_up.FindField(QStringLiteral("Hpmc"));
     db::Field *const py = m_up.FindField(QStringLiteral("Py"));
     db::Field *const timeFirstSale = m_up.FindField(QStringLiteral("TimeFirstSale"));
+    m_userInsert = m_up.FindField(QStringLiteral("UserInsert"));
+    m_timeInsert = m_up.FindField(QStringLiteral("TimeInsert"));
+    m_timeUpdate = m_up.FindField(QStringLiteral("TimeUpdate"));
+    m_newRow.clear();
+    m_directRows = 0;
+    m_direct = canStageDirectly();
 
-    const bool goods = same(m_kind.key, "Hpdan");
+    const bool goods = m_is.goods;
     db::Field *const pyName =
         m_up.FindField(QLatin1String(goods ? "hpmc" : same(m_kind.key, "Rydan") ? "rymc" : "itemmc"));
     const int barcodeColumn = [&] {
@@ -597,7 +695,7 @@ void TImportStaging::Stage(const db::DataPacket &source, const std::vector<TImpo
                 }
             }
             // 3. opening stock of goods that are not there
-            if (same(m_kind.key, "InventoryQc")) {
+            if (m_is.stock) {
                 const int c = m_paramColumns.empty() ? -1 : m_paramColumns[0];
                 const QString hpbh = c >= 0 ? ImportCleanText(row[size_t(c)].toString()) : QString();
                 if (!m_goodsCost.contains(hpbh)) {
@@ -617,39 +715,68 @@ void TImportStaging::Stage(const db::DataPacket &source, const std::vector<TImpo
             } else {
                 found = inDb;
             }
-            QStringList described;
-            for (size_t k = 0; k < keys.size(); ++k)
-                described << keyColumns.value(int(k)) + u':' + keys[k];
+            // The key as the log names it, made only for a row it names.
+            const auto described = [&] {
+                QStringList out;
+                for (size_t k = 0; k < keys.size(); ++k)
+                    out << keyColumns.value(int(k)) + u':' + keys[k];
+                return out.join(u',');
+            };
             // 5. skip, edit or append
             if (found && !m_set.updateMode) {
-                problem(rowNo, GetLangTextFmt(QStringLiteral("SysImportData15"), {rowNo, described.join(u',')}));
+                problem(rowNo, GetLangTextFmt(QStringLiteral("SysImportData15"), {rowNo, described()}));
                 continue;
             }
             const bool isNew = !found;
+            const bool direct = isNew && m_direct;
             std::vector<db::Variant> before;
+            Row current;
             if (found) {
                 m_up.GotoBookmark(at);
                 for (int f = 0; f < m_up.FieldCount(); ++f)
                     before.push_back(m_up.fieldAt(f).value());
                 m_up.Edit();
+            } else if (direct) {
+                current = Row(newRowValues(), m_written);
             } else {
                 m_up.Append();
-                fillDefaults();
             }
+            if (isNew)
+                fillDefaults(current);
             // 6. values
-            setValues(row, rowNo, isNew);
+            setValues(row, rowNo, isNew, current);
             // 7. the run's barcodes
-            if (goods && (barcodeType ? *barcodeType : m_up.FieldByName(QStringLiteral("BarcodeType"))).asInteger() == 9)
-                for (const QString &b : fields::text(unitBarcode).split(u';', Qt::SkipEmptyParts))
-                    RunBarcodes.insert(b, {fields::text(hpbh), fields::text(hpmc)});
+            if (goods && current.value(barcodeType ? *barcodeType : m_up.FieldByName(QStringLiteral("BarcodeType"))).toInt() == 9)
+                for (const QString &b : current.text(unitBarcode).split(u';', Qt::SkipEmptyParts))
+                    RunBarcodes.insert(b, {current.text(hpbh), current.text(hpmc)});
             // 8. codes given as text
-            fixCodes();
+            fixCodes(current);
             // 9. search code
-            if (py && py->asString().isEmpty() && pyName)
-                py->setValue(db::Variant(GetPinyinShortOf(pyName->asString()).left(py->size() > 0 ? py->size() : 50)));
+            if (py && current.text(py).isEmpty() && pyName)
+                current.set(*py, db::Variant(GetPinyinShortOf(current.text(pyName)).left(py->size() > 0 ? py->size() : 50)));
+            if (direct) {
+                // The stamps of a new row, as StampUserTime gives them.
+                if (m_userInsert)
+                    current.set(*m_userInsert, MyLocale.LoginUserID.isEmpty() && !m_userInsert->isText()
+                                                       && m_userInsert->dataType() != db::FieldType::Blob
+                                                   ? db::Variant()
+                                                   : db::Variant(MyLocale.LoginUserID));
+                if (m_timeInsert) {
+                    current.set(*m_timeInsert, db::Variant(db::DateTime{m_now}));
+                    if (m_timeUpdate)
+                        current.set(*m_timeUpdate, db::Variant(db::DateTime{m_now}));
+                }
+                if (db::Field *first = timeFirstSale; first && goods
+                    && (current.value(*first).isNull() || current.value(*first).toDateTime().days == db::kEmptyDate))
+                    current.set(*first, db::Variant(db::DateTime{m_now}));
+                const int pos = postDirectly();
+                ++m_appended;
+                m_staged.insert(key, m_up.BookmarkAt(pos));
+                continue;
+            }
             // 10. the kind's own completion
             complete(isNew);
-            if (IsPointKind(QString::fromLatin1(m_kind.key)) && m_up2 && isNew) {
+            if (m_is.points && m_up2 && isNew) {
                 completePoints(row, rowNo);
                 if (db::Field *audited = m_up.FindField(QStringLiteral("AuditingTime")))
                     audited->setValue(m_up.FieldByName(QStringLiteral("NDate")).value());
@@ -657,7 +784,7 @@ void TImportStaging::Stage(const db::DataPacket &source, const std::vector<TImpo
             // A row read again with the values it has stays as it was.
             if (!isNew && unchanged(before)) {
                 m_up.Cancel();
-                Log << GetLangTextFmt(QStringLiteral("SysImportData15"), {rowNo, described.join(u',')});
+                Log << GetLangTextFmt(QStringLiteral("SysImportData15"), {rowNo, described()});
                 continue;
             }
             StampUserTime(&m_up, m_now);
@@ -671,7 +798,7 @@ void TImportStaging::Stage(const db::DataPacket &source, const std::vector<TImpo
             }
             // 11.
             if (found)
-                Log << GetLangTextFmt(QStringLiteral("SysImportData15"), {rowNo, described.join(u',')});
+                Log << GetLangTextFmt(QStringLiteral("SysImportData15"), {rowNo, described()});
         }
     } catch (...) {
         if (m_up.State() != db::DataSetState::Browse)
@@ -680,9 +807,148 @@ void TImportStaging::Stage(const db::DataPacket &source, const std::vector<TImpo
         if (m_up2 && m_up2->Active())
             m_up2->EmptyDataSet();
         RunBarcodes.clear();
+        try {
+            catchUpIdentity();
+        } catch (...) {
+        }
         throw;
     }
+    catchUpIdentity();
     m_up.First();
+}
+
+// Whether new rows can be made whole in memory and stored as a post stores
+// them: nothing of the staging set's own runs for a new row (no handler of
+// a field or of the set, no second set to complete, no rows hidden by a
+// filter), and no link writes the row's identity.
+bool TImportStaging::canStageDirectly() const
+{
+    if (m_up2 || m_is.partners || m_is.members || m_is.stock || m_is.points)
+        return false;
+    if (m_up.ReadOnly() || m_up.QmAutoApplyUpdates || m_up.Filtered() || (m_up.QmAutoRefreshChild && !m_up.DataSetChild.isEmpty()))
+        return false;
+    if (m_up.BeforeInsert || m_up.AfterInsert || m_up.BeforePost || m_up.AfterPost || m_up.BeforeScroll || m_up.AfterScroll
+        || m_up.OnNewRecord || m_up.BeforeCancel || m_up.AfterCancel)
+        return false;
+    for (int f = 0; f < m_up.FieldCount(); ++f)
+        if (m_up.fieldAt(f).OnChange || m_up.fieldAt(f).OnValidate)
+            return false;
+    for (const Link &l : m_linked)
+        if (same(l.field->fieldName(), "IdenGuid") || same(l.field->fieldName(), "IdenCol"))
+            return false;
+    return true;
+}
+
+// A new row's values before the rules: the first as Append makes it (every
+// blank, a key and a number of its own), each later one a copy of it with a
+// key and a number of its own.
+std::vector<db::Variant> &TImportStaging::newRowValues()
+{
+    if (m_newRow.empty()) {
+        m_up.Append();
+        m_newRow.reserve(size_t(m_up.FieldCount()));
+        for (int f = 0; f < m_up.FieldCount(); ++f)
+            m_newRow.push_back(m_up.fieldAt(f).value());
+        m_up.Cancel();
+        m_directRows = 0;
+        m_idenGuid = m_idenCol = -1;
+        m_filled.clear();
+        m_required.clear();
+        for (int i = 0; i < m_up.FieldCount(); ++i) {
+            db::Field &f = m_up.fieldAt(i);
+            const bool named7 = f.fieldName().size() == 7;
+            if (named7 && same(f.fieldName(), "IdenCol") && !m_newRow[size_t(i)].isNull()) {
+                m_idenCol = i;
+                continue;
+            }
+            if (f.dataType() == db::FieldType::Guid && same(f.fieldName(), "IdenGuid") && !m_newRow[size_t(i)].isNull()) {
+                m_idenGuid = i;
+                continue;
+            }
+            if (f.required() && !f.readOnly() && !f.isAutoIncrement())
+                m_required.push_back(i);
+            // What a post fills in where a rule left the field NULL.
+            if (f.readOnly() || (named7 && same(f.fieldName(), "IdenCol")))
+                continue;
+            db::Variant blank =
+                f.dataType() == db::FieldType::DateTime ? db::Variant(db::DateTime{db::kEmptyDate}) : qmdata::ZeroOfType(f.dataType());
+            if (!blank.isNull())
+                m_filled.push_back({i, f.coerce(blank)});
+        }
+        // A field no rule of the walk writes, not NULL in a new row: NULL
+        // after a post when the store took the row whole.
+        m_intact = -1;
+        for (int i = 0; i < m_up.FieldCount() && m_intact < 0; ++i) {
+            db::Field *f = &m_up.fieldAt(i);
+            const bool ruled = std::any_of(m_linked.begin(), m_linked.end(), [f](const Link &l) { return l.field == f; })
+                               || std::any_of(m_defaults.begin(), m_defaults.end(), [f](const Defaults &d) { return d.field == f; })
+                               || std::any_of(m_codes.begin(), m_codes.end(), [f](const Codes &c) { return c.field == f; })
+                               || f == m_startBarcode || i == m_idenGuid || i == m_idenCol || f->readOnly();
+            if (!ruled && !m_newRow[size_t(i)].isNull())
+                m_intact = i;
+        }
+        m_written.clear();
+    }
+    // One buffer for every row: the store takes its values, not its memory.
+    // A row kept over the one before it leaves the buffer as it was, and only
+    // the fields written for it are set back; a row kept whole took them all.
+    std::vector<db::Variant> &values = m_made;
+    if (m_directRows == 0 || m_intact < 0 || values.size() != m_newRow.size() || values[size_t(m_intact)].isNull())
+        values = m_newRow;
+    else
+        for (int f : m_written)
+            values[size_t(f)] = m_newRow[size_t(f)];
+    m_written.clear();
+    if (m_directRows > 0) {
+        if (m_idenGuid >= 0) {
+            values[size_t(m_idenGuid)] = m_up.fieldAt(m_idenGuid).coerce(db::Variant(NewGuid()));
+            m_written.push_back(m_idenGuid);
+        }
+        if (m_idenCol >= 0) {
+            values[size_t(m_idenCol)] =
+                m_up.fieldAt(m_idenCol).coerce(db::Variant(m_newRow[size_t(m_idenCol)].toInt64() + m_directRows));
+            m_written.push_back(m_idenCol);
+        }
+    }
+    return values;
+}
+
+// The post of a new row made in memory: the blanks of what the rules left
+// NULL and the check of the required fields, as Post gives them, then the
+// store's own post. Answers the row's position.
+int TImportStaging::postDirectly()
+{
+    std::vector<db::Variant> &values = m_made;
+    for (const Blank &b : m_filled)
+        if (values[size_t(b.field)].isNull()) {
+            values[size_t(b.field)] = b.value;
+            m_written.push_back(b.field);
+        }
+    for (int f : m_required)
+        if (values[size_t(f)].isNull())
+            throw db::DataSetError(QStringLiteral("Field '%1' must have a value").arg(m_up.fieldAt(f).fieldName()));
+    ++m_directRows;
+    return RowPoster::post(m_up, std::move(values));
+}
+
+// The set numbers its new rows: those made in memory took theirs from the
+// first one's, so the set's count goes on after the last of them.
+void TImportStaging::catchUpIdentity()
+{
+    const int taken = std::exchange(m_directRows, 0);
+    m_newRow.clear();
+    if (m_idenCol < 0 || taken < 2)
+        return;
+    db::Field &iden = m_up.fieldAt(m_idenCol);
+    m_up.Append();
+    for (int k = 2; k < taken; ++k) {
+        const bool readOnly = iden.readOnly();
+        iden.setReadOnly(false);
+        iden.setValue(db::Variant());
+        iden.setReadOnly(readOnly);
+        m_up.FillNullFields();
+    }
+    m_up.Cancel();
 }
 
 std::unique_ptr<TImportStaging> PrepareImport(const TImportSettings &settings, TDataSetQm &up, TDataSetQm &up2)

@@ -144,9 +144,10 @@ private:
     void problem(int row, const QString &text);
     QString keyOf(const std::vector<QString> &values) const;
     bool unchanged(const std::vector<db::Variant> &before) const;
-    void fillDefaults();
-    void setValues(const std::vector<db::Variant> &row, int rowNo, bool isNew);
-    void fixCodes();
+    class Row;
+    void fillDefaults(Row &row);
+    void setValues(const std::vector<db::Variant> &source, int rowNo, bool isNew, Row &row);
+    void fixCodes(Row &row);
     void complete(bool isNew);
     void completePoints(const std::vector<db::Variant> &row, int rowNo);
 
@@ -176,6 +177,56 @@ private:
     QHash<QString, db::Bookmark> m_staged;
     int m_appended = 0;
     double m_now = 0;
+
+    // What the walk asks of every row, found once a staging: the kind, the
+    // fields its rules write and the values they write there.
+    struct Kind
+    {
+        bool goods = false, partners = false, customers = false, suppliers = false, stock = false, members = false,
+             points = false, pointsWithUseNo = false;
+    } m_is;
+    struct Defaults
+    {
+        db::Field *field;
+        db::Variant value;
+        bool whenEmpty;  // only where the row holds no text yet
+    };
+    std::vector<Defaults> m_defaults;
+    db::Field *m_startBarcode = nullptr;
+    // A code table's keys and, by text, the first key of each text.
+    struct Codes
+    {
+        db::Field *field = nullptr;
+        db::Field *text = nullptr;
+        bool fallback = false;
+        db::Variant fallbackValue;
+        QSet<QString> keys;
+        QHash<QString, QString> byText;
+    };
+    std::vector<Codes> m_codes;
+    void findOnce();
+
+    // New rows made whole in memory and stored as a post stores them, where
+    // nothing hangs on the staging set's events: the row a new one starts
+    // as, and the fields a post fills where a rule left them NULL.
+    bool canStageDirectly() const;
+    std::vector<db::Variant> &newRowValues();
+    int postDirectly();
+    void catchUpIdentity();
+    bool m_direct = false;
+    std::vector<db::Variant> m_newRow, m_made;
+    std::vector<int> m_written;  // the fields written for the last new row
+    int m_intact = -1;
+    struct Blank
+    {
+        int field;
+        db::Variant value;
+    };
+    std::vector<Blank> m_filled;
+    std::vector<int> m_required;
+    int m_idenGuid = -1, m_idenCol = -1;
+    int m_directRows = 0;  // new rows made in memory in this walk
+    db::Field *m_userInsert = nullptr, *m_timeInsert = nullptr, *m_timeUpdate = nullptr;
 };
 
 // The preparation of a kind: SQLUP opened empty on the kind's dictionary

@@ -329,6 +329,10 @@ void TDataSetQm::FillNullFields()
         }
         if (v.isNull())
             continue;
+        if (!f.OnChange && !f.OnValidate) {
+            f.setValue(v);
+            continue;
+        }
         db::FieldEventSuspend quiet(f);
         f.setValue(v);
     }

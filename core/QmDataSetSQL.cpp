@@ -340,15 +340,17 @@ void StampUserTime(db::DataSet *DataSet, double Time)
     auto *cds = dynamic_cast<db::ClientDataSet *>(DataSet);
     const bool inserted = DataSet->State() == db::DataSetState::Insert
                           || (cds && cds->UpdateStatus() == db::UpdateStatus::Inserted);
-    const QString kind = inserted ? QStringLiteral("Insert") : QStringLiteral("Update");
+    // Named once: an import stamps every row it stages.
+    static const QString userInsert = QStringLiteral("UserInsert"), userUpdate = QStringLiteral("UserUpdate"),
+                         timeInsert = QStringLiteral("TimeInsert"), timeUpdate = QStringLiteral("TimeUpdate");
     if (DataSet->State() != db::DataSetState::Edit && DataSet->State() != db::DataSetState::Insert)
         DataSet->Edit();
-    if (db::Field *user = DataSet->FindField(QStringLiteral("User") + kind))
+    if (db::Field *user = DataSet->FindField(inserted ? userInsert : userUpdate))
         user->setAsString(MyLocale.LoginUserID);
-    if (db::Field *time = DataSet->FindField(QStringLiteral("Time") + kind)) {
+    if (db::Field *time = DataSet->FindField(inserted ? timeInsert : timeUpdate)) {
         time->setAsDateTime(Time);
         if (inserted)
-            if (db::Field *update = DataSet->FindField(QStringLiteral("TimeUpdate")))
+            if (db::Field *update = DataSet->FindField(timeUpdate))
                 update->setAsDateTime(Time);
     }
 }

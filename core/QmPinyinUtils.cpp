@@ -77,9 +77,12 @@ QString GetPinyinCode(const QByteArray &gbkText, int flags, int maxLen)
             if (no == 0) {
                 if (mark)
                     result += u'?';
+            } else if (const char *syl = kPinyinSyllables[no]; !whole && *syl >= 'a' && *syl <= 'z') {
+                // A search code takes one letter a character: no text made for it.
+                result += QChar(char16_t(*syl - 'a' + 'A'));
             } else {
-                const QString syl = QString::fromLatin1(kPinyinSyllables[no]).toUpper();
-                result += whole ? syl : syl.left(1);
+                const QString upper = QString::fromLatin1(syl).toUpper();
+                result += whole ? upper : upper.left(1);
             }
         }
     }

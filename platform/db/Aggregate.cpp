@@ -220,8 +220,9 @@ void ClientDataSet::recomputeAggregates()
     }
     if (!any)
         return;
+    std::vector<Variant> scratch;
     for (int id : m_view)
-        aggregateRow(m_store->rows[size_t(id)].values, true);
+        aggregateRow(m_store->rows[size_t(id)].values.span(scratch), true);
 }
 
 void ClientDataSet::aggregateRow(std::span<const Variant> values, bool add)

@@ -109,11 +109,13 @@ void ClientDataSet::rowsAppended(int firstId)
     notifyViewAboutToBeRebuilt();
     m_member.resize(s.rows.size(), 0);
     const size_t before = m_view.size();
+    std::vector<Variant> scratch;
     for (size_t id = size_t(firstId); id < s.rows.size(); ++id)
         if (passes(int(id))) {
             m_view.push_back(int(id));
             m_member[id] = 1;
-            aggregateRow(s.rows[id].values, true);
+            if (m_aggregatesActive)
+                aggregateRow(s.rows[id].values.span(scratch), true);
         }
     if (!m_sortKeys.empty()) {
         const auto less = [this](int a, int b) { return keyLess(a, b); };

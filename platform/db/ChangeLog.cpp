@@ -95,10 +95,30 @@ void ClientDataSet::ForEachChange(const std::function<void(db::UpdateStatus, std
 {
     if (!m_store)
         return;
-    for (const Row &r : m_store->rows)
-        if (r.logged())
-            visit(r.status, r.status == db::UpdateStatus::Deleted ? std::span<const Variant>(*r.original)
-                                                                  : std::span<const Variant>(r.values));
+    // A row over another is shown as a copy of that row with its own values
+    // in place, put back afterwards: the copy is made once for all such rows.
+    std::vector<Variant> scratch;
+    const Variant *copied = nullptr;
+    for (const Row &r : m_store->rows) {
+        if (!r.logged())
+            continue;
+        const RowValues &values = r.status == db::UpdateStatus::Deleted ? *r.original : r.values;
+        const RowValues::Overlay *over = values.overlay();
+        if (!over) {
+            visit(r.status, values.span(scratch));
+            continue;
+        }
+        if (copied != over->base || scratch.size() != values.size()) {
+            scratch.assign(over->base, over->base + values.size());
+            copied = over->base;
+        }
+        const quint16 *fields = over->fields();
+        for (quint32 k = 0; k < over->count; ++k)
+            scratch[fields[k]] = over->values[k];
+        visit(r.status, std::span<const Variant>(scratch.data(), values.size()));
+        for (quint32 k = 0; k < over->count; ++k)
+            scratch[fields[k]] = over->base[fields[k]];
+    }
 }
 
 void ClientDataSet::MergeChangeLog()
@@ -180,9 +200,11 @@ void ClientDataSet::MergeChangeLog(const std::vector<AppliedValue> &applied)
         }
         if (values.empty())
             continue;
-        const RowValues old = std::exchange(row.values, RowValues(std::move(values)));
+        const RowValues old = std::exchange(row.values, s.changedValues(row.values, std::move(values), changed));
+        std::vector<Variant> scratch;
+        const std::span<const Variant> before = old.span(scratch);
         for (ClientDataSet *c : std::vector<ClientDataSet *>(s.cursors))
-            c->rowChanged(id, old, row.visible(), false, -1, ChangedFields(changed));
+            c->rowChanged(id, before, row.visible(), false, -1, ChangedFields(changed));
     }
     MergeChangeLog();
 }
@@ -362,6 +384,7 @@ void ClientDataSet::EmptyDataSet()
     s.natural.clear();
     s.clearJournal();
     s.blocks.clear();
+    s.forgetPosted();
     s.changed = 0;
     const std::vector<ClientDataSet *> cs = s.cursors;
     for (ClientDataSet *c : cs)
@@ -394,6 +417,7 @@ void ClientDataSet::Refresh()
     m_store->rows = std::move(fresh.rows);
     m_store->natural = std::move(fresh.natural);
     m_store->blocks = std::move(fresh.blocks);
+    m_store->forgetPosted();
     m_store->clearJournal();
     m_store->changed = 0;
     m_store->seq = 0;
@@ -445,9 +469,11 @@ void ClientDataSet::RefreshRecord()
             u.before.values = RowValues(std::vector<Variant>(values));
     }
     const RowValues old = std::exchange(s.rows[size_t(id)].values, RowValues(std::move(values)));
+    std::vector<Variant> scratch;
+    const std::span<const Variant> before = old.span(scratch);
     const std::vector<ClientDataSet *> cs = s.cursors;
     for (ClientDataSet *c : cs)
-        c->rowChanged(id, old, true, c == this, -1);
+        c->rowChanged(id, before, true, c == this, -1);
     resync(id);
 }
 

@@ -190,7 +190,9 @@ bool ClientDataSet::passes(int id) const
                 return false;
         }
     }
-    if (m_filterExpr && !m_filterExpr->matches(r.values))
+    // A row over another is read whole here; the filter asks for no other row.
+    thread_local std::vector<Variant> scratch;
+    if (m_filterExpr && !m_filterExpr->matches(r.values.span(scratch)))
         return false;
     return !m_filtered || !OnFilterRecord || OnFilterRecord(*this, r.values.toVector());
 }
@@ -276,8 +278,9 @@ void ClientDataSet::rowChanged(int id, std::span<const Variant> before, bool was
         m_view.erase(it);
         return at;
     };
+    std::vector<Variant> scratch;
     if (was && now) {
-        if (!m_sortKeys.empty() && !sameKey(before, row.values)) {
+        if (!m_sortKeys.empty() && !sameKey(before, row.values.span(scratch))) {
             removedAt = eraseFromView();
             insertSorted(id);
             insertedAt = m_postedPos;
@@ -287,7 +290,8 @@ void ClientDataSet::rowChanged(int id, std::span<const Variant> before, bool was
                 removedAt = insertedAt = -1;
         }
         aggregateRow(before, false);
-        aggregateRow(row.values, true);
+        if (m_aggregatesActive)
+            aggregateRow(row.values.span(scratch), true);
     } else if (was) {
         removedAt = eraseFromView();
         aggregateRow(before, false);
@@ -309,7 +313,8 @@ void ClientDataSet::rowChanged(int id, std::span<const Variant> before, bool was
             refreshView(keep);
             return;
         }
-        aggregateRow(row.values, true);
+        if (m_aggregatesActive)
+            aggregateRow(row.values.span(scratch), true);
     }
     m_member[size_t(id)] = now;
     if (removedAt >= 0)
@@ -539,7 +544,7 @@ int ClientDataSet::internalPost(std::vector<Variant> &&values, int editRow, int 
             hint = int(m_view.size());
         }
         Row next;
-        next.values = std::move(values);
+        next.values = s.posted(std::move(values));
         next.status = db::UpdateStatus::Inserted;
         next.seq = ++s.seq;
         s.update(id, std::move(next), this, hint);

@@ -10,18 +10,33 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cstring>
+#include <memory>
+#include <new>
 #include <span>
 #include <utility>
 
 namespace db {
 
 // A row's values: a stretch of the store's block for a row as read, an array
-// of its own for a row posted since. Copies of a stretch are stretches too:
-// the block's values never change and live as long as the store.
+// of its own for a row posted since, or, for a new row much like the last one
+// posted whole, the few values it holds of its own over that row's.
+// Copies of a stretch or of a row over another share them: the store's
+// blocks never change and live as long as the store.
 class RowValues {
 public:
+    // The values a row holds of its own, by ascending field, over a base row
+    // that has the rest; the field numbers follow it in the same allocation.
+    struct Overlay {
+        const Variant *base;
+        const Variant *values;
+        quint32 count;
+        const quint16 *fields() const { return reinterpret_cast<const quint16 *>(this + 1); }
+        quint16 *fields() { return reinterpret_cast<quint16 *>(this + 1); }
+    };
+
     RowValues() = default;
-    RowValues(std::vector<Variant> &&values) : m_size(quint32(values.size())), m_owned(true)
+    RowValues(std::vector<Variant> &&values) : m_size(quint32(values.size())), m_kind(Owned)
     {
         Variant *own = new Variant[m_size];
         std::move(values.begin(), values.end(), own);
@@ -34,43 +49,83 @@ public:
         v.m_size = quint32(size);
         return v;
     }
-    RowValues(const RowValues &o) : m_data(o.m_data), m_size(o.m_size), m_owned(o.m_owned)
+    static RowValues over(const Overlay *overlay, size_t size)
     {
-        if (m_owned) {
+        RowValues v;
+        v.m_overlay = overlay;
+        v.m_size = quint32(size);
+        v.m_kind = Over;
+        return v;
+    }
+    RowValues(const RowValues &o) : m_data(o.m_data), m_size(o.m_size), m_kind(o.m_kind)
+    {
+        if (m_kind == Owned) {
             Variant *own = new Variant[m_size];
             std::copy(o.m_data, o.m_data + m_size, own);
             m_data = own;
         }
     }
     RowValues(RowValues &&o) noexcept
-        : m_data(std::exchange(o.m_data, nullptr)), m_size(std::exchange(o.m_size, 0)), m_owned(std::exchange(o.m_owned, false))
+        : m_data(std::exchange(o.m_data, nullptr)), m_size(std::exchange(o.m_size, 0)), m_kind(std::exchange(o.m_kind, InBlock))
     {
     }
     RowValues &operator=(RowValues o) noexcept
     {
         std::swap(m_data, o.m_data);
         std::swap(m_size, o.m_size);
-        std::swap(m_owned, o.m_owned);
+        std::swap(m_kind, o.m_kind);
         return *this;
     }
     ~RowValues()
     {
-        if (m_owned)
+        if (m_kind == Owned)
             delete[] m_data;
     }
 
     size_t size() const { return m_size; }
-    const Variant &operator[](size_t i) const { return m_data[i]; }
-    const Variant *begin() const { return m_data; }
-    const Variant *end() const { return m_data + m_size; }
-    operator std::span<const Variant>() const { return {m_data, m_size}; }
-    std::vector<Variant> toVector() const { return std::vector<Variant>(begin(), end()); }
+    const Variant &operator[](size_t i) const
+    {
+        if (m_kind != Over)
+            return m_data[i];
+        const Overlay &o = *m_overlay;
+        const quint16 *fields = o.fields();
+        for (quint32 k = 0; k < o.count && fields[k] <= i; ++k)
+            if (fields[k] == i)
+                return o.values[k];
+        return o.base[i];
+    }
+    // The values as one span: the row's own, or, for a row over another, made
+    // in `scratch` (valid until scratch changes).
+    std::span<const Variant> span(std::vector<Variant> &scratch) const
+    {
+        if (m_kind != Over)
+            return {m_data, m_size};
+        scratch.assign(m_overlay->base, m_overlay->base + m_size);
+        for (quint32 k = 0; k < m_overlay->count; ++k)
+            scratch[m_overlay->fields()[k]] = m_overlay->values[k];
+        return {scratch.data(), m_size};
+    }
+    const Overlay *overlay() const { return m_kind == Over ? m_overlay : nullptr; }
+    std::vector<Variant> toVector() const
+    {
+        std::vector<Variant> out;
+        if (m_kind != Over) {
+            out.assign(m_data, m_data + m_size);
+            return out;
+        }
+        span(out);
+        return out;
+    }
 
 private:
+    enum Kind : quint8 { InBlock, Owned, Over };
     // Sixteen bytes: a large table holds one of these a row.
-    const Variant *m_data = nullptr;
+    union {
+        const Variant *m_data = nullptr;
+        const Overlay *m_overlay;
+    };
     quint32 m_size = 0;
-    bool m_owned = false;
+    Kind m_kind = InBlock;
 };
 
 static_assert(sizeof(RowValues) == 16);
@@ -132,6 +187,120 @@ struct ClientDataSet::Store {
     // The values of the rows as read: one block, or one per block of a read
     // that arrived in blocks.
     std::vector<ValueBlock> blocks;
+    // The rows posted since keep their values in blocks of their own: a walk
+    // that appends a hundred thousand rows makes a few dozen allocations
+    // rather than one a row. A new row much like the last one posted whole
+    // (the same blanks and defaults, a few values of its own) keeps only
+    // those few, over that row's; the rest is read from there. What a later
+    // edit of a row leaves behind stays until the rows are replaced.
+    Variant *postedNext = nullptr;
+    size_t postedLeft = 0;  // values still free in the last posted block
+    size_t postedUsed = 0;  // values posted into blocks since the rows were replaced
+    const Variant *postedBase = nullptr;  // the last row posted whole
+    size_t postedBaseWidth = 0;
+    std::vector<std::unique_ptr<quint64[]>> overlayChunks;
+    quint64 *overlayNext = nullptr;
+    size_t overlayLeft = 0;  // words
+    std::vector<quint16> differing;
+    void forgetPosted()
+    {
+        postedNext = nullptr;
+        postedLeft = 0;
+        postedUsed = 0;
+        postedBase = nullptr;
+        postedBaseWidth = 0;
+        overlayChunks.clear();
+        overlayNext = nullptr;
+        overlayLeft = 0;
+    }
+    Variant *postedValues(size_t count)
+    {
+        if (postedLeft < count) {
+            // Each block as large as all before it: few blocks for many rows,
+            // a small one for the few lines of a bill.
+            const size_t size = std::max(count, std::clamp<size_t>(postedUsed, 256, size_t(512) * 1024));
+            blocks.emplace_back(size);
+            postedNext = blocks.back().data();
+            postedLeft = size;
+        }
+        Variant *at = postedNext;
+        postedNext += count;
+        postedLeft -= count;
+        postedUsed += count;
+        return at;
+    }
+    // The same value to the bit: a zero keeps its sign, a text its case.
+    static bool sameValue(const Variant &a, const Variant &b)
+    {
+        if (a.type() != b.type())
+            return false;
+        switch (a.type()) {
+        case VarType::Double:
+        case VarType::DateTime: {
+            const double x = a.toDouble(), y = b.toDouble();
+            return std::memcmp(&x, &y, sizeof x) == 0;
+        }
+        default:
+            return a == b;
+        }
+    }
+    // A row over another: its own values and its base's in one allocation.
+    RowValues::Overlay *newOverlay(const Variant *base, std::span<const quint16> fields, const Variant *from)
+    {
+        const size_t words = (sizeof(RowValues::Overlay) + fields.size() * sizeof(quint16) + 7) / 8;
+        if (overlayLeft < words) {
+            const size_t chunk = std::max<size_t>(words, 64 * 1024);
+            overlayChunks.push_back(std::make_unique<quint64[]>(chunk));
+            overlayNext = overlayChunks.back().get();
+            overlayLeft = chunk;
+        }
+        Variant *at = postedValues(fields.size());
+        auto *o = new (overlayNext) RowValues::Overlay{base, at, quint32(fields.size())};
+        overlayNext += words;
+        overlayLeft -= words;
+        std::copy(fields.begin(), fields.end(), o->fields());
+        for (size_t k = 0; k < fields.size(); ++k)
+            at[k] = from[fields[k]];
+        return o;
+    }
+    // The values a row takes when some of its fields change (the keys an
+    // apply gives new rows): a row over another stays so, with the changed
+    // fields among its own.
+    RowValues changedValues(const RowValues &row, std::vector<Variant> &&values, const std::vector<int> &changedFields)
+    {
+        const RowValues::Overlay *over = row.overlay();
+        if (!over)
+            return RowValues(std::move(values));
+        differing.assign(over->fields(), over->fields() + over->count);
+        for (int f : changedFields)
+            differing.push_back(quint16(f));
+        std::sort(differing.begin(), differing.end());
+        differing.erase(std::unique(differing.begin(), differing.end()), differing.end());
+        if (differing.size() * 4 > values.size())
+            return RowValues(std::move(values));
+        return RowValues::over(newOverlay(over->base, differing, values.data()), values.size());
+    }
+    RowValues posted(std::vector<Variant> &&values)
+    {
+        const size_t width = values.size();
+        if (width == 0)
+            return RowValues(std::move(values));
+        if (postedBase && postedBaseWidth == width && width <= 65535) {
+            differing.clear();
+            for (size_t f = 0; f < width; ++f)
+                if (!sameValue(values[f], postedBase[f]))
+                    differing.push_back(quint16(f));
+            // Copied, not taken: a caller that makes row after row in one
+            // buffer finds it as it was.
+            if (differing.size() * 4 <= width)
+                return RowValues::over(newOverlay(postedBase, differing, values.data()), width);
+        }
+        Variant *at = postedValues(width);
+        std::move(values.begin(), values.end(), at);
+        postedBase = at;
+        postedBaseWidth = width;
+        return RowValues::inBlock(at, width);
+    }
     std::vector<int> natural;  // row ids in their natural order, dead ones included
     struct Undo {
         int id;
@@ -181,6 +350,7 @@ struct ClientDataSet::Store {
             natural[i] = int(i);
         }
         blocks.clear();
+        forgetPosted();
         blocks.push_back(std::move(data.values));
         changed = 0;
         seq = 0;
@@ -238,9 +408,18 @@ struct ClientDataSet::Store {
                 if (!(oldValues[f] == slot.values[f]))
                     differing.push_back(int(f));
         const ChangedFields fields = compared ? ChangedFields(differing) : ChangedFields();
-        const std::vector<ClientDataSet *> cs = cursors;
-        for (ClientDataSet *c : cs)
-            c->rowChanged(id, oldValues, before.visible(), c == origin, c == origin ? hint : -1, fields);
+        // A cursor told may open or close others: they are told as they were
+        // before. One cursor, the usual case, needs no copy of the list.
+        std::vector<Variant> scratch;
+        const std::span<const Variant> old = oldValues.span(scratch);
+        if (cursors.size() == 1) {
+            ClientDataSet *c = cursors.front();
+            c->rowChanged(id, old, before.visible(), c == origin, c == origin ? hint : -1, fields);
+        } else {
+            const std::vector<ClientDataSet *> cs = cursors;
+            for (ClientDataSet *c : cs)
+                c->rowChanged(id, old, before.visible(), c == origin, c == origin ? hint : -1, fields);
+        }
         journal.push_back({id, std::move(before), firstChange});
     }
 };

@@ -251,7 +251,9 @@ void Field::setText(const QString &text)
 
 double roundToScale(double v, int scale)
 {
-    if (!std::isfinite(v) || scale < 0 || scale > 15)
+    // A whole number has no decimals to round (its fixed text has no point):
+    // the zeros a new row of a wide table fills in take no text.
+    if (!std::isfinite(v) || scale < 0 || scale > 15 || v == std::trunc(v))
         return v;
     char buf[400];
     const auto res = std::to_chars(buf, buf + sizeof buf, v, std::chars_format::fixed);

@@ -22,6 +22,8 @@
 
 #include <xlsxwriter.h>
 
+#include <map>
+
 namespace {
 
 using larktest::press;
@@ -126,6 +128,19 @@ Outcome runImport(const Run &run)
     form->Free();
     out.boxes = boxes.texts;
     return out;
+}
+
+db::FieldDef dbFieldDef(const char *name)
+{
+    db::FieldDef f;
+    f.name = QString::fromUtf8(name);
+    f.type = db::FieldType::WideString;
+    return f;
+}
+
+bool same(const char *a, const char *b)
+{
+    return QString::fromLatin1(a).compare(QLatin1String(b), Qt::CaseInsensitive) == 0;
 }
 
 int count(const QString &sql, const TVarArray &params = {})
@@ -237,6 +252,155 @@ TEST_F(SysImportData, GoodsFromAWorkbookAndTheirReimportInUpdateMode)
     EXPECT_EQ(skipped.problems.front().sheet, QStringLiteral("货品"));
     EXPECT_EQ(skipped.problems.front().text,
               GetLangTextFmt(QStringLiteral("SysImportData15"), {1, QStringLiteral("货品编号:IMP0001")}));
+}
+
+// Every column of every staged row: what the rules give it, else the blank a
+// new row of the set takes, for goods (a category by its name, barcodes, a
+// refused price, generated barcodes) and for customers (a default category,
+// opening balances).
+TEST_F(SysImportData, EveryColumnOfAStagedRowIsItsRuleOrItsBlank)
+{
+    const QString category = GetSQLValue(QStringLiteral("SELECT Top 1 Text FROM HpType WHERE Parent<>''"), {}, QString()).toString();
+    const QString categoryKey =
+        GetSQLValue(QStringLiteral("SELECT Top 1 Key_ FROM HpType WHERE Text=:P1"), {category}, QString()).toString();
+    ASSERT_FALSE(category.isEmpty());
+    db::DataPacket sheet;
+    for (const char *h : {"货品编号", "货品名称", "单位", "条码", "类别", "进价"})
+        sheet.fields.append(dbFieldDef(h));
+    const auto text = [](const char *t) { return db::Variant(QString::fromUtf8(t)); };
+    sheet.rows = {
+        {text(" COL001 "), text("测试货品甲"), text("瓶"), text("690001，690002"), text(category.toUtf8().constData()), db::Variant(2.5)},
+        {text("COL002"), text("测试\r\n货品乙"), text("箱"), db::Variant(), text("没有这个类别"), text("abc")},
+        {text("COL003"), db::Variant(), text("个"), text("690003"), db::Variant(), db::Variant(1.125)},
+    };
+    TImportSettings settings;
+    settings.kind = QStringLiteral("Hpdan");
+    settings.sheet = QStringLiteral("货品");
+    settings.calcTypeText = QStringLiteral("0");
+    settings.calcTypeKey = 0;
+    settings.costType = 1;
+    settings.startBarcode = QStringLiteral("000100");
+    TDataSetQm up(nullptr, QStringLiteral("SQLUP")), up2(nullptr, QStringLiteral("SQLUP2"));
+    auto staging = PrepareImport(settings, up, up2);
+    std::vector<TImportLink> links;
+    const char *const linked[][2] = {{"HPBH", "货品编号"}, {"HPMC", "货品名称"}, {"HPUNIT", "单位"},
+                                     {"UNITBARCODE", "条码"}, {"LBTYPE_HPTEXT", "类别"}, {"D_JH", "进价"}};
+    for (const auto &l : linked)
+        links.push_back({QLatin1String(l[0]), QString::fromUtf8(l[1]), QString::fromUtf8(l[1]),
+                         same(l[0], "HPBH") || same(l[0], "HPUNIT")});
+    staging->Stage(sheet, links);
+    ASSERT_EQ(staging->Problems.size(), 1u);
+    EXPECT_EQ(staging->Problems[0].text, GetLangTextFmt(QStringLiteral("SysImportData7A"), {2, QStringLiteral("进价"), QStringLiteral("abc")}));
+    ASSERT_EQ(up.ChangeCount(), 3);
+
+    // The blank of every column, as a new row of the set takes it.
+    TDataSetQm blank(nullptr, QStringLiteral("SQLBlank"));
+    blank.SetData(db::DataPacket{up.Data().fields, {}});
+    blank.Append();
+    const double now = up.FieldByName(QStringLiteral("TimeInsert")).asDateTime();
+    EXPECT_GT(now, 40000);
+    const std::vector<std::map<std::string, db::Variant>> ruled = {
+        {{"HPBH", text("COL001")}, {"HPMC", text("测试货品甲")}, {"HPUNIT", text("瓶")},
+         {"UNITBARCODE", text("690001;690002;")}, {"LBTYPE_HPTEXT", text(category.toUtf8().constData())},
+         {"LBTYPE_HP", text(categoryKey.toUtf8().constData())}, {"D_JH", db::Variant(2.5)},
+         {"PY", db::Variant(GetPinyinShortOf(QStringLiteral("测试货品甲")))}},
+        {{"HPBH", text("COL002")}, {"HPMC", text("测试货品乙")}, {"HPUNIT", text("箱")},
+         {"UNITBARCODE", text("000102")}, {"LBTYPE_HPTEXT", text("没有这个类别")},
+         {"PY", db::Variant(GetPinyinShortOf(QStringLiteral("测试货品乙")))}},
+        {{"HPBH", text("COL003")}, {"HPUNIT", text("个")}, {"UNITBARCODE", text("690003")}, {"D_JH", db::Variant(1.125)}},
+    };
+    const std::map<std::string, db::Variant> everyRow = {
+        {"BARCODETYPE", db::Variant(9)}, {"HPCALCTYPE", text("0")}, {"HPCOSTTYPE", db::Variant(1)},
+        {"HPCALCTYPEBASE", db::Variant(0)}, {"USERINSERT", text("SYSTEM")}, {"TIMEINSERT", db::Variant(db::DateTime{now})},
+        {"TIMEUPDATE", db::Variant(db::DateTime{now})}, {"TIMEFIRSTSALE", db::Variant(db::DateTime{now})},
+    };
+    QSet<QString> guids;
+    int row = 0;
+    for (up.First(); !up.Eof(); up.Next(), ++row) {
+        for (int f = 0; f < up.FieldCount(); ++f) {
+            const db::Field &field = up.fieldAt(f);
+            const QString name = field.fieldName().toUpper();
+            if (name == QStringLiteral("IDENGUID")) {
+                EXPECT_EQ(field.asString().size(), 38);
+                guids.insert(field.asString());
+                continue;
+            }
+            if (name == QStringLiteral("IDENCOL"))
+                continue;
+            const auto rule = ruled[size_t(row)].find(name.toStdString());
+            const auto every = everyRow.find(name.toStdString());
+            const db::Variant want = rule != ruled[size_t(row)].end() ? field.coerce(rule->second)
+                                     : every != everyRow.end()       ? field.coerce(every->second)
+                                                                     : blank.fieldAt(f).value();
+            EXPECT_EQ(field.value(), want) << "row " << row << " " << name.toStdString() << ": "
+                                           << field.value().toString().toStdString() << " for " << want.toString().toStdString();
+        }
+    }
+    EXPECT_EQ(row, 3);
+    EXPECT_EQ(guids.size(), 3);
+    blank.Cancel();
+    // The new rows are numbered one after another, and a row added after
+    // them takes the next number.
+    std::vector<qint64> numbers;
+    for (up.First(); !up.Eof(); up.Next())
+        numbers.push_back(up.FieldByName(QStringLiteral("IdenCol")).asLargeInt());
+    up.Append();
+    numbers.push_back(up.FieldByName(QStringLiteral("IdenCol")).asLargeInt());
+    up.Cancel();
+    for (size_t i = 1; i < numbers.size(); ++i)
+        EXPECT_EQ(numbers[i], numbers[0] + qint64(i)) << i;
+
+    // Customers: the default category where the sheet gives none, and an
+    // opening row of each.
+    db::DataPacket partners;
+    for (const char *h : {"编号", "名称", "期初应收款"})
+        partners.fields.append(dbFieldDef(h));
+    partners.rows = {{text("COLKH1"), text("测试客户"), db::Variant(12.5)}, {text("COLKH2"), text("另一客户"), db::Variant()}};
+    const QString khType = GetSQLValue(QStringLiteral("SELECT Top 1 Key_ FROM KhType"), {}, QString()).toString();
+    TImportSettings kh;
+    kh.kind = QStringLiteral("khdan");
+    kh.sheet = QStringLiteral("客户");
+    kh.defaultCategory = khType;
+    auto khStaging = PrepareImport(kh, up, up2);
+    khStaging->Stage(partners, {{QStringLiteral("ITEMBH"), QStringLiteral("编号"), QStringLiteral("编号"), true},
+                                {QStringLiteral("ITEMMC"), QStringLiteral("名称"), QStringLiteral("名称"), false},
+                                {QStringLiteral("J_QCYFJE"), QStringLiteral("期初应收款"), QStringLiteral("期初应收款"), false}});
+    EXPECT_TRUE(khStaging->Problems.empty());
+    ASSERT_EQ(up.ChangeCount(), 2);
+    ASSERT_EQ(up2.ChangeCount(), 2);
+    TDataSetQm khBlank(nullptr, QStringLiteral("SQLBlank"));
+    khBlank.SetData(db::DataPacket{up.Data().fields, {}});
+    khBlank.Append();
+    const std::vector<std::map<std::string, db::Variant>> khRuled = {
+        {{"ITEMBH", text("COLKH1")}, {"ITEMMC", text("测试客户")}, {"J_QCYFJE", db::Variant(12.5)},
+         {"PY", db::Variant(GetPinyinShortOf(QStringLiteral("测试客户")))}},
+        {{"ITEMBH", text("COLKH2")}, {"ITEMMC", text("另一客户")}, {"PY", db::Variant(GetPinyinShortOf(QStringLiteral("另一客户")))}},
+    };
+    const double khNow = up.FieldByName(QStringLiteral("TimeInsert")).asDateTime();
+    const std::map<std::string, db::Variant> khEvery = {
+        {"ITEMTYPE", db::Variant(5)}, {"LBTYPE_KH", db::Variant(khType)}, {"PRICETRACE", db::Variant(201)},
+        {"PRICETYPEJH", db::Variant(21)}, {"USERINSERT", text("SYSTEM")}, {"TIMEINSERT", db::Variant(db::DateTime{khNow})},
+        {"TIMEUPDATE", db::Variant(db::DateTime{khNow})},
+    };
+    row = 0;
+    for (up.First(); !up.Eof(); up.Next(), ++row)
+        for (int f = 0; f < up.FieldCount(); ++f) {
+            const db::Field &field = up.fieldAt(f);
+            const QString name = field.fieldName().toUpper();
+            if (name == QStringLiteral("IDENGUID") || name == QStringLiteral("IDENCOL"))
+                continue;
+            const auto rule = khRuled[size_t(row)].find(name.toStdString());
+            const auto every = khEvery.find(name.toStdString());
+            const db::Variant want = rule != khRuled[size_t(row)].end() ? field.coerce(rule->second)
+                                     : every != khEvery.end()           ? field.coerce(every->second)
+                                                                        : khBlank.fieldAt(f).value();
+            EXPECT_EQ(field.value(), want) << "customer " << row << " " << name.toStdString();
+        }
+    khBlank.Cancel();
+    up2.First();
+    EXPECT_DOUBLE_EQ(up2.FieldByName(QStringLiteral("J_JE")).asFloat(), 12.5);
+    up2.Next();
+    EXPECT_DOUBLE_EQ(up2.FieldByName(QStringLiteral("J_JE")).asFloat(), 0);
 }
 
 // Five bad rows, each named with its sheet, row and reason; the good rows

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 #include "DbFixture.h"
 #include "platform/db/DataSource.h"
 
@@ -425,4 +427,276 @@ TEST_F(ChangeLog, ClonesAndDetailsFollowARowChangedInPlace)
     EXPECT_EQ(lines.RecordCount(), 2);
     go("H002");
     EXPECT_EQ(lines.RecordCount(), 0);
+}
+
+// Thousands of rows posted one by one, of every field kind, held across many
+// blocks of the store: each reads back as posted, through a clone too, and
+// edits, deletes, a save point, emptying and posting again keep the log right.
+TEST(PostedRows, ManyRowsOfEveryKindThroughEditsSavePointsAndEmptying)
+{
+    const DataPacket shape = dbtest::everyTypePacket();
+    const int width = int(shape.fields.size());
+    // Row n's values: every kind, some NULL, differing from row to row.
+    const auto valuesOf = [&](int n) {
+        std::vector<Variant> v;
+        v.resize(size_t(width));
+        v[0] = Variant(QStringLiteral("H%1").arg(n, 5, 10, QLatin1Char('0')));
+        v[1] = n % 7 ? Variant(QStringLiteral("货品%1").arg(n)) : Variant();
+        v[2] = Variant(n % 100 - 50);
+        v[3] = Variant(n * 3);
+        v[4] = Variant(qint64(n) << 33);
+        v[5] = Variant(n % 2 == 0);
+        v[6] = Variant(n / 8.0);
+        v[7] = Variant::fromCurrency(n / 4.0);
+        v[8] = Variant(double(n % 1000) / 100);
+        v[9] = n % 3 ? Variant(n / 64.0) : Variant();
+        v[10] = Variant(DateTime{double(40000 + n)});
+        v[11] = Variant(DateTime{double(n % 24) / 24});
+        v[12] = Variant(DateTime{40000.5 + n});
+        v[13] = Variant(QStringLiteral("{%1-0000-0000-0000-000000000000}").arg(n, 8, 10, QLatin1Char('0')));
+        v[14] = Variant(QStringLiteral("备注 %1").arg(n));
+        v[16] = Variant(QByteArray::number(n));
+        return v;
+    };
+    ClientDataSet ds;
+    ds.SetData(DataPacket{shape.fields, {}});
+    std::vector<std::vector<Variant>> expected;
+    int savePoint = 0;
+    const auto post = [&](int n) {
+        ds.Append();
+        const std::vector<Variant> v = valuesOf(n);
+        for (int f = 0; f < width; ++f)
+            if (!ds.fieldAt(f).readOnly())
+                ds.fieldAt(f).setValue(v[size_t(f)]);
+        ds.Post();
+        expected.push_back(v);
+    };
+    const auto check = [&](ClientDataSet &c, const char *when) {
+        ASSERT_EQ(c.RecordCount(), int(expected.size())) << when;
+        const DataPacket data = c.Data();
+        ASSERT_EQ(data.rows.size(), expected.size()) << when;
+        for (size_t r = 0; r < expected.size(); ++r)
+            for (int f = 0; f < width; ++f)
+                ASSERT_EQ(data.rows[r][size_t(f)], expected[r][size_t(f)]) << when << ": row " << r << " field " << f;
+    };
+    ds.DisableControls();
+    for (int n = 0; n < 3000; ++n) {
+        if (n == 2000)
+            savePoint = ds.SavePoint();
+        post(n);
+    }
+    ds.EnableControls();
+    ClientDataSet clone;
+    clone.CloneCursor(ds);
+    check(ds, "posted");
+    check(clone, "seen through a clone");
+    EXPECT_EQ(ds.ChangeCount(), 3000);
+
+    // An edit of a row in an early block and one in a late block, and a delete.
+    ds.setRecNo(6);
+    ds.Edit();
+    ds.FieldByName(QStringLiteral("W")).setValue(Variant(QStringLiteral("改过")));
+    ds.Post();
+    expected[5][1] = Variant(QStringLiteral("改过"));
+    ds.setRecNo(2501);
+    ds.Edit();
+    ds.FieldByName(QStringLiteral("I32")).setValue(Variant(-1));
+    ds.Post();
+    expected[2500][3] = Variant(-1);
+    ds.setRecNo(11);
+    ds.Delete();
+    expected.erase(expected.begin() + 10);
+    check(ds, "edited");
+    check(clone, "edited, seen through a clone");
+    const DataDelta delta = ds.Delta();
+    ASSERT_EQ(delta.records.size(), 2999u);
+    EXPECT_EQ(delta.records[5].newValues[1], Variant(QStringLiteral("改过")));
+    EXPECT_EQ(delta.records[2499].newValues[3], Variant(-1));
+    for (const DeltaRecord &r : delta.records)
+        EXPECT_EQ(r.status, UpdateStatus::Inserted);
+
+    // Back to the save point: the later rows and the edit among them go.
+    ds.setSavePoint(savePoint);
+    expected = {};
+    for (int n = 0; n < 2000; ++n)
+        expected.push_back(valuesOf(n));
+    check(ds, "after the save point");
+    EXPECT_EQ(ds.ChangeCount(), 2000);
+
+    // Emptied, then posted again: the new rows stand on their own.
+    ds.EmptyDataSet();
+    expected.clear();
+    for (int n = 5000; n < 5100; ++n)
+        post(n);
+    check(ds, "posted after emptying");
+    ds.MergeChangeLog();
+    EXPECT_EQ(ds.ChangeCount(), 0);
+    ds.setRecNo(1);
+    ds.Edit();
+    ds.FieldByName(QStringLiteral("S")).setValue(Variant("H-FIRST"));
+    ds.Post();
+    expected[0][0] = Variant("H-FIRST");
+    check(ds, "edited after the merge");
+    ASSERT_EQ(ds.Delta().records.size(), 1u);
+    EXPECT_EQ(ds.Delta().records[0].oldValues[0], Variant("H05000"));
+}
+
+// Rows posted one after another that differ from the first in a few fields
+// only, of every kind and with the values that look alike but are not (a
+// zero's sign, a text's case, NULL and blank, NaN): each reads back as
+// posted, field by field, in the change log, through a filter, a sorted
+// index, totals and a clone, and through an edit, a revert and a save point.
+TEST(PostedRows, RowsThatDifferInAFewFieldsReadBackAsPosted)
+{
+    const DataPacket shape = dbtest::everyTypePacket();
+    const int width = int(shape.fields.size());
+    std::vector<Variant> first = shape.rows.front();
+    first[6] = Variant(0.0);
+    first[17] = Variant();  // the read-only identity is left to the server
+    const struct {
+        int field;
+        Variant value;
+    } changes[] = {
+        {0, Variant("H002")},
+        {1, Variant("红色衬衫 ")},  // loses its trailing blank on the way in
+        {1, Variant()},
+        {2, Variant(-8)},
+        {3, Variant(123457)},
+        {4, Variant(qint64(1) << 41)},
+        {5, Variant(false)},
+        {6, Variant(-0.0)},
+        {6, Variant(std::nan(""))},
+        {7, Variant::fromCurrency(-12.3456)},
+        {8, Variant(0.0)},
+        {9, Variant()},
+        {10, Variant::fromDate(QDate(2026, 12, 17))},
+        {11, Variant(DateTime{0.75})},
+        {12, Variant(DateTime{-0.0})},
+        {13, Variant("{6F9619FF-8B86-D011-B42D-00C04FC964FE}")},
+        {14, Variant(QStringLiteral("备注"))},
+        {15, Variant("WIDE")},
+        {15, Variant("")},
+        {16, Variant(QByteArray("\x00\xff\x11", 3))},
+    };
+    ClientDataSet ds;
+    ds.SetData(DataPacket{shape.fields, {}});
+    ds.AddAggregate(QStringLiteral("Total"), QStringLiteral("SUM(I32)"));
+    ds.setAggregatesActive(true);
+    std::vector<std::vector<Variant>> expected;
+    const auto post = [&](const std::vector<Variant> &v) {
+        ds.Append();
+        for (int f = 0; f < width; ++f)
+            if (!ds.fieldAt(f).readOnly() && !v[size_t(f)].isNull())
+                ds.fieldAt(f).setValue(v[size_t(f)]);
+        ds.Post();
+        std::vector<Variant> stored = v;
+        if (const QString *t = v[1].stringPtr())
+            stored[1] = Variant(t->trimmed());
+        expected.push_back(stored);
+    };
+    // Equal to the bit for numbers: a zero's sign and NaN count.
+    const auto same = [](const Variant &a, const Variant &b) {
+        if (a.type() != b.type())
+            return false;
+        if (a.type() == VarType::Double || a.type() == VarType::DateTime) {
+            const double x = a.toDouble(), y = b.toDouble();
+            return std::isnan(x) ? std::isnan(y) : x == y && std::signbit(x) == std::signbit(y);
+        }
+        return a == b;
+    };
+    post(first);
+    for (int round = 0; round < 3; ++round)
+        for (const auto &c : changes) {
+            std::vector<Variant> v = first;
+            v[size_t(c.field)] = c.value;
+            v[0] = Variant(QStringLiteral("R%1-%2").arg(round).arg(expected.size()));
+            post(v);
+        }
+    const auto check = [&](ClientDataSet &c, const char *when) {
+        ASSERT_EQ(c.RecordCount(), int(expected.size())) << when;
+        const DataPacket data = c.Data();
+        for (size_t r = 0; r < expected.size(); ++r)
+            for (int f = 0; f < width; ++f)
+                ASSERT_TRUE(same(data.rows[r][size_t(f)], expected[r][size_t(f)]))
+                    << when << ": row " << r << " field " << f << ": " << data.rows[r][size_t(f)].toString().toStdString();
+        // The change log, whole and by a visit of each row.
+        const DataDelta delta = c.Delta();
+        ASSERT_EQ(delta.records.size(), expected.size()) << when;
+        size_t r = 0;
+        for (const DeltaRecord &rec : delta.records) {
+            for (int f = 0; f < width; ++f)
+                ASSERT_TRUE(same(rec.newValues[size_t(f)], expected[r][size_t(f)])) << when << ": delta row " << r << " field " << f;
+            ++r;
+        }
+        r = 0;
+        c.ForEachChange([&](UpdateStatus status, std::span<const Variant> values) {
+            EXPECT_EQ(status, UpdateStatus::Inserted);
+            ASSERT_EQ(values.size(), size_t(width));
+            for (int f = 0; f < width; ++f)
+                ASSERT_TRUE(same(values[size_t(f)], expected[r][size_t(f)])) << when << ": visited row " << r << " field " << f;
+            ++r;
+        });
+        EXPECT_EQ(r, expected.size());
+        qint64 total = 0;
+        for (const auto &row : expected)
+            total += row[3].toInt64();
+        EXPECT_EQ(c.FindAggregate(QStringLiteral("Total"))->value().toInt64(), total) << when;
+    };
+    check(ds, "posted");
+    ClientDataSet clone;
+    clone.CloneCursor(ds, true);
+    clone.setFilter(QStringLiteral("I32 > 123456"));
+    clone.setFiltered(true);
+    EXPECT_EQ(clone.RecordCount(), 3);
+    clone.setFiltered(false);
+    clone.setIndexFieldNames(QStringLiteral("I32"));
+    clone.First();
+    EXPECT_EQ(clone.FieldByName(QStringLiteral("I32")).asInteger(), 123456);
+    clone.Last();
+    EXPECT_EQ(clone.FieldByName(QStringLiteral("I32")).asInteger(), 123457);
+
+    // An edit of a row over another, its revert, and a save point before more rows.
+    const int point = ds.SavePoint();
+    ds.setRecNo(5);
+    ds.Edit();
+    ds.FieldByName(QStringLiteral("W")).setValue(Variant("改过"));
+    ds.Post();
+    const std::vector<Variant> kept = expected[4];
+    expected[4][1] = Variant("改过");
+    check(ds, "edited");
+    post(first);
+    ds.setSavePoint(point);
+    expected.pop_back();
+    expected[4] = kept;
+    check(ds, "back at the save point");
+
+    // An apply gives each new row its identity and one row a value of a
+    // field it shared: they read back so once the log is merged.
+    std::vector<AppliedValue> applied;
+    for (size_t r = 0; r < expected.size(); ++r) {
+        applied.push_back({0, int(r), QStringLiteral("ID"), Variant(int(1000 + r))});
+        expected[r][17] = Variant(int(1000 + r));
+    }
+    applied.push_back({0, 7, QStringLiteral("T"), Variant(DateTime{0.25})});
+    expected[7][11] = Variant(DateTime{0.25});
+    ds.MergeChangeLog(applied);
+    EXPECT_EQ(ds.ChangeCount(), 0);
+    const DataPacket merged = ds.Data();
+    ASSERT_EQ(merged.rows.size(), expected.size());
+    for (size_t r = 0; r < expected.size(); ++r)
+        for (int f = 0; f < width; ++f)
+            ASSERT_TRUE(same(merged.rows[r][size_t(f)], expected[r][size_t(f)])) << "merged row " << r << " field " << f;
+    ds.setRecNo(8);
+    EXPECT_EQ(ds.FieldByName(QStringLiteral("ID")).asInteger(), 1007);
+    EXPECT_EQ(ds.FieldByName(QStringLiteral("W")).asString(), expected[7][1].toString());
+    ds.MergeChangeLog();
+    ds.setRecNo(2);
+    ds.Edit();
+    ds.FieldByName(QStringLiteral("I16")).setValue(Variant(1));
+    ds.Post();
+    const DataDelta edit = ds.Delta();
+    ASSERT_EQ(edit.records.size(), 1u);
+    for (int f = 0; f < width; ++f)
+        EXPECT_TRUE(same(edit.records[0].oldValues[size_t(f)], expected[1][size_t(f)])) << "old value of field " << f;
+    EXPECT_EQ(edit.records[0].newValues[2], Variant(1));
 }

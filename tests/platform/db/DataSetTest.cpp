@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 #include "DbFixture.h"
 #include "platform/db/DataSource.h"
 
@@ -292,6 +294,11 @@ TEST(DataSet, FieldTypesConversionsAndFormats)
     EXPECT_EQ(roundToScale(2.675, 2), 2.68) << "the shortest text, not the binary value";
     EXPECT_EQ(roundToScale(-0.125, 2), -0.13);
     EXPECT_EQ(roundToScale(999.995, 2), 1000.0);
+    // Whole numbers stand as they are, the sign of a zero and the largest too.
+    EXPECT_EQ(roundToScale(-42.0, 2), -42.0);
+    EXPECT_EQ(roundToScale(1e300, 4), 1e300);
+    EXPECT_TRUE(std::signbit(roundToScale(-0.0, 2)));
+    EXPECT_FALSE(std::signbit(roundToScale(0.0, 2)));
 }
 
 TEST(DataSet, DisableControlsNestsAndHoldsBackTheDataSource)
