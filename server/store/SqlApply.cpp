@@ -649,24 +649,26 @@ void AccountSet::wholeOrNothing(const char *savepoint, std::vector<db::AppliedVa
 }
 
 void AccountSet::writeChanges(std::vector<DeltaToApply> &deltas, const SqlSession &session,
-                              std::vector<db::AppliedValue> *applied)
+                              std::vector<db::AppliedValue> *applied, const QString &procedure)
 {
     CatalogueAccess access(*this, session);
     const StatementCache::KnownSchema known(statements());
     for (size_t i = 0; i < deltas.size(); ++i)
         applyDelta(deltas[i], int(i), applied);
+    if (!procedure.isEmpty())
+        runProcedure(procedure, {}, session);
     runCommitHooks(session);
 }
 
 void AccountSet::applyUpdates(std::vector<DeltaToApply> deltas, const SqlSession &session,
-                              std::vector<db::AppliedValue> *applied)
+                              std::vector<db::AppliedValue> *applied, const QString &procedure)
 {
     std::lock_guard lock(m_mutex);
     size_t rows = 0;
     for (const DeltaToApply &d : deltas)
         rows += d.delta.records.size();
     const LargeWrite large(*this, rows >= kLargeWriteRows);
-    wholeOrNothing("lark_apply", applied, [&] { writeChanges(deltas, session, applied); });
+    wholeOrNothing("lark_apply", applied, [&] { writeChanges(deltas, session, applied, procedure); });
 }
 
 QString AccountSet::numberBill(std::vector<DeltaToApply> &deltas, const BillApply &bill, std::vector<db::AppliedValue> *applied)
