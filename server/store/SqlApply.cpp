@@ -124,9 +124,13 @@ bool hasOtherInsertTriggers(StatementCache &statements, const QString &table, co
 {
     static const QRegularExpression onInsert(QStringLiteral("\\binsert\\s+on\\b"), QRegularExpression::CaseInsensitiveOption);
     NativeSql native(statements);
-    for (const NativeRow &row : native.rows(QStringLiteral("SELECT name, sql FROM main.sqlite_master WHERE type = 'trigger' "
-                                                           "AND tbl_name = ? COLLATE NOCASE"),
-                                            {db::Variant(table)})) {
+    // The triggers of every database the connection has (a temporary trigger
+    // may stand on a table of another), each database's own catalogue read.
+    QStringList catalogues;
+    for (const NativeRow &db : native.rows(QStringLiteral("SELECT name FROM pragma_database_list")))
+        catalogues << QStringLiteral("SELECT name, sql FROM %1.sqlite_master WHERE type = 'trigger' AND tbl_name = ?1 COLLATE NOCASE")
+                          .arg(quotedName(db.value("name").toString()));
+    for (const NativeRow &row : native.rows(catalogues.join(QStringLiteral(" UNION ALL ")), {db::Variant(table)})) {
         const QString name = row.value("name").toString();
         if (name.compare(QStringLiteral("lark_date_%1_ins").arg(table), Qt::CaseInsensitive) == 0)
             continue;
