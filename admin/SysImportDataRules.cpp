@@ -1009,8 +1009,10 @@ void ApplyImport(const QString &kindKey, TDataSetQm &up, TDataSetQm *up2)
         sets.push_back(up2);
     if (IsPointKind(kindKey))
         QmApplyUpdates(sets, QStringLiteral("RyFDNote"), NewGuid());
+    // The goods' unit rows are made in the save's own transaction: goods are
+    // never stored without them, and a failed save leaves none behind.
+    else if (same(kindKey, "Hpdan"))
+        QmApplyUpdatesExec(sets, QStringLiteral("QmGenHpdanUnit"));
     else
         QmApplyUpdates(sets);
-    if (same(kindKey, "Hpdan"))
-        ExecSQL(QStringLiteral("Execute QmGenHpdanUnit"));
 }

@@ -141,9 +141,11 @@ remote::DeltaToApply QmDeltaToApply(TDataSetQm &DataSet)
     return d;
 }
 
-void QmApplyUpdates(const std::vector<TDataSetQm *> &ClientDataSets, const QString &vBillName,
-                    const QString &vBillGuid, const QString &vBillNo, const QString &vItemBh, const QString &vCkbh,
-                    const QString &vFormCaption)
+namespace {
+
+void applyAll(const std::vector<TDataSetQm *> &ClientDataSets, const QString &vBillName, const QString &vBillGuid,
+              const QString &vBillNo, const QString &vItemBh, const QString &vCkbh, const QString &vFormCaption,
+              const QString &vProcName)
 {
     if (ClientDataSets.empty())
         return;
@@ -173,7 +175,7 @@ void QmApplyUpdates(const std::vector<TDataSetQm *> &ClientDataSets, const QStri
     }
     QByteArray answer;
     if (vBillGuid.isEmpty()) {
-        answer = proxy->ApplyUpdates(deltas);
+        answer = vProcName.isEmpty() ? proxy->ApplyUpdates(deltas) : proxy->ApplyUpdatesExec(deltas, vProcName);
     } else {
         // The header's changes are looked at again only when the call fails:
         // its change log is merged only after an answer.
@@ -215,6 +217,20 @@ void QmApplyUpdates(const std::vector<TDataSetQm *> &ClientDataSets, const QStri
         else
             ds->MergeChangeLog(applied[size_t(at - sent.begin())]);
     }
+}
+
+} // namespace
+
+void QmApplyUpdates(const std::vector<TDataSetQm *> &ClientDataSets, const QString &vBillName,
+                    const QString &vBillGuid, const QString &vBillNo, const QString &vItemBh, const QString &vCkbh,
+                    const QString &vFormCaption)
+{
+    applyAll(ClientDataSets, vBillName, vBillGuid, vBillNo, vItemBh, vCkbh, vFormCaption, QString());
+}
+
+void QmApplyUpdatesExec(const std::vector<TDataSetQm *> &ClientDataSets, const QString &vProcName)
+{
+    applyAll(ClientDataSets, {}, {}, {}, {}, {}, {}, vProcName);
 }
 
 void QmApplyUpdatesRemoteServerEvent(const std::vector<TDataSetQm *> &ClientDataSets, const QString &vBillName,

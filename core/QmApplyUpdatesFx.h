@@ -11,6 +11,11 @@ void QmApplyUpdates(const std::vector<TDataSetQm *> &ClientDataSets, const QStri
                     const QString &vBillGuid = {}, const QString &vBillNo = {}, const QString &vItemBh = {},
                     const QString &vCkbh = {}, const QString &vFormCaption = {});
 
+// QmApplyUpdates (ApplyUpdatesExec) that has the server run the procedure
+// vProcName after the changes in the same transaction: what it writes is
+// saved with them or not at all.
+void QmApplyUpdatesExec(const std::vector<TDataSetQm *> &ClientDataSets, const QString &vProcName);
+
 // The data layer's apply callback: QmApplyUpdates with the same arguments.
 void QmApplyUpdatesRemoteServerEvent(const std::vector<TDataSetQm *> &ClientDataSets, const QString &vBillName,
                                      const QString &vBillGuid, const QString &vBillNo, const QString &vItemBh,

@@ -248,6 +248,13 @@ void LarkServer::registerSqlHandlers()
         account->applyUpdates(deltasOf(c), sqlSession(c.session), &applied);
         c.setResult(Value::binary(db::encodeAppliedValues(applied)));
     });
+    save("ApplyUpdatesExec", [this, saving](CallContext &c) {
+        const auto account = saving(c.session);
+        std::lock_guard writing(account->writeLock());
+        std::vector<db::AppliedValue> applied;
+        account->applyUpdates(deltasOf(c), sqlSession(c.session), &applied, c.string(QStringLiteral("vProcName")));
+        c.setResult(Value::binary(db::encodeAppliedValues(applied)));
+    });
     // The bill's header comes first: a "NEW" number is replaced by the next one
     // of its kind, and the save is logged under the bill's title.
     save("ApplyUpdatesEx", [this, saving](CallContext &c) {

@@ -507,12 +507,12 @@ private:
     const char *m_end;
 };
 
-std::vector<Variant> readRow(Reader &r, qsizetype width)
+std::vector<Variant> readRow(Reader &r, qsizetype width, std::vector<TextCache> *texts = nullptr)
 {
     std::vector<Variant> row;
     row.reserve(size_t(width));
     for (qsizetype i = 0; i < width; ++i)
-        row.push_back(r.value());
+        row.push_back(r.value(texts ? &(*texts)[size_t(i)] : nullptr));
     return row;
 }
 
@@ -1237,6 +1237,10 @@ DataDelta decodeDelta(QByteArrayView bytes)
     const quint32 n = r.u32();
     r.need(qsizetype(n));
     d.records.reserve(n);
+    // The texts of a large delta (an import of many rows) in a few blocks,
+    // each column's repeated ones shared, as a result set's are.
+    TextArena arena(r.left());
+    std::vector<TextCache> texts(static_cast<size_t>(width), TextCache(&arena));
     for (quint32 i = 0; i < n; ++i) {
         DeltaRecord rec;
         const quint8 st = r.u8();
@@ -1244,9 +1248,9 @@ DataDelta decodeDelta(QByteArrayView bytes)
             throw PacketError("delta holds a row of unknown status");
         rec.status = UpdateStatus(st);
         if (rec.status != UpdateStatus::Inserted)
-            rec.oldValues = readRow(r, width);
+            rec.oldValues = readRow(r, width, &texts);
         if (rec.status != UpdateStatus::Deleted)
-            rec.newValues = readRow(r, width);
+            rec.newValues = readRow(r, width, &texts);
         if (rec.status == UpdateStatus::Modified) {
             rec.changed.resize(size_t(width));
             for (qsizetype k = 0; k < width; ++k)

@@ -38,10 +38,12 @@
 
 // ApplyUpdates and ApplyUpdatesEx answer the identities the server numbered
 // the new rows with, ApplyUpdatesEx also the number it gave a new bill
-// (db::encodeAppliedValues). GetBillNo tells the next number of a bill kind;
+// (db::encodeAppliedValues). ApplyUpdatesExec runs the named server procedure
+// (no arguments) after the changes, in their transaction, before it commits. GetBillNo tells the next number of a bill kind;
 // TakeBillNo keeps it for the caller, so no other bill is saved with it.
 #define LARK_SRV_OPS_QmDBSrv(OP) \
     OP(QmDBSrv, ApplyUpdates, Binary, (In, DeltaArrayType, vDeltaArray)) \
+    OP(QmDBSrv, ApplyUpdatesExec, Binary, (In, DeltaArrayType, vDeltaArray), (In, String, vProcName)) \
     OP(QmDBSrv, ApplyUpdatesEx, Binary, (In, DeltaArrayType, vDeltaArray), (In, String, vBillName), (In, String, vBillGuid), (In, String, vBillNo), (In, String, vItemBh), (In, String, vCkbh), (In, String, vBillTitle)) \
     OP(QmDBSrv, FilePut, None, (In, String, vFileName), (In, Binary, vFileStream), (In, DateTime, vFileAge)) \
     OP(QmDBSrv, FileGet, DateTime, (In, String, vFileName), (In, DateTime, vFileAge), (Var, Binary, vFileBinary)) \

@@ -198,15 +198,19 @@ constexpr const char *kLargeWriteCache = "PRAGMA cache_size=-262144";
 
 AccountSet::LargeWrite::LargeWrite(AccountSet &account, bool large)
 {
-    if (large && sqlite3_exec(account.m_db, kLargeWriteCache, nullptr, nullptr, nullptr) == SQLITE_OK)
-        m_db = account.m_db;
+    if (large && !account.m_largeWrite && sqlite3_exec(account.m_db, kLargeWriteCache, nullptr, nullptr, nullptr) == SQLITE_OK) {
+        m_account = &account;
+        account.m_largeWrite = true;
+    }
 }
 
 AccountSet::LargeWrite::~LargeWrite()
 {
     // Pages beyond the usual number are given back right away.
-    if (m_db)
-        sqlite3_exec(m_db, kUsualCache, nullptr, nullptr, nullptr);
+    if (m_account) {
+        sqlite3_exec(m_account->m_db, kUsualCache, nullptr, nullptr, nullptr);
+        m_account->m_largeWrite = false;
+    }
 }
 
 StatementCache &AccountSet::statements()

@@ -98,8 +98,11 @@ public:
 
     // ApplyUpdates: every delta in one transaction, in array order. The
     // identities the new rows were numbered with go to `applied` (may be null).
+    // `procedure` (ApplyUpdatesExec), when given, runs after the deltas in
+    // the same transaction, before the commit hooks; an unknown name fails
+    // the whole save.
     void applyUpdates(std::vector<DeltaToApply> deltas, const SqlSession &session = {},
-                      std::vector<db::AppliedValue> *applied = nullptr);
+                      std::vector<db::AppliedValue> *applied = nullptr, const QString &procedure = {});
     // ApplyUpdatesEx: as applyUpdates, numbering a header whose BillNo is "NEW"
     // and writing the operation log; returns the bill number saved.
     QString applyUpdatesEx(std::vector<DeltaToApply> deltas, const BillApply &bill, const SqlSession &session = {},
@@ -132,7 +135,7 @@ public:
         LargeWrite &operator=(const LargeWrite &) = delete;
 
     private:
-        sqlite3 *m_db = nullptr;
+        AccountSet *m_account = nullptr;
     };
     // Rows from which on a save counts as a large write.
     static constexpr size_t kLargeWriteRows = 10000;
@@ -196,7 +199,7 @@ private:
                         const std::function<void()> &work);
     // The deltas written and posted, in the open transaction.
     void writeChanges(std::vector<DeltaToApply> &deltas, const SqlSession &session,
-                      std::vector<db::AppliedValue> *applied);
+                      std::vector<db::AppliedValue> *applied, const QString &procedure = {});
     QString numberBill(std::vector<DeltaToApply> &deltas, const BillApply &bill,
                        std::vector<db::AppliedValue> *applied = nullptr);
     std::optional<db::DataPacket> runProcedure(const QString &name, const std::vector<db::Variant> &args,
@@ -231,6 +234,9 @@ private:
     static constexpr qint64 kSchemaToRead = -2;
     // beginCall left the schema's version to the save's transaction.
     bool m_schemaDue = false;
+    // A LargeWrite holds the large cache: one inside it (a procedure of a
+    // large save) leaves it to the outer one.
+    bool m_largeWrite = false;
     std::unique_ptr<StatementCache> m_statements;
     // The procedures' own statements (selectNative, execNative), kept from
     // one call to the next; none is held past the call that ran it.

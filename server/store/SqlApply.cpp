@@ -78,6 +78,11 @@ QStringList splitNames(const QString &list)
     return out;
 }
 
+// New rows of one shape go in up to this many to a statement, and from
+// this many on: a statement per few rows would be written for few saves.
+constexpr size_t kBulkRows = 128;
+constexpr size_t kMinBulkRows = 16;
+
 const QString kRecordChanged = QStringLiteral("Record not found or changed by another user");
 
 bool isDateField(const db::FieldDef &f)
@@ -109,6 +114,35 @@ QString sameAs(const QString &column, const db::FieldDef &f, bool oldIsNull, boo
     case db::FieldType::FMTBcd: return QStringLiteral("(%1 + 0) = ?").arg(column);
     default: return column + QStringLiteral(" = ?");
     }
+}
+
+// Whether a trigger of the table acts on its new rows beyond the server's
+// own two, which bring the row's dates to their stored form and number the
+// identity left empty: such a trigger may read or write the table while a
+// statement of many rows is still going in.
+bool hasOtherInsertTriggers(StatementCache &statements, const QString &table, const QStringList &numbered)
+{
+    static const QRegularExpression onInsert(QStringLiteral("\\binsert\\s+on\\b"), QRegularExpression::CaseInsensitiveOption);
+    NativeSql native(statements);
+    // The triggers of every database the connection has (a temporary trigger
+    // may stand on a table of another), each database's own catalogue read.
+    QStringList catalogues;
+    for (const NativeRow &db : native.rows(QStringLiteral("SELECT name FROM pragma_database_list")))
+        catalogues << QStringLiteral("SELECT name, sql FROM %1.sqlite_master WHERE type = 'trigger' AND tbl_name = ?1 COLLATE NOCASE")
+                          .arg(quotedName(db.value("name").toString()));
+    for (const NativeRow &row : native.rows(catalogues.join(QStringLiteral(" UNION ALL ")), {db::Variant(table)})) {
+        const QString name = row.value("name").toString();
+        if (name.compare(QStringLiteral("lark_date_%1_ins").arg(table), Qt::CaseInsensitive) == 0)
+            continue;
+        bool own = false;
+        for (const QString &c : numbered)
+            own = own || name.compare(QStringLiteral("%1_%2_identity").arg(table, c), Qt::CaseInsensitive) == 0;
+        const QString sql = row.value("sql").toString();
+        const qsizetype body = sql.indexOf(QLatin1String("BEGIN"), 0, Qt::CaseInsensitive);
+        if (!own && onInsert.match(body < 0 ? sql : sql.left(body)).hasMatch())
+            return true;
+    }
+    return false;
 }
 
 // The field of a delta by its name, in any case; -1 when it has none.
@@ -145,6 +179,10 @@ struct AccountSet::ApplyPlan {
     // The identity columns a new row is numbered in, and their numbers' text.
     QStringList numbered, nextNumbers;
     QString returning;
+    // New rows of one shape may go in many to a statement (see applyDelta);
+    // per identity field, its column's place in `numbered`.
+    bool bulkInserts = false;
+    std::vector<int> identityNumbered;
     // Rows of one delta come in a few shapes (the columns they write, the old
     // values that are NULL); each shape's statement is written and prepared
     // once, and a row only binds its values.
@@ -229,6 +267,7 @@ std::shared_ptr<AccountSet::ApplyPlan> AccountSet::applyPlan(const DeltaToApply 
     plan->identity.assign(count, 0);
     plan->writable.assign(count, 0);
     plan->quoted.assign(count, QString());
+    std::vector<QString> columnOf(count);
     for (int i = 0; i < fields.size(); ++i) {
         const db::FieldDef &f = fields[i];
         QString column;
@@ -245,6 +284,7 @@ std::shared_ptr<AccountSet::ApplyPlan> AccountSet::applyPlan(const DeltaToApply 
         plan->mapped[size_t(i)] = 1;
         plan->quoted[size_t(i)] = columns.list[at].quoted;
         plan->identity[size_t(i)] = columns.list[at].identity;
+        columnOf[size_t(i)] = columns.list[at].name;
         plan->writable[size_t(i)] = !f.autoIncrement && f.type != db::FieldType::AutoInc && !columns.list[at].identity;
     }
     for (const QString &k : keyNames) {
@@ -274,6 +314,9 @@ std::shared_ptr<AccountSet::ApplyPlan> AccountSet::applyPlan(const DeltaToApply 
     plan->numbered.sort(Qt::CaseInsensitive);
     for (const QString &c : std::as_const(plan->numbered))
         plan->nextNumbers << nextIdentity(quotedName(table), quotedName(c));
+    for (int i : plan->identities)
+        plan->identityNumbered.push_back(int(plan->numbered.indexOf(columnOf[size_t(i)])));
+    plan->bulkInserts = !hasOtherInsertTriggers(statements(), table, plan->numbered);
     // The numbers come back from the insert itself (RETURNING).
     if (returnIdentities && !plan->identities.empty()) {
         QStringList cols;
@@ -325,8 +368,119 @@ void AccountSet::applyDelta(DeltaToApply &d, int index, std::vector<db::AppliedV
             bindVariant(st, int(i) + 1, values[i]);
         return st;
     };
+    // One new row by the statement of its shape: its values, the identities
+    // the table numbers it with, and the numbers back (RETURNING).
+    auto insertRow = [&](size_t recordAt) {
+        const db::DeltaRecord &r = d.delta.records[recordAt];
+        values.clear();
+        for (int i = 0; i < fields.size(); ++i)
+            if (shape[i + 1] == '1')
+                values.push_back(r.newValues[size_t(i)]);
+        sqlite3_stmt *insert = statementOf([&](QString &sql) {
+            QString cols, marks;
+            cols.reserve(fields.size() * 12);
+            auto add = [&](const QString &column, QStringView value) {
+                if (!marks.isEmpty()) {
+                    cols += u',';
+                    marks += u',';
+                }
+                cols += column;
+                marks += value;
+            };
+            for (int i = 0; i < fields.size(); ++i)
+                if (shape[i + 1] == '1')
+                    add(quoted[size_t(i)], u"?");
+            for (qsizetype k = 0; k < plan.numbered.size(); ++k)
+                add(quotedName(plan.numbered[k]), plan.nextNumbers[k]);
+            sql = QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)%4").arg(quotedName(table), cols, marks, plan.returning);
+        });
+        int rc = sqlite3_step(insert);
+        if (rc == SQLITE_ROW) {
+            for (size_t k = 0; k < identities.size(); ++k)
+                applied->push_back({index, int(recordAt), fields[identities[k]].name,
+                                    db::Variant(qint64(sqlite3_column_int64(insert, int(k))))});
+            rc = sqlite3_step(insert);
+        }
+        sqlite3_reset(insert);
+        if (rc != SQLITE_DONE)
+            throwSqlite(m_db, QString());
+    };
+    // New rows of one shape in a run go in many to a statement: the table's
+    // row triggers then run in the frame of one statement instead of setting
+    // up their own for every row, which costs more than the row. The rows
+    // come out as one at a time would store them: in their order, each
+    // identity the next number of its column (given here, as a statement of
+    // many rows would read the highest number once), and the plan keeps it to
+    // tables no other trigger acts on as rows go in.
+    std::vector<size_t> pending;
+    QByteArray pendingShape;
+    size_t bulkRows = 0;
+    auto insertMany = [&]() -> bool {
+        std::vector<qint64> first(size_t(plan.numbered.size()));
+        for (qsizetype k = 0; k < plan.numbered.size(); ++k) {
+            sqlite3_stmt *next = kept.prepare(QStringLiteral("SELECT ") + plan.nextNumbers[k]);
+            const bool whole = sqlite3_step(next) == SQLITE_ROW && sqlite3_column_type(next, 0) == SQLITE_INTEGER;
+            first[size_t(k)] = whole ? sqlite3_column_int64(next, 0) : 0;
+            sqlite3_reset(next);
+            if (!whole)
+                return false;
+        }
+        sqlite3_stmt *&st = plan.shaped[pendingShape + '*' + QByteArray::number(qulonglong(pending.size()))];
+        if (!st) {
+            QString cols, row;
+            for (int i = 0; i < fields.size(); ++i)
+                if (pendingShape[i + 1] == '1') {
+                    cols += (cols.isEmpty() ? QString() : QStringLiteral(",")) + quoted[size_t(i)];
+                    row += row.isEmpty() ? QStringLiteral("(?") : QStringLiteral(",?");
+                }
+            for (const QString &c : std::as_const(plan.numbered)) {
+                cols += u',' + quotedName(c);
+                row += QStringLiteral(",?");
+            }
+            row += u')';
+            QString sql = QStringLiteral("INSERT INTO %1 (%2) VALUES ").arg(quotedName(table), cols);
+            sql.reserve(sql.size() + (row.size() + 1) * qsizetype(pending.size()));
+            for (size_t j = 0; j < pending.size(); ++j)
+                sql += (j ? QStringLiteral(",") : QString()) + row;
+            st = kept.prepare(sql);
+        }
+        sqlite3_reset(st);
+        int p = 1;
+        for (size_t j = 0; j < pending.size(); ++j) {
+            const db::DeltaRecord &r = d.delta.records[pending[j]];
+            for (int i = 0; i < fields.size(); ++i)
+                if (pendingShape[i + 1] == '1')
+                    bindVariant(st, p++, r.newValues[size_t(i)]);
+            for (qint64 n : first)
+                sqlite3_bind_int64(st, p++, n + qint64(j));
+        }
+        const int rc = sqlite3_step(st);
+        sqlite3_reset(st);
+        if (rc != SQLITE_DONE)
+            throwSqlite(m_db, QString());
+        if (applied)
+            for (size_t j = 0; j < pending.size(); ++j)
+                for (size_t k = 0; k < identities.size(); ++k)
+                    if (const int n = plan.identityNumbered[k]; n >= 0)
+                        applied->push_back({index, int(pending[j]), fields[identities[k]].name,
+                                            db::Variant(first[size_t(n)] + qint64(j))});
+        return true;
+    };
+    // The waiting rows go in before any other change of the delta.
+    auto flushPending = [&] {
+        if (pending.empty())
+            return;
+        const QByteArray rowShape = std::exchange(shape, pendingShape);
+        if (pending.size() < kMinBulkRows || !insertMany())
+            for (size_t at : pending)
+                insertRow(at);
+        pending.clear();
+        shape = rowShape;
+    };
     for (size_t recordAt = 0; recordAt < d.delta.records.size(); ++recordAt) {
         const db::DeltaRecord &r = d.delta.records[recordAt];
+        if (r.status != db::UpdateStatus::Inserted)
+            flushPending();
         auto changedAt = [&](int i) {
             if (size_t(i) < r.changed.size())
                 return bool(r.changed[size_t(i)]);
@@ -367,45 +521,31 @@ void AccountSet::applyDelta(DeltaToApply &d, int index, std::vector<db::AppliedV
         shape += char(int(r.status) + 'a');
         switch (r.status) {
         case db::UpdateStatus::Inserted: {
+            int written = 0;
             for (int i = 0; i < fields.size(); ++i) {
-                const bool written = isWritable(i) && size_t(i) < r.newValues.size() && !r.newValues[size_t(i)].isNull();
-                shape += written ? '1' : '0';
-                if (written)
-                    values.push_back(r.newValues[size_t(i)]);
+                const bool writes = isWritable(i) && size_t(i) < r.newValues.size() && !r.newValues[size_t(i)].isNull();
+                shape += writes ? '1' : '0';
+                written += writes;
             }
             // A row none of whose values reaches the table would be saved as
             // the table's defaults alone: the user's row would be lost.
-            if (values.empty())
+            if (written == 0)
                 throw SqlError(QStringLiteral("No value of the new row of %1 belongs to a column of %2")
                                    .arg(d.dataName, table));
-            sqlite3_stmt *insert = statementOf([&](QString &sql) {
-                QString cols, marks;
-                cols.reserve(fields.size() * 12);
-                auto add = [&](const QString &column, QStringView value) {
-                    if (!marks.isEmpty()) {
-                        cols += u',';
-                        marks += u',';
-                    }
-                    cols += column;
-                    marks += value;
-                };
-                for (int i = 0; i < fields.size(); ++i)
-                    if (shape[i + 1] == '1')
-                        add(quoted[size_t(i)], u"?");
-                for (qsizetype k = 0; k < plan.numbered.size(); ++k)
-                    add(quotedName(plan.numbered[k]), plan.nextNumbers[k]);
-                sql = QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)%4").arg(quotedName(table), cols, marks, plan.returning);
-            });
-            int rc = sqlite3_step(insert);
-            if (rc == SQLITE_ROW) {
-                for (size_t k = 0; k < identities.size(); ++k)
-                    applied->push_back({index, int(recordAt), fields[identities[k]].name,
-                                        db::Variant(qint64(sqlite3_column_int64(insert, int(k))))});
-                rc = sqlite3_step(insert);
+            if (plan.bulkInserts) {
+                if (!pending.empty() && shape != pendingShape)
+                    flushPending();
+                if (pending.empty()) {
+                    pendingShape = shape;
+                    const int width = written + int(plan.numbered.size());
+                    bulkRows = std::min<size_t>(kBulkRows, size_t(sqlite3_limit(m_db, SQLITE_LIMIT_VARIABLE_NUMBER, -1) / width));
+                }
+                pending.push_back(recordAt);
+                if (pending.size() >= bulkRows)
+                    flushPending();
+                break;
             }
-            sqlite3_reset(insert);
-            if (rc != SQLITE_DONE)
-                throwSqlite(m_db, QString());
+            insertRow(recordAt);
             break;
         }
         case db::UpdateStatus::Modified: {
@@ -477,6 +617,7 @@ void AccountSet::applyDelta(DeltaToApply &d, int index, std::vector<db::AppliedV
         case db::UpdateStatus::Unmodified: break;
         }
     }
+    flushPending();
 }
 
 // Outside a transaction the work is one of its own; inside the caller's it
@@ -512,24 +653,26 @@ void AccountSet::wholeOrNothing(const char *savepoint, std::vector<db::AppliedVa
 }
 
 void AccountSet::writeChanges(std::vector<DeltaToApply> &deltas, const SqlSession &session,
-                              std::vector<db::AppliedValue> *applied)
+                              std::vector<db::AppliedValue> *applied, const QString &procedure)
 {
     CatalogueAccess access(*this, session);
     const StatementCache::KnownSchema known(statements());
     for (size_t i = 0; i < deltas.size(); ++i)
         applyDelta(deltas[i], int(i), applied);
+    if (!procedure.isEmpty())
+        runProcedure(procedure, {}, session);
     runCommitHooks(session);
 }
 
 void AccountSet::applyUpdates(std::vector<DeltaToApply> deltas, const SqlSession &session,
-                              std::vector<db::AppliedValue> *applied)
+                              std::vector<db::AppliedValue> *applied, const QString &procedure)
 {
     std::lock_guard lock(m_mutex);
     size_t rows = 0;
     for (const DeltaToApply &d : deltas)
         rows += d.delta.records.size();
     const LargeWrite large(*this, rows >= kLargeWriteRows);
-    wholeOrNothing("lark_apply", applied, [&] { writeChanges(deltas, session, applied); });
+    wholeOrNothing("lark_apply", applied, [&] { writeChanges(deltas, session, applied, procedure); });
 }
 
 QString AccountSet::numberBill(std::vector<DeltaToApply> &deltas, const BillApply &bill, std::vector<db::AppliedValue> *applied)

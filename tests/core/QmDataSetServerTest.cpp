@@ -602,3 +602,49 @@ TEST_F(QmDataSetServer, TheSecondUserOfARowIsRefusedAndKeepsHisChanges)
     EXPECT_TRUE(snapshot(mine.header) == pending);
     EXPECT_EQ(serverRows(QStringLiteral("QmTestBill"), billGuid, QStringLiteral("Remark")), QStringList{QStringLiteral("theirs")});
 }
+
+// A save that names a server procedure is one call: the procedure's rows (the
+// goods' base units) are stored with the save, and when the save fails
+// neither they nor the rows are, and the changes stay pending.
+TEST_F(QmDataSetServer, ASaveWithItsProcedureIsOneCallAndStoresAllOrNothing)
+{
+    const auto goods = [](TDataSetQm &ds, const QString &prefix, int rows) {
+        ds.SQLGet(QStringLiteral("select Hpbh, Hpmc, HpUnit, UnitBarcode, D_JH, IdenGuid from Hpdan where 1=0"));
+        for (int i = 0; i < rows; ++i) {
+            ds.Append();
+            ds.FieldByName(QStringLiteral("Hpbh")).setAsString(prefix + QString::number(i));
+            ds.FieldByName(QStringLiteral("Hpmc")).setAsString(QStringLiteral("货品%1").arg(i));
+            ds.FieldByName(QStringLiteral("HpUnit")).setAsString(QStringLiteral("瓶"));
+            ds.FieldByName(QStringLiteral("UnitBarcode")).setAsString(QStringLiteral("69%1").arg(i, 11, 10, QLatin1Char('0')));
+            ds.FieldByName(QStringLiteral("D_JH")).setAsFloat(2.5);
+            ds.FieldByName(QStringLiteral("IdenGuid")).setAsString(NewGuidText());
+            ds.Post();
+        }
+    };
+    const auto units = [](const QString &prefix) {
+        return GetSQLValue(QStringLiteral("select count(*) from HpdanUnit u join Hpdan h on h.IdenGuid = u.HPIdenGuid "
+                                          "where h.Hpbh like :P1 and u.UnitBasic = 1 and u.UnitName = N'瓶' and u.D_JH = 2.5"),
+                           {prefix + QStringLiteral("%")}, QString())
+            .toInt();
+    };
+    TDataSetQm saved(nullptr, QStringLiteral("SQLUP"));
+    goods(saved, QStringLiteral("EXEC-A"), 40);
+    const int before = channel->requests;
+    QmApplyUpdatesExec({&saved}, QStringLiteral("QmGenHpdanUnit"));
+    EXPECT_EQ(channel->requests, before + 1);
+    EXPECT_EQ(channel->operations.last(), QStringLiteral("ApplyUpdatesExec"));
+    EXPECT_EQ(saved.ChangeCount(), 0);
+    EXPECT_EQ(units(QStringLiteral("EXEC-A")), 40);
+
+    TDataSetQm failing(nullptr, QStringLiteral("SQLUP"));
+    goods(failing, QStringLiteral("EXEC-B"), 40);
+    failing.Last();
+    failing.Edit();
+    failing.FieldByName(QStringLiteral("Hpbh")).setAsString(QStringLiteral("EXEC-B0"));
+    failing.Post();
+    const Snapshot pending = snapshot(&failing);
+    EXPECT_ANY_THROW(QmApplyUpdatesExec({&failing}, QStringLiteral("QmGenHpdanUnit")));
+    EXPECT_TRUE(snapshot(&failing) == pending);
+    EXPECT_EQ(GetSQLValue(QStringLiteral("select count(*) from Hpdan where Hpbh like 'EXEC-B%'"), {}, QString()).toInt(), 0);
+    EXPECT_EQ(units(QStringLiteral("EXEC-B")), 0);
+}

@@ -1,0 +1,212 @@
+// Saves of many new rows (an import): they are stored exactly as rows saved
+// one at a time are, and a procedure named with the save writes in the same
+// transaction.
+
+#include "SqlFixture.h"
+#include "support/DeltaRecords.h"
+
+#include <QUuid>
+
+#include <sqlite3.h>
+
+namespace {
+
+using larktest::column;
+using larktest::inserted;
+using larktest::modified;
+
+class SqlApplyManyRows : public SqlFixture {
+protected:
+    // New goods as an import sends them: a key, texts, a price, dates (one in
+    // a form the date triggers bring to the stored one), the identity the
+    // table numbers and the row's GUID.
+    static sql::DeltaToApply goods()
+    {
+        sql::DeltaToApply d;
+        d.dataAlias = QStringLiteral("Hpdan");
+        d.commandText = QStringLiteral("SELECT * FROM Hpdan WHERE 1=0");
+        d.keyField = QStringLiteral("idenguid,Hpbh,");
+        d.delta.fields = {column("Hpbh", db::FieldType::WideString, "Hpdan"),
+                          column("Hpmc", db::FieldType::WideString, "Hpdan"),
+                          column("HpUnit", db::FieldType::WideString, "Hpdan"),
+                          column("UnitBarcode", db::FieldType::WideString, "Hpdan"),
+                          column("D_JH", db::FieldType::BCD, "Hpdan"),
+                          column("BarcodeType", db::FieldType::Integer, "Hpdan"),
+                          column("TimeInsert", db::FieldType::DateTime, "Hpdan"),
+                          column("AuditingTime", db::FieldType::WideString, "Hpdan"),
+                          column("IdenCol", db::FieldType::AutoInc, "Hpdan", true),
+                          column("IdenGuid", db::FieldType::Guid, "Hpdan")};
+        return d;
+    }
+
+    // Row i of a batch under a code prefix. Rows 5 and 290 leave the name
+    // NULL (the table's default stands) and rows 300 to 339 give a date as
+    // text, so that runs of one shape break: runs longer than one statement
+    // takes, shorter ones, and single rows.
+    static db::DeltaRecord good(const QString &prefix, int i)
+    {
+        const QString code = prefix + QString::number(i).rightJustified(4, u'0');
+        const db::Variant name = i == 5 || i == 290 ? db::Variant() : db::Variant(QStringLiteral("货品%1").arg(i));
+        const db::Variant audited = i >= 300 && i < 340 ? db::Variant(QStringLiteral("2024/05/%1 10:00").arg(i % 28 + 1, 2, 10, QLatin1Char('0'))) : db::Variant();
+        return inserted({code, name, i % 3 ? QStringLiteral("瓶") : QStringLiteral("箱"),
+                         QStringLiteral("69%1").arg(i, 11, 10, QLatin1Char('0')), 1.5 + i % 7, i % 5 ? 9 : 0,
+                         db::Variant::fromDate(QDate(2024, 1, 1).addDays(i % 90)), audited, db::Variant(qint64(-i - 1)),
+                         QUuid::createUuid().toString(QUuid::WithBraces).toUpper()});
+    }
+
+    // Every stored column of the goods under a prefix, their order and their
+    // numbers as distances from the first; the code without its prefix. The
+    // time of the last change is the server's clock and left out.
+    std::vector<std::vector<db::Variant>> stored(const QString &prefix)
+    {
+        QStringList columns;
+        for (const auto &row : account->selectNative(QStringLiteral("SELECT name FROM pragma_table_info('Hpdan')")).rows)
+            if (const QString c = row[0].toString(); c != u"IdenGuid" && c != u"IdenCol" && c != u"Hpbh" && c != u"TimeUpdate")
+                columns << c;
+        const db::DataPacket p = account->selectNative(
+            QStringLiteral("SELECT substr(Hpbh, %1), IdenCol - (SELECT min(IdenCol) FROM Hpdan WHERE Hpbh LIKE ?1 || '%'), %2 "
+                           "FROM Hpdan WHERE Hpbh LIKE ?1 || '%' ORDER BY rowid")
+                .arg(prefix.size() + 1)
+                .arg(columns.join(u',')),
+            {prefix});
+        return p.rows;
+    }
+
+    int count(const QString &sql, const std::vector<db::Variant> &params = {})
+    {
+        return account->selectNative(sql, params).rows[0][0].toInt();
+    }
+};
+
+}  // namespace
+
+TEST_F(SqlApplyManyRows, ManyNewRowsAreStoredAsOneAtATimeWouldStoreThem)
+{
+    constexpr int kRows = 400;
+    // One save of every row, among them a change of a stored goods record
+    // (the rows before it go in first); then the same rows saved one by one.
+    sql::DeltaToApply many = goods();
+    const db::DataPacket some = rows(QStringLiteral("SELECT TOP 1 Hpbh, Hpmc, IdenGuid FROM Hpdan ORDER BY Hpbh"));
+    ASSERT_EQ(some.rows.size(), 1u);
+    for (int i = 0; i < kRows; ++i) {
+        many.delta.records.push_back(good(QStringLiteral("MANY"), i));
+        if (i == 250) {
+            std::vector<db::Variant> before(10), after(10);
+            before[0] = after[0] = some.rows[0][0];
+            before[1] = some.rows[0][1];
+            after[1] = QStringLiteral("改过的名称");
+            before[9] = after[9] = some.rows[0][2];
+            many.delta.records.push_back(modified(before, after));
+        }
+    }
+    std::vector<db::AppliedValue> applied;
+    account->applyUpdates({many}, {}, &applied);
+    for (int i = 0; i < kRows; ++i) {
+        sql::DeltaToApply one = goods();
+        one.delta.records = {good(QStringLiteral("ONE"), i)};
+        account->applyUpdates({one});
+    }
+
+    const auto together = stored(QStringLiteral("MANY")), alone = stored(QStringLiteral("ONE"));
+    ASSERT_EQ(together.size(), size_t(kRows));
+    ASSERT_EQ(alone.size(), size_t(kRows));
+    for (int i = 0; i < kRows; ++i) {
+        ASSERT_EQ(together[size_t(i)].size(), alone[size_t(i)].size());
+        for (size_t c = 0; c < together[size_t(i)].size(); ++c)
+            EXPECT_TRUE(together[size_t(i)][c] == alone[size_t(i)][c])
+                << "row " << i << " column " << c << ": " << together[size_t(i)][c].toString().toStdString() << " / "
+                << alone[size_t(i)][c].toString().toStdString();
+    }
+    // The dates in the stored form, the names and the defaults where NULL went.
+    EXPECT_EQ(count(QStringLiteral("SELECT count(*) FROM Hpdan WHERE Hpbh LIKE 'MANY%' AND AuditingTime LIKE '2024-05-__ 10:00:00'")),
+              count(QStringLiteral("SELECT count(*) FROM Hpdan WHERE Hpbh LIKE 'MANY%' AND AuditingTime IS NOT NULL")));
+    EXPECT_GT(count(QStringLiteral("SELECT count(*) FROM Hpdan WHERE Hpbh LIKE 'MANY%' AND AuditingTime IS NOT NULL")), 0);
+    EXPECT_EQ(count(QStringLiteral("SELECT count(*) FROM Hpdan WHERE Hpbh LIKE 'MANY%' AND Hpmc = ''")), 2);
+    EXPECT_EQ(rows(QStringLiteral("SELECT Hpmc FROM Hpdan WHERE Hpbh = :P1"), {some.rows[0][0]}).rows[0][0].toString(),
+              QStringLiteral("改过的名称"));
+
+    // The client learns each new row's number, by the row's place in its delta.
+    ASSERT_EQ(applied.size(), size_t(kRows));
+    for (const db::AppliedValue &v : applied) {
+        const db::DeltaRecord &r = many.delta.records[size_t(v.record)];
+        ASSERT_EQ(r.status, db::UpdateStatus::Inserted);
+        EXPECT_EQ(v.field, QStringLiteral("IdenCol"));
+        EXPECT_EQ(count(QStringLiteral("SELECT IdenCol FROM Hpdan WHERE Hpbh = ?"), {r.newValues[0]}), v.value.toInt());
+    }
+    EXPECT_EQ(count(QStringLiteral("SELECT count(DISTINCT IdenCol) FROM Hpdan")), count(QStringLiteral("SELECT count(*) FROM Hpdan")));
+}
+
+TEST_F(SqlApplyManyRows, ARowThatFailsAmongManyStoresNoneOfThem)
+{
+    const int before = count(QStringLiteral("SELECT count(*) FROM Hpdan"));
+    const int units = count(QStringLiteral("SELECT count(*) FROM HpdanUnit"));
+    sql::DeltaToApply many = goods();
+    for (int i = 0; i < 300; ++i)
+        many.delta.records.push_back(good(QStringLiteral("FAIL"), i));
+    many.delta.records[200].newValues[0] = many.delta.records[100].newValues[0];
+    std::vector<db::AppliedValue> applied;
+    try {
+        account->applyUpdates({many}, {}, &applied, QStringLiteral("QmGenHpdanUnit"));
+        FAIL() << "no error";
+    } catch (const sql::SqlError &e) {
+        EXPECT_TRUE(e.message().contains(QLatin1String("PRIMARY KEY"))) << e.what();
+    }
+    EXPECT_TRUE(applied.empty());
+    EXPECT_EQ(count(QStringLiteral("SELECT count(*) FROM Hpdan")), before);
+    EXPECT_EQ(count(QStringLiteral("SELECT count(*) FROM HpdanUnit")), units);
+    EXPECT_TRUE(sqlite3_get_autocommit(account->handle()));
+}
+
+TEST_F(SqlApplyManyRows, TheProcedureOfASaveWritesInItsTransaction)
+{
+    sql::DeltaToApply many = goods();
+    for (int i = 0; i < 120; ++i)
+        many.delta.records.push_back(good(QStringLiteral("UNIT"), i));
+    account->applyUpdates({many}, {}, nullptr, QStringLiteral("QmGenHpdanUnit"));
+    // Each new goods record has its base unit, with its unit name, barcode and price.
+    EXPECT_EQ(count(QStringLiteral("SELECT count(*) FROM Hpdan h JOIN HpdanUnit u ON u.HPIdenGuid = h.IdenGuid AND u.UnitBasic = 1 "
+                                   "AND u.UnitName = h.HpUnit AND u.UnitBarcode = h.UnitBarcode AND u.D_JH = h.D_JH "
+                                   "WHERE h.Hpbh LIKE 'UNIT%'")),
+              120);
+
+    // A procedure the server does not have fails the save: nothing is stored.
+    sql::DeltaToApply more = goods();
+    more.delta.records = {good(QStringLiteral("NOPROC"), 1)};
+    try {
+        account->applyUpdates({more}, {}, nullptr, QStringLiteral("QmNoSuchProcedure"));
+        FAIL() << "no error";
+    } catch (const sql::SqlError &e) {
+        EXPECT_EQ(e.message(), QStringLiteral("Could not find stored procedure 'QmNoSuchProcedure'"));
+    }
+    EXPECT_EQ(count(QStringLiteral("SELECT count(*) FROM Hpdan WHERE Hpbh LIKE 'NOPROC%'")), 0);
+    EXPECT_TRUE(sqlite3_get_autocommit(account->handle()));
+}
+
+TEST_F(SqlApplyManyRows, ATableWhoseTriggerWritesItselfTakesItsRowsOneAtATime)
+{
+    // Each new row of kind 'pair' brings a row of its own in the same table:
+    // the numbers must follow as rows go in, the trigger's row between.
+    account->execNative(QStringLiteral("CREATE TABLE PairTest (Code nvarchar(20) PRIMARY KEY, Kind nvarchar(10), "
+                                       "IdenCol \"int IDENTITY(1,1)\")"));
+    account->execNative(QStringLiteral("CREATE TRIGGER PairTest_pair AFTER INSERT ON PairTest WHEN new.Kind = 'pair' BEGIN "
+                                       "INSERT INTO PairTest (Code, Kind, IdenCol) VALUES (new.Code || '+', 'made', "
+                                       "(SELECT coalesce(max(IdenCol), 0) + 1 FROM PairTest)); END"));
+    sql::DeltaToApply d;
+    d.dataAlias = QStringLiteral("PairTest");
+    d.keyField = QStringLiteral("Code,");
+    d.delta.fields = {column("Code", db::FieldType::WideString, "PairTest"), column("Kind", db::FieldType::WideString, "PairTest"),
+                      column("IdenCol", db::FieldType::AutoInc, "PairTest", true)};
+    for (int i = 0; i < 40; ++i)
+        d.delta.records.push_back(inserted({QStringLiteral("P%1").arg(i, 2, 10, QLatin1Char('0')), QStringLiteral("pair"), -1 - i}));
+    std::vector<db::AppliedValue> applied;
+    account->applyUpdates({d}, {}, &applied);
+    const db::DataPacket p = account->selectNative(QStringLiteral("SELECT Code, IdenCol FROM PairTest ORDER BY IdenCol"));
+    ASSERT_EQ(p.rows.size(), 80u);
+    for (int i = 0; i < 40; ++i) {
+        EXPECT_EQ(p.rows[size_t(2 * i)][0].toString(), QStringLiteral("P%1").arg(i, 2, 10, QLatin1Char('0')));
+        EXPECT_EQ(p.rows[size_t(2 * i + 1)][0].toString(), QStringLiteral("P%1+").arg(i, 2, 10, QLatin1Char('0')));
+        EXPECT_EQ(p.rows[size_t(2 * i)][1].toInt(), 2 * i + 1);
+    }
+    ASSERT_EQ(applied.size(), 40u);
+    EXPECT_EQ(applied[39].value.toInt(), 79);
+}
