@@ -224,16 +224,6 @@ private:
 
 namespace {
 
-// The store's own post of a whole row, as Post stores the edit buffer once
-// its events have run: for a new row made without the cursor.
-struct RowPoster : TDataSetQm
-{
-    static int post(TDataSetQm &ds, std::vector<db::Variant> &&values)
-    {
-        return (ds.*&RowPoster::internalPost)(std::move(values), -1, -1);
-    }
-};
-
 }  // namespace
 
 
@@ -928,7 +918,7 @@ int TImportStaging::postDirectly()
         if (values[size_t(f)].isNull())
             throw db::DataSetError(QStringLiteral("Field '%1' must have a value").arg(m_up.fieldAt(f).fieldName()));
     ++m_directRows;
-    return RowPoster::post(m_up, std::move(values));
+    return m_up.PostValues(std::move(values));
 }
 
 // The set numbers its new rows: those made in memory took theirs from the
@@ -937,18 +927,8 @@ void TImportStaging::catchUpIdentity()
 {
     const int taken = std::exchange(m_directRows, 0);
     m_newRow.clear();
-    if (m_idenCol < 0 || taken < 2)
-        return;
-    db::Field &iden = m_up.fieldAt(m_idenCol);
-    m_up.Append();
-    for (int k = 2; k < taken; ++k) {
-        const bool readOnly = iden.readOnly();
-        iden.setReadOnly(false);
-        iden.setValue(db::Variant());
-        iden.setReadOnly(readOnly);
-        m_up.FillNullFields();
-    }
-    m_up.Cancel();
+    if (m_idenCol >= 0 && taken > 1)
+        m_up.TakeIdenCols(taken - 1);
 }
 
 std::unique_ptr<TImportStaging> PrepareImport(const TImportSettings &settings, TDataSetQm &up, TDataSetQm &up2)

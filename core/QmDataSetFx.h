@@ -136,6 +136,19 @@ public:
     // Fills the NULL fields of the row being edited or inserted.
     void FillNullFields();
 
+    // A new row stored as its values stand, past the cursor and its events:
+    // for code that makes many rows in memory, having run the rules of a
+    // post itself. Answers the row's position.
+    int PostValues(std::vector<db::Variant> &&values) { return internalPost(std::move(values), -1, -1); }
+    // Takes the next n order numbers of unsaved rows (FillNullFields takes
+    // one a row) and answers the first.
+    int TakeIdenCols(int n)
+    {
+        const int first = m_idenCol + 1;
+        m_idenCol += n;
+        return first;
+    }
+
     // ---- data-dictionary companions (QmDataSetStru.cpp) ----
     // Field rows and condition rows of this dataset's alias, opened on first
     // read. Writing one replaces it: an owned companion is freed, a shared or
