@@ -244,7 +244,7 @@ std::unique_ptr<AccountSet> AccountSet::open(const QString &dataDir, const QStri
     execRaw(db, "PRAGMA journal_mode=WAL; PRAGMA synchronous=NORMAL; PRAGMA recursive_triggers=ON; PRAGMA temp_store=MEMORY;");
     execRaw(db, kUsualCache);
     if (pooled)
-        checkpointInBackground(db);
+        checkpointInBackground(db, &acc->m_largeWrite);
     {
         Stmt st;
         st.prepare(db, QStringLiteral("ATTACH DATABASE ? AS AccMaster"));

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <QFileInfo>
+#include <QTest>
 #include <QTemporaryDir>
 #include <QThread>
 
@@ -78,6 +79,45 @@ TEST_F(WalCheckpoints, TheThreadCopiesTheLogInAPauseAndTheLogStartsAgain)
         commit();
     EXPECT_LT(QFileInfo(wal).size(), before + 100 * frame);
     EXPECT_EQ(acc->selectNative(QStringLiteral("SELECT count(*) FROM WalT")).rows.at(0)[0].toInt(), next);
+}
+
+// Saves of many rows, one after another: the thread copies what one of them
+// wrote when it is idle, one that finds it still copying copies itself; the
+// log never holds much more than two such saves, the database file gets
+// every page, and nothing is lost.
+TEST_F(WalCheckpoints, LargeSavesLeaveTheCopyToTheThreadAndTheLogStaysBounded)
+{
+    const qint64 frame = page + 24;
+    const QString file = dir.filePath(QStringLiteral("LarkData.db"));
+    auto pageCount = [&] { return acc->selectNative(QStringLiteral("PRAGMA page_count")).rows.at(0)[0].toInt64(); };
+    const qint64 pagesBefore = pageCount();
+    // Each save writes some 2,500 pages (a row's text fills half a page):
+    // past twice the automatic size.
+    const int perSave = 5000, saves = 6;
+    int next = 0;
+    qint64 largest = 0;
+    for (int s = 0; s < saves; ++s) {
+        const sql::AccountSet::LargeWrite large(*acc);
+        acc->execNative(QStringLiteral("BEGIN"));
+        for (int i = 0; i < perSave; ++i, ++next)
+            acc->execNative(QStringLiteral("INSERT INTO WalT (A, B) VALUES (?, ?)"),
+                            {db::Variant(next), db::Variant(QString(int(page / 3), QChar(u'a' + next % 26)))});
+        acc->execNative(QStringLiteral("COMMIT"));
+        largest = qMax(largest, QFileInfo(wal).size());
+    }
+    const qint64 pages = pageCount();
+    const qint64 savePages = (pages - pagesBefore) / saves;
+    ASSERT_GT(savePages, 2 * 1000);
+    // The save that found the log still long, the one before it and what
+    // an ordinary save leaves.
+    EXPECT_LT(largest, (2 * savePages + 2 * 1000 + 100) * frame);
+    // The last save's copy is the thread's: the database file takes every
+    // page in the end.
+    EXPECT_TRUE(QTest::qWaitFor([&] { return QFileInfo(file).size() >= pages * page; }, 60000));
+    EXPECT_EQ(acc->selectNative(QStringLiteral("SELECT count(*) FROM WalT")).rows.at(0)[0].toInt(), next);
+    acc.reset();
+    auto again = sql::AccountSet::open(dir.path(), QStringLiteral("LarkData"), sql::standardProcedures());
+    EXPECT_EQ(again->selectNative(QStringLiteral("SELECT count(*), sum(A) FROM WalT")).rows.at(0)[0].toInt(), next);
 }
 
 }  // namespace
