@@ -241,20 +241,16 @@ void LarkServer::registerSqlHandlers()
     // A save's reads and writes run under the account set's write lock, so
     // that no other save commits between them.
     // The answer names the identities the new rows were numbered with.
-    save("ApplyUpdates", [this, saving](CallContext &c) {
-        const auto account = saving(c.session);
-        std::lock_guard writing(account->writeLock());
-        std::vector<db::AppliedValue> applied;
-        account->applyUpdates(deltasOf(c), sqlSession(c.session), &applied);
-        c.setResult(Value::binary(db::encodeAppliedValues(applied)));
-    });
-    save("ApplyUpdatesExec", [this, saving](CallContext &c) {
-        const auto account = saving(c.session);
-        std::lock_guard writing(account->writeLock());
-        std::vector<db::AppliedValue> applied;
-        account->applyUpdates(deltasOf(c), sqlSession(c.session), &applied, c.string(QStringLiteral("vProcName")));
-        c.setResult(Value::binary(db::encodeAppliedValues(applied)));
-    });
+    // ApplyUpdatesExec also names a procedure that writes in the same transaction.
+    for (const bool withProcedure : {false, true})
+        save(withProcedure ? "ApplyUpdatesExec" : "ApplyUpdates", [this, saving, withProcedure](CallContext &c) {
+            const auto account = saving(c.session);
+            std::lock_guard writing(account->writeLock());
+            std::vector<db::AppliedValue> applied;
+            account->applyUpdates(deltasOf(c), sqlSession(c.session), &applied,
+                                  withProcedure ? c.string(QStringLiteral("vProcName")) : QString());
+            c.setResult(Value::binary(db::encodeAppliedValues(applied)));
+        });
     // The bill's header comes first: a "NEW" number is replaced by the next one
     // of its kind, and the save is logged under the bill's title.
     save("ApplyUpdatesEx", [this, saving](CallContext &c) {
