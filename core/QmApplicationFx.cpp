@@ -5,6 +5,7 @@
 #include "core/QmMessages.h"
 #include "core/QmPubUtils.h"
 #include "core/QmPubUtilsText.h"
+#include "core/QmServerClock.h"
 #include "core/QmUserPowers.h"
 #include "core/QmVCLUtils.h"
 #include "core/SysDataFx.h"
@@ -330,20 +331,11 @@ bool UserHasPower(const QString &PowerName, const QString &PowerType, bool AutoS
     return result;
 }
 
-double TQmApplication::GetServerDays()
-{
-    if (!MyLocale.isOnline)
-        return db::dateTimeToDays(QDateTime::currentDateTime());
-    const auto [day, time] = db::daysToDateAndTime(QmServerTime());
-    return db::dateAndTimeToDays(day, time);
-}
-
+// The live locale, not the session's snapshot: the clock follows a change of
+// the online state at once.
 QDateTime TQmApplication::GetServerTime(bool vIsTime)
 {
-    QDateTime now = MyLocale.isOnline ? db::Variant(db::DateTime{QmServerTime()}).toQDateTime() : QDateTime::currentDateTime();
-    if (!vIsTime)
-        now.setTime(QTime(0, 0));
-    return now;
+    return ServerTime(MyLocale.isOnline, vIsTime);
 }
 
 void TQmApplication::GetScaleOption()

@@ -69,8 +69,6 @@ public:
     static bool PowerRowChecked(db::DataSet &Rows, const QString &Power);
 
     QDateTime GetServerTime(bool vIsTime = true);
-    // The server's time as a days value, to the millisecond as GetServerTime.
-    double GetServerDays();
     void GetScaleOption();
     static void QmMenuJoinPopupItem(QMenu *FromPopup, QMenu *ToPopup);
 

@@ -4,13 +4,17 @@
 #include "core/QmSession.h"
 #include "platform/db/Variant.h"
 
-QDateTime ServerTime(const TQmSession &session, bool withTime)
+QDateTime ServerTime(bool online, bool withTime)
 {
-    QDateTime now = session.Locale.isOnline ? db::Variant(db::DateTime{QmServerTime()}).toQDateTime()
-                                            : QDateTime::currentDateTime();
+    QDateTime now = online ? db::Variant(db::DateTime{QmServerTime()}).toQDateTime() : QDateTime::currentDateTime();
     if (!withTime)
         now.setTime(QTime(0, 0));
     return now;
+}
+
+QDateTime ServerTime(const TQmSession &session, bool withTime)
+{
+    return ServerTime(session.Locale.isOnline, withTime);
 }
 
 double ServerDays(const TQmSession &session)

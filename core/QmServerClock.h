@@ -8,5 +8,7 @@ class TQmSession;
 
 // At midnight of its day without the time.
 QDateTime ServerTime(const TQmSession &session, bool withTime = true);
+// The same for a caller that knows only whether the account set is online.
+QDateTime ServerTime(bool online, bool withTime);
 // The same time as a days value, to the millisecond.
 double ServerDays(const TQmSession &session);
