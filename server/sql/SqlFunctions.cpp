@@ -398,6 +398,141 @@ void fnRound(sqlite3_context *ctx, int argc, sqlite3_value **a)
     sqlite3_result_double(ctx, roundTo(v, scale));
 }
 
+// A number with its thousands grouped by commas and the decimals given.
+QString groupedNumber(double v, int decimals)
+{
+    QString s = QString::number(std::abs(v), 'f', decimals);
+    const qsizetype point = decimals > 0 ? s.indexOf(u'.') : s.size();
+    for (qsizetype at = point - 3; at > 0; at -= 3)
+        s.insert(at, u',');
+    return v < 0 && s.contains(QRegularExpression(QStringLiteral("[1-9]"))) ? u'-' + s : s;
+}
+
+// QUOTENAME(text [, quote]): the text as a delimited name, its closing quote
+// doubled; NULL past 128 characters or for a quote it does not know.
+void fnQuoteName(sqlite3_context *ctx, int argc, sqlite3_value **a)
+{
+    if (sqlite3_value_type(a[0]) == SQLITE_NULL)
+        return sqlite3_result_null(ctx);
+    const QString name = textOf(a[0]);
+    const QString quote = argc > 1 ? textOf(a[1]) : QStringLiteral("[");
+    QChar open, close;
+    if (quote == u"[" || quote == u"]")
+        open = u'[', close = u']';
+    else if (quote == u"\"" || quote == u"'" || quote == u"`")
+        open = close = quote[0];
+    else if (quote == u"(" || quote == u")")
+        open = u'(', close = u')';
+    else if (quote == u"<" || quote == u">")
+        open = u'<', close = u'>';
+    else if (quote == u"{" || quote == u"}")
+        open = u'{', close = u'}';
+    if (open.isNull() || name.size() > 128)
+        return sqlite3_result_null(ctx);
+    QString out = name;
+    out.replace(close, QString(2, close));
+    resultText(ctx, open + out + close);
+}
+
+// EOMONTH(date [, months]): the last day of the date's month, moved by the
+// months given.
+void fnEndOfMonth(sqlite3_context *ctx, int argc, sqlite3_value **a)
+{
+    if (sqlite3_value_type(a[0]) == SQLITE_NULL || (argc > 1 && sqlite3_value_type(a[1]) == SQLITE_NULL))
+        return sqlite3_result_null(ctx);
+    double days = 0;
+    if (!valueDays(a[0], &days))
+        return resultError(ctx, QStringLiteral("Conversion failed when converting date and/or time from character string."));
+    QDate d = db::daysToDateTime(days).date().addMonths(argc > 1 ? sqlite3_value_int(a[1]) : 0);
+    d = QDate(d.year(), d.month(), d.daysInMonth());
+    resultText(ctx, daysToDateText(std::floor(db::dateTimeToDays(QDateTime(d, QTime(0, 0))))));
+}
+
+// FORMAT(value, format): a number by the standard formats N, F, D, P and X
+// with their digits, or by a custom pattern of 0, #, "," and "."; a date by a
+// custom pattern of yyyy, MM, dd, HH, mm, ss and their kin. NULL where the
+// format is not understood, as SQL Server answers an invalid one.
+QString customNumber(double v, const QString &pattern)
+{
+    qsizetype first = -1, last = -1;
+    for (qsizetype i = 0; i < pattern.size(); ++i)
+        if (pattern[i] == u'0' || pattern[i] == u'#' || pattern[i] == u',' || pattern[i] == u'.') {
+            if (first < 0)
+                first = i;
+            last = i;
+        }
+    if (first < 0)
+        return pattern;
+    const QString body = pattern.mid(first, last - first + 1);
+    QString prefix = pattern.left(first), suffix = pattern.mid(last + 1);
+    if (suffix.contains(u'%') || prefix.contains(u'%'))
+        v *= 100;
+    const qsizetype point = body.indexOf(u'.');
+    const QString whole = point < 0 ? body : body.left(point);
+    const QString fraction = point < 0 ? QString() : body.mid(point + 1);
+    const int minDecimals = int(fraction.count(u'0'));
+    const int maxDecimals = int(fraction.count(u'0') + fraction.count(u'#'));
+    const bool grouped = whole.contains(u',');
+    const int minWhole = int(whole.count(u'0'));
+    QString digits = QString::number(std::abs(roundTo(v, maxDecimals)), 'f', maxDecimals);
+    QString intPart = digits.section(u'.', 0, 0), decPart = digits.section(u'.', 1);
+    while (decPart.size() > minDecimals && decPart.endsWith(u'0'))
+        decPart.chop(1);
+    if (intPart == u"0" && minWhole == 0)
+        intPart.clear();
+    intPart = intPart.rightJustified(minWhole, u'0');
+    if (grouped)
+        for (qsizetype at = intPart.size() - 3; at > 0; at -= 3)
+            intPart.insert(at, u',');
+    QString out = intPart + (decPart.isEmpty() ? QString() : u'.' + decPart);
+    const bool negative = v < 0 && out.contains(QRegularExpression(QStringLiteral("[1-9]")));
+    return (negative ? QStringLiteral("-") : QString()) + prefix + out + suffix;
+}
+
+void fnFormat(sqlite3_context *ctx, int, sqlite3_value **a)
+{
+    if (sqlite3_value_type(a[0]) == SQLITE_NULL || sqlite3_value_type(a[1]) == SQLITE_NULL)
+        return sqlite3_result_null(ctx);
+    const QString format = textOf(a[1]);
+    const int type = sqlite3_value_type(a[0]);
+    if (type == SQLITE_TEXT) {
+        double days = 0;
+        if (!valueDays(a[0], &days) || format.isEmpty())
+            return sqlite3_result_null(ctx);
+        QString qt = format;
+        qt.replace(QLatin1String("tt"), QLatin1String("AP")).replace(QLatin1String("fff"), QLatin1String("zzz"));
+        return resultText(ctx, db::daysToDateTime(days).toString(qt));
+    }
+    const double v = sqlite3_value_double(a[0]);
+    static const QRegularExpression standard(QStringLiteral("^([NnFfDdPpXx])(\\d{0,2})$"));
+    const auto m = standard.match(format);
+    if (!m.hasMatch()) {
+        // One letter is a standard format, and one not known is invalid.
+        const QString custom = format.size() == 1 && format[0].isLetter() ? QString() : customNumber(v, format);
+        return custom.isNull() ? sqlite3_result_null(ctx) : resultText(ctx, custom);
+    }
+    const QChar kind = m.captured(1)[0].toUpper();
+    const bool given = !m.captured(2).isEmpty();
+    const int digits = m.captured(2).toInt();
+    switch (kind.unicode()) {
+    case 'N': return resultText(ctx, groupedNumber(roundTo(v, given ? digits : 2), given ? digits : 2));
+    case 'F': return resultText(ctx, QString::number(roundTo(v, given ? digits : 2), 'f', given ? digits : 2));
+    case 'P': return resultText(ctx, groupedNumber(roundTo(v * 100, given ? digits : 2), given ? digits : 2) + u'%');
+    case 'D':
+    case 'X': {
+        if (type != SQLITE_INTEGER)
+            return sqlite3_result_null(ctx);
+        const qint64 n = sqlite3_value_int64(a[0]);
+        QString out = kind == u'D' ? QString::number(std::abs(n)) : QString::number(quint64(n), 16);
+        if (m.captured(1)[0] == u'X')
+            out = out.toUpper();
+        out = out.rightJustified(digits, u'0');
+        return resultText(ctx, kind == u'D' && n < 0 ? u'-' + out : out);
+    }
+    }
+    sqlite3_result_null(ctx);
+}
+
 void fnStr(sqlite3_context *ctx, int argc, sqlite3_value **a)
 {
     if (sqlite3_value_type(a[0]) == SQLITE_NULL)
@@ -593,6 +728,7 @@ struct CastType {
 // The declared type of the value cast, where the statement tells it.
 struct CastSource {
     bool date = false;
+    bool money = false;
     int scale = -1;
 };
 
@@ -630,7 +766,8 @@ CastSource castSource(sqlite3_context *ctx, sqlite3_value *v)
         CastSource c;
         const QString source = textOf(v).toLower();
         c.date = source.contains(QLatin1String("date")) || source.contains(QLatin1String("time"));
-        if (source.contains(QLatin1String("money")))
+        c.money = source.contains(QLatin1String("money"));
+        if (c.money)
             c.scale = 2;
         else if (const auto sm = sourceScaleRx().match(source); sm.hasMatch())
             c.scale = sm.captured(1).toInt();
@@ -677,7 +814,13 @@ void fnCast(sqlite3_context *ctx, int argc, sqlite3_value **a)
         } else if (t == SQLITE_INTEGER || t == SQLITE_FLOAT) {
             // A decimal or money value shows its scale: numeric(18,4) 360 is "360.0000".
             const double v = sqlite3_value_double(a[0]);
-            out = sourceScale > 0 ? QString::number(roundTo(v, sourceScale), 'f', sourceScale) : db::formatNumber(v);
+            // Money's styles: 1 groups the thousands, 2 shows all four decimals.
+            if (source.money && style == 1)
+                out = groupedNumber(roundTo(v, 2), 2);
+            else if (source.money && style == 2)
+                out = QString::number(roundTo(v, 4), 'f', 4);
+            else
+                out = sourceScale > 0 ? QString::number(roundTo(v, sourceScale), 'f', sourceScale) : db::formatNumber(v);
         } else {
             out = QString::fromUtf8(static_cast<const char *>(sqlite3_value_blob(a[0])), sqlite3_value_bytes(a[0]));
         }
@@ -979,6 +1122,12 @@ const FunctionDef kFunctions[] = {
     {"tsql_pi", 0, fnPi, true},
     {"tsql_isdate", 1, fnIsDate, true},
     {"tsql_concat", -1, fnConcat, true},
+    {"tsql_quotename", 1, fnQuoteName, true},
+    {"tsql_quotename", 2, fnQuoteName, true},
+    {"tsql_eomonth", 1, fnEndOfMonth, true},
+    {"tsql_eomonth", 2, fnEndOfMonth, true},
+    {"tsql_format", 2, fnFormat, true},
+    {"tsql_format", 3, fnFormat, true},
 };
 
 }  // namespace

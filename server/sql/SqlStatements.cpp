@@ -572,6 +572,8 @@ void translateStatement(std::vector<Token> t, Context &cx, Batch &batch)
         return;
     }
     nameBatchTables(t, cx);
+    if (hasXmlPath(t))
+        t = rewriteXmlPath(std::move(t));
     if (hasRollup(t))
         t = rewriteRollup(t);
     // SELECT ... INTO table FROM ... makes the table from the query's rows.

@@ -94,5 +94,13 @@ void translateBlock(const std::vector<Token> &toks, size_t from, size_t to, Cont
 // GROUP BY … WITH ROLLUP, which SQLite lacks, as one query per level of grouping.
 bool hasRollup(const std::vector<Token> &t);
 std::vector<Token> rewriteRollup(const std::vector<Token> &t);
+// The items of [from, to) between the commas of its own level.
+std::vector<std::pair<size_t, size_t>> splitAtCommas(const std::vector<Token> &t, size_t from, size_t to);
+// A column named alone or with its table.
+bool isColumnRef(const std::vector<Token> &t, std::pair<size_t, size_t> r);
+// A subquery's rows joined into one text by FOR XML PATH(''), which SQLite
+// lacks, as the concatenation of its rows.
+bool hasXmlPath(const std::vector<Token> &t);
+std::vector<Token> rewriteXmlPath(std::vector<Token> t);
 
 }  // namespace sql::syntax

@@ -472,6 +472,10 @@ void rewriteCall(std::vector<Node> &nodes, size_t i, Context &cx)
         {"sign", "sign", 1, 1, ValueKind::Number},
         {"concat", "tsql_concat", 1, 254, ValueKind::Text},
         {"object_id", "tsql_object_id", 1, 2, ValueKind::Number},
+        {"quotename", "tsql_quotename", 1, 2, ValueKind::Text},
+        {"eomonth", "tsql_eomonth", 1, 2, ValueKind::Date},
+        // SQLite's own format is printf's, which would answer wrongly.
+        {"format", "tsql_format", 2, 3, ValueKind::Text},
     };
     for (const Simple &s : simple) {
         if (name == QLatin1String(s.tsql)) {
