@@ -6,6 +6,9 @@
 
 #include <algorithm>
 #include <cstring>
+#include <string>
+
+#include <iconv.h>
 
 namespace sql {
 
@@ -50,12 +53,94 @@ int compareTexts(void *, int n1, const void *a, int n2, const void *b)
     return n1 - n2;
 }
 
+// The text in GB18030, whose two-byte part is GBK's: GBK's order puts the
+// common Chinese characters in the order of their pinyin, as the Chinese
+// collations of SQL Server sort them.
+std::string inGb18030(const char *text, int n)
+{
+    thread_local iconv_t cd = iconv_open("GB18030", "UTF-8");
+    std::string out;
+    if (cd == iconv_t(-1))
+        return std::string(text, size_t(n));
+    out.resize(size_t(n) * 2 + 4);
+    char *in = const_cast<char *>(text);
+    size_t inLeft = size_t(n), outLeft = out.size();
+    char *at = out.data();
+    iconv(cd, nullptr, nullptr, nullptr, nullptr);
+    while (inLeft > 0) {
+        if (iconv(cd, &in, &inLeft, &at, &outLeft) != size_t(-1))
+            break;
+        // A byte that is no UTF-8 is kept as it is.
+        if (outLeft == 0)
+            break;
+        *at++ = *in++;
+        --inLeft;
+        --outLeft;
+    }
+    out.resize(out.size() - outLeft);
+    return out;
+}
+
+// Texts in the Chinese collations' order, without trailing blanks and, unless
+// `caseSensitive` is set, without the case of ASCII letters.
+int compareChinese(void *caseSensitive, int n1, const void *a, int n2, const void *b)
+{
+    const auto *x = static_cast<const unsigned char *>(a);
+    const auto *y = static_cast<const unsigned char *>(b);
+    while (n1 > 0 && x[n1 - 1] == ' ')
+        --n1;
+    while (n2 > 0 && y[n2 - 1] == ' ')
+        --n2;
+    const bool folded = caseSensitive == nullptr;
+    const int n = std::min(n1, n2);
+    int i = 0;
+    for (; i < n && x[i] < 0x80 && y[i] < 0x80; ++i) {
+        int cx = x[i], cy = y[i];
+        if (folded && cx >= 'A' && cx <= 'Z')
+            cx += 'a' - 'A';
+        if (folded && cy >= 'A' && cy <= 'Z')
+            cy += 'a' - 'A';
+        if (cx != cy)
+            return cx - cy;
+    }
+    if (i == n)
+        return n1 - n2;
+    // From the first character past ASCII the rest compares in GB18030.
+    const std::string gx = inGb18030(reinterpret_cast<const char *>(x + i), n1 - i);
+    const std::string gy = inGb18030(reinterpret_cast<const char *>(y + i), n2 - i);
+    const size_t m = std::min(gx.size(), gy.size());
+    for (size_t k = 0; k < m; ++k) {
+        int cx = static_cast<unsigned char>(gx[k]), cy = static_cast<unsigned char>(gy[k]);
+        if (folded && cx >= 'A' && cx <= 'Z')
+            cx += 'a' - 'A';
+        if (folded && cy >= 'A' && cy <= 'Z')
+            cy += 'a' - 'A';
+        if (cx != cy)
+            return cx - cy;
+    }
+    return gx.size() < gy.size() ? -1 : (gx.size() > gy.size() ? 1 : 0);
+}
+
 }  // namespace
 
 void registerLarkCollations(sqlite3 *db)
 {
+    static int caseSensitive = 1;
     sqlite3_create_collation_v2(db, "LARKTEXT", SQLITE_UTF8, nullptr, compareTexts, nullptr);
     sqlite3_create_collation_v2(db, "LARKDATE", SQLITE_UTF8, nullptr, compareDates, nullptr);
+    sqlite3_create_collation_v2(db, "LARKCHINESE", SQLITE_UTF8, nullptr, compareChinese, nullptr);
+    sqlite3_create_collation_v2(db, "LARKCHINESECS", SQLITE_UTF8, &caseSensitive, compareChinese, nullptr);
+}
+
+QString sqliteCollation(const QString &sqlServerName)
+{
+    const bool caseSensitive = sqlServerName.contains(QLatin1String("_CS"), Qt::CaseInsensitive)
+                               || sqlServerName.contains(QLatin1String("_BIN"), Qt::CaseInsensitive);
+    const bool chinese = sqlServerName.startsWith(QLatin1String("Chinese_PRC"), Qt::CaseInsensitive)
+                         && !sqlServerName.contains(QLatin1String("Stroke"), Qt::CaseInsensitive);
+    if (caseSensitive)
+        return QStringLiteral("LARKCHINESECS");
+    return chinese ? QStringLiteral("LARKCHINESE") : QStringLiteral("LARKTEXT");
 }
 
 }  // namespace sql

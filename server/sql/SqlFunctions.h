@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QString>
+
 struct sqlite3;
 
 namespace sql {
@@ -11,5 +13,9 @@ namespace sql {
 void registerTsqlFunctions(sqlite3 *db);
 // The two collations alone; registerTsqlFunctions registers them too.
 void registerLarkCollations(sqlite3 *db);
+// The server's collation for one of SQL Server's names: the Chinese ones in
+// pinyin order, the case-sensitive ones with case, the rest as the server's
+// own text collation.
+QString sqliteCollation(const QString &sqlServerName);
 
 }  // namespace sql

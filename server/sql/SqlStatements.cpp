@@ -1,6 +1,7 @@
 #include "server/sql/SqlSyntax.h"
 
 #include "server/sql/SqlError.h"
+#include "server/sql/SqlFunctions.h"
 
 #include <algorithm>
 #include <optional>
@@ -572,6 +573,13 @@ void translateStatement(std::vector<Token> t, Context &cx, Batch &batch)
         return;
     }
     nameBatchTables(t, cx);
+    // A collation named in a query sorts as SQL Server's of that name; the
+    // columns a statement defines keep the server's own, which every
+    // connection to the file knows.
+    const bool defines = isWord(t[0], "create") || isWord(t[0], "alter");
+    for (size_t i = 0; i + 1 < t.size(); ++i)
+        if (isWord(t[i], "collate") && t[i + 1].kind == Tk::Ident)
+            t[i + 1].text = defines ? QStringLiteral("LARKTEXT") : sqliteCollation(t[i + 1].text);
     if (hasXmlPath(t))
         t = rewriteXmlPath(std::move(t));
     if (hasRollup(t))
