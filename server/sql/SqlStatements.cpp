@@ -663,6 +663,33 @@ void translateStatement(std::vector<Token> t, Context &cx, Batch &batch)
             switchTrigger(trigger, table, enable);
             return;
         }
+        // ADD a, b: one ALTER of SQLite's a column, each text or date column
+        // comparing as the account set's own do.
+        if (!table.isEmpty() && i + 1 < t.size() && isWord(t[i], "add") && !isWord(t[i + 1], "constraint")) {
+            const size_t head = i;
+            for (auto [a, b] : splitAtCommas(t, i + 1, t.size())) {
+                std::vector<Token> column = {tokenAt(Tk::LParen, QStringLiteral("("), pos)};
+                column.insert(column.end(), t.begin() + long(a), t.begin() + long(b));
+                column.push_back(tokenAt(Tk::RParen, QStringLiteral(")"), pos));
+                collateColumns(column, 0);
+                std::vector<Token> alter(t.begin(), t.begin() + long(head) + 1);
+                alter.push_back(tokenAt(Tk::Ident, QStringLiteral("COLUMN"), pos));
+                if (isWord(column[1], "column"))
+                    column.erase(column.begin() + 1);
+                alter.insert(alter.end(), column.begin() + 1, column.end() - 1);
+                Statement st;
+                st.kind = Statement::Kind::Command;
+                st.position = pos;
+                std::vector<Node> nodes;
+                for (const Token &k : alter)
+                    nodes.push_back(Node{k});
+                QString out;
+                emitNodes(nodes, out, st.binds);
+                st.sql = out.trimmed();
+                batch.statements.push_back(std::move(st));
+            }
+            return;
+        }
     }
     // TRUNCATE TABLE t empties the table; the identities start again from 1
     // as the table's identity trigger counts from the highest one left.

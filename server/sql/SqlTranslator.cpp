@@ -404,6 +404,12 @@ void rewriteCall(std::vector<Node> &nodes, size_t i, Context &cx)
         replace(joinArgs(QStringLiteral("tsql_") + name, std::move(args), kind, at));
         return;
     }
+    if ((name == u"db_name" || name == u"app_name") && group.kids.empty()) {
+        nodes[i] = synth(Tk::String, name == u"db_name" ? cx.schema.accountName : QStringLiteral("lark"));
+        nodes[i].tok.pos = at.pos;
+        nodes.erase(nodes.begin() + long(i) + 1);
+        return;
+    }
     if (name == u"scope_identity" && group.kids.empty()) {
         nodes[i] = identityOfLastInsert(cx);
         nodes.erase(nodes.begin() + long(i) + 1);
@@ -438,6 +444,11 @@ void rewriteCall(std::vector<Node> &nodes, size_t i, Context &cx)
         {"newid", "tsql_newid", 0, 0, ValueKind::Text},
         // The operator of the session the statement runs for.
         {"hsopuser", "lark_session_user", 0, 0, ValueKind::Text},
+        // The login's names are the operator's: the server has no logins of its own.
+        {"suser_sname", "lark_session_user", 0, 0, ValueKind::Text},
+        {"suser_name", "lark_session_user", 0, 0, ValueKind::Text},
+        {"user_name", "lark_session_user", 0, 0, ValueKind::Text},
+        {"host_name", "lark_session_host", 0, 0, ValueKind::Text},
         {"replace", "tsql_replace", 3, 3, ValueKind::Text},
         {"upper", "upper", 1, 1, ValueKind::Text},
         {"lower", "lower", 1, 1, ValueKind::Text},

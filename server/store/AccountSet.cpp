@@ -284,7 +284,30 @@ std::unique_ptr<AccountSet> AccountSet::open(const QString &dataDir, const QStri
         for (const auto &f : procedures.functions())
             add(f.name, "FN");
     }
-    execRaw(db, "CREATE TEMP TABLE SysObjects (Name nvarchar(128) COLLATE NOCASE, Type nchar(2), ID int, Uid int)");
+    // The catalogue as SQL Server 2000 names it: sysobjects with its xtype,
+    // syscolumns with the type numbers and byte lengths of the columns.
+    execRaw(db, "CREATE TEMP TABLE SysObjects (Name nvarchar(128) COLLATE NOCASE, Type nchar(2), ID int, Uid int, "
+                "xtype nchar(2) AS (Type))");
+    execRaw(db,
+            "CREATE TEMP VIEW syscolumns AS SELECT id, name, colid, "
+            "CASE WHEN t LIKE 'nvarchar%' THEN 231 WHEN t LIKE 'varchar%' THEN 167 WHEN t LIKE 'nchar%' THEN 239 "
+            "WHEN t LIKE 'char%' THEN 175 WHEN t LIKE 'ntext%' THEN 99 WHEN t LIKE 'text%' THEN 35 "
+            "WHEN t LIKE 'bigint%' THEN 127 WHEN t LIKE 'smallint%' THEN 52 WHEN t LIKE 'tinyint%' THEN 48 "
+            "WHEN t LIKE 'int%' THEN 56 WHEN t LIKE 'bit%' THEN 104 WHEN t LIKE 'smalldatetime%' THEN 58 "
+            "WHEN t LIKE 'date%' THEN 61 WHEN t LIKE 'smallmoney%' THEN 122 WHEN t LIKE 'money%' THEN 60 "
+            "WHEN t LIKE 'numeric%' THEN 108 WHEN t LIKE 'decimal%' THEN 106 WHEN t LIKE 'float%' THEN 62 "
+            "WHEN t LIKE 'real%' THEN 59 WHEN t LIKE 'uniqueidentifier%' THEN 36 WHEN t LIKE 'image%' THEN 34 "
+            "WHEN t LIKE 'varbinary%' THEN 165 WHEN t LIKE 'binary%' THEN 173 ELSE 0 END AS xtype, "
+            "CASE WHEN t LIKE 'nvarchar(max)%' OR t LIKE 'varchar(max)%' THEN -1 "
+            "WHEN t LIKE 'nvarchar%' OR t LIKE 'nchar%' THEN 2 * n WHEN t LIKE '%char%' OR t LIKE '%binary%' THEN n "
+            "WHEN t LIKE 'bigint%' OR t LIKE 'date%' OR t LIKE 'money%' OR t LIKE 'float%' THEN 8 "
+            "WHEN t LIKE 'smallint%' THEN 2 WHEN t LIKE 'tinyint%' OR t LIKE 'bit%' THEN 1 "
+            "WHEN t LIKE 'int%' OR t LIKE 'small%' OR t LIKE 'real%' THEN 4 WHEN t LIKE 'uniqueidentifier%' THEN 16 "
+            "WHEN t LIKE 'numeric%' OR t LIKE 'decimal%' THEN CASE WHEN n = 0 THEN 9 WHEN n <= 9 THEN 5 "
+            "WHEN n <= 19 THEN 9 WHEN n <= 28 THEN 13 ELSE 17 END ELSE 16 END AS length, "
+            "1 - nn AS isnullable FROM (SELECT o.ID AS id, c.name AS name, c.cid + 1 AS colid, lower(c.type) AS t, "
+            "CAST(substr(c.type, instr(c.type, '(') + 1) AS INTEGER) * (instr(c.type, '(') > 0) AS n, "
+            "c.\"notnull\" AS nn FROM temp.SysObjects o, pragma_table_info(o.Name) c WHERE o.Type IN ('U', 'V'))");
     acc->refreshSysObjects();
     return acc;
 }

@@ -163,6 +163,7 @@ public:
     void endCall() { m_deadline = 0; }
     qint64 deadline() const { return m_deadline; }
     const QString &sessionUser() const { return m_sessionUser; }
+    const QString &sessionHost() const { return m_sessionHost; }
     bool mayManage() const { return m_catalogueWritable; }
 
 private:
@@ -223,6 +224,7 @@ private:
     // and rights; m_sessionUser may change his own password without it.
     bool m_catalogueWritable = true;
     QString m_sessionUser;
+    QString m_sessionHost;
     // While the client's own SQL text is compiled: no attaching, pragma
     // changes, triggers or writes to the server's own tables.
     bool m_clientSql = false;
@@ -313,16 +315,19 @@ void createEmptyAccountSet(const QString &dir, const NewAccountSet &account);
 class CatalogueAccess {
 public:
     CatalogueAccess(AccountSet &acc, const SqlSession &session)
-        : m_acc(acc), m_before(acc.m_catalogueWritable), m_user(acc.m_sessionUser)
+        : m_acc(acc), m_before(acc.m_catalogueWritable), m_user(acc.m_sessionUser), m_host(acc.m_sessionHost)
     {
         m_acc.m_catalogueWritable = m_before && session.catalogueWritable;
         if (!session.userId.isEmpty())
             m_acc.m_sessionUser = session.userId;
+        if (!session.hostName.isEmpty())
+            m_acc.m_sessionHost = session.hostName;
     }
     ~CatalogueAccess()
     {
         m_acc.m_catalogueWritable = m_before;
         m_acc.m_sessionUser = m_user;
+        m_acc.m_sessionHost = m_host;
     }
     CatalogueAccess(const CatalogueAccess &) = delete;
     CatalogueAccess &operator=(const CatalogueAccess &) = delete;
@@ -331,6 +336,7 @@ private:
     AccountSet &m_acc;
     bool m_before;
     QString m_user;
+    QString m_host;
 };
 
 // The authorizer, the time limit and the users' own-password rule of a

@@ -253,6 +253,13 @@ void sessionUser(sqlite3_context *ctx, int, sqlite3_value **)
     sqlite3_result_text(ctx, u.constData(), int(u.size()), SQLITE_TRANSIENT);
 }
 
+void sessionHost(sqlite3_context *ctx, int, sqlite3_value **)
+{
+    const auto *acc = static_cast<const AccountSet *>(sqlite3_user_data(ctx));
+    const QByteArray h = acc->sessionHost().toUtf8();
+    sqlite3_result_text(ctx, h.constData(), int(h.size()), SQLITE_TRANSIENT);
+}
+
 void mayManage(sqlite3_context *ctx, int, sqlite3_value **)
 {
     const auto *acc = static_cast<const AccountSet *>(sqlite3_user_data(ctx));
@@ -265,6 +272,7 @@ void installGuards(AccountSet &acc)
 {
     sqlite3 *db = acc.m_db;
     sqlite3_create_function_v2(db, "lark_session_user", 0, SQLITE_UTF8, &acc, sessionUser, nullptr, nullptr, nullptr);
+    sqlite3_create_function_v2(db, "lark_session_host", 0, SQLITE_UTF8, &acc, sessionHost, nullptr, nullptr, nullptr);
     sqlite3_create_function_v2(db, "lark_may_manage", 0, SQLITE_UTF8, &acc, mayManage, nullptr, nullptr, nullptr);
     // Without the manager right a user changes his own password only.
     sqlite3_stmt *st = nullptr;
