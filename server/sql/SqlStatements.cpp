@@ -533,6 +533,59 @@ void nameBatchTables(std::vector<Token> &t, const Context &cx)
     }
 }
 
+// IDENTITY(type [, seed, increment]) in the list of a SELECT ... INTO numbers
+// the rows the query makes, in the query's order.
+void numberRowsInto(std::vector<Token> &t, size_t into)
+{
+    size_t order = t.size();
+    int depth = 0;
+    for (size_t i = 0; i + 1 < t.size(); ++i) {
+        depth += t[i].kind == Tk::LParen ? 1 : t[i].kind == Tk::RParen ? -1 : 0;
+        if (depth == 0 && isWord(t[i], "order") && isWord(t[i + 1], "by"))
+            order = i;
+    }
+    for (size_t i = 1; i + 1 < into; ++i) {
+        if (!isWord(t[i], "identity") || t[i + 1].kind != Tk::LParen)
+            continue;
+        const int pos = t[i].pos;
+        auto tok = [&](Tk kind, const QString &text) { return tokenAt(kind, text, pos); };
+        const size_t close = pastArguments(t, i + 1);
+        const auto args = splitAtCommas(t, i + 2, close - 1);
+        if (args.size() != 1 && args.size() != 3)
+            fail(QStringLiteral("IDENTITY without its type, seed and increment"), pos);
+        // The seed and increment as whole numbers, as SQL Server takes them.
+        auto number = [&](size_t k) -> qint64 {
+            if (args.size() != 3)
+                return 1;
+            QString text;
+            for (size_t m = args[k].first; m < args[k].second; ++m)
+                text += t[m].text;
+            bool ok = false;
+            const qint64 v = text.toLongLong(&ok);
+            if (!ok)
+                fail(QStringLiteral("IDENTITY with a seed or increment that is no whole number"), pos);
+            return v;
+        };
+        const qint64 seed = number(1), step = number(2);
+        // CAST(ROW_NUMBER() OVER (ORDER BY ...) * step AS type) + (seed - step)
+        std::vector<Token> n = {tok(Tk::Ident, QStringLiteral("CAST")), tok(Tk::LParen, QStringLiteral("(")),
+                                tok(Tk::Ident, QStringLiteral("ROW_NUMBER")), tok(Tk::LParen, QStringLiteral("(")),
+                                tok(Tk::RParen, QStringLiteral(")")), tok(Tk::Ident, QStringLiteral("OVER")),
+                                tok(Tk::LParen, QStringLiteral("("))};
+        n.insert(n.end(), t.begin() + long(order), t.end());
+        n.insert(n.end(), {tok(Tk::RParen, QStringLiteral(")")), tok(Tk::Op, QStringLiteral("*")),
+                           tok(Tk::Number, QString::number(step)), tok(Tk::Ident, QStringLiteral("AS"))});
+        n.insert(n.end(), t.begin() + long(args[0].first), t.begin() + long(args[0].second));
+        n.push_back(tok(Tk::RParen, QStringLiteral(")")));
+        if (seed != step)
+            n.insert(n.end(), {tok(Tk::Op, seed - step < 0 ? QStringLiteral("-") : QStringLiteral("+")),
+                               tok(Tk::Number, QString::number(qAbs(seed - step)))});
+        t.erase(t.begin() + long(i), t.begin() + long(close));
+        t.insert(t.begin() + long(i), n.begin(), n.end());
+        return;
+    }
+}
+
 // The table of SELECT ... INTO at the top level of a query; 0 when none.
 size_t selectInto(const std::vector<Token> &t)
 {
@@ -585,7 +638,9 @@ void translateStatement(std::vector<Token> t, Context &cx, Batch &batch)
     if (hasRollup(t))
         t = rewriteRollup(t);
     // SELECT ... INTO table FROM ... makes the table from the query's rows.
-    if (const size_t into = selectInto(t); into > 0) {
+    if (size_t into = selectInto(t); into > 0) {
+        numberRowsInto(t, into);
+        into = selectInto(t);
         if (into + 1 >= t.size() || (t[into + 1].kind != Tk::Ident && t[into + 1].kind != Tk::Quoted))
             fail(QStringLiteral("SELECT ... INTO without a table"), t[into].pos);
         const Token target = t[into + 1];
@@ -607,6 +662,25 @@ void translateStatement(std::vector<Token> t, Context &cx, Batch &batch)
             i += 2;
         if (i < t.size())
             cx.lastInsertTable = t[i].text;
+    }
+    // SET ROWCOUNT n caps the rows the batch's queries answer from there on
+    // (0 lifts the cap): the batch keeps it in a variable of its own.
+    if (isWord(t[0], "set") && t.size() >= 3 && isWord(t[1], "rowcount")) {
+        Statement as;
+        as.kind = Statement::Kind::Assign;
+        as.position = pos;
+        as.variables << QString::fromLatin1(kRowCountVariable);
+        std::vector<Node> nodes = {word(QStringLiteral("SELECT"))};
+        for (size_t i = 2; i < t.size(); ++i)
+            nodes.push_back(Node{t[i]});
+        Context inner = cx;
+        inner.hints = nullptr;
+        processLevel(nodes, inner, false);
+        QString out;
+        emitNodes(nodes, out, as.binds);
+        as.sql = out.trimmed();
+        batch.statements.push_back(std::move(as));
+        return;
     }
     // Session settings have no counterpart: dates travel as yyyy-MM-dd anyway.
     if (isWord(t[0], "set") && t.size() >= 2 && t[1].kind == Tk::Ident) {

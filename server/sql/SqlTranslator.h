@@ -90,6 +90,9 @@ struct Statement {
     int target = -1;
 };
 
+// The batch's variable that SET ROWCOUNT sets: no T-SQL name can be it.
+inline constexpr const char *kRowCountVariable = "lark rowcount";
+
 struct Batch {
     std::vector<Statement> statements;
     int parameterCount = 0;

@@ -416,6 +416,12 @@ AccountSet::RunResult AccountSet::runBatch(const QString &tsql, const std::vecto
                            .arg(params.size()));
     BatchFlow flow(batch);
     QHash<QString, db::Variant> &variables = flow.variables;
+    variables.insert(QString::fromLatin1(kRowCountVariable), db::Variant(0));
+    // The rows a query may answer: the call's cap, and SET ROWCOUNT's.
+    auto rowCap = [&] {
+        const qint64 set = variables.value(QString::fromLatin1(kRowCountVariable)).toInt64();
+        return set > 0 && (maxRows < 0 || set < maxRows) ? int(qMin<qint64>(set, INT_MAX)) : maxRows;
+    };
     auto valueOf = [&](const Bind &b) -> db::Variant {
         if (b.param >= 0)
             return params[size_t(b.param)];
@@ -478,11 +484,11 @@ AccountSet::RunResult AccountSet::runBatch(const QString &tsql, const std::vecto
                 bindAll(s, st.binds);
                 if (sqlite3_column_count(s.s) > 0 && wantRows != Rows::None && !result.packet && !result.encoded) {
                     if (wantRows == Rows::Encoded)
-                        result.encoded = readPacketEncoded(s.s, st.typeHints, maxRows, where,
+                        result.encoded = readPacketEncoded(s.s, st.typeHints, rowCap(), where,
                                                            [this](QList<db::FieldDef> &f) { markKeys(f); },
                                                            &result.encodedRows, parts);
                     else
-                        result.packet = readPacket(s.s, st.typeHints, maxRows, where);
+                        result.packet = readPacket(s.s, st.typeHints, rowCap(), where);
                 } else {
                     int rc;
                     while ((rc = sqlite3_step(s.s)) == SQLITE_ROW) {
