@@ -213,6 +213,10 @@ size_t translateUnit(const std::vector<Token> &toks, size_t i, size_t to, Contex
         return skipWords(i + 2, {});
     if (isWord(t, "commit"))
         return skipWords(i + 1, {"tran", "transaction", "work"});
+    if (isWord(t, "rollback")) {
+        addFlow(Statement::Kind::Rollback, -1, t.pos, batch, conditions);
+        return skipWords(i + 1, {"tran", "transaction", "work"});
+    }
     if (isWord(t, "print"))
         return statementEnd(toks, i, to);
     if (isWord(t, "begin")) {

@@ -610,7 +610,7 @@ void translateStatement(std::vector<Token> t, Context &cx, Batch &batch)
     const int pos = t.front().pos;
     // A batch is one transaction that a failed statement rolls back; it
     // neither waits nor jumps about.
-    for (const char *w : {"goto", "waitfor", "rollback"})
+    for (const char *w : {"goto", "waitfor"})
         if (isWord(t[0], w))
             fail(t[0].text.toUpper(), pos);
     // DECLARE @t TABLE (...) is a temporary table of the batch.

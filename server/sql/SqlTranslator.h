@@ -63,8 +63,9 @@ struct ExecArg {
 };
 
 struct Statement {
-    // Jump, Raise and Return steer the batch (BatchFlow runs them).
-    enum class Kind { Query, Command, Exec, Declare, Assign, NoOp, Jump, Raise, Return };
+    // Jump, Raise and Return steer the batch (BatchFlow runs them); Rollback
+    // undoes what the batch changed so far and goes on.
+    enum class Kind { Query, Command, Exec, Declare, Assign, NoOp, Jump, Raise, Return, Rollback };
     Kind kind = Kind::NoOp;
     int position = 0;  // 1-based character position in the batch text
     QString sql;       // SQLite text (Query, Command, Assign)

@@ -528,6 +528,17 @@ AccountSet::RunResult AccountSet::runBatch(const QString &tsql, const std::vecto
                 }
                 break;
             }
+            // The batch's own transaction ends undone and a new one takes the
+            // statements after it, as SQL Server goes on in autocommit; inside
+            // a caller's transaction the undo would reach the caller's work.
+            case Statement::Kind::Rollback:
+                if (!ownTransaction)
+                    throw SqlError(QStringLiteral("ROLLBACK inside a transaction the batch did not begin %1").arg(where));
+                execRaw(m_db, "ROLLBACK");
+                execRaw(m_db, "BEGIN");
+                // Tables the batch made are gone with it.
+                schemaChanged();
+                break;
             default: break;  // the flow's own
             }
         }
