@@ -175,6 +175,11 @@ void dropBatchTables(sqlite3 *db)
         const QString why = takeRefusal();
         throw SqlError(why.isEmpty() ? msg : QStringLiteral("Not authorized: %1").arg(why));
     }
+    // Another connection kept the account set's file locked past the wait:
+    // told as the lock wait that ran out, as the client knows it, not as
+    // SQLite's words with the statement that waited.
+    if ((code & 0xff) == SQLITE_BUSY)
+        throw SqlError(QStringLiteral("Lock request time out period exceeded."), SqlError::LockTimeout);
     throw SqlError(context.isEmpty() ? msg : msg + u' ' + context);
 }
 
@@ -412,8 +417,10 @@ AccountSet::RunResult AccountSet::runBatch(const QString &tsql, const std::vecto
         writing.lock();
     FlagScope client(m_clientSql, true);
     const bool ownTransaction = sqlite3_get_autocommit(m_db) != 0;
+    // A batch that may write takes SQLite's write lock as it begins, as a
+    // save does (wholeOrNothing).
     if (ownTransaction)
-        execRaw(m_db, "BEGIN");
+        execRaw(m_db, writing.owns_lock() ? "BEGIN IMMEDIATE" : "BEGIN");
     const int changesBefore = sqlite3_total_changes(m_db);
     RunResult result;
     try {
