@@ -625,11 +625,7 @@ void AccountSet::applyDelta(DeltaToApply &d, int index, std::vector<db::AppliedV
 // have SQLite copy aside every page the save writes, for a rollback the
 // transaction itself gives.
 // A transaction of its own takes SQLite's write lock as it begins, under the
-// account set's: one that read first and asked for the lock at its first
-// write would be refused at once, without waiting, whenever another
-// connection held the lock for a moment then (a reader does, briefly, when
-// it catches the log's index in the middle of a commit), and a clerk's save
-// would fail for nothing but another's.
+// account set's (beginWrite).
 void AccountSet::wholeOrNothing(const char *savepoint, std::vector<db::AppliedValue> *applied,
                                 const std::function<void()> &work)
 {
@@ -638,7 +634,10 @@ void AccountSet::wholeOrNothing(const char *savepoint, std::vector<db::AppliedVa
     if (own)
         writing.lock();
     const QString name = QLatin1String(savepoint);
-    execNative(own ? QStringLiteral("BEGIN IMMEDIATE") : QStringLiteral("SAVEPOINT ") + name);
+    if (own)
+        beginWrite();
+    else
+        execNative(QStringLiteral("SAVEPOINT ") + name);
     const size_t appliedBefore = applied ? applied->size() : 0;
     bool schemaRead = false;
     try {

@@ -294,4 +294,23 @@ TEST_F(ConcurrentNumbering, ASaveThatWaitsTooLongForTheLockIsRefusedPlainly)
     expectConsecutiveNumbers(*clerk, 2);
 }
 
+// The catalogue is attached to every account set's connection and shared by
+// them all: a save locks its own account set's file, not the catalogue, so
+// that clerks of different account sets do not wait for each other.
+TEST_F(ConcurrentNumbering, ASaveTakesNoLockOfTheCatalogue)
+{
+    auto clerk = loggedIn(port);
+    LockHolder catalogue(server->dataDir() + QStringLiteral("/AccMaster.db"), 0);
+    ASSERT_TRUE(catalogue.hold());
+    QString message;
+    try {
+        clerk->call(saveRequest());
+    } catch (const remote::Error &e) {
+        message = e.message();
+    }
+    catalogue.release();
+    EXPECT_TRUE(message.isEmpty()) << message.toStdString();
+    expectConsecutiveNumbers(*clerk, 1);
+}
+
 }  // namespace
