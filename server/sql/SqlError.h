@@ -11,7 +11,7 @@ namespace sql {
 // rules carry "SQL Error Code: 50000" ahead of their own text.
 class SqlError : public std::runtime_error {
 public:
-    enum Code { General = 0, PrimaryKey = 2627, UserMessage = 50000 };
+    enum Code { General = 0, LockTimeout = 1222, PrimaryKey = 2627, UserMessage = 50000 };
 
     explicit SqlError(const QString &message, Code code = General)
         : std::runtime_error(message.toStdString()), m_message(message), m_code(code) {}

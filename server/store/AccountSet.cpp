@@ -175,6 +175,11 @@ void dropBatchTables(sqlite3 *db)
         const QString why = takeRefusal();
         throw SqlError(why.isEmpty() ? msg : QStringLiteral("Not authorized: %1").arg(why));
     }
+    // Another connection kept the account set's file locked past the wait:
+    // told as the lock wait that ran out, as the client knows it, not as
+    // SQLite's words with the statement that waited.
+    if ((code & 0xff) == SQLITE_BUSY)
+        throw SqlError(QStringLiteral("Lock request time out period exceeded."), SqlError::LockTimeout);
     throw SqlError(context.isEmpty() ? msg : msg + u' ' + context);
 }
 
@@ -441,7 +446,11 @@ AccountSet::RunResult AccountSet::runBatch(const QString &tsql, const std::vecto
         writing.lock();
     FlagScope client(m_clientSql, true);
     const bool ownTransaction = sqlite3_get_autocommit(m_db) != 0;
-    if (ownTransaction)
+    // A batch that may write takes SQLite's write lock as it begins, as a
+    // save does.
+    if (ownTransaction && writing.owns_lock())
+        beginWrite();
+    else if (ownTransaction)
         execRaw(m_db, "BEGIN");
     const int changesBefore = sqlite3_total_changes(m_db);
     RunResult result;
@@ -566,6 +575,30 @@ AccountSet::RunResult AccountSet::runBatch(const QString &tsql, const std::vecto
         throw;
     }
     return result;
+}
+
+// A transaction that read first and asked for the write lock at its first
+// write is refused at once, without waiting, when another connection holds
+// the lock at that moment, as a reader does for an instant when it catches
+// the log's index in the middle of a commit: a clerk's save failed for
+// nothing but another's. Asked for before anything is read, the lock is
+// waited for (sqlite3_busy_timeout). BEGIN IMMEDIATE would take the lock of
+// the attached catalogue too, which every account set shares, and saves of
+// different account sets would wait for each other: a statement that writes
+// no row of a table of main takes main's lock alone.
+void AccountSet::beginWrite()
+{
+    execRaw(m_db, "BEGIN");
+    try {
+        // The server's own table, which a session's SQL may not touch.
+        FlagScope server(m_clientSql, false);
+        ProcedureStatement take(*this, QStringLiteral("DELETE FROM main.lark_disabled_triggers WHERE 0"));
+        if (sqlite3_step(take.s) != SQLITE_DONE)
+            throwSqlite(m_db, QString());
+    } catch (...) {
+        sqlite3_exec(m_db, "ROLLBACK", nullptr, nullptr, nullptr);
+        throw;
+    }
 }
 
 db::DataPacket AccountSet::getRecords(const QString &tsql, const std::vector<db::Variant> &params, int maxRows,

@@ -194,6 +194,9 @@ private:
     struct ApplyPlan;
     std::shared_ptr<ApplyPlan> applyPlan(const DeltaToApply &d, bool returnIdentities);
     void applyDelta(DeltaToApply &d, int index, std::vector<db::AppliedValue> *applied);
+    // Begins a transaction that holds SQLite's write lock on the account
+    // set's file from its start; the caller holds the account set's write lock.
+    void beginWrite();
     // Runs work whole or not at all; a failure takes the identities it
     // added to `applied` out again.
     void wholeOrNothing(const char *savepoint, std::vector<db::AppliedValue> *applied,

@@ -624,12 +624,20 @@ void AccountSet::applyDelta(DeltaToApply &d, int index, std::vector<db::AppliedV
 // takes a savepoint there. A savepoint opened as the transaction begins would
 // have SQLite copy aside every page the save writes, for a rollback the
 // transaction itself gives.
+// A transaction of its own takes SQLite's write lock as it begins, under the
+// account set's (beginWrite).
 void AccountSet::wholeOrNothing(const char *savepoint, std::vector<db::AppliedValue> *applied,
                                 const std::function<void()> &work)
 {
     const bool own = sqlite3_get_autocommit(m_db) != 0;
+    std::unique_lock<WriteLock> writing(*m_writeLock, std::defer_lock);
+    if (own)
+        writing.lock();
     const QString name = QLatin1String(savepoint);
-    execNative(own ? QStringLiteral("BEGIN") : QStringLiteral("SAVEPOINT ") + name);
+    if (own)
+        beginWrite();
+    else
+        execNative(QStringLiteral("SAVEPOINT ") + name);
     const size_t appliedBefore = applied ? applied->size() : 0;
     bool schemaRead = false;
     try {
