@@ -544,7 +544,10 @@ AccountSet::RunResult AccountSet::runBatch(const QString &tsql, const std::vecto
                 if (!ownTransaction)
                     throw SqlError(QStringLiteral("ROLLBACK inside a transaction the batch did not begin %1").arg(where));
                 execRaw(m_db, "ROLLBACK");
-                execRaw(m_db, "BEGIN");
+                if (writing.owns_lock())
+                    beginWrite();
+                else
+                    execRaw(m_db, "BEGIN");
                 // Tables the batch made are gone with it.
                 schemaChanged();
                 break;
