@@ -204,10 +204,6 @@ void ClientDataSet::MergeChangeLog(const std::vector<AppliedValue> &applied)
     std::stable_sort(order.begin(), order.end(), [](const AppliedValue *a, const AppliedValue *b) { return a->record < b->record; });
     QString lastName;
     const Field *lastField = nullptr;
-    // One record's values at a time, in room kept from record to record: an
-    // import's apply numbers every one of many thousand rows.
-    std::vector<Variant> values, scratch;
-    std::vector<int> changed;
     for (size_t i = 0; i < order.size();) {
         const int record = order[i]->record;
         size_t end = i;
@@ -219,8 +215,8 @@ void ClientDataSet::MergeChangeLog(const std::vector<AppliedValue> &applied)
         }
         const int id = ids[size_t(record)];
         Row &row = s.rows[size_t(id)];
-        bool copied = false;
-        changed.clear();
+        std::vector<Variant> values;
+        std::vector<int> changed;
         for (; i < end; ++i) {
             const AppliedValue &v = *order[i];
             // Every new row brings the same identity field: found once.
@@ -241,19 +237,18 @@ void ClientDataSet::MergeChangeLog(const std::vector<AppliedValue> &applied)
             case FieldType::AutoInc: value = Variant(int(v.value.toInt64())); break;
             default: break;
             }
-            const Variant &held = copied ? values[size_t(f)] : row.values[size_t(f)];
+            const Variant &held = values.empty() ? row.values[size_t(f)] : values[size_t(f)];
             if (held == value)
                 continue;
-            if (!copied)
-                row.values.copyTo(values);
-            copied = true;
+            if (values.empty())
+                values = row.values.toVector();
             values[size_t(f)] = std::move(value);
             changed.push_back(f);
         }
-        if (!copied)
+        if (values.empty())
             continue;
-        // changedValues moves the values out, and leaves the room.
         const RowValues old = std::exchange(row.values, s.changedValues(row.values, std::move(values), changed));
+        std::vector<Variant> scratch;
         const std::span<const Variant> before = old.span(scratch);
         for (ClientDataSet *c : std::vector<ClientDataSet *>(s.cursors))
             c->rowChanged(id, before, row.visible(), false, -1, ChangedFields(changed));

@@ -109,16 +109,12 @@ public:
     std::vector<Variant> toVector() const
     {
         std::vector<Variant> out;
-        copyTo(out);
-        return out;
-    }
-    // The values into `out`, whose room is used again.
-    void copyTo(std::vector<Variant> &out) const
-    {
-        if (m_kind != Over)
+        if (m_kind != Over) {
             out.assign(m_data, m_data + m_size);
-        else
-            span(out);
+            return out;
+        }
+        span(out);
+        return out;
     }
 
 private:
