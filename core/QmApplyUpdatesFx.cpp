@@ -78,11 +78,10 @@ bool isFilledBlank(const db::Variant &v, db::FieldType type, const db::Variant &
     }
 }
 
-// The change log of new rows only, without the fields no row gives a value
-// of its own (the server fills them with the same blanks); any other log as
-// it is. The rows are looked at where they are, so that only what travels
-// is copied.
-db::DataDelta compactInserts(TDataSetQm &ds)
+// The fields a change log of new rows only sends: those some row gives a
+// value of its own (the server fills the others with the same blanks); for
+// any other log, every field (empty). The rows are looked at where they are.
+std::vector<bool> compactInserts(TDataSetQm &ds)
 {
     bool inserts = true;
     size_t width = 0;
@@ -91,7 +90,7 @@ db::DataDelta compactInserts(TDataSetQm &ds)
         width = std::max(width, values.size());
     });
     if (!inserts || width == 0)
-        return ds.Delta();
+        return {};
     std::vector<bool> keep(width);
     // The fields still blank in every row seen, with their types' blanks.
     struct Open {
@@ -119,7 +118,7 @@ db::DataDelta compactInserts(TDataSetQm &ds)
             }
         }
     });
-    return ds.Delta(keep);
+    return keep;
 }
 
 } // namespace
@@ -128,7 +127,8 @@ remote::DeltaToApply QmDeltaToApply(TDataSetQm &DataSet)
 {
     remote::DeltaToApply d;
     d.ProviderName = DataSet.ProviderName;
-    d.DataDelta = db::encodeDelta(DataSet.property(QmCompactInsertsProperty).toBool() ? compactInserts(DataSet) : DataSet.Delta());
+    d.DataDelta = DataSet.EncodeDelta(DataSet.property(QmCompactInsertsProperty).toBool() ? compactInserts(DataSet)
+                                                                                       : std::vector<bool>());
     d.DataName = DataSet.Name();
     d.DataAlias = DataSet.QmAlias();
     d.CommandText = DataSet.CommandText;

@@ -91,6 +91,53 @@ DataDelta ClientDataSet::Delta(const std::vector<bool> &keep) const
     return d;
 }
 
+QByteArray ClientDataSet::EncodeDelta(const std::vector<bool> &keep) const
+{
+    QList<FieldDef> fields;
+    std::vector<size_t> kept;
+    std::vector<int> ids;
+    if (m_store) {
+        for (qsizetype f = 0; f < m_store->defs.size(); ++f)
+            if (keep.empty() || (size_t(f) < keep.size() && keep[size_t(f)])) {
+                kept.push_back(size_t(f));
+                fields.append(m_store->defs[f]);
+            }
+        ids = m_store->loggedInOrder();
+    }
+    DeltaWriter out(fields, ids.size());
+    static const Variant null;
+    // A row over another is read beside that row's values, its own fields
+    // and the kept ones both ascending.
+    const auto values = [&](const RowValues &row) {
+        const RowValues::Overlay *over = row.overlay();
+        quint32 k = 0;
+        for (size_t f : kept) {
+            if (f >= row.size()) {
+                out.value(null);
+            } else if (!over) {
+                out.value(row[f]);
+            } else {
+                const quint16 *own = over->fields();
+                while (k < over->count && own[k] < f)
+                    ++k;
+                out.value(k < over->count && own[k] == f ? over->values[k] : over->base[f]);
+            }
+        }
+    };
+    for (int id : ids) {
+        const Row &r = m_store->rows[size_t(id)];
+        out.status(r.status);
+        if (r.status != db::UpdateStatus::Inserted)
+            values(*r.original);
+        if (r.status != db::UpdateStatus::Deleted)
+            values(r.values);
+        if (r.status == db::UpdateStatus::Modified)
+            for (size_t f : kept)
+                out.changed(f < r.values.size() && !(r.values[f] == (*r.original)[f]));
+    }
+    return out.finish();
+}
+
 void ClientDataSet::ForEachChange(const std::function<void(db::UpdateStatus, std::span<const Variant>)> &visit) const
 {
     if (!m_store)

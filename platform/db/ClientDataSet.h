@@ -166,6 +166,8 @@ public:
     // The delta with only the fields `keep` marks: a large change log sends
     // what it holds without copying the rest of every row first.
     DataDelta Delta(const std::vector<bool> &keep) const;
+    // encodeDelta(Delta(keep)), written straight from the rows.
+    QByteArray EncodeDelta(const std::vector<bool> &keep = {}) const;
     // Calls `visit` with the status and the values of every row of the change
     // log, in no particular order.
     void ForEachChange(const std::function<void(db::UpdateStatus, std::span<const Variant>)> &visit) const;

@@ -120,6 +120,11 @@ class Writer {
 public:
     explicit Writer(qsizetype expectedBytes = 256) { m_out.resize(std::max(expectedBytes, qsizetype(64))); }
     qsizetype size() const { return m_used; }
+    void reserve(qsizetype bytes)
+    {
+        if (bytes > m_out.size())
+            m_out.resize(bytes);
+    }
     QByteArray take()
     {
         m_out.resize(m_used);
@@ -1225,6 +1230,47 @@ QByteArray encodeDelta(const DataDelta &delta)
                 w.u8(size_t(i) < rec.changed.size() && rec.changed[size_t(i)] ? 1 : 0);
     }
     return w.take();
+}
+
+struct DeltaWriter::Buffer {
+    explicit Buffer(qsizetype expected) : w(expected) {}
+    Writer w;
+};
+
+DeltaWriter::DeltaWriter(const QList<FieldDef> &fields, size_t records)
+    : m_buf(std::make_unique<Buffer>(64 + fields.size() * 32 + qsizetype(records) * fields.size() * 8)), m_records(records)
+{
+    m_buf->w.raw(kDeltaMagic, 4);
+    m_buf->w.u8(kVersion);
+    m_buf->w.fields(fields);
+    m_buf->w.u32(quint32(records));
+}
+
+DeltaWriter::~DeltaWriter() = default;
+
+void DeltaWriter::status(UpdateStatus status)
+{
+    // Once the first records are written, the room for all of them is
+    // taken at once, as they are likely to be alike: a buffer doubled step
+    // by step copies a large change log over and over.
+    if (++m_written == 65 && m_records > 128)
+        m_buf->w.reserve(m_buf->w.size() / 64 * qsizetype(m_records) / 8 * 9);
+    m_buf->w.u8(quint8(status));
+}
+
+void DeltaWriter::value(const Variant &v)
+{
+    m_buf->w.value(v);
+}
+
+void DeltaWriter::changed(bool changed)
+{
+    m_buf->w.u8(changed ? 1 : 0);
+}
+
+QByteArray DeltaWriter::finish()
+{
+    return m_buf->w.take();
 }
 
 DataDelta decodeDelta(QByteArrayView bytes)

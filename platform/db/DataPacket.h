@@ -243,6 +243,28 @@ std::vector<AppliedValue> decodeAppliedValues(QByteArrayView bytes);  // throws 
 QByteArray encodeDelta(const DataDelta &delta);
 DataDelta decodeDelta(QByteArrayView bytes);  // throws PacketError
 
+// A delta written record by record, the bytes encodeDelta gives for a
+// DataDelta of the same records: a large change log goes out from where its
+// rows are, without a copy of them made first. Each record is its status,
+// then (as its status has them) the old values, the new values and the
+// changed marks, each a value or mark a field.
+class DeltaWriter {
+public:
+    DeltaWriter(const QList<FieldDef> &fields, size_t records);
+    ~DeltaWriter();
+    DeltaWriter(const DeltaWriter &) = delete;
+    DeltaWriter &operator=(const DeltaWriter &) = delete;
+    void status(UpdateStatus status);
+    void value(const Variant &v);
+    void changed(bool changed);
+    QByteArray finish();
+
+private:
+    struct Buffer;
+    std::unique_ptr<Buffer> m_buf;
+    size_t m_records = 0, m_written = 0;
+};
+
 // The XML form of a data packet (DATAPACKET with METADATA/FIELDS and ROWDATA,
 // one ROW element per row, a NULL value as a missing attribute), used where
 // packets travel as files between account sets.

@@ -254,9 +254,16 @@ void fnStoredDate(sqlite3_context *ctx, int, sqlite3_value **a)
     sqlite3_result_value(ctx, a[0]);
 }
 
+// Made for every row a statement of many rows inserts: written in its
+// ASCII form at once, without a text of UTF-16 between.
 void fnNewId(sqlite3_context *ctx, int, sqlite3_value **)
 {
-    resultText(ctx, QUuid::createUuid().toString(QUuid::WithBraces).toUpper());
+    char text[38];
+    std::memcpy(text, QUuid::createUuid().toByteArray(QUuid::WithBraces).constData(), sizeof text);
+    for (char &c : text)
+        if (c >= 'a' && c <= 'f')
+            c = char(c - 'a' + 'A');
+    sqlite3_result_text(ctx, text, int(sizeof text), SQLITE_TRANSIENT);
 }
 
 void fnReplace(sqlite3_context *ctx, int, sqlite3_value **a)

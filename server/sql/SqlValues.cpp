@@ -274,8 +274,19 @@ void bindVariant(sqlite3_stmt *stmt, int i, const db::Variant &v)
         break;
     }
     case db::VarType::String: {
+        // Codes, barcodes and GUIDs are ASCII: bound as the database holds
+        // texts, they are not copied as UTF-16 to be translated there.
         const QString *s = v.stringPtr();
-        sqlite3_bind_text16(stmt, i, s->utf16(), int(s->size() * 2), SQLITE_TRANSIENT);
+        const qsizetype n = s->size();
+        char ascii[128];
+        qsizetype k = 0;
+        if (n <= qsizetype(sizeof ascii))
+            for (const QChar *c = s->constData(); k < n && c[k].unicode() < 0x80; ++k)
+                ascii[k] = char(c[k].unicode());
+        if (k == n && n <= qsizetype(sizeof ascii))
+            sqlite3_bind_text(stmt, i, ascii, int(n), SQLITE_TRANSIENT);
+        else
+            sqlite3_bind_text16(stmt, i, s->utf16(), int(n * 2), SQLITE_TRANSIENT);
         break;
     }
     case db::VarType::Bytes: {

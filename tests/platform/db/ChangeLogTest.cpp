@@ -40,6 +40,22 @@ QString code(const std::vector<Variant> &values)
     return values.empty() ? QString() : values[0].toString();
 }
 
+// The change log written straight from the rows is, byte for byte, the
+// delta made first and encoded: with every field, every other one, and a
+// mark list shorter than the fields.
+void expectEncodedAsDelta(const ClientDataSet &ds, const char *when)
+{
+    const size_t width = size_t(ds.FieldCount());
+    std::vector<bool> everyOther(width), firstFew(std::min<size_t>(width, 3), true);
+    for (size_t f = 0; f < width; f += 2)
+        everyOther[f] = true;
+    for (const std::vector<bool> &keep : {std::vector<bool>(), everyOther, firstFew}) {
+        const QByteArray direct = ds.EncodeDelta(keep);
+        EXPECT_EQ(direct, encodeDelta(ds.Delta(keep))) << when << ", " << keep.size() << " marks";
+        EXPECT_EQ(decodeDelta(direct).records.size(), size_t(ds.ChangeCount())) << when;
+    }
+}
+
 }  // namespace
 
 TEST_F(ChangeLog, DeltaHoldsEveryChangedRowOnceAgainstItsOriginal)
@@ -80,6 +96,7 @@ TEST_F(ChangeLog, DeltaHoldsEveryChangedRowOnceAgainstItsOriginal)
     EXPECT_EQ(code(d.records[4].oldValues), QStringLiteral("H004"));
     // The delta survives its own codec.
     EXPECT_EQ(decodeDelta(encodeDelta(d)).records.size(), 5u);
+    expectEncodedAsDelta(ds, "edits, deletes and new rows");
 }
 
 TEST_F(ChangeLog, StatusOldValuesMergeAndCancel)
@@ -514,6 +531,7 @@ TEST(PostedRows, ManyRowsOfEveryKindThroughEditsSavePointsAndEmptying)
     EXPECT_EQ(delta.records[2499].newValues[3], Variant(-1));
     for (const DeltaRecord &r : delta.records)
         EXPECT_EQ(r.status, UpdateStatus::Inserted);
+    expectEncodedAsDelta(ds, "many posted rows");
 
     // Back to the save point: the later rows and the edit among them go.
     ds.setSavePoint(savePoint);
@@ -637,6 +655,7 @@ TEST(PostedRows, RowsThatDifferInAFewFieldsReadBackAsPosted)
             ++r;
         });
         EXPECT_EQ(r, expected.size());
+        expectEncodedAsDelta(c, when);
         qint64 total = 0;
         for (const auto &row : expected)
             total += row[3].toInt64();
@@ -695,6 +714,7 @@ TEST(PostedRows, RowsThatDifferInAFewFieldsReadBackAsPosted)
     ds.FieldByName(QStringLiteral("I16")).setValue(Variant(1));
     ds.Post();
     const DataDelta edit = ds.Delta();
+    expectEncodedAsDelta(ds, "an edit after the merge");
     ASSERT_EQ(edit.records.size(), 1u);
     for (int f = 0; f < width; ++f)
         EXPECT_TRUE(same(edit.records[0].oldValues[size_t(f)], expected[1][size_t(f)])) << "old value of field " << f;

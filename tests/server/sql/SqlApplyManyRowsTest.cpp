@@ -168,6 +168,12 @@ TEST_F(SqlApplyManyRows, TheProcedureOfASaveWritesInItsTransaction)
                                    "AND u.UnitName = h.HpUnit AND u.UnitBarcode = h.UnitBarcode AND u.D_JH = h.D_JH "
                                    "WHERE h.Hpbh LIKE 'UNIT%'")),
               120);
+    // Each unit row its own GUID, as the server makes them: braced, upper case.
+    EXPECT_EQ(count(QStringLiteral("SELECT count(DISTINCT u.IdenGuid) FROM Hpdan h JOIN HpdanUnit u ON u.HPIdenGuid = h.IdenGuid "
+                                   "WHERE h.Hpbh LIKE 'UNIT%' AND length(u.IdenGuid) = 38 "
+                                   "AND u.IdenGuid GLOB '{????????-????-????-????-????????????}' "
+                                   "AND NOT substr(u.IdenGuid, 2, 36) GLOB '*[^0-9A-F-]*'")),
+              120);
 
     // A procedure the server does not have fails the save: nothing is stored.
     sql::DeltaToApply more = goods();

@@ -153,3 +153,26 @@ TEST_F(SqlFixture, MoneyRoundsAsLlroundDoes)
         ASSERT_EQ(sql::scaledMoney(a), std::llround(a * 10000.0)) << a;
     }
 }
+
+// A text bound to a statement is stored as it was, byte for byte: blank, a
+// NUL inside, ASCII at and past the length bound at once, Chinese, each
+// compared by its stored bytes and length.
+TEST_F(SqlFixture, BoundTextsAreStoredAsTheyWere)
+{
+    const QString nul = QStringLiteral("A") + QChar(0) + QStringLiteral("B");
+    const QString texts[] = {QStringLiteral(""), QStringLiteral("HP0001"), nul, QString(127, u'x'), QString(128, u'y'),
+                             QString(129, u'z'), QStringLiteral("导入货品1号"), QString(200, u'货')};
+    account->execNative(QStringLiteral("CREATE TABLE Texts (k int PRIMARY KEY, t nvarchar(300))"));
+    for (size_t i = 0; i < std::size(texts); ++i)
+        account->execNative(QStringLiteral("INSERT INTO Texts VALUES (?, ?)"), {int(i), texts[i]});
+    for (size_t i = 0; i < std::size(texts); ++i) {
+        SCOPED_TRACE(i);
+        const QString &expected = texts[i];
+        const db::DataPacket p = account->selectNative(
+            QStringLiteral("SELECT typeof(t), hex(CAST(t AS blob)), length(CAST(t AS blob)) FROM Texts WHERE k = ?"), {int(i)});
+        ASSERT_EQ(p.rows.size(), 1u);
+        EXPECT_EQ(p.rows[0][0].toString(), QStringLiteral("text"));
+        EXPECT_EQ(p.rows[0][1].toString(), QString::fromLatin1(expected.toUtf8().toHex().toUpper()));
+        EXPECT_EQ(p.rows[0][2].toInt(), int(expected.toUtf8().size()));
+    }
+}
