@@ -30,23 +30,30 @@ int compareDates(void *, int n1, const void *a, int n2, const void *b)
     return c != 0 ? c : n1 - n2;
 }
 
+// The length of a text without its trailing blanks.
+int withoutTrailingBlanks(const unsigned char *x, int n)
+{
+    while (n > 0 && x[n - 1] == ' ')
+        --n;
+    return n;
+}
+
+int lowerAscii(int c)
+{
+    return c >= 'A' && c <= 'Z' ? c + ('a' - 'A') : c;
+}
+
 // Texts as the server's collation compares them: without case (ASCII letters;
 // the rest by code point) and without trailing blanks.
 int compareTexts(void *, int n1, const void *a, int n2, const void *b)
 {
     const auto *x = static_cast<const unsigned char *>(a);
     const auto *y = static_cast<const unsigned char *>(b);
-    while (n1 > 0 && x[n1 - 1] == ' ')
-        --n1;
-    while (n2 > 0 && y[n2 - 1] == ' ')
-        --n2;
+    n1 = withoutTrailingBlanks(x, n1);
+    n2 = withoutTrailingBlanks(y, n2);
     const int n = std::min(n1, n2);
     for (int i = 0; i < n; ++i) {
-        int cx = x[i], cy = y[i];
-        if (cx >= 'A' && cx <= 'Z')
-            cx += 'a' - 'A';
-        if (cy >= 'A' && cy <= 'Z')
-            cy += 'a' - 'A';
+        const int cx = lowerAscii(x[i]), cy = lowerAscii(y[i]);
         if (cx != cy)
             return cx - cy;
     }
@@ -87,19 +94,14 @@ int compareChinese(void *caseSensitive, int n1, const void *a, int n2, const voi
 {
     const auto *x = static_cast<const unsigned char *>(a);
     const auto *y = static_cast<const unsigned char *>(b);
-    while (n1 > 0 && x[n1 - 1] == ' ')
-        --n1;
-    while (n2 > 0 && y[n2 - 1] == ' ')
-        --n2;
+    n1 = withoutTrailingBlanks(x, n1);
+    n2 = withoutTrailingBlanks(y, n2);
     const bool folded = caseSensitive == nullptr;
+    auto fold = [folded](int c) { return folded ? lowerAscii(c) : c; };
     const int n = std::min(n1, n2);
     int i = 0;
     for (; i < n && x[i] < 0x80 && y[i] < 0x80; ++i) {
-        int cx = x[i], cy = y[i];
-        if (folded && cx >= 'A' && cx <= 'Z')
-            cx += 'a' - 'A';
-        if (folded && cy >= 'A' && cy <= 'Z')
-            cy += 'a' - 'A';
+        const int cx = fold(x[i]), cy = fold(y[i]);
         if (cx != cy)
             return cx - cy;
     }
@@ -108,15 +110,25 @@ int compareChinese(void *caseSensitive, int n1, const void *a, int n2, const voi
     // From the first character past ASCII the rest compares in GB18030.
     const std::string gx = inGb18030(reinterpret_cast<const char *>(x + i), n1 - i);
     const std::string gy = inGb18030(reinterpret_cast<const char *>(y + i), n2 - i);
+    // Case folds only a character of one byte: the second byte of a Chinese
+    // character may look like a capital letter.
     const size_t m = std::min(gx.size(), gy.size());
-    for (size_t k = 0; k < m; ++k) {
-        int cx = static_cast<unsigned char>(gx[k]), cy = static_cast<unsigned char>(gy[k]);
-        if (folded && cx >= 'A' && cx <= 'Z')
-            cx += 'a' - 'A';
-        if (folded && cy >= 'A' && cy <= 'Z')
-            cy += 'a' - 'A';
-        if (cx != cy)
-            return cx - cy;
+    auto byte = [](const std::string &g, size_t k) { return static_cast<unsigned char>(g[k]); };
+    for (size_t k = 0; k < m;) {
+        const int bx = byte(gx, k), by = byte(gy, k);
+        if (bx < 0x80 && by < 0x80) {
+            if (fold(bx) != fold(by))
+                return fold(bx) - fold(by);
+            ++k;
+            continue;
+        }
+        if (bx != by)
+            return bx - by;
+        // GB18030: two bytes, or four where the second is a digit.
+        const size_t length = k + 1 < gx.size() && byte(gx, k + 1) >= 0x30 && byte(gx, k + 1) <= 0x39 ? 4 : 2;
+        for (size_t end = std::min(k + length, m); ++k < end;)
+            if (byte(gx, k) != byte(gy, k))
+                return byte(gx, k) - byte(gy, k);
     }
     return gx.size() < gy.size() ? -1 : (gx.size() > gy.size() ? 1 : 0);
 }

@@ -533,6 +533,19 @@ void nameBatchTables(std::vector<Token> &t, const Context &cx)
     }
 }
 
+// An assignment of the variables `as` names from the row of `nodes`, a
+// SELECT without a table or with one.
+void addAssign(Statement as, std::vector<Node> nodes, const Context &cx, Batch &batch)
+{
+    Context inner = cx;
+    inner.hints = nullptr;
+    processLevel(nodes, inner, false);
+    QString out;
+    emitNodes(nodes, out, as.binds);
+    as.sql = out.trimmed();
+    batch.statements.push_back(std::move(as));
+}
+
 // IDENTITY(type [, seed, increment]) in the list of a SELECT ... INTO numbers
 // the rows the query makes, in the query's order.
 void numberRowsInto(std::vector<Token> &t, size_t into)
@@ -671,15 +684,11 @@ void translateStatement(std::vector<Token> t, Context &cx, Batch &batch)
         as.position = pos;
         as.variables << QString::fromLatin1(kRowCountVariable);
         std::vector<Node> nodes = {word(QStringLiteral("SELECT"))};
-        for (size_t i = 2; i < t.size(); ++i)
-            nodes.push_back(Node{t[i]});
-        Context inner = cx;
-        inner.hints = nullptr;
-        processLevel(nodes, inner, false);
-        QString out;
-        emitNodes(nodes, out, as.binds);
-        as.sql = out.trimmed();
-        batch.statements.push_back(std::move(as));
+        for (size_t i = 2; i < t.size(); ++i) {
+            nodes.emplace_back();
+            nodes.back().tok = t[i];
+        }
+        addAssign(std::move(as), std::move(nodes), cx, batch);
         return;
     }
     // Session settings have no counterpart: dates travel as yyyy-MM-dd anyway.
@@ -755,8 +764,10 @@ void translateStatement(std::vector<Token> t, Context &cx, Batch &batch)
                 st.kind = Statement::Kind::Command;
                 st.position = pos;
                 std::vector<Node> nodes;
-                for (const Token &k : alter)
-                    nodes.push_back(Node{k});
+                for (const Token &k : alter) {
+                    nodes.emplace_back();
+                    nodes.back().tok = k;
+                }
                 QString out;
                 emitNodes(nodes, out, st.binds);
                 st.sql = out.trimmed();
@@ -903,13 +914,7 @@ void translateStatement(std::vector<Token> t, Context &cx, Batch &batch)
                 inList = false;
             rest.push_back(nodes[i++]);
         }
-        Context inner = cx;
-        inner.hints = nullptr;
-        processLevel(rest, inner, false);
-        QString out;
-        emitNodes(rest, out, as.binds);
-        as.sql = out.trimmed();
-        batch.statements.push_back(std::move(as));
+        addAssign(std::move(as), std::move(rest), cx, batch);
         return;
     }
     Statement st;
