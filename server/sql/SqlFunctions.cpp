@@ -405,13 +405,18 @@ void fnRound(sqlite3_context *ctx, int argc, sqlite3_value **a)
     sqlite3_result_double(ctx, roundTo(v, scale));
 }
 
+// Commas between the thousands of the digits before `point`.
+void groupThousands(QString &digits, qsizetype point)
+{
+    for (qsizetype at = point - 3; at > 0; at -= 3)
+        digits.insert(at, u',');
+}
+
 // A number with its thousands grouped by commas and the decimals given.
 QString groupedNumber(double v, int decimals)
 {
     QString s = QString::number(std::abs(v), 'f', decimals);
-    const qsizetype point = decimals > 0 ? s.indexOf(u'.') : s.size();
-    for (qsizetype at = point - 3; at > 0; at -= 3)
-        s.insert(at, u',');
+    groupThousands(s, decimals > 0 ? s.indexOf(u'.') : s.size());
     return v < 0 && s.contains(QRegularExpression(QStringLiteral("[1-9]"))) ? u'-' + s : s;
 }
 
@@ -489,8 +494,7 @@ QString customNumber(double v, const QString &pattern)
         intPart.clear();
     intPart = intPart.rightJustified(minWhole, u'0');
     if (grouped)
-        for (qsizetype at = intPart.size() - 3; at > 0; at -= 3)
-            intPart.insert(at, u',');
+        groupThousands(intPart, intPart.size());
     QString out = intPart + (decPart.isEmpty() ? QString() : u'.' + decPart);
     const bool negative = v < 0 && out.contains(QRegularExpression(QStringLiteral("[1-9]")));
     return (negative ? QStringLiteral("-") : QString()) + prefix + out + suffix;

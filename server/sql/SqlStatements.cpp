@@ -566,7 +566,7 @@ void numberRowsInto(std::vector<Token> &t, size_t into)
         const auto args = splitAtCommas(t, i + 2, close - 1);
         if (args.size() != 1 && args.size() != 3)
             fail(QStringLiteral("IDENTITY without its type, seed and increment"), pos);
-        // The seed and increment as whole numbers, as SQL Server takes them.
+        // A seed or increment is a whole number; anything else is refused.
         auto number = [&](size_t k) -> qint64 {
             if (args.size() != 3)
                 return 1;
@@ -683,11 +683,9 @@ void translateStatement(std::vector<Token> t, Context &cx, Batch &batch)
         as.kind = Statement::Kind::Assign;
         as.position = pos;
         as.variables << QString::fromLatin1(kRowCountVariable);
-        std::vector<Node> nodes = {word(QStringLiteral("SELECT"))};
-        for (size_t i = 2; i < t.size(); ++i) {
-            nodes.emplace_back();
-            nodes.back().tok = t[i];
-        }
+        size_t k = 2;
+        std::vector<Node> nodes = buildTree(t, k, false, false);
+        nodes.insert(nodes.begin(), word(QStringLiteral("SELECT")));
         addAssign(std::move(as), std::move(nodes), cx, batch);
         return;
     }
@@ -751,23 +749,20 @@ void translateStatement(std::vector<Token> t, Context &cx, Batch &batch)
         if (!table.isEmpty() && i + 1 < t.size() && isWord(t[i], "add") && !isWord(t[i + 1], "constraint")) {
             const size_t head = i;
             for (auto [a, b] : splitAtCommas(t, i + 1, t.size())) {
+                if (a < b && isWord(t[a], "column"))
+                    ++a;
                 std::vector<Token> column = {tokenAt(Tk::LParen, QStringLiteral("("), pos)};
                 column.insert(column.end(), t.begin() + long(a), t.begin() + long(b));
                 column.push_back(tokenAt(Tk::RParen, QStringLiteral(")"), pos));
                 collateColumns(column, 0);
                 std::vector<Token> alter(t.begin(), t.begin() + long(head) + 1);
                 alter.push_back(tokenAt(Tk::Ident, QStringLiteral("COLUMN"), pos));
-                if (isWord(column[1], "column"))
-                    column.erase(column.begin() + 1);
                 alter.insert(alter.end(), column.begin() + 1, column.end() - 1);
                 Statement st;
                 st.kind = Statement::Kind::Command;
                 st.position = pos;
-                std::vector<Node> nodes;
-                for (const Token &k : alter) {
-                    nodes.emplace_back();
-                    nodes.back().tok = k;
-                }
+                size_t k = 0;
+                const std::vector<Node> nodes = buildTree(alter, k, false, false);
                 QString out;
                 emitNodes(nodes, out, st.binds);
                 st.sql = out.trimmed();

@@ -448,10 +448,14 @@ AccountSet::RunResult AccountSet::runBatch(const QString &tsql, const std::vecto
     const bool ownTransaction = sqlite3_get_autocommit(m_db) != 0;
     // A batch that may write takes SQLite's write lock as it begins, as a
     // save does.
-    if (ownTransaction && writing.owns_lock())
-        beginWrite();
-    else if (ownTransaction)
-        execRaw(m_db, "BEGIN");
+    auto begin = [&] {
+        if (writing.owns_lock())
+            beginWrite();
+        else
+            execRaw(m_db, "BEGIN");
+    };
+    if (ownTransaction)
+        begin();
     const int changesBefore = sqlite3_total_changes(m_db);
     RunResult result;
     try {
@@ -544,10 +548,7 @@ AccountSet::RunResult AccountSet::runBatch(const QString &tsql, const std::vecto
                 if (!ownTransaction)
                     throw SqlError(QStringLiteral("ROLLBACK inside a transaction the batch did not begin %1").arg(where));
                 execRaw(m_db, "ROLLBACK");
-                if (writing.owns_lock())
-                    beginWrite();
-                else
-                    execRaw(m_db, "BEGIN");
+                begin();
                 // Tables the batch made are gone with it.
                 schemaChanged();
                 break;
