@@ -786,7 +786,9 @@ CastSource castSource(sqlite3_context *ctx, sqlite3_value *v)
     });
 }
 
-void fnCast(sqlite3_context *ctx, int argc, sqlite3_value **a)
+// TRY_CAST and TRY_CONVERT answer NULL where the value cannot be converted;
+// a type the server does not know fails them as it fails CAST.
+void castValue(sqlite3_context *ctx, int argc, sqlite3_value **a, bool nullIfNotConverted)
 {
     const int t = sqlite3_value_type(a[0]);
     if (t == SQLITE_NULL)
@@ -803,6 +805,8 @@ void fnCast(sqlite3_context *ctx, int argc, sqlite3_value **a)
     const bool sourceIsDate = source.date;
     const int sourceScale = source.scale;
     auto conversionError = [&](const QString &to) {
+        if (nullIfNotConverted)
+            return sqlite3_result_null(ctx);
         resultError(ctx, QStringLiteral("Conversion failed when converting the value '%1' to data type %2.")
                              .arg(textOf(a[0]), to));
     };
@@ -863,8 +867,11 @@ void fnCast(sqlite3_context *ctx, int argc, sqlite3_value **a)
             return conversionError(base);
         if (t == SQLITE_INTEGER)
             return sqlite3_result_int64(ctx, sqlite3_value_int64(a[0]));
-        if (!(std::abs(v) < 9.2e18))
+        if (!(std::abs(v) < 9.2e18)) {
+            if (nullIfNotConverted)
+                return sqlite3_result_null(ctx);
             return resultError(ctx, QStringLiteral("Arithmetic overflow converting to data type %1.").arg(base));
+        }
         return sqlite3_result_int64(ctx, qint64(std::trunc(v)));
     }
     if (base == u"numeric" || base == u"decimal")
@@ -875,6 +882,10 @@ void fnCast(sqlite3_context *ctx, int argc, sqlite3_value **a)
         return sqlite3_result_double(ctx, v);
     resultError(ctx, QStringLiteral("unknown type '%1' in CAST/CONVERT").arg(type));
 }
+
+void fnCast(sqlite3_context *ctx, int argc, sqlite3_value **a) { castValue(ctx, argc, a, false); }
+
+void fnTryCast(sqlite3_context *ctx, int argc, sqlite3_value **a) { castValue(ctx, argc, a, true); }
 
 bool anyNull(int argc, sqlite3_value **a)
 {
@@ -1117,6 +1128,9 @@ const FunctionDef kFunctions[] = {
     {"tsql_cast", 2, fnCast, true},
     {"tsql_cast", 3, fnCast, true},
     {"tsql_cast", 4, fnCast, true},
+    {"tsql_try_cast", 2, fnTryCast, true},
+    {"tsql_try_cast", 3, fnTryCast, true},
+    {"tsql_try_cast", 4, fnTryCast, true},
     {"tsql_stuff", 4, fnStuff, true},
     {"tsql_reverse", 1, fnReverse, true},
     {"tsql_char", 1, fnChar, true},

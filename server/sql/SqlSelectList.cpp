@@ -191,12 +191,12 @@ QString typeHintOfItem(const std::vector<Node> &raw, const Context &cx)
     if (item.size() == 2 && !item[0].group && item[1].group && !item[1].caseBlock && item[1].prefix.isEmpty()) {
         const QString f = item[0].tok.text.toLower();
         const auto &kids = item[1].kids;
-        if (f == u"cast") {
+        if (f == u"cast" || f == u"try_cast") {
             for (size_t j = 0; j < kids.size(); ++j)
                 if (isWord(kids[j].tok, "as") && !kids[j].group)
                     return typeText(kids, j + 1, kids.size());
         }
-        if (f == u"convert") {
+        if (f == u"convert" || f == u"try_convert") {
             const auto args = splitArgs(kids);
             if (!args.empty())
                 return typeText(args[0], 0, args[0].size());

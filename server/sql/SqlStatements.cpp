@@ -412,6 +412,47 @@ void rewriteDeleteFrom(std::vector<Node> &nodes)
              word(QStringLiteral("IN")), rows};
 }
 
+// UPDATE TOP (n) and DELETE TOP (n) change any n of the rows they find, as
+// SQL Server does: the rows are named by rowid in a subquery that takes n.
+// Answers the count taken out of the statement, or nothing without TOP.
+std::optional<Node> takeTopOfChange(std::vector<Node> &nodes, int pos)
+{
+    if (nodes.size() < 3 || nodes[1].group || !isWord(nodes[1].tok, "top"))
+        return std::nullopt;
+    if (!nodes[2].group || nodes[2].caseBlock)
+        fail(QStringLiteral("%1 TOP without (count)").arg(nodes[0].tok.text.toUpper()), pos);
+    if (nodes.size() > 3 && !nodes[3].group && isWord(nodes[3].tok, "percent"))
+        fail(QStringLiteral("%1 TOP ... PERCENT").arg(nodes[0].tok.text.toUpper()), nodes[3].tok.pos);
+    Node count = nodes[2];
+    nodes.erase(nodes.begin() + 1, nodes.begin() + 3);
+    return count;
+}
+
+// After the FROM forms are rewritten: UPDATE t [AS a] SET ... [WHERE w] and
+// DELETE FROM t [WHERE w] change the rows of t whose rowid is among the
+// first n the same condition finds.
+void limitChange(std::vector<Node> &nodes, Node count, int pos)
+{
+    const bool update = isWord(nodes[0].tok, "update");
+    const size_t table = update ? 1 : 2;
+    if (table >= nodes.size() || nodes[table].group)
+        fail(QStringLiteral("%1 TOP without a table").arg(nodes[0].tok.text.toUpper()), pos);
+    size_t after = table + 1;
+    if (update && after + 1 < nodes.size() && isWord(nodes[after].tok, "as") && !nodes[after].group)
+        after += 2;
+    const size_t set = update ? findWord(nodes, after, nodes.size(), "set") : after;
+    const size_t where = findWord(nodes, set, nodes.size(), "where");
+    if (update && findWord(nodes, set, where, "from") < where)
+        fail(QStringLiteral("UPDATE TOP ... FROM"), pos);
+    std::vector<Node> rows = {word(QStringLiteral("SELECT")), word(QStringLiteral("rowid")), word(QStringLiteral("FROM"))};
+    rows.insert(rows.end(), nodes.begin() + long(table), nodes.begin() + long(after));
+    rows.insert(rows.end(), nodes.begin() + long(where), nodes.end());
+    rows.insert(rows.end(), {word(QStringLiteral("LIMIT")), std::move(count)});
+    nodes.erase(nodes.begin() + long(where), nodes.end());
+    nodes.insert(nodes.end(), {word(QStringLiteral("WHERE")), word(QStringLiteral("rowid")), word(QStringLiteral("IN")),
+                               groupOf({}, std::move(rows))});
+}
+
 QString emitSelect(std::vector<Node> nodes, std::vector<Bind> &binds)
 {
     QString out = QStringLiteral("SELECT");
@@ -924,10 +965,16 @@ void translateStatement(std::vector<Token> t, Context &cx, Batch &batch)
             if (isWord(n.tok, "into") && !n.group)
                 fail(QStringLiteral("SELECT ... INTO"), n.tok.pos);
     st.position = pos;
+    const bool changes = isWord(t[0], "update") || isWord(t[0], "delete");
+    std::optional<Node> topOfChange = changes ? takeTopOfChange(nodes, pos) : std::nullopt;
+    if (topOfChange && isWord(t[0], "delete") && !(nodes.size() > 1 && !nodes[1].group && isWord(nodes[1].tok, "from")))
+        nodes.insert(nodes.begin() + 1, word(QStringLiteral("FROM")));
     if (isWord(t[0], "update"))
         rewriteUpdateFrom(nodes, pos);
     if (isWord(t[0], "delete"))
         rewriteDeleteFrom(nodes);
+    if (topOfChange)
+        limitChange(nodes, std::move(*topOfChange), pos);
     Context inner = cx;
     inner.hints = st.kind == Statement::Kind::Query ? &st.typeHints : nullptr;
     // Table definitions keep their declared types as written.

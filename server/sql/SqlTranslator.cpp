@@ -301,7 +301,7 @@ void rewriteLike(std::vector<Node> &nodes)
 // style, 'type of x'): a text made of a date or of a decimal depends on what
 // the value was declared as, which its stored form no longer tells.
 Node castCall(std::vector<Node> value, const QString &type, std::vector<Node> style, const QString &sourceType,
-              const Token &at)
+              const Token &at, bool nullIfNotConverted = false)
 {
     std::vector<std::vector<Node>> args;
     args.push_back(std::move(value));
@@ -316,7 +316,8 @@ Node castCall(std::vector<Node> value, const QString &type, std::vector<Node> st
         args.push_back(style.empty() ? std::vector<Node>{word(QStringLiteral("NULL"))} : std::move(style));
     if (telling)
         args.push_back(stringArg(sourceType));
-    Node call = joinArgs(QStringLiteral("tsql_cast"), std::move(args), kindOfType(type), at);
+    Node call = joinArgs(nullIfNotConverted ? QStringLiteral("tsql_try_cast") : QStringLiteral("tsql_cast"),
+                         std::move(args), kindOfType(type), at);
     call.kindKnown = true;
     return call;
 }
@@ -359,7 +360,7 @@ void rewriteCall(std::vector<Node> &nodes, size_t i, Context &cx)
         }
         return args;
     };
-    if (name == u"cast") {
+    if (name == u"cast" || name == u"try_cast") {
         // CAST(expr AS type)
         auto &k = group.kids;
         size_t as = k.size();
@@ -372,13 +373,13 @@ void rewriteCall(std::vector<Node> &nodes, size_t i, Context &cx)
         std::vector<Node> value(k.begin(), k.begin() + long(as));
         const QString sourceType = typeHintOfItem(value, cx);
         processLevel(value, cx, false);
-        replace(noCase(castCall(std::move(value), type, {}, sourceType, at)));
+        replace(noCase(castCall(std::move(value), type, {}, sourceType, at, name == u"try_cast")));
         return;
     }
-    if (name == u"convert") {
+    if (name == u"convert" || name == u"try_convert") {
         auto args = splitArgs(group.kids);
         if (args.size() < 2 || args.size() > 3)
-            fail(QStringLiteral("CONVERT with %1 arguments").arg(args.size()), at.pos);
+            fail(QStringLiteral("%1 with %2 arguments").arg(at.text.toUpper()).arg(args.size()), at.pos);
         const QString type = typeText(args[0], 0, args[0].size());
         const QString sourceType = typeHintOfItem(args[1], cx);
         processLevel(args[1], cx, false);
@@ -387,7 +388,7 @@ void rewriteCall(std::vector<Node> &nodes, size_t i, Context &cx)
             style = args[2];
             processLevel(style, cx, false);
         }
-        replace(noCase(castCall(std::move(args[1]), type, std::move(style), sourceType, at)));
+        replace(noCase(castCall(std::move(args[1]), type, std::move(style), sourceType, at, name == u"try_convert")));
         return;
     }
     if (name == u"datediff" || name == u"dateadd" || name == u"datepart" || name == u"datename") {
@@ -672,6 +673,84 @@ Node rowsWithTies(const std::vector<Node> &nodes, size_t select, size_t end, Nod
                         word(QStringLiteral("lark_rank")), synth(Tk::Op, QStringLiteral("<=")), std::move(count)});
 }
 
+// ORDER BY ... OFFSET n ROWS [FETCH {FIRST|NEXT} m ROWS ONLY] is SQLite's
+// LIMIT n, m; without FETCH every row after the first n. A column
+// named Offset is left alone: the clause is known by its ROWS.
+void rewriteOffsetFetch(std::vector<Node> &nodes)
+{
+    auto rowsWord = [&](size_t from) {
+        size_t r = from;
+        while (r < nodes.size() && (nodes[r].group || !(isWord(nodes[r].tok, "rows") || isWord(nodes[r].tok, "row"))))
+            ++r;
+        return r;
+    };
+    for (size_t i = 0; i < nodes.size(); ++i) {
+        if (nodes[i].group || !isWord(nodes[i].tok, "offset") || findWord(nodes, 0, i, "order") == i)
+            continue;
+        const size_t offsetRows = rowsWord(i + 1);
+        if (offsetRows == nodes.size() || offsetRows == i + 1)
+            continue;
+        Node skip = groupOf({}, std::vector<Node>(nodes.begin() + long(i) + 1, nodes.begin() + long(offsetRows)));
+        Node take = groupOf({}, {synth(Tk::Number, QStringLiteral("-1"))});
+        size_t end = offsetRows + 1;
+        if (end < nodes.size() && !nodes[end].group && isWord(nodes[end].tok, "fetch")) {
+            const int fetchPos = nodes[end].tok.pos;
+            if (end + 1 >= nodes.size() || !(isWord(nodes[end + 1].tok, "next") || isWord(nodes[end + 1].tok, "first")))
+                fail(QStringLiteral("FETCH without NEXT or FIRST"), fetchPos);
+            const size_t fetchRows = rowsWord(end + 2);
+            if (fetchRows == nodes.size() || fetchRows == end + 2)
+                fail(QStringLiteral("FETCH without a count of ROWS"), fetchPos);
+            if (fetchRows + 1 >= nodes.size() || !isWord(nodes[fetchRows + 1].tok, "only"))
+                fail(QStringLiteral("FETCH ... ROWS without ONLY"), fetchPos);
+            take = groupOf({}, std::vector<Node>(nodes.begin() + long(end) + 2, nodes.begin() + long(fetchRows)));
+            end = fetchRows + 2;
+        }
+        if (findWord(nodes, 0, i, "limit") != i)
+            fail(QStringLiteral("TOP with OFFSET"), nodes[i].tok.pos);
+        nodes.erase(nodes.begin() + long(i), nodes.begin() + long(end));
+        // SQLite's "LIMIT skip, take": a word OFFSET before a group would read as a call.
+        nodes.insert(nodes.begin() + long(i),
+                     {word(QStringLiteral("LIMIT")), std::move(skip), synth(Tk::Comma, QStringLiteral(",")), std::move(take)});
+        i += 3;
+    }
+}
+
+// (VALUES (1, 'a'), (2, 'b')) AS t(n, s): SQLite calls a VALUES table's
+// columns column1, column2, ...; a SELECT around it gives them the names the
+// alias lists.
+void nameValuesColumns(std::vector<Node> &nodes)
+{
+    for (size_t i = 0; i + 2 < nodes.size(); ++i) {
+        const Node &values = nodes[i];
+        if (!values.group || values.caseBlock || !values.prefix.isEmpty() || values.kids.empty()
+            || values.kids[0].group || !isWord(values.kids[0].tok, "values"))
+            continue;
+        size_t a = i + 1;
+        if (!nodes[a].group && isWord(nodes[a].tok, "as"))
+            ++a;
+        if (a + 1 >= nodes.size() || nodes[a].group || !nodes[a + 1].group || nodes[a + 1].caseBlock)
+            continue;
+        const auto names = splitArgs(nodes[a + 1].kids);
+        const auto firstRow = values.kids.size() > 1 && values.kids[1].group ? splitArgs(values.kids[1].kids)
+                                                                              : std::vector<std::vector<Node>>{};
+        if (names.size() != firstRow.size())
+            fail(QStringLiteral("VALUES table with %1 columns named for %2 values").arg(names.size()).arg(firstRow.size()),
+                 nodes[a].tok.pos);
+        std::vector<Node> select = {word(QStringLiteral("SELECT"))};
+        for (size_t c = 0; c < names.size(); ++c) {
+            if (names[c].size() != 1 || names[c][0].group)
+                fail(QStringLiteral("VALUES table with a column that is not a name"), nodes[a].tok.pos);
+            if (c > 0)
+                select.push_back(synth(Tk::Comma, QStringLiteral(",")));
+            select.insert(select.end(), {word(QStringLiteral("column%1").arg(c + 1)), word(QStringLiteral("AS")),
+                                         synth(Tk::Quoted, names[c][0].tok.text)});
+        }
+        select.insert(select.end(), {word(QStringLiteral("FROM")), values});
+        nodes.erase(nodes.begin() + long(a) + 1);
+        nodes[i] = groupOf({}, std::move(select));
+    }
+}
+
 // @@IDENTITY and SCOPE_IDENTITY(): the identity of the row the batch's last
 // INSERT wrote, NULL before any or when its table has none.
 Node identityOfLastInsert(const Context &cx)
@@ -821,6 +900,8 @@ void processLevel(std::vector<Node> &nodes, Context &cx, bool outermost)
     if (isUnion && cx.hints->size() - hintsBefore == unionHints.size() && !unionHints.contains(QStringLiteral("*")))
         for (qsizetype c = 0; c < unionHints.size(); ++c)
             (*cx.hints)[hintsBefore + c] = unionHints[c];
+    rewriteOffsetFetch(nodes);
+    nameValuesColumns(nodes);
     divideExactly(nodes, cx);
     // T-SQL's INSERT t (...) and DELETE t WHERE leave out INTO and FROM.
     for (size_t i = 0; i + 1 < nodes.size(); ++i) {
