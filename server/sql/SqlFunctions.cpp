@@ -883,6 +883,42 @@ void castValue(sqlite3_context *ctx, int argc, sqlite3_value **a, bool nullIfNot
     resultError(ctx, QStringLiteral("unknown type '%1' in CAST/CONVERT").arg(type));
 }
 
+// SELECT @s = @s + Name FROM t: every row reads the value the row before it
+// left. The running values of the statement being stepped on this thread:
+// lark_fold_get(slot, value before the first row), lark_fold_set(slot, value).
+struct Folds {
+    std::vector<sqlite3_value *> values;
+    ~Folds() { clear(); }
+    void clear()
+    {
+        for (sqlite3_value *v : values)
+            sqlite3_value_free(v);
+        values.clear();
+    }
+};
+thread_local Folds t_folds;
+constexpr int kMaxFolds = 1024;
+
+void fnFoldGet(sqlite3_context *ctx, int, sqlite3_value **a)
+{
+    const int slot = sqlite3_value_int(a[0]);
+    if (slot >= 0 && slot < int(t_folds.values.size()) && t_folds.values[size_t(slot)])
+        return sqlite3_result_value(ctx, t_folds.values[size_t(slot)]);
+    sqlite3_result_value(ctx, a[1]);
+}
+
+void fnFoldSet(sqlite3_context *ctx, int, sqlite3_value **a)
+{
+    const int slot = sqlite3_value_int(a[0]);
+    if (slot < 0 || slot >= kMaxFolds)
+        return resultError(ctx, QStringLiteral("lark_fold_set: no such slot"));
+    if (slot >= int(t_folds.values.size()))
+        t_folds.values.resize(size_t(slot) + 1, nullptr);
+    sqlite3_value_free(t_folds.values[size_t(slot)]);
+    t_folds.values[size_t(slot)] = sqlite3_value_dup(a[1]);
+    sqlite3_result_value(ctx, a[1]);
+}
+
 void fnCast(sqlite3_context *ctx, int argc, sqlite3_value **a) { castValue(ctx, argc, a, false); }
 
 void fnTryCast(sqlite3_context *ctx, int argc, sqlite3_value **a) { castValue(ctx, argc, a, true); }
@@ -1128,6 +1164,8 @@ const FunctionDef kFunctions[] = {
     {"tsql_cast", 2, fnCast, true},
     {"tsql_cast", 3, fnCast, true},
     {"tsql_cast", 4, fnCast, true},
+    {"lark_fold_get", 2, fnFoldGet, false},
+    {"lark_fold_set", 2, fnFoldSet, false},
     {"tsql_try_cast", 2, fnTryCast, true},
     {"tsql_try_cast", 3, fnTryCast, true},
     {"tsql_try_cast", 4, fnTryCast, true},
@@ -1156,6 +1194,8 @@ const FunctionDef kFunctions[] = {
 };
 
 }  // namespace
+
+void resetFolds() { t_folds.clear(); }
 
 void registerTsqlFunctions(sqlite3 *db)
 {

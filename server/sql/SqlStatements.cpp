@@ -576,11 +576,79 @@ void nameBatchTables(std::vector<Token> &t, const Context &cx)
 
 // An assignment of the variables `as` names from the row of `nodes`, a
 // SELECT without a table or with one.
+// SELECT @s = @s + Name + ',' FROM t ORDER BY Name assigns row by row on SQL
+// Server: a read of a variable the statement assigns sees the value the row
+// before left. Such reads become lark_fold_get(slot, @v) (the variable's own
+// value before the first row); answers whether there were any.
+bool readsOfAssigned(std::vector<Node> &nodes, const QStringList &variables, const Context &cx)
+{
+    bool any = false;
+    for (Node &n : nodes) {
+        if (n.group) {
+            any = readsOfAssigned(n.kids, variables, cx) || any;
+            continue;
+        }
+        if (n.tok.kind != Tk::Variable)
+            continue;
+        qsizetype folded = -1;
+        for (qsizetype v = 0; v < variables.size() && folded < 0; ++v)
+            if (variables[v].compare(n.tok.text, Qt::CaseInsensitive) == 0)
+                folded = v;
+        if (folded < 0)
+            continue;
+        const ValueKind kind = kindOfType(cx.variableTypes.value(n.tok.text));
+        Node read = groupOf(QStringLiteral("lark_fold_get"),
+                            {synth(Tk::Number, QString::number(folded)), synth(Tk::Comma, QStringLiteral(",")), n}, kind);
+        read.kindKnown = true;
+        n = std::move(read);
+        any = true;
+    }
+    return any;
+}
+
+// After the statement is translated: each item keeps its row's value
+// (lark_fold_set). SQLite works a query's columns out before it sorts the
+// rows, but works them out in a window's order over a window's rows: an ORDER
+// BY is given to a window too, so the rows are assigned in that order.
+void keepRowValues(std::vector<Node> &nodes)
+{
+    size_t start = 1;
+    if (start < nodes.size() && (isWord(nodes[start].tok, "distinct") || isWord(nodes[start].tok, "all")))
+        ++start;
+    size_t end = start;
+    while (end < nodes.size() && !endsSelectList(nodes[end]))
+        ++end;
+    std::vector<Node> list;
+    int slot = 0;
+    for (size_t i = start; i < end;) {
+        size_t j = i;
+        while (j < end && (nodes[j].group || nodes[j].tok.kind != Tk::Comma))
+            ++j;
+        if (!list.empty())
+            list.push_back(synth(Tk::Comma, QStringLiteral(",")));
+        list.push_back(groupOf(QStringLiteral("lark_fold_set"),
+                               {synth(Tk::Number, QString::number(slot++)), synth(Tk::Comma, QStringLiteral(",")),
+                                groupOf({}, std::vector<Node>(nodes.begin() + long(i), nodes.begin() + long(j)))}));
+        i = j + 1;
+    }
+    const size_t order = findWord(nodes, end, nodes.size(), "order");
+    if (order < nodes.size()) {
+        const size_t orderEnd = findWord(nodes, order, nodes.size(), "limit");
+        list.insert(list.end(), {synth(Tk::Comma, QStringLiteral(",")), groupOf(QStringLiteral("row_number"), {}),
+                                 word(QStringLiteral("OVER")),
+                                 groupOf({}, std::vector<Node>(nodes.begin() + long(order), nodes.begin() + long(orderEnd)))});
+    }
+    nodes.erase(nodes.begin() + long(start), nodes.begin() + long(end));
+    nodes.insert(nodes.begin() + long(start), list.begin(), list.end());
+}
+
 void addAssign(Statement as, std::vector<Node> nodes, const Context &cx, Batch &batch)
 {
     Context inner = cx;
     inner.hints = nullptr;
     processLevel(nodes, inner, false);
+    if (as.folds)
+        keepRowValues(nodes);
     QString out;
     emitNodes(nodes, out, as.binds);
     as.sql = out.trimmed();
@@ -949,6 +1017,14 @@ void translateStatement(std::vector<Token> t, Context &cx, Batch &batch)
             if (endsSelectList(nodes[i]))
                 inList = false;
             rest.push_back(nodes[i++]);
+        }
+        size_t listEnd = listStart;
+        while (listEnd < rest.size() && !endsSelectList(rest[listEnd]))
+            ++listEnd;
+        std::vector<Node> list(rest.begin() + long(listStart), rest.begin() + long(listEnd));
+        if (isWord(rest[0].tok, "select") && readsOfAssigned(list, as.variables, cx)) {
+            std::copy(list.begin(), list.end(), rest.begin() + long(listStart));
+            as.folds = true;
         }
         addAssign(std::move(as), std::move(rest), cx, batch);
         return;

@@ -89,6 +89,8 @@ struct Statement {
     QString createTable;
     // Jump: the statement the batch goes on with.
     int target = -1;
+    // Assign: an item reads a variable the statement assigns, row by row.
+    bool folds = false;
 };
 
 // The batch's variable that SET ROWCOUNT sets: no T-SQL name can be it.

@@ -464,6 +464,8 @@ AccountSet::RunResult AccountSet::runBatch(const QString &tsql, const std::vecto
             const QString where = QStringLiteral("(statement at position %1)").arg(st.position);
             switch (st.kind) {
             case Statement::Kind::Assign: {
+                if (st.folds)
+                    resetFolds();
                 Stmt s;
                 s.prepare(m_db, st.sql);
                 bindAll(s, st.binds);
