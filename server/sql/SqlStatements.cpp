@@ -574,6 +574,28 @@ void nameBatchTables(std::vector<Token> &t, const Context &cx)
     }
 }
 
+// Scripts written by SQL Server's tools place tables, indexes and keys in a
+// file group (ON [PRIMARY], TEXTIMAGE_ON [PRIMARY]) and add keys WITH NOCHECK;
+// SQLite keeps one file and checks every key it makes.
+void dropStorageClauses(std::vector<Token> &t)
+{
+    auto isPrimaryGroup = [&](size_t i) {
+        return i + 1 < t.size() && (isWord(t[i], "on") || isWord(t[i], "textimage_on"))
+               && (t[i + 1].kind == Tk::Ident || t[i + 1].kind == Tk::Quoted)
+               && t[i + 1].text.compare(QLatin1String("primary"), Qt::CaseInsensitive) == 0
+               && (i + 2 == t.size() || (t[i + 2].kind != Tk::LParen && t[i + 2].kind != Tk::Dot));
+    };
+    for (size_t i = 0; i < t.size();) {
+        if (isPrimaryGroup(i))
+            t.erase(t.begin() + long(i), t.begin() + long(i) + 2);
+        else if (i >= 3 && i + 1 < t.size() && isWord(t[0], "alter") && isWord(t[i], "with")
+                 && (isWord(t[i + 1], "nocheck") || isWord(t[i + 1], "check")))
+            t.erase(t.begin() + long(i), t.begin() + long(i) + 2);
+        else
+            ++i;
+    }
+}
+
 // An assignment of the variables `as` names from the row of `nodes`, a
 // SELECT without a table or with one.
 // SELECT @s = @s + Name + ',' FROM t ORDER BY Name assigns row by row on SQL
@@ -755,6 +777,8 @@ void translateStatement(std::vector<Token> t, Context &cx, Batch &batch)
     for (size_t i = 0; i + 1 < t.size(); ++i)
         if (isWord(t[i], "collate") && t[i + 1].kind == Tk::Ident)
             t[i + 1].text = defines ? QStringLiteral("LARKTEXT") : sqliteCollation(t[i + 1].text);
+    if (defines)
+        dropStorageClauses(t);
     if (hasXmlPath(t))
         t = rewriteXmlPath(std::move(t));
     if (hasRollup(t))
@@ -851,6 +875,34 @@ void translateStatement(std::vector<Token> t, Context &cx, Batch &batch)
             if (trigger.isEmpty() || i != t.size() || trigger.compare(QLatin1String("all"), Qt::CaseInsensitive) == 0)
                 fail(QStringLiteral("ALTER TABLE %1 %2 TRIGGER without a trigger name").arg(table, enable ? QStringLiteral("ENABLE") : QStringLiteral("DISABLE")), pos);
             switchTrigger(trigger, table, enable);
+            return;
+        }
+        // ADD CONSTRAINT k PRIMARY KEY|UNIQUE [CLUSTERED] (columns), ...: SQLite
+        // adds no key to a table it has made; a unique index of the key's name
+        // keeps the same rows out. Other constraints are refused by name.
+        if (!table.isEmpty() && i + 1 < t.size() && isWord(t[i], "add") && isWord(t[i + 1], "constraint")) {
+            const std::vector<Token> tableName(t.begin() + 2, t.begin() + long(i));
+            for (auto [a, b] : splitAtCommas(t, i + 1, t.size())) {
+                if (a + 2 >= b || !isWord(t[a], "constraint"))
+                    fail(QStringLiteral("ALTER TABLE ... ADD with a constraint and a column"), pos);
+                const Token name = t[a + 1];
+                size_t k = a + 2;
+                const bool key = isWord(t[k], "primary") && k + 1 < b && isWord(t[k + 1], "key");
+                if (!key && !isWord(t[k], "unique"))
+                    fail(QStringLiteral("ALTER TABLE ... ADD CONSTRAINT ... %1").arg(t[k].text.toUpper()), t[k].pos);
+                k += key ? 2 : 1;
+                while (k < b && (isWord(t[k], "clustered") || isWord(t[k], "nonclustered")))
+                    ++k;
+                if (k >= b || t[k].kind != Tk::LParen)
+                    fail(QStringLiteral("ALTER TABLE ... ADD CONSTRAINT without its columns"), name.pos);
+                std::vector<Token> index = {tokenAt(Tk::Ident, QStringLiteral("CREATE"), pos),
+                                            tokenAt(Tk::Ident, QStringLiteral("UNIQUE"), pos),
+                                            tokenAt(Tk::Ident, QStringLiteral("INDEX"), pos), name,
+                                            tokenAt(Tk::Ident, QStringLiteral("ON"), pos)};
+                index.insert(index.end(), tableName.begin(), tableName.end());
+                index.insert(index.end(), t.begin() + long(k), t.begin() + long(b));
+                translateStatement(std::move(index), cx, batch);
+            }
             return;
         }
         // ADD a, b: one ALTER of SQLite's a column, each text or date column
