@@ -278,7 +278,14 @@ void fnReplace(sqlite3_context *ctx, int, sqlite3_value **a)
     resultText(ctx, s.replace(from, textOf(a[2]), Qt::CaseInsensitive));
 }
 
-void fnDatePart(sqlite3_context *ctx, const QString &part, sqlite3_value *v)
+// The day of the week of d counted from `first` (1 Monday ... 7 Sunday, SET
+// DATEFIRST's numbers): 1 for the first day.
+int weekdayFrom(const QDate &d, int first)
+{
+    return (d.dayOfWeek() - first + 7) % 7 + 1;
+}
+
+void fnDatePart(sqlite3_context *ctx, const QString &part, sqlite3_value *v, int dateFirst = 7)
 {
     bool ok = false;
     const QDateTime dt = valueDateTime(v, &ok);
@@ -292,8 +299,9 @@ void fnDatePart(sqlite3_context *ctx, const QString &part, sqlite3_value *v)
     else if (part == u"month") r = d.month();
     else if (part == u"day") r = d.day();
     else if (part == u"dayofyear") r = d.dayOfYear();
-    else if (part == u"weekday") r = d.dayOfWeek() % 7 + 1;
-    else if (part == u"week") r = (d.dayOfYear() + QDate(d.year(), 1, 1).dayOfWeek() % 7 - 1) / 7 + 1;
+    else if (part == u"weekday") r = weekdayFrom(d, dateFirst);
+    // Week 1 holds January 1st; each later one begins on the first day of the week.
+    else if (part == u"week") r = (d.dayOfYear() - 1 + weekdayFrom(QDate(d.year(), 1, 1), dateFirst) - 1) / 7 + 1;
     else if (part == u"hour") r = t.hour();
     else if (part == u"minute") r = t.minute();
     else if (part == u"second") r = t.second();
@@ -305,9 +313,29 @@ void fnDatePart(sqlite3_context *ctx, const QString &part, sqlite3_value *v)
 void fnYear(sqlite3_context *ctx, int, sqlite3_value **a) { fnDatePart(ctx, QStringLiteral("year"), a[0]); }
 void fnMonth(sqlite3_context *ctx, int, sqlite3_value **a) { fnDatePart(ctx, QStringLiteral("month"), a[0]); }
 void fnDay(sqlite3_context *ctx, int, sqlite3_value **a) { fnDatePart(ctx, QStringLiteral("day"), a[0]); }
-void fnDatePartF(sqlite3_context *ctx, int, sqlite3_value **a) { fnDatePart(ctx, canonicalPart(textOf(a[0])), a[1]); }
+// The batch's first day of the week, where the call passes it.
+int dateFirstOf(int n, sqlite3_value **a)
+{
+    return n > 2 && sqlite3_value_type(a[2]) != SQLITE_NULL ? sqlite3_value_int(a[2]) : 7;
+}
 
-void fnDateName(sqlite3_context *ctx, int, sqlite3_value **a)
+void fnDatePartF(sqlite3_context *ctx, int n, sqlite3_value **a)
+{
+    fnDatePart(ctx, canonicalPart(textOf(a[0])), a[1], dateFirstOf(n, a));
+}
+
+// SET DATEFIRST's value, which must name a day of the week.
+void fnDateFirst(sqlite3_context *ctx, int, sqlite3_value **a)
+{
+    const int type = sqlite3_value_numeric_type(a[0]);
+    const double v = sqlite3_value_double(a[0]);
+    if ((type != SQLITE_INTEGER && type != SQLITE_FLOAT) || v < 1 || v > 7 || v != double(qint64(v)))
+        return resultError(ctx, QStringLiteral("SET DATEFIRST %1: the first day of the week is 1 (Monday) through 7 (Sunday)")
+                                    .arg(textOf(a[0])));
+    sqlite3_result_int(ctx, int(v));
+}
+
+void fnDateName(sqlite3_context *ctx, int n, sqlite3_value **a)
 {
     bool ok = false;
     const QDateTime dt = valueDateTime(a[1], &ok);
@@ -318,7 +346,7 @@ void fnDateName(sqlite3_context *ctx, int, sqlite3_value **a)
         return resultText(ctx, QLocale(QLocale::English).monthName(dt.date().month()));
     if (part == u"weekday")
         return resultText(ctx, QLocale(QLocale::English).dayName(dt.date().dayOfWeek()));
-    fnDatePart(ctx, part, a[1]);
+    fnDatePart(ctx, part, a[1], dateFirstOf(n, a));
 }
 
 void fnDateDiff(sqlite3_context *ctx, int, sqlite3_value **a)
@@ -1096,7 +1124,10 @@ const FunctionDef kFunctions[] = {
     {"tsql_month", 1, fnMonth, true},
     {"tsql_day", 1, fnDay, true},
     {"tsql_datepart", 2, fnDatePartF, true},
+    {"tsql_datepart", 3, fnDatePartF, true},
     {"tsql_datename", 2, fnDateName, true},
+    {"tsql_datename", 3, fnDateName, true},
+    {"tsql_datefirst", 1, fnDateFirst, true},
     {"tsql_datediff", 3, fnDateDiff, true},
     {"tsql_dateadd", 3, fnDateAdd, true},
     {"tsql_ceiling", 1, fnCeiling, true},

@@ -108,11 +108,13 @@ size_t statementEnd(const std::vector<Token> &toks, size_t from, size_t to)
         }
         if (i > from && depth == 0 && !definition && cases == 0 && isControlWord(t))
             return i;
-        if (i > from && depth == 0 && startsStatement(t)) {
+        if (i > from && depth == 0 && startsStatementAt(toks, i, to)) {
             const Token &prev = toks[i - 1];
             bool split = !awaitingMain;
             awaitingMain = false;
             if (!split) {
+            } else if (isWord(prev, "for") && (isWord(t, "select") || isWord(t, "update"))) {
+                split = false;  // a cursor's query, FOR UPDATE of its declaration
             } else if (isWord(t, "select")) {
                 if ((isWord(first, "insert") && !sawValuesOrSelect) || isWord(prev, "union") || isWord(prev, "all")
                     || isWord(prev, "except") || isWord(prev, "intersect") || definition)
@@ -626,6 +628,8 @@ void translateStatement(std::vector<Token> t, Context &cx, Batch &batch)
     for (const char *w : {"goto", "waitfor"})
         if (isWord(t[0], w))
             fail(t[0].text.toUpper(), pos);
+    if (translateCursorStatement(t, cx, batch))
+        return;
     // DECLARE @t TABLE (...) is a temporary table of the batch.
     if (isWord(t[0], "declare") && t.size() > 3 && t[1].kind == Tk::Variable
         && (isWord(t[2], "table") || (isWord(t[2], "as") && isWord(t[3], "table")))) {
@@ -686,6 +690,26 @@ void translateStatement(std::vector<Token> t, Context &cx, Batch &batch)
         size_t k = 2;
         std::vector<Node> nodes = buildTree(t, k, false, false);
         nodes.insert(nodes.begin(), word(QStringLiteral("SELECT")));
+        addAssign(std::move(as), std::move(nodes), cx, batch);
+        return;
+    }
+    // SET DATEFIRST n: the first day of the week for DATEPART(weekday) and
+    // DATEPART(week) from there on in the batch.
+    if (isWord(t[0], "set") && t.size() >= 3 && isWord(t[1], "datefirst")) {
+        if (t.size() == 3 && t[2].kind == Tk::Number && (t[2].text.toInt() < 1 || t[2].text.toInt() > 7))
+            throw SqlError(QStringLiteral("SET DATEFIRST %1: the first day of the week is 1 (Monday) through 7 (Sunday)").arg(t[2].text));
+        Statement as;
+        as.kind = Statement::Kind::Assign;
+        as.position = pos;
+        as.variables << QString::fromLatin1(kDateFirstVariable);
+        size_t k = 2;
+        std::vector<Node> value = buildTree(t, k, false, false);
+        Context inner = cx;
+        inner.hints = nullptr;
+        processLevel(value, inner, false);
+        // A value outside 1 to 7 fails the statement.
+        std::vector<Node> nodes = {word(QStringLiteral("SELECT")),
+                                   groupOf(QStringLiteral("tsql_datefirst"), std::move(value), ValueKind::Number)};
         addAssign(std::move(as), std::move(nodes), cx, batch);
         return;
     }
@@ -930,6 +954,7 @@ void translateStatement(std::vector<Token> t, Context &cx, Batch &batch)
         rewriteDeleteFrom(nodes);
     Context inner = cx;
     inner.hints = st.kind == Statement::Kind::Query ? &st.typeHints : nullptr;
+    inner.definition = isWord(t[0], "create") || isWord(t[0], "alter");
     // Table definitions keep their declared types as written.
     const bool tableDefinition = isWord(t[0], "create") && t.size() > 2
                                  && (isWord(t[1], "table") || (isWord(t[1], "temp") && isWord(t[2], "table")));

@@ -395,9 +395,16 @@ void rewriteCall(std::vector<Node> &nodes, size_t i, Context &cx)
         const size_t want = name == u"datepart" || name == u"datename" ? 2 : 3;
         if (args.size() != want || args[0].size() != 1 || args[0][0].tok.kind != Tk::Ident)
             fail(QStringLiteral("%1 arguments").arg(at.text.toUpper()), at.pos);
-        args[0] = stringArg(args[0][0].tok.text.toLower());
+        const QString part = args[0][0].tok.text.toLower();
+        args[0] = stringArg(part);
         for (size_t a = 1; a < args.size(); ++a)
             processLevel(args[a], cx, false);
+        // The weekday and the week count from the batch's first day of the
+        // week; a view's text counts from SQL Server's default, Sunday.
+        static const QSet<QString> weekParts = {"weekday", "dw", "week", "wk", "ww"};
+        if ((name == u"datepart" || name == u"datename") && weekParts.contains(part))
+            args.push_back({cx.definition ? synth(Tk::Number, QStringLiteral("7"))
+                                          : synth(Tk::Variable, QString::fromLatin1(kDateFirstVariable))});
         const ValueKind kind = name == u"dateadd" ? ValueKind::Date
             : name == u"datename"                 ? ValueKind::Text
                                                   : ValueKind::Number;
@@ -687,13 +694,18 @@ Node identityOfLastInsert(const Context &cx)
 
 // The @@ variables a batch reads. The batch is one transaction and a
 // failed statement ends it, so the ones after a statement never see an
-// error. Those of a session (@@SPID) or a cursor (@@FETCH_STATUS) stay
-// refused: the server has neither.
+// error. Those of a session (@@SPID) stay refused: the server has none.
 Node globalVariable(const Token &t, const Context &cx)
 {
     const QString name = t.text.toLower();
     if (name == u"identity")
         return identityOfLastInsert(cx);
+    // The batch's last FETCH, its SET DATEFIRST.
+    if (name == u"fetch_status" || name == u"datefirst") {
+        Node n = synth(Tk::Variable, QString::fromLatin1(name == u"datefirst" ? kDateFirstVariable : kFetchStatusVariable));
+        n.tok.pos = t.pos;
+        return n;
+    }
     if (name == u"rowcount")  // the rows the last INSERT, UPDATE or DELETE changed
         return groupOf(QStringLiteral("changes"), {}, ValueKind::Number);
     static const QHash<QString, Token> values = [] {
@@ -704,7 +716,6 @@ Node globalVariable(const Token &t, const Context &cx)
         add("error", Tk::Number, QStringLiteral("0"));
         add("trancount", Tk::Number, QStringLiteral("1"));
         add("nestlevel", Tk::Number, QStringLiteral("0"));
-        add("datefirst", Tk::Number, QStringLiteral("7"));
         add("language", Tk::String, QStringLiteral("us_english"));
         add("langid", Tk::Number, QStringLiteral("0"));
         add("max_precision", Tk::Number, QStringLiteral("38"));

@@ -64,8 +64,11 @@ struct ExecArg {
 
 struct Statement {
     // Jump, Raise and Return steer the batch (BatchFlow runs them); Rollback
-    // undoes what the batch changed so far and goes on.
-    enum class Kind { Query, Command, Exec, Declare, Assign, NoOp, Jump, Raise, Return, Rollback };
+    // undoes what the batch changed so far and goes on. Cursor (DECLARE
+    // CURSOR, SET @c = CURSOR), Fetch, Close and Deallocate are the batch's
+    // cursors, which BatchFlow keeps; Open reads the rows of its cursor's query.
+    enum class Kind { Query, Command, Exec, Declare, Assign, NoOp, Jump, Raise, Return, Rollback,
+                      Cursor, Open, Fetch, Close, Deallocate };
     Kind kind = Kind::NoOp;
     int position = 0;  // 1-based character position in the batch text
     QString sql;       // SQLite text (Query, Command, Assign)
@@ -89,10 +92,24 @@ struct Statement {
     QString createTable;
     // Jump: the statement the batch goes on with.
     int target = -1;
+    // Cursor, Open, Fetch, Close, Deallocate: the cursor named, lower case
+    // ("@c" for a cursor variable). Cursor: its query (sql, binds) and whether
+    // FETCH may move other than forward. Fetch: NEXT, PRIOR, FIRST, LAST,
+    // ABSOLUTE or RELATIVE, the count of the last two, and the variables of
+    // INTO in `variables`.
+    QString cursor;
+    bool scroll = false;
+    QString fetch;
+    ExecArg fetchCount;
 };
 
 // The batch's variable that SET ROWCOUNT sets: no T-SQL name can be it.
 inline constexpr const char *kRowCountVariable = "lark rowcount";
+// The batch's variable @@FETCH_STATUS reads.
+inline constexpr const char *kFetchStatusVariable = "lark fetch status";
+// The batch's first day of the week (SET DATEFIRST, @@DATEFIRST): 7, Sunday,
+// until the batch sets another.
+inline constexpr const char *kDateFirstVariable = "lark datefirst";
 
 struct Batch {
     std::vector<Statement> statements;

@@ -517,6 +517,28 @@ AccountSet::RunResult AccountSet::runBatch(const QString &tsql, const std::vecto
                     schemaChanged();
                 break;
             }
+            // The cursor takes its query's rows as they are now, with the
+            // variables' values of this moment.
+            case Statement::Kind::Open: {
+                const Statement &query = flow.cursorQuery(st);
+                Stmt s;
+                s.prepare(m_db, query.sql);
+                bindAll(s, query.binds);
+                const int columns = sqlite3_column_count(s.s);
+                std::vector<std::vector<db::Variant>> rows;
+                int rc;
+                while ((rc = sqlite3_step(s.s)) == SQLITE_ROW) {
+                    std::vector<db::Variant> row;
+                    row.reserve(size_t(columns));
+                    for (int i = 0; i < columns; ++i)
+                        row.push_back(columnVariant(s.s, i));
+                    rows.push_back(std::move(row));
+                }
+                if (rc != SQLITE_DONE)
+                    throwSqlite(m_db, where);
+                flow.open(st, std::move(rows), columns);
+                break;
+            }
             case Statement::Kind::Exec: {
                 std::vector<db::Variant> args;
                 std::vector<std::pair<QString, db::Variant>> named;

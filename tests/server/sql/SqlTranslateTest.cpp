@@ -126,7 +126,7 @@ TEST_F(SqlFixture, UntranslatableTextFailsWithConstructAndPosition)
         {"RAISERROR(50001, 16, 1)", "RAISERROR"},
         {"IF 1 = 1 BREAK", "BREAK"},
         {"GOTO done", "GOTO"},
-        {"SELECT @@FETCH_STATUS", "@@FETCH_STATUS"},
+        {"UPDATE UserInfo SET UserName = 'x' WHERE CURRENT OF c", "CURRENT OF"},
         {"IF EXISTS (SELECT 1)", "IF"},
         {"Exec GetStruField @DBName = 'a', 'b', 2052", "by name"},
         {"SELECT DATEADD(year, 1e12, '2024-01-01')", "overflow"},
