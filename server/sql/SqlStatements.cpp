@@ -650,6 +650,8 @@ void translateStatement(std::vector<Token> t, Context &cx, Batch &batch)
     for (size_t i = 0; i + 1 < t.size(); ++i)
         if (isWord(t[i], "collate") && t[i + 1].kind == Tk::Ident)
             t[i + 1].text = defines ? QStringLiteral("LARKTEXT") : sqliteCollation(t[i + 1].text);
+    if (hasOldOuterJoin(t))
+        t = rewriteOldOuterJoins(t, cx.schema);
     if (hasXmlPath(t))
         t = rewriteXmlPath(std::move(t));
     if (hasRollup(t))

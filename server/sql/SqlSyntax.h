@@ -106,6 +106,10 @@ std::vector<Token> rewriteRollup(const std::vector<Token> &t);
 std::vector<std::pair<size_t, size_t>> splitAtCommas(const std::vector<Token> &t, size_t from, size_t to);
 // A column named alone or with its table.
 bool isColumnRef(const std::vector<Token> &t, std::pair<size_t, size_t> r);
+// The outer joins `a.x *= b.y` and `a.x =* b.y` of a WHERE, which SQLite
+// lacks, as LEFT JOINs.
+bool hasOldOuterJoin(const std::vector<Token> &t);
+std::vector<Token> rewriteOldOuterJoins(const std::vector<Token> &t, const SchemaInfo &schema);
 // A subquery's rows joined into one text by FOR XML PATH(''), which SQLite
 // lacks, as the concatenation of its rows.
 bool hasXmlPath(const std::vector<Token> &t);

@@ -42,6 +42,7 @@ struct SchemaInfo {
     QHash<QString, QString> functionTypes; // lower-case name -> declared type of its result
     QSet<QString> attachedDatabases;      // lower-case T-SQL database name -> attached as itself
     QHash<QString, QString> identityColumns;  // lower-case table name -> its IDENTITY column
+    QHash<QString, QSet<QString>> tableColumns;  // lower-case table or view name -> its lower-case columns
     QString accountName;                  // this account set's own database name
     // What translateKept made of texts on this schema; a schema read again
     // starts without them.

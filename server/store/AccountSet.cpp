@@ -377,9 +377,11 @@ const SchemaInfo &AccountSet::schema()
             cols.prepare(m_db, QStringLiteral("SELECT name, type FROM pragma_table_info(?, ?)"));
             bindVariant(cols.s, 1, db::Variant(t));
             bindVariant(cols.s, 2, db::Variant(QString::fromLatin1(dbName)));
+            QSet<QString> &columns = s.tableColumns[t.toLower()];
             while (sqlite3_step(cols.s) == SQLITE_ROW) {
                 const QString col = QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(cols.s, 0))).toLower();
                 const QString type = QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(cols.s, 1)));
+                columns.insert(col);
                 // A view's computed column declares no type: it tells nothing
                 // about the tables' columns of that name.
                 if (type.isEmpty())

@@ -127,6 +127,7 @@ TEST_F(SqlFixture, UntranslatableTextFailsWithConstructAndPosition)
         {"IF 1 = 1 BREAK", "BREAK"},
         {"GOTO done", "GOTO"},
         {"UPDATE UserInfo SET UserName = 'x' WHERE CURRENT OF c", "CURRENT OF"},
+        {"SELECT a.UserID FROM UserInfo a, UserInfo b WHERE a.UserID *= b.UserID OR a.IsStop = 1", "OR"},
         {"IF EXISTS (SELECT 1)", "IF"},
         {"Exec GetStruField @DBName = 'a', 'b', 2052", "by name"},
         {"SELECT DATEADD(year, 1e12, '2024-01-01')", "overflow"},
