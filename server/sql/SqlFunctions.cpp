@@ -814,6 +814,17 @@ CastSource castSource(sqlite3_context *ctx, sqlite3_value *v)
     });
 }
 
+// Whether the day of a text that starts year, month, day is one of its month.
+bool dayExists(const QString &text)
+{
+    static const QRegularExpression ymd(QStringLiteral("^\\s*(\\d{4})[-/.]?(\\d{1,2})[-/.]?(\\d{1,2})"));
+    const auto m = ymd.match(text);
+    return !m.hasMatch() || QDate::isValid(m.captured(1).toInt(), m.captured(2).toInt(), m.captured(3).toInt());
+}
+
+// The mark of the TRY_ variants of tsql_cast.
+const char kAttempt = 0;
+
 void fnCast(sqlite3_context *ctx, int argc, sqlite3_value **a)
 {
     const int t = sqlite3_value_type(a[0]);
@@ -830,7 +841,11 @@ void fnCast(sqlite3_context *ctx, int argc, sqlite3_value **a)
     const CastSource source = argc > 3 ? castSource(ctx, a[3]) : CastSource();
     const bool sourceIsDate = source.date;
     const int sourceScale = source.scale;
+    // TRY_CAST and TRY_CONVERT answer NULL where CAST and CONVERT fail.
+    const bool attempt = sqlite3_user_data(ctx) == &kAttempt;
     auto conversionError = [&](const QString &to) {
+        if (attempt)
+            return sqlite3_result_null(ctx);
         resultError(ctx, QStringLiteral("Conversion failed when converting the value '%1' to data type %2.")
                              .arg(textOf(a[0]), to));
     };
@@ -873,6 +888,14 @@ void fnCast(sqlite3_context *ctx, int argc, sqlite3_value **a)
         double days = 0;
         if (!valueDays(a[0], &days))
             return conversionError(base);
+        // A day the month does not have ('2026-02-30') is no date, though
+        // the reading of the text would carry it into the next month.
+        if (t == SQLITE_TEXT && !dayExists(textOf(a[0]))) {
+            if (attempt)
+                return sqlite3_result_null(ctx);
+            return resultError(ctx, QStringLiteral("The conversion of a varchar data type to a %1 data type resulted in an out-of-range value.")
+                                        .arg(base));
+        }
         if (base == u"date")
             days = std::floor(days);
         return resultText(ctx, daysToDateText(days));
@@ -892,7 +915,8 @@ void fnCast(sqlite3_context *ctx, int argc, sqlite3_value **a)
         if (t == SQLITE_INTEGER)
             return sqlite3_result_int64(ctx, sqlite3_value_int64(a[0]));
         if (!(std::abs(v) < 9.2e18))
-            return resultError(ctx, QStringLiteral("Arithmetic overflow converting to data type %1.").arg(base));
+            return attempt ? sqlite3_result_null(ctx)
+                           : resultError(ctx, QStringLiteral("Arithmetic overflow converting to data type %1.").arg(base));
         return sqlite3_result_int64(ctx, qint64(std::trunc(v)));
     }
     if (base == u"numeric" || base == u"decimal")
@@ -1032,10 +1056,7 @@ void fnIsDate(sqlite3_context *ctx, int, sqlite3_value **a)
         return sqlite3_result_int(ctx, 0);
     double days = 0;
     const QByteArray raw(reinterpret_cast<const char *>(sqlite3_value_text(a[0])), sqlite3_value_bytes(a[0]));
-    static const QRegularExpression ymd(QStringLiteral("^\\s*(\\d{4})[-/.]?(\\d{1,2})[-/.]?(\\d{1,2})"));
-    const auto m = ymd.match(QString::fromUtf8(raw));
-    const bool dayExists = !m.hasMatch() || QDate::isValid(m.captured(1).toInt(), m.captured(2).toInt(), m.captured(3).toInt());
-    sqlite3_result_int(ctx, dayExists && dateTextToDays(raw.constData(), int(raw.size()), &days) ? 1 : 0);
+    sqlite3_result_int(ctx, dayExists(QString::fromUtf8(raw)) && dateTextToDays(raw.constData(), int(raw.size()), &days) ? 1 : 0);
 }
 
 // CONCAT joins its arguments as texts; a NULL is an empty text.
@@ -1183,6 +1204,9 @@ void registerTsqlFunctions(sqlite3 *db)
             flags |= SQLITE_DETERMINISTIC;
         sqlite3_create_function_v2(db, f.name, f.args, flags, nullptr, f.fn, nullptr, nullptr, nullptr);
     }
+    for (int args = 2; args <= 4; ++args)
+        sqlite3_create_function_v2(db, "tsql_try_cast", args, SQLITE_UTF8 | SQLITE_INNOCUOUS | SQLITE_DETERMINISTIC,
+                                   const_cast<char *>(&kAttempt), fnCast, nullptr, nullptr, nullptr);
 }
 
 }  // namespace sql

@@ -620,6 +620,69 @@ size_t selectInto(const std::vector<Token> &t)
     return 0;
 }
 
+// UPDATE TOP (n) t SET ... [WHERE ...] and DELETE TOP (n) [FROM] t [WHERE
+// ...] change n of the rows the WHERE finds, any n as SQL Server takes them:
+// the change is to the rows among the first n of the table's order.
+void limitChange(std::vector<Token> &t)
+{
+    const int pos = t[0].pos;
+    auto tok = [&](Tk kind, const QString &text) { return tokenAt(kind, text, pos); };
+    size_t k = 2;
+    std::vector<Token> count;
+    if (k < t.size() && t[k].kind == Tk::LParen) {
+        int depth = 0;
+        for (; k < t.size(); ++k) {
+            depth += t[k].kind == Tk::LParen ? 1 : t[k].kind == Tk::RParen ? -1 : 0;
+            count.push_back(t[k]);
+            if (depth == 0)
+                break;
+        }
+        ++k;
+    } else if (k < t.size() && (t[k].kind == Tk::Number || t[k].kind == Tk::Variable || t[k].kind == Tk::Param)) {
+        count.push_back(t[k++]);
+    }
+    if (count.empty())
+        fail(QStringLiteral("%1 TOP without a count").arg(t[0].text.toUpper()), pos);
+    if (k < t.size() && isWord(t[k], "percent"))
+        fail(QStringLiteral("%1 TOP ... PERCENT").arg(t[0].text.toUpper()), t[k].pos);
+    const bool update = isWord(t[0], "update");
+    if (!update && k < t.size() && isWord(t[k], "from"))
+        ++k;
+    const size_t nameStart = k;
+    while (k < t.size() && (t[k].kind == Tk::Ident || t[k].kind == Tk::Quoted || t[k].kind == Tk::Dot) && !isWord(t[k], "set")
+           && !isWord(t[k], "where"))
+        ++k;
+    const std::vector<Token> table(t.begin() + long(nameStart), t.begin() + long(k));
+    if (table.empty() || (update && (k >= t.size() || !isWord(t[k], "set"))))
+        fail(QStringLiteral("%1 TOP (n) of other than one table").arg(t[0].text.toUpper()), pos);
+    size_t where = t.size();
+    int depth = 0;
+    for (size_t i = k; i < t.size(); ++i) {
+        depth += t[i].kind == Tk::LParen ? 1 : t[i].kind == Tk::RParen ? -1 : 0;
+        if (depth == 0 && (isWord(t[i], "from") || isWord(t[i], "join")))
+            fail(QStringLiteral("%1 TOP (n) of other than one table").arg(t[0].text.toUpper()), t[i].pos);
+        if (depth == 0 && isWord(t[i], "where") && where == t.size())
+            where = i;
+    }
+    std::vector<Token> out = {t[0]};
+    if (update)
+        out.insert(out.end(), table.begin(), table.end());
+    else
+        out.push_back(tok(Tk::Ident, QStringLiteral("FROM")));
+    if (!update)
+        out.insert(out.end(), table.begin(), table.end());
+    out.insert(out.end(), t.begin() + long(k), t.begin() + long(where));
+    out.insert(out.end(), {tok(Tk::Ident, QStringLiteral("WHERE")), tok(Tk::Ident, QStringLiteral("rowid")), tok(Tk::Ident, QStringLiteral("IN")),
+                           tok(Tk::LParen, QStringLiteral("(")), tok(Tk::Ident, QStringLiteral("SELECT")), tok(Tk::Ident, QStringLiteral("rowid")),
+                           tok(Tk::Ident, QStringLiteral("FROM"))});
+    out.insert(out.end(), table.begin(), table.end());
+    out.insert(out.end(), t.begin() + long(where), t.end());
+    out.push_back(tok(Tk::Ident, QStringLiteral("LIMIT")));
+    out.insert(out.end(), count.begin(), count.end());
+    out.push_back(tok(Tk::RParen, QStringLiteral(")")));
+    t = std::move(out);
+}
+
 void translateStatement(std::vector<Token> t, Context &cx, Batch &batch)
 {
     const int pos = t.front().pos;
@@ -650,6 +713,8 @@ void translateStatement(std::vector<Token> t, Context &cx, Batch &batch)
     for (size_t i = 0; i + 1 < t.size(); ++i)
         if (isWord(t[i], "collate") && t[i + 1].kind == Tk::Ident)
             t[i + 1].text = defines ? QStringLiteral("LARKTEXT") : sqliteCollation(t[i + 1].text);
+    if ((isWord(t[0], "update") || isWord(t[0], "delete")) && t.size() > 1 && isWord(t[1], "top"))
+        limitChange(t);
     if (hasOldOuterJoin(t))
         t = rewriteOldOuterJoins(t, cx.schema);
     if (hasXmlPath(t))

@@ -301,7 +301,7 @@ void rewriteLike(std::vector<Node> &nodes)
 // style, 'type of x'): a text made of a date or of a decimal depends on what
 // the value was declared as, which its stored form no longer tells.
 Node castCall(std::vector<Node> value, const QString &type, std::vector<Node> style, const QString &sourceType,
-              const Token &at)
+              const Token &at, bool attempt = false)
 {
     std::vector<std::vector<Node>> args;
     args.push_back(std::move(value));
@@ -316,7 +316,9 @@ Node castCall(std::vector<Node> value, const QString &type, std::vector<Node> st
         args.push_back(style.empty() ? std::vector<Node>{word(QStringLiteral("NULL"))} : std::move(style));
     if (telling)
         args.push_back(stringArg(sourceType));
-    Node call = joinArgs(QStringLiteral("tsql_cast"), std::move(args), kindOfType(type), at);
+    // TRY_CAST and TRY_CONVERT: NULL where the value does not convert.
+    Node call = joinArgs(attempt ? QStringLiteral("tsql_try_cast") : QStringLiteral("tsql_cast"), std::move(args),
+                         kindOfType(type), at);
     call.kindKnown = true;
     return call;
 }
@@ -359,7 +361,8 @@ void rewriteCall(std::vector<Node> &nodes, size_t i, Context &cx)
         }
         return args;
     };
-    if (name == u"cast") {
+    const bool attempt = name.startsWith(QLatin1String("try_"));
+    if (name == u"cast" || name == u"try_cast") {
         // CAST(expr AS type)
         auto &k = group.kids;
         size_t as = k.size();
@@ -372,10 +375,10 @@ void rewriteCall(std::vector<Node> &nodes, size_t i, Context &cx)
         std::vector<Node> value(k.begin(), k.begin() + long(as));
         const QString sourceType = typeHintOfItem(value, cx);
         processLevel(value, cx, false);
-        replace(noCase(castCall(std::move(value), type, {}, sourceType, at)));
+        replace(noCase(castCall(std::move(value), type, {}, sourceType, at, attempt)));
         return;
     }
-    if (name == u"convert") {
+    if (name == u"convert" || name == u"try_convert") {
         auto args = splitArgs(group.kids);
         if (args.size() < 2 || args.size() > 3)
             fail(QStringLiteral("CONVERT with %1 arguments").arg(args.size()), at.pos);
@@ -387,7 +390,7 @@ void rewriteCall(std::vector<Node> &nodes, size_t i, Context &cx)
             style = args[2];
             processLevel(style, cx, false);
         }
-        replace(noCase(castCall(std::move(args[1]), type, std::move(style), sourceType, at)));
+        replace(noCase(castCall(std::move(args[1]), type, std::move(style), sourceType, at, attempt)));
         return;
     }
     if (name == u"datediff" || name == u"dateadd" || name == u"datepart" || name == u"datename") {
@@ -764,8 +767,81 @@ void collateLooseTexts(std::vector<Node> &nodes)
     }
 }
 
+// ORDER BY ... OFFSET n ROWS [FETCH FIRST|NEXT m ROWS ONLY]: SQLite's
+// LIMIT m OFFSET n.
+void rewriteOffset(std::vector<Node> &nodes)
+{
+    auto rowsAt = [&](size_t k) { return !nodes[k].group && (isWord(nodes[k].tok, "rows") || isWord(nodes[k].tok, "row")); };
+    for (size_t o = 0; o < nodes.size(); ++o) {
+        if (nodes[o].group || !isWord(nodes[o].tok, "offset"))
+            continue;
+        const int pos = nodes[o].tok.pos;
+        if (findWord(nodes, 0, o, "top") < o)
+            throw SqlError(QStringLiteral("A TOP can not be used in the same query or sub-query as a OFFSET."));
+        if (findWord(nodes, 0, o, "order") == o)
+            fail(QStringLiteral("OFFSET without ORDER BY"), pos);
+        size_t r = o + 1;
+        while (r < nodes.size() && !rowsAt(r))
+            ++r;
+        if (r == nodes.size() || r == o + 1)
+            fail(QStringLiteral("OFFSET without n ROWS"), pos);
+        Node skip = groupOf({}, std::vector<Node>(nodes.begin() + long(o) + 1, nodes.begin() + long(r)));
+        Node take = groupOf({}, {synth(Tk::Number, QStringLiteral("-1"))});
+        size_t end = r + 1;
+        if (end < nodes.size() && !nodes[end].group && isWord(nodes[end].tok, "fetch")) {
+            const int fetchPos = nodes[end].tok.pos;
+            if (end + 1 >= nodes.size() || !(isWord(nodes[end + 1].tok, "next") || isWord(nodes[end + 1].tok, "first")))
+                fail(QStringLiteral("FETCH without NEXT m ROWS ONLY"), fetchPos);
+            size_t m = end + 2;
+            while (m < nodes.size() && !rowsAt(m))
+                ++m;
+            if (m == nodes.size() || m == end + 2 || m + 1 >= nodes.size() || !isWord(nodes[m + 1].tok, "only"))
+                fail(QStringLiteral("FETCH without NEXT m ROWS ONLY"), fetchPos);
+            take.kids.assign(nodes.begin() + long(end) + 2, nodes.begin() + long(m));
+            end = m + 2;
+        }
+        nodes.erase(nodes.begin() + long(o), nodes.begin() + long(end));
+        // An operator for the rest of the translation: no call "OFFSET (n)".
+        nodes.insert(nodes.begin() + long(o), {word(QStringLiteral("LIMIT")), std::move(take), synth(Tk::Op, QStringLiteral("OFFSET")), std::move(skip)});
+    }
+}
+
+// (VALUES (...), (...)) [AS] t (a, b) as a table: SQLite names the columns
+// of VALUES column1, column2 ...; their texts compare as the server's do.
+void nameValuesColumns(std::vector<Node> &nodes)
+{
+    for (size_t i = 0; i + 2 < nodes.size(); ++i) {
+        Node &rows = nodes[i];
+        if (!rows.group || rows.caseBlock || !rows.prefix.isEmpty() || rows.kids.empty() || !isWord(rows.kids[0].tok, "values")
+            || rows.kids[0].group)
+            continue;
+        size_t alias = i + 1;
+        if (isWord(nodes[alias].tok, "as") && !nodes[alias].group)
+            ++alias;
+        if (alias + 1 >= nodes.size() || nodes[alias].group || !(nodes[alias].tok.kind == Tk::Ident || nodes[alias].tok.kind == Tk::Quoted)
+            || !nodes[alias + 1].group || !nodes[alias + 1].prefix.isEmpty())
+            fail(QStringLiteral("VALUES as a table without [AS] name (columns)"), rows.kids[0].tok.pos);
+        const auto names = splitArgs(nodes[alias + 1].kids);
+        std::vector<Node> select = {word(QStringLiteral("SELECT"))};
+        for (size_t c = 0; c < names.size(); ++c) {
+            if (names[c].size() != 1 || names[c][0].group)
+                fail(QStringLiteral("VALUES as a table with a column that is no name"), rows.kids[0].tok.pos);
+            if (c)
+                select.push_back(synth(Tk::Comma, QStringLiteral(",")));
+            select.insert(select.end(), {word(QStringLiteral("column%1").arg(c + 1)), word(QStringLiteral("COLLATE")),
+                                         word(QStringLiteral("LARKTEXT")), word(QStringLiteral("AS")), names[c][0]});
+        }
+        select.push_back(word(QStringLiteral("FROM")));
+        select.push_back(groupOf({}, std::move(rows.kids)));
+        rows.kids = std::move(select);
+        nodes.erase(nodes.begin() + long(alias) + 1);
+    }
+}
+
 void processLevel(std::vector<Node> &nodes, Context &cx, bool outermost)
 {
+    rewriteOffset(nodes);
+    nameValuesColumns(nodes);
     // Table hints have no meaning here: WITH (NOLOCK) and (NOLOCK).
     for (size_t i = 0; i < nodes.size(); ++i) {
         if (nodes[i].group && !nodes[i].caseBlock && nodes[i].kids.size() == 1
