@@ -102,6 +102,15 @@ bool startsStatementAt(const std::vector<Token> &toks, size_t i, size_t to)
         return true;
     if (!isCursorWord(toks[i]))
         return false;
+    // After a word that wants an expression or a name ("SELECT Close c",
+    // "a.Open", "x, Close") it is a column.
+    if (i > 0) {
+        const Token &prev = toks[i - 1];
+        if (prev.kind == Tk::Dot || prev.kind == Tk::Comma || prev.kind == Tk::Op || prev.kind == Tk::LParen
+            || (isKeyword(prev) && !isWord(prev, "end") && !isWord(prev, "else") && !isWord(prev, "asc")
+                && !isWord(prev, "desc") && !isWord(prev, "null")))
+            return false;
+    }
     const bool fetch = isWord(toks[i], "fetch");
     if (fetch && i > 0 && (isWord(toks[i - 1], "rows") || isWord(toks[i - 1], "row")))
         return false;

@@ -400,7 +400,8 @@ std::vector<Token> rewriteLevel(const std::vector<Token> &t, size_t from, size_t
     }
     if (!hasOuterOperator(level, 0, level.size(), true))
         return level;
-    // Each SELECT of a UNION on its own; INSERT ... SELECT keeps its head.
+    // Each SELECT of a UNION on its own; INSERT ... SELECT and CREATE VIEW ...
+    // AS SELECT keep their heads.
     std::vector<Token> out;
     size_t start = 0;
     int depth = 0;
@@ -412,7 +413,8 @@ std::vector<Token> rewriteLevel(const std::vector<Token> &t, size_t from, size_t
             out.insert(out.end(), level.begin() + long(a), level.begin() + long(b));
             return;
         }
-        if (select == b || !(select == a || isWord(level[a], "insert")))
+        const bool view = a + 1 < b && (isWord(level[a], "create") || isWord(level[a], "alter")) && isWord(level[a + 1], "view");
+        if (select == b || !(select == a || isWord(level[a], "insert") || view))
             fail(QStringLiteral("*= or =* outside the WHERE of a SELECT"), level[a].pos);
         out.insert(out.end(), level.begin() + long(a), level.begin() + long(select));
         const std::vector<Token> query(level.begin() + long(select), level.begin() + long(b));
