@@ -160,8 +160,12 @@ bool translateCursorStatement(const std::vector<Token> &t, Context &cx, Batch &b
     // SET @c = CURSOR ... FOR select: @c was declared CURSOR.
     if (isWord(first, "set") && t.size() > 3 && t[1].kind == Tk::Variable && t[2].kind == Tk::Op && t[2].text == u"="
         && isWord(t[3], "cursor")) {
-        if (cx.variableTypes.value(t[1].text).compare(QLatin1String("cursor"), Qt::CaseInsensitive) != 0)
+        if (!cx.variableTypes.contains(t[1].text))
             throw SqlError(QStringLiteral("Must declare the scalar variable \"@%1\"").arg(t[1].text));
+        if (cx.variableTypes.value(t[1].text).compare(QLatin1String("cursor"), Qt::CaseInsensitive) != 0)
+            throw SqlError(QStringLiteral("The variable '@%1' is not a cursor variable, but it is used in a place where a "
+                                          "cursor variable is expected.")
+                               .arg(t[1].text));
         translateDeclaration(t, 4, u'@' + t[1].text, false, false, cx, batch);
         return true;
     }
