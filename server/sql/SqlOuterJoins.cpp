@@ -57,14 +57,14 @@ struct FromItem {
 
 class Select {
 public:
-    Select(const std::vector<Token> &t, const SchemaInfo &schema) : t(t), schema(schema) {}
+    Select(const std::vector<Token> &tokens, const SchemaInfo &schemaInfo) : t(tokens), schema(schemaInfo) {}
 
     std::vector<Token> rewrite();
 
 private:
     void readFrom(size_t from, size_t to);
     int itemOf(const QString &qualifier) const;
-    int tableOfColumn(size_t i, bool inSubquery, bool *any);
+    int tableOfColumn(size_t i, bool inSubquery);
     std::vector<int> references(Range r);
 
     const std::vector<Token> &t;
@@ -130,7 +130,7 @@ int Select::itemOf(const QString &qualifier) const
 // The item whose column the unqualified name at i is; -1 when it is none of
 // theirs (a name of an outer query, a type, a part of a date). A name of a
 // subquery is taken for the subquery's own unless an inner table may have it.
-int Select::tableOfColumn(size_t i, bool inSubquery, bool *any)
+int Select::tableOfColumn(size_t i, bool inSubquery)
 {
     const QString name = t[i].text.toLower();
     int found = -1;
@@ -150,7 +150,6 @@ int Select::tableOfColumn(size_t i, bool inSubquery, bool *any)
         fail(QStringLiteral("*= beside a subquery that may read the inner table's %1").arg(t[i].text), t[i].pos);
     if (found < 0 && unknown)
         fail(QStringLiteral("*= beside the column %1 of a table it cannot tell").arg(t[i].text), t[i].pos);
-    *any = found >= 0;
     return found;
 }
 
@@ -179,8 +178,7 @@ std::vector<int> Select::references(Range r)
         const bool type = i > r.first && (isWord(t[i - 1], "as") || isWord(t[i - 1], "collate"));
         if (call || type)
             continue;
-        bool any = false;
-        add(tableOfColumn(i, !subqueryEnds.empty(), &any));
+        add(tableOfColumn(i, !subqueryEnds.empty()));
     }
     return out;
 }
@@ -254,8 +252,7 @@ std::vector<Token> Select::rewrite()
                     fail(QStringLiteral("*= with the column of '%1', no table of its FROM").arg(t[r.first].text), t[r.first].pos);
                 return n;
             }
-            bool any = false;
-            const int n = tableOfColumn(r.first, false, &any);
+            const int n = tableOfColumn(r.first, false);
             if (n < 0)
                 throw SqlError(QStringLiteral("Invalid column name '%1'.").arg(t[r.first].text));
             return n;
