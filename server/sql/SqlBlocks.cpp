@@ -92,7 +92,7 @@ size_t conditionEnd(const std::vector<Token> &toks, size_t i, size_t to)
     while (end < to) {
         const Token &k = toks[end];
         depth += k.kind == Tk::LParen ? 1 : k.kind == Tk::RParen ? -1 : 0;
-        if (depth == 0 && end > i + 1 && (startsStatement(k) || isControlWord(k)) && !isWord(k, "end"))
+        if (depth == 0 && end > i + 1 && (startsStatementAt(toks, end, to) || isControlWord(k)) && !isWord(k, "end"))
             break;
         ++end;
     }
@@ -202,7 +202,7 @@ size_t translateUnit(const std::vector<Token> &toks, size_t i, size_t to, Contex
         while (k < to && std::any_of(words.begin(), words.end(), [&](const char *w) { return isWord(toks[k], w); }))
             ++k;
         // A transaction's name.
-        if (k < to && (toks[k].kind == Tk::Ident || toks[k].kind == Tk::Variable) && !startsStatement(toks[k])
+        if (k < to && (toks[k].kind == Tk::Ident || toks[k].kind == Tk::Variable) && !startsStatementAt(toks, k, to)
             && !isControlWord(toks[k]))
             ++k;
         return k;

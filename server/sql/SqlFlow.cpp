@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <utility>
 #include <cstdio>
 
 namespace sql {
@@ -22,7 +23,12 @@ int loopLimit()
     return g_loopLimit;
 }
 
-BatchFlow::BatchFlow(const Batch &batch, int loopLimit) : m_batch(batch), m_loopLimit(loopLimit) {}
+BatchFlow::BatchFlow(const Batch &batch, int loopLimit) : m_batch(batch), m_loopLimit(loopLimit)
+{
+    // No FETCH has found a row yet.
+    variables.insert(QString::fromLatin1(kFetchStatusVariable), db::Variant(-1));
+    variables.insert(QString::fromLatin1(kDateFirstVariable), db::Variant(7));
+}
 
 bool BatchFlow::holds(const QStringList &conditions) const
 {
@@ -56,10 +62,116 @@ const Statement *BatchFlow::next()
             break;
         case Statement::Kind::Raise: raise(st); break;
         case Statement::Kind::Return: m_next = all.size(); break;
+        case Statement::Kind::Cursor: {
+            // DECLARE CURSOR runs where it stands, so a second one of the
+            // same name before DEALLOCATE fails; SET @c = CURSOR gives the
+            // variable a new cursor in place of the one it had.
+            const QString key = st.cursor.toLower();
+            if (!key.startsWith(u'@') && m_cursors.contains(key))
+                throw SqlError(QStringLiteral("A cursor with the name '%1' already exists.").arg(st.cursor));
+            Cursor c;
+            c.declared = &st;
+            m_cursors.insert(key, std::move(c));
+            break;
+        }
+        case Statement::Kind::Open:
+            if (cursorOf(st).open)
+                throw SqlError(QStringLiteral("The cursor is already open."));
+            return &st;
+        case Statement::Kind::Fetch: fetch(st); break;
+        case Statement::Kind::Close: {
+            Cursor &c = cursorOf(st);
+            if (!c.open)
+                throw SqlError(QStringLiteral("Cursor is not open."));
+            c.open = false;
+            c.rows.clear();
+            c.at = -1;
+            break;
+        }
+        case Statement::Kind::Deallocate:
+            cursorOf(st);
+            m_cursors.remove(st.cursor.toLower());
+            break;
         default: return &st;
         }
     }
     return nullptr;
+}
+
+const BatchFlow::Cursor &BatchFlow::cursorOf(const Statement &st) const
+{
+    const auto it = m_cursors.constFind(st.cursor.toLower());
+    if (it != m_cursors.constEnd())
+        return *it;
+    if (st.cursor.startsWith(u'@'))
+        throw SqlError(QStringLiteral("The variable '%1' does not currently have a cursor allocated to it.").arg(st.cursor));
+    throw SqlError(QStringLiteral("A cursor with the name '%1' does not exist.").arg(st.cursor));
+}
+
+BatchFlow::Cursor &BatchFlow::cursorOf(const Statement &st)
+{
+    return const_cast<Cursor &>(std::as_const(*this).cursorOf(st));
+}
+
+const Statement &BatchFlow::cursorQuery(const Statement &open) const
+{
+    return *cursorOf(open).declared;
+}
+
+void BatchFlow::open(const Statement &open, std::vector<std::vector<db::Variant>> rows, int columns)
+{
+    Cursor &c = cursorOf(open);
+    c.open = true;
+    c.rows = std::move(rows);
+    c.columns = columns;
+    c.at = -1;
+}
+
+// FETCH moves the cursor and, where it lands on a row, sets the variables of
+// INTO from it; @@FETCH_STATUS tells which (0 a row, -1 none). Off either end
+// the cursor waits before the first row or past the last, as SQL Server's does.
+void BatchFlow::fetch(const Statement &st)
+{
+    Cursor &c = cursorOf(st);
+    if (!c.open)
+        throw SqlError(QStringLiteral("Cursor is not open."));
+    if (!c.declared->scroll && st.fetch != u"NEXT")
+        throw SqlError(QStringLiteral("fetch: The fetch type %1 cannot be used with forward only cursors.").arg(st.fetch));
+    if (st.variables.size() != c.columns)
+        throw SqlError(QStringLiteral("Cursorfetch: The number of variables declared in the INTO list must match that of selected columns."));
+    auto declared = [&](const QString &v) {
+        if (!variables.contains(v))
+            throw SqlError(QStringLiteral("Must declare the scalar variable \"@%1\"").arg(v));
+    };
+    for (const QString &v : st.variables)
+        declared(v);
+    qint64 count = 0;
+    if (st.fetchCount.isBind) {
+        declared(st.fetchCount.bind.variable);
+        count = variables.value(st.fetchCount.bind.variable).toInt64();
+    } else {
+        count = st.fetchCount.literal.toInt64();
+    }
+    const qint64 n = qint64(c.rows.size());
+    qint64 to = c.at + 1;
+    if (st.fetch == u"PRIOR")
+        to = c.at - 1;
+    else if (st.fetch == u"FIRST")
+        to = 0;
+    else if (st.fetch == u"LAST")
+        to = n - 1;
+    else if (st.fetch == u"ABSOLUTE")
+        to = count > 0 ? count - 1 : count < 0 ? n + count : -1;
+    else if (st.fetch == u"RELATIVE")
+        to = c.at + count;
+    const bool found = to >= 0 && to < n;
+    c.at = found ? to : to < 0 ? -1 : n;
+    variables.insert(QString::fromLatin1(kFetchStatusVariable), db::Variant(found ? 0 : -1));
+    if (!found)
+        return;
+    const std::vector<db::Variant> &row = c.rows[size_t(c.at)];
+    for (qsizetype i = 0; i < st.variables.size(); ++i)
+        variables.insert(st.variables[i], row[size_t(i)]);
 }
 
 // Severity 10 and less is a message for the log; 11 and more an error that

@@ -4,6 +4,8 @@
 
 #include <QHash>
 
+#include <vector>
+
 namespace sql {
 
 // How many rounds the loops of one batch may go in all before the call fails
@@ -28,14 +30,34 @@ public:
     // The batch's variables by lower-case name without '@'.
     QHash<QString, db::Variant> variables;
 
+    // OPEN, as next() answers it: the query of the cursor it names, which the
+    // caller runs, handing the rows to open().
+    const Statement &cursorQuery(const Statement &open) const;
+    void open(const Statement &open, std::vector<std::vector<db::Variant>> rows, int columns);
+
 private:
+    // A cursor of the batch. Its rows are those of its query when it was
+    // opened: a change made after OPEN, even to a row not yet fetched, is not
+    // seen (a STATIC cursor's behaviour, whatever the declaration asked for).
+    struct Cursor {
+        const Statement *declared = nullptr;
+        bool open = false;
+        std::vector<std::vector<db::Variant>> rows;
+        int columns = 0;
+        qint64 at = -1;  // the row fetched last: -1 before the first, rows.size() past the last
+    };
+
     bool holds(const QStringList &conditions) const;
     void raise(const Statement &st) const;
+    Cursor &cursorOf(const Statement &st);
+    const Cursor &cursorOf(const Statement &st) const;
+    void fetch(const Statement &st);
 
     const Batch &m_batch;
     size_t m_next = 0;
     qint64 m_rounds = 0;
     int m_loopLimit;
+    QHash<QString, Cursor> m_cursors;
 };
 
 // RAISERROR's message: the format with its arguments in place of %d, %i,

@@ -278,7 +278,14 @@ void fnReplace(sqlite3_context *ctx, int, sqlite3_value **a)
     resultText(ctx, s.replace(from, textOf(a[2]), Qt::CaseInsensitive));
 }
 
-void fnDatePart(sqlite3_context *ctx, const QString &part, sqlite3_value *v)
+// The day of the week of d counted from `first` (1 Monday ... 7 Sunday, SET
+// DATEFIRST's numbers): 1 for the first day.
+int weekdayFrom(const QDate &d, int first)
+{
+    return (d.dayOfWeek() - first + 7) % 7 + 1;
+}
+
+void fnDatePart(sqlite3_context *ctx, const QString &part, sqlite3_value *v, int dateFirst = 7)
 {
     bool ok = false;
     const QDateTime dt = valueDateTime(v, &ok);
@@ -292,8 +299,9 @@ void fnDatePart(sqlite3_context *ctx, const QString &part, sqlite3_value *v)
     else if (part == u"month") r = d.month();
     else if (part == u"day") r = d.day();
     else if (part == u"dayofyear") r = d.dayOfYear();
-    else if (part == u"weekday") r = d.dayOfWeek() % 7 + 1;
-    else if (part == u"week") r = (d.dayOfYear() + QDate(d.year(), 1, 1).dayOfWeek() % 7 - 1) / 7 + 1;
+    else if (part == u"weekday") r = weekdayFrom(d, dateFirst);
+    // Week 1 holds January 1st; each later one begins on the first day of the week.
+    else if (part == u"week") r = (d.dayOfYear() - 1 + weekdayFrom(QDate(d.year(), 1, 1), dateFirst) - 1) / 7 + 1;
     else if (part == u"hour") r = t.hour();
     else if (part == u"minute") r = t.minute();
     else if (part == u"second") r = t.second();
@@ -305,9 +313,29 @@ void fnDatePart(sqlite3_context *ctx, const QString &part, sqlite3_value *v)
 void fnYear(sqlite3_context *ctx, int, sqlite3_value **a) { fnDatePart(ctx, QStringLiteral("year"), a[0]); }
 void fnMonth(sqlite3_context *ctx, int, sqlite3_value **a) { fnDatePart(ctx, QStringLiteral("month"), a[0]); }
 void fnDay(sqlite3_context *ctx, int, sqlite3_value **a) { fnDatePart(ctx, QStringLiteral("day"), a[0]); }
-void fnDatePartF(sqlite3_context *ctx, int, sqlite3_value **a) { fnDatePart(ctx, canonicalPart(textOf(a[0])), a[1]); }
+// The batch's first day of the week, where the call passes it.
+int dateFirstOf(int n, sqlite3_value **a)
+{
+    return n > 2 && sqlite3_value_type(a[2]) != SQLITE_NULL ? sqlite3_value_int(a[2]) : 7;
+}
 
-void fnDateName(sqlite3_context *ctx, int, sqlite3_value **a)
+void fnDatePartF(sqlite3_context *ctx, int n, sqlite3_value **a)
+{
+    fnDatePart(ctx, canonicalPart(textOf(a[0])), a[1], dateFirstOf(n, a));
+}
+
+// SET DATEFIRST's value, which must name a day of the week.
+void fnDateFirst(sqlite3_context *ctx, int, sqlite3_value **a)
+{
+    const int type = sqlite3_value_numeric_type(a[0]);
+    const double v = sqlite3_value_double(a[0]);
+    if ((type != SQLITE_INTEGER && type != SQLITE_FLOAT) || v < 1 || v > 7 || v != double(qint64(v)))
+        return resultError(ctx, QStringLiteral("SET DATEFIRST %1: the first day of the week is 1 (Monday) through 7 (Sunday)")
+                                    .arg(textOf(a[0])));
+    sqlite3_result_int(ctx, int(v));
+}
+
+void fnDateName(sqlite3_context *ctx, int n, sqlite3_value **a)
 {
     bool ok = false;
     const QDateTime dt = valueDateTime(a[1], &ok);
@@ -318,7 +346,7 @@ void fnDateName(sqlite3_context *ctx, int, sqlite3_value **a)
         return resultText(ctx, QLocale(QLocale::English).monthName(dt.date().month()));
     if (part == u"weekday")
         return resultText(ctx, QLocale(QLocale::English).dayName(dt.date().dayOfWeek()));
-    fnDatePart(ctx, part, a[1]);
+    fnDatePart(ctx, part, a[1], dateFirstOf(n, a));
 }
 
 void fnDateDiff(sqlite3_context *ctx, int, sqlite3_value **a)
@@ -786,9 +814,18 @@ CastSource castSource(sqlite3_context *ctx, sqlite3_value *v)
     });
 }
 
-// TRY_CAST and TRY_CONVERT answer NULL where the value cannot be converted;
-// a type the server does not know fails them as it fails CAST.
-void castValue(sqlite3_context *ctx, int argc, sqlite3_value **a, bool nullIfNotConverted)
+// Whether the day of a text that starts year, month, day is one of its month.
+bool dayExists(const QString &text)
+{
+    static const QRegularExpression ymd(QStringLiteral("^\\s*(\\d{4})[-/.]?(\\d{1,2})[-/.]?(\\d{1,2})"));
+    const auto m = ymd.match(text);
+    return !m.hasMatch() || QDate::isValid(m.captured(1).toInt(), m.captured(2).toInt(), m.captured(3).toInt());
+}
+
+// The mark of the TRY_ variants of tsql_cast.
+const char kAttempt = 0;
+
+void fnCast(sqlite3_context *ctx, int argc, sqlite3_value **a)
 {
     const int t = sqlite3_value_type(a[0]);
     if (t == SQLITE_NULL)
@@ -804,8 +841,10 @@ void castValue(sqlite3_context *ctx, int argc, sqlite3_value **a, bool nullIfNot
     const CastSource source = argc > 3 ? castSource(ctx, a[3]) : CastSource();
     const bool sourceIsDate = source.date;
     const int sourceScale = source.scale;
+    // TRY_CAST and TRY_CONVERT answer NULL where CAST and CONVERT fail.
+    const bool attempt = sqlite3_user_data(ctx) == &kAttempt;
     auto conversionError = [&](const QString &to) {
-        if (nullIfNotConverted)
+        if (attempt)
             return sqlite3_result_null(ctx);
         resultError(ctx, QStringLiteral("Conversion failed when converting the value '%1' to data type %2.")
                              .arg(textOf(a[0]), to));
@@ -849,6 +888,14 @@ void castValue(sqlite3_context *ctx, int argc, sqlite3_value **a, bool nullIfNot
         double days = 0;
         if (!valueDays(a[0], &days))
             return conversionError(base);
+        // A day the month does not have ('2026-02-30') is no date, though
+        // the reading of the text would carry it into the next month.
+        if (t == SQLITE_TEXT && !dayExists(textOf(a[0]))) {
+            if (attempt)
+                return sqlite3_result_null(ctx);
+            return resultError(ctx, QStringLiteral("The conversion of a varchar data type to a %1 data type resulted in an out-of-range value.")
+                                        .arg(base));
+        }
         if (base == u"date")
             days = std::floor(days);
         return resultText(ctx, daysToDateText(days));
@@ -867,11 +914,9 @@ void castValue(sqlite3_context *ctx, int argc, sqlite3_value **a, bool nullIfNot
             return conversionError(base);
         if (t == SQLITE_INTEGER)
             return sqlite3_result_int64(ctx, sqlite3_value_int64(a[0]));
-        if (!(std::abs(v) < 9.2e18)) {
-            if (nullIfNotConverted)
-                return sqlite3_result_null(ctx);
-            return resultError(ctx, QStringLiteral("Arithmetic overflow converting to data type %1.").arg(base));
-        }
+        if (!(std::abs(v) < 9.2e18))
+            return attempt ? sqlite3_result_null(ctx)
+                           : resultError(ctx, QStringLiteral("Arithmetic overflow converting to data type %1.").arg(base));
         return sqlite3_result_int64(ctx, qint64(std::trunc(v)));
     }
     if (base == u"numeric" || base == u"decimal")
@@ -919,9 +964,6 @@ void fnFoldSet(sqlite3_context *ctx, int, sqlite3_value **a)
     sqlite3_result_value(ctx, a[1]);
 }
 
-void fnCast(sqlite3_context *ctx, int argc, sqlite3_value **a) { castValue(ctx, argc, a, false); }
-
-void fnTryCast(sqlite3_context *ctx, int argc, sqlite3_value **a) { castValue(ctx, argc, a, true); }
 
 bool anyNull(int argc, sqlite3_value **a)
 {
@@ -1051,10 +1093,7 @@ void fnIsDate(sqlite3_context *ctx, int, sqlite3_value **a)
         return sqlite3_result_int(ctx, 0);
     double days = 0;
     const QByteArray raw(reinterpret_cast<const char *>(sqlite3_value_text(a[0])), sqlite3_value_bytes(a[0]));
-    static const QRegularExpression ymd(QStringLiteral("^\\s*(\\d{4})[-/.]?(\\d{1,2})[-/.]?(\\d{1,2})"));
-    const auto m = ymd.match(QString::fromUtf8(raw));
-    const bool dayExists = !m.hasMatch() || QDate::isValid(m.captured(1).toInt(), m.captured(2).toInt(), m.captured(3).toInt());
-    sqlite3_result_int(ctx, dayExists && dateTextToDays(raw.constData(), int(raw.size()), &days) ? 1 : 0);
+    sqlite3_result_int(ctx, dayExists(QString::fromUtf8(raw)) && dateTextToDays(raw.constData(), int(raw.size()), &days) ? 1 : 0);
 }
 
 // CONCAT joins its arguments as texts; a NULL is an empty text.
@@ -1143,7 +1182,10 @@ const FunctionDef kFunctions[] = {
     {"tsql_month", 1, fnMonth, true},
     {"tsql_day", 1, fnDay, true},
     {"tsql_datepart", 2, fnDatePartF, true},
+    {"tsql_datepart", 3, fnDatePartF, true},
     {"tsql_datename", 2, fnDateName, true},
+    {"tsql_datename", 3, fnDateName, true},
+    {"tsql_datefirst", 1, fnDateFirst, true},
     {"tsql_datediff", 3, fnDateDiff, true},
     {"tsql_dateadd", 3, fnDateAdd, true},
     {"tsql_ceiling", 1, fnCeiling, true},
@@ -1166,9 +1208,6 @@ const FunctionDef kFunctions[] = {
     {"tsql_cast", 4, fnCast, true},
     {"lark_fold_get", 2, fnFoldGet, false},
     {"lark_fold_set", 2, fnFoldSet, false},
-    {"tsql_try_cast", 2, fnTryCast, true},
-    {"tsql_try_cast", 3, fnTryCast, true},
-    {"tsql_try_cast", 4, fnTryCast, true},
     {"tsql_stuff", 4, fnStuff, true},
     {"tsql_reverse", 1, fnReverse, true},
     {"tsql_char", 1, fnChar, true},
@@ -1206,6 +1245,9 @@ void registerTsqlFunctions(sqlite3 *db)
             flags |= SQLITE_DETERMINISTIC;
         sqlite3_create_function_v2(db, f.name, f.args, flags, nullptr, f.fn, nullptr, nullptr, nullptr);
     }
+    for (int args = 2; args <= 4; ++args)
+        sqlite3_create_function_v2(db, "tsql_try_cast", args, SQLITE_UTF8 | SQLITE_INNOCUOUS | SQLITE_DETERMINISTIC,
+                                   const_cast<char *>(&kAttempt), fnCast, nullptr, nullptr, nullptr);
 }
 
 }  // namespace sql

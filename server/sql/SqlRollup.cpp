@@ -2,6 +2,8 @@
 
 #include "server/sql/SqlError.h"
 
+#include <algorithm>
+
 namespace sql::syntax {
 
 using Range = std::pair<size_t, size_t>;
@@ -61,7 +63,8 @@ bool sameGroup(const std::vector<Token> &t, Range a, Range g)
 // of grouping (a, b; a; none) joined by UNION ALL, the columns rolled up
 // NULL, GROUPING(x) 1 where x is rolled up. Without an ORDER BY the rows come
 // as SQL Server gives them: each group's total after its rows, the grand
-// total last.
+// total last. WITH CUBE adds the totals of every other combination of the
+// groups (a, b; a; b; none), a total by b alone after the rows of the others.
 std::vector<Token> rewriteRollup(const std::vector<Token> &t)
 {
     const int pos = t[0].pos;
@@ -79,17 +82,18 @@ std::vector<Token> rewriteRollup(const std::vector<Token> &t)
             from = i;
         else if (isWord(t[i], "group") && i + 1 < t.size() && isWord(t[i + 1], "by"))
             group = i;
-        else if (isWord(t[i], "with") && i + 1 < t.size() && isWord(t[i + 1], "rollup"))
+        else if (isWord(t[i], "with") && i + 1 < t.size() && (isWord(t[i + 1], "rollup") || isWord(t[i + 1], "cube")))
             with = i;
         else if (isWord(t[i], "having"))
             having = i;
         else if (isWord(t[i], "order") && i + 1 < t.size() && isWord(t[i + 1], "by"))
             order = i;
         else if (isWord(t[i], "union") || isWord(t[i], "top") || isWord(t[i], "into"))
-            fail(QStringLiteral("WITH ROLLUP with %1").arg(t[i].text.toUpper()), t[i].pos);
+            fail(QStringLiteral("WITH %1 with %2").arg(t[with ? with + 1 : 0].text.toUpper(), t[i].text.toUpper()), t[i].pos);
     }
     if (!from || !group || with < group)
-        fail(QStringLiteral("WITH ROLLUP without GROUP BY"), pos);
+        fail(QStringLiteral("WITH %1 without GROUP BY").arg(with ? t[with + 1].text.toUpper() : QStringLiteral("ROLLUP")), pos);
+    const bool cube = isWord(t[with + 1], "cube");
     const size_t end = order ? order : t.size();
     const size_t listStart = isWord(t[1], "distinct") ? 2 : 1;
     struct Item {
@@ -117,8 +121,27 @@ std::vector<Token> rewriteRollup(const std::vector<Token> &t)
     }
     const std::vector<Range> groups = splitAtCommas(t, group + 2, with);
     const size_t k = groups.size();
-    // The tokens of [r) at a level that keeps the first `kept` groups.
-    auto atLevel = [&](Range r, size_t kept, std::vector<Token> &out) {
+    if (cube && k > 10)
+        fail(QStringLiteral("WITH CUBE of more than 10 columns"), t[with].pos);
+    // The levels of grouping, each the groups it keeps.
+    std::vector<std::vector<bool>> levels;
+    for (size_t kept = k + 1; kept-- > 0;) {
+        std::vector<bool> level(k);
+        for (size_t g = 0; g < k; ++g)
+            level[g] = g < kept;
+        levels.push_back(level);
+    }
+    if (cube) {
+        for (size_t mask = 0; mask < (size_t(1) << k); ++mask) {
+            std::vector<bool> level(k);
+            for (size_t g = 0; g < k; ++g)
+                level[g] = (mask >> g) & 1;
+            if (std::find(levels.begin(), levels.end(), level) == levels.end())
+                levels.push_back(level);
+        }
+    }
+    // The tokens of [r) at a level that keeps the groups it marks.
+    auto atLevel = [&](Range r, const std::vector<bool> &kept, std::vector<Token> &out) {
         for (size_t i = r.first; i < r.second;) {
             if (isWord(t[i], "grouping") && i + 1 < r.second && t[i + 1].kind == Tk::LParen) {
                 size_t close = i + 2;
@@ -130,13 +153,15 @@ std::vector<Token> rewriteRollup(const std::vector<Token> &t)
                     ++g;
                 if (g == k)
                     fail(QStringLiteral("GROUPING of a column not grouped"), t[i].pos);
-                out.push_back(tok(Tk::Number, g >= kept ? QStringLiteral("1") : QStringLiteral("0")));
+                out.push_back(tok(Tk::Number, kept[g] ? QStringLiteral("0") : QStringLiteral("1")));
                 i = close + 1;
                 continue;
             }
             bool replaced = false;
             if (i == r.first || t[i - 1].kind != Tk::Dot) {
-                for (size_t g = kept; g < k && !replaced; ++g) {
+                for (size_t g = 0; g < k && !replaced; ++g) {
+                    if (kept[g])
+                        continue;
                     const size_t n = isColumnRef(t, groups[g]) && i + 2 < r.second && t[i + 1].kind == Tk::Dot ? 3
                                      : isColumnRef(t, groups[g])                                            ? 1
                                                                                                            : groups[g].second - groups[g].first;
@@ -163,8 +188,8 @@ std::vector<Token> rewriteRollup(const std::vector<Token> &t)
     }
     out.push_back(tok(Tk::Ident, QStringLiteral("FROM")));
     out.push_back(tok(Tk::LParen, QStringLiteral("(")));
-    for (size_t kept = k + 1; kept-- > 0;) {
-        if (kept < k) {
+    for (const std::vector<bool> &kept : levels) {
+        if (&kept != &levels.front()) {
             out.push_back(tok(Tk::Ident, QStringLiteral("UNION")));
             out.push_back(tok(Tk::Ident, QStringLiteral("ALL")));
         }
@@ -178,7 +203,7 @@ std::vector<Token> rewriteRollup(const std::vector<Token> &t)
         }
         for (size_t g = 0; g < k; ++g) {
             out.push_back(tok(Tk::Comma, QStringLiteral(",")));
-            out.push_back(tok(Tk::Number, g >= kept ? QStringLiteral("1") : QStringLiteral("0")));
+            out.push_back(tok(Tk::Number, kept[g] ? QStringLiteral("0") : QStringLiteral("1")));
             out.push_back(tok(Tk::Ident, QStringLiteral("AS")));
             out.push_back(tok(Tk::Quoted, QStringLiteral("lark_g%1").arg(g + 1)));
             out.push_back(tok(Tk::Comma, QStringLiteral(",")));
@@ -187,14 +212,15 @@ std::vector<Token> rewriteRollup(const std::vector<Token> &t)
             out.push_back(tok(Tk::Quoted, QStringLiteral("lark_k%1").arg(g + 1)));
         }
         out.insert(out.end(), t.begin() + long(from), t.begin() + long(group));
-        if (kept > 0) {
-            out.push_back(tok(Tk::Ident, QStringLiteral("GROUP")));
-            out.push_back(tok(Tk::Ident, QStringLiteral("BY")));
-            for (size_t g = 0; g < kept; ++g) {
-                if (g)
-                    out.push_back(tok(Tk::Comma, QStringLiteral(",")));
-                out.insert(out.end(), t.begin() + long(groups[g].first), t.begin() + long(groups[g].second));
-            }
+        bool grouped = false;
+        for (size_t g = 0; g < k; ++g) {
+            if (!kept[g])
+                continue;
+            out.push_back(grouped ? tok(Tk::Comma, QStringLiteral(",")) : tok(Tk::Ident, QStringLiteral("GROUP")));
+            if (!grouped)
+                out.push_back(tok(Tk::Ident, QStringLiteral("BY")));
+            grouped = true;
+            out.insert(out.end(), t.begin() + long(groups[g].first), t.begin() + long(groups[g].second));
         }
         if (having)
             atLevel({having, end}, kept, out);
@@ -235,7 +261,7 @@ std::vector<Token> rewriteRollup(const std::vector<Token> &t)
             if (sameGroup(t, expr, groups[g]))
                 column = QStringLiteral("lark_k%1").arg(g + 1);
         if (column.isEmpty())
-            fail(QStringLiteral("ORDER BY of a ROLLUP by a column it does not show"), t[a].pos);
+            fail(QStringLiteral("ORDER BY of a %1 by a column it does not show").arg(t[with + 1].text.toUpper()), t[a].pos);
         if (n)
             out.push_back(tok(Tk::Comma, QStringLiteral(",")));
         out.push_back(tok(Tk::Quoted, column));
@@ -252,10 +278,8 @@ bool hasRollup(const std::vector<Token> &t)
     int depth = 0;
     for (size_t i = 0; i + 1 < t.size(); ++i) {
         depth += t[i].kind == Tk::LParen ? 1 : t[i].kind == Tk::RParen ? -1 : 0;
-        if (depth == 0 && isWord(t[i], "with") && isWord(t[i + 1], "rollup"))
+        if (depth == 0 && isWord(t[i], "with") && (isWord(t[i + 1], "rollup") || isWord(t[i + 1], "cube")))
             return true;
-        if (depth == 0 && isWord(t[i], "with") && isWord(t[i + 1], "cube"))
-            fail(QStringLiteral("WITH CUBE"), t[i].pos);
     }
     return false;
 }

@@ -108,11 +108,13 @@ size_t statementEnd(const std::vector<Token> &toks, size_t from, size_t to)
         }
         if (i > from && depth == 0 && !definition && cases == 0 && isControlWord(t))
             return i;
-        if (i > from && depth == 0 && startsStatement(t)) {
+        if (i > from && depth == 0 && startsStatementAt(toks, i, to)) {
             const Token &prev = toks[i - 1];
             bool split = !awaitingMain;
             awaitingMain = false;
             if (!split) {
+            } else if (isWord(prev, "for") && (isWord(t, "select") || isWord(t, "update"))) {
+                split = false;  // a cursor's query, FOR UPDATE of its declaration
             } else if (isWord(t, "select")) {
                 if ((isWord(first, "insert") && !sawValuesOrSelect) || isWord(prev, "union") || isWord(prev, "all")
                     || isWord(prev, "except") || isWord(prev, "intersect") || definition)
@@ -412,47 +414,6 @@ void rewriteDeleteFrom(std::vector<Node> &nodes)
              word(QStringLiteral("IN")), rows};
 }
 
-// UPDATE TOP (n) and DELETE TOP (n) change any n of the rows they find, as
-// SQL Server does: the rows are named by rowid in a subquery that takes n.
-// Answers the count taken out of the statement, or nothing without TOP.
-std::optional<Node> takeTopOfChange(std::vector<Node> &nodes, int pos)
-{
-    if (nodes.size() < 3 || nodes[1].group || !isWord(nodes[1].tok, "top"))
-        return std::nullopt;
-    if (!nodes[2].group || nodes[2].caseBlock)
-        fail(QStringLiteral("%1 TOP without (count)").arg(nodes[0].tok.text.toUpper()), pos);
-    if (nodes.size() > 3 && !nodes[3].group && isWord(nodes[3].tok, "percent"))
-        fail(QStringLiteral("%1 TOP ... PERCENT").arg(nodes[0].tok.text.toUpper()), nodes[3].tok.pos);
-    Node count = nodes[2];
-    nodes.erase(nodes.begin() + 1, nodes.begin() + 3);
-    return count;
-}
-
-// After the FROM forms are rewritten: UPDATE t [AS a] SET ... [WHERE w] and
-// DELETE FROM t [WHERE w] change the rows of t whose rowid is among the
-// first n the same condition finds.
-void limitChange(std::vector<Node> &nodes, Node count, int pos)
-{
-    const bool update = isWord(nodes[0].tok, "update");
-    const size_t table = update ? 1 : 2;
-    if (table >= nodes.size() || nodes[table].group)
-        fail(QStringLiteral("%1 TOP without a table").arg(nodes[0].tok.text.toUpper()), pos);
-    size_t after = table + 1;
-    if (update && after + 1 < nodes.size() && isWord(nodes[after].tok, "as") && !nodes[after].group)
-        after += 2;
-    const size_t set = update ? findWord(nodes, after, nodes.size(), "set") : after;
-    const size_t where = findWord(nodes, set, nodes.size(), "where");
-    if (update && findWord(nodes, set, where, "from") < where)
-        fail(QStringLiteral("UPDATE TOP ... FROM"), pos);
-    std::vector<Node> rows = {word(QStringLiteral("SELECT")), word(QStringLiteral("rowid")), word(QStringLiteral("FROM"))};
-    rows.insert(rows.end(), nodes.begin() + long(table), nodes.begin() + long(after));
-    rows.insert(rows.end(), nodes.begin() + long(where), nodes.end());
-    rows.insert(rows.end(), {word(QStringLiteral("LIMIT")), std::move(count)});
-    nodes.erase(nodes.begin() + long(where), nodes.end());
-    nodes.insert(nodes.end(), {word(QStringLiteral("WHERE")), word(QStringLiteral("rowid")), word(QStringLiteral("IN")),
-                               groupOf({}, std::move(rows))});
-}
-
 QString emitSelect(std::vector<Node> nodes, std::vector<Bind> &binds)
 {
     QString out = QStringLiteral("SELECT");
@@ -749,6 +710,69 @@ size_t selectInto(const std::vector<Token> &t)
     return 0;
 }
 
+// UPDATE TOP (n) t SET ... [WHERE ...] and DELETE TOP (n) [FROM] t [WHERE
+// ...] change n of the rows the WHERE finds, any n as SQL Server takes them:
+// the change is to the rows among the first n of the table's order.
+void limitChange(std::vector<Token> &t)
+{
+    const int pos = t[0].pos;
+    auto tok = [&](Tk kind, const QString &text) { return tokenAt(kind, text, pos); };
+    size_t k = 2;
+    std::vector<Token> count;
+    if (k < t.size() && t[k].kind == Tk::LParen) {
+        int depth = 0;
+        for (; k < t.size(); ++k) {
+            depth += t[k].kind == Tk::LParen ? 1 : t[k].kind == Tk::RParen ? -1 : 0;
+            count.push_back(t[k]);
+            if (depth == 0)
+                break;
+        }
+        ++k;
+    } else if (k < t.size() && (t[k].kind == Tk::Number || t[k].kind == Tk::Variable || t[k].kind == Tk::Param)) {
+        count.push_back(t[k++]);
+    }
+    if (count.empty())
+        fail(QStringLiteral("%1 TOP without a count").arg(t[0].text.toUpper()), pos);
+    if (k < t.size() && isWord(t[k], "percent"))
+        fail(QStringLiteral("%1 TOP ... PERCENT").arg(t[0].text.toUpper()), t[k].pos);
+    const bool update = isWord(t[0], "update");
+    if (!update && k < t.size() && isWord(t[k], "from"))
+        ++k;
+    const size_t nameStart = k;
+    while (k < t.size() && (t[k].kind == Tk::Ident || t[k].kind == Tk::Quoted || t[k].kind == Tk::Dot) && !isWord(t[k], "set")
+           && !isWord(t[k], "where"))
+        ++k;
+    const std::vector<Token> table(t.begin() + long(nameStart), t.begin() + long(k));
+    if (table.empty() || (update && (k >= t.size() || !isWord(t[k], "set"))))
+        fail(QStringLiteral("%1 TOP (n) of other than one table").arg(t[0].text.toUpper()), pos);
+    size_t where = t.size();
+    int depth = 0;
+    for (size_t i = k; i < t.size(); ++i) {
+        depth += t[i].kind == Tk::LParen ? 1 : t[i].kind == Tk::RParen ? -1 : 0;
+        if (depth == 0 && (isWord(t[i], "from") || isWord(t[i], "join")))
+            fail(QStringLiteral("%1 TOP (n) of other than one table").arg(t[0].text.toUpper()), t[i].pos);
+        if (depth == 0 && isWord(t[i], "where") && where == t.size())
+            where = i;
+    }
+    std::vector<Token> out = {t[0]};
+    if (update)
+        out.insert(out.end(), table.begin(), table.end());
+    else
+        out.push_back(tok(Tk::Ident, QStringLiteral("FROM")));
+    if (!update)
+        out.insert(out.end(), table.begin(), table.end());
+    out.insert(out.end(), t.begin() + long(k), t.begin() + long(where));
+    out.insert(out.end(), {tok(Tk::Ident, QStringLiteral("WHERE")), tok(Tk::Ident, QStringLiteral("rowid")), tok(Tk::Ident, QStringLiteral("IN")),
+                           tok(Tk::LParen, QStringLiteral("(")), tok(Tk::Ident, QStringLiteral("SELECT")), tok(Tk::Ident, QStringLiteral("rowid")),
+                           tok(Tk::Ident, QStringLiteral("FROM"))});
+    out.insert(out.end(), table.begin(), table.end());
+    out.insert(out.end(), t.begin() + long(where), t.end());
+    out.push_back(tok(Tk::Ident, QStringLiteral("LIMIT")));
+    out.insert(out.end(), count.begin(), count.end());
+    out.push_back(tok(Tk::RParen, QStringLiteral(")")));
+    t = std::move(out);
+}
+
 void translateStatement(std::vector<Token> t, Context &cx, Batch &batch)
 {
     const int pos = t.front().pos;
@@ -757,6 +781,8 @@ void translateStatement(std::vector<Token> t, Context &cx, Batch &batch)
     for (const char *w : {"goto", "waitfor"})
         if (isWord(t[0], w))
             fail(t[0].text.toUpper(), pos);
+    if (translateCursorStatement(t, cx, batch))
+        return;
     // DECLARE @t TABLE (...) is a temporary table of the batch.
     if (isWord(t[0], "declare") && t.size() > 3 && t[1].kind == Tk::Variable
         && (isWord(t[2], "table") || (isWord(t[2], "as") && isWord(t[3], "table")))) {
@@ -779,6 +805,10 @@ void translateStatement(std::vector<Token> t, Context &cx, Batch &batch)
             t[i + 1].text = defines ? QStringLiteral("LARKTEXT") : sqliteCollation(t[i + 1].text);
     if (defines)
         dropStorageClauses(t);
+    if ((isWord(t[0], "update") || isWord(t[0], "delete")) && t.size() > 1 && isWord(t[1], "top"))
+        limitChange(t);
+    if (hasOldOuterJoin(t))
+        t = rewriteOldOuterJoins(t, cx.schema);
     if (hasXmlPath(t))
         t = rewriteXmlPath(std::move(t));
     if (hasRollup(t))
@@ -819,6 +849,26 @@ void translateStatement(std::vector<Token> t, Context &cx, Batch &batch)
         size_t k = 2;
         std::vector<Node> nodes = buildTree(t, k, false, false);
         nodes.insert(nodes.begin(), word(QStringLiteral("SELECT")));
+        addAssign(std::move(as), std::move(nodes), cx, batch);
+        return;
+    }
+    // SET DATEFIRST n: the first day of the week for DATEPART(weekday) and
+    // DATEPART(week) from there on in the batch.
+    if (isWord(t[0], "set") && t.size() >= 3 && isWord(t[1], "datefirst")) {
+        if (t.size() == 3 && t[2].kind == Tk::Number && (t[2].text.toInt() < 1 || t[2].text.toInt() > 7))
+            throw SqlError(QStringLiteral("SET DATEFIRST %1: the first day of the week is 1 (Monday) through 7 (Sunday)").arg(t[2].text));
+        Statement as;
+        as.kind = Statement::Kind::Assign;
+        as.position = pos;
+        as.variables << QString::fromLatin1(kDateFirstVariable);
+        size_t k = 2;
+        std::vector<Node> value = buildTree(t, k, false, false);
+        Context inner = cx;
+        inner.hints = nullptr;
+        processLevel(value, inner, false);
+        // A value outside 1 to 7 fails the statement.
+        std::vector<Node> nodes = {word(QStringLiteral("SELECT")),
+                                   groupOf(QStringLiteral("tsql_datefirst"), std::move(value), ValueKind::Number)};
         addAssign(std::move(as), std::move(nodes), cx, batch);
         return;
     }
@@ -1093,18 +1143,13 @@ void translateStatement(std::vector<Token> t, Context &cx, Batch &batch)
             if (isWord(n.tok, "into") && !n.group)
                 fail(QStringLiteral("SELECT ... INTO"), n.tok.pos);
     st.position = pos;
-    const bool changes = isWord(t[0], "update") || isWord(t[0], "delete");
-    std::optional<Node> topOfChange = changes ? takeTopOfChange(nodes, pos) : std::nullopt;
-    if (topOfChange && isWord(t[0], "delete") && !(nodes.size() > 1 && !nodes[1].group && isWord(nodes[1].tok, "from")))
-        nodes.insert(nodes.begin() + 1, word(QStringLiteral("FROM")));
     if (isWord(t[0], "update"))
         rewriteUpdateFrom(nodes, pos);
     if (isWord(t[0], "delete"))
         rewriteDeleteFrom(nodes);
-    if (topOfChange)
-        limitChange(nodes, std::move(*topOfChange), pos);
     Context inner = cx;
     inner.hints = st.kind == Statement::Kind::Query ? &st.typeHints : nullptr;
+    inner.definition = isWord(t[0], "create") || isWord(t[0], "alter");
     // Table definitions keep their declared types as written.
     const bool tableDefinition = isWord(t[0], "create") && t.size() > 2
                                  && (isWord(t[1], "table") || (isWord(t[1], "temp") && isWord(t[2], "table")));

@@ -47,6 +47,9 @@ struct Context {
     QString lastInsertTable;
     // Table variables declared in this batch (lower case, without '@').
     QSet<QString> tableVariables;
+    // The statement defines a view, trigger or procedure, whose text keeps
+    // no values of the batch.
+    bool definition = false;
     int hiddenVariables = 0;
     // The WHILE loops around the statement: where each goes round again, and
     // its jumps out (BREAK, the test) waiting for the statement after it.
@@ -83,6 +86,11 @@ size_t findWord(const std::vector<Node> &nodes, size_t from, size_t end, const c
 void emitNodes(const std::vector<Node> &nodes, QString &out, std::vector<Bind> &binds);
 Node identityOfLastInsert(const Context &cx);
 bool startsStatement(const Token &t);
+// startsStatement, or a cursor's OPEN, FETCH, CLOSE or DEALLOCATE at i.
+bool startsStatementAt(const std::vector<Token> &toks, size_t i, size_t to);
+// The statements of cursors (and the refusal of WHERE CURRENT OF); false
+// for any other statement.
+bool translateCursorStatement(const std::vector<Token> &t, Context &cx, Batch &batch);
 // Words that steer a batch: they end the statement before them.
 bool isControlWord(const Token &t);
 size_t statementEnd(const std::vector<Token> &toks, size_t from, size_t to);
@@ -98,6 +106,10 @@ std::vector<Token> rewriteRollup(const std::vector<Token> &t);
 std::vector<std::pair<size_t, size_t>> splitAtCommas(const std::vector<Token> &t, size_t from, size_t to);
 // A column named alone or with its table.
 bool isColumnRef(const std::vector<Token> &t, std::pair<size_t, size_t> r);
+// The outer joins `a.x *= b.y` and `a.x =* b.y` of a WHERE, which SQLite
+// lacks, as LEFT JOINs.
+bool hasOldOuterJoin(const std::vector<Token> &t);
+std::vector<Token> rewriteOldOuterJoins(const std::vector<Token> &t, const SchemaInfo &schema);
 // A subquery's rows joined into one text by FOR XML PATH(''), which SQLite
 // lacks, as the concatenation of its rows.
 bool hasXmlPath(const std::vector<Token> &t);

@@ -301,7 +301,7 @@ void rewriteLike(std::vector<Node> &nodes)
 // style, 'type of x'): a text made of a date or of a decimal depends on what
 // the value was declared as, which its stored form no longer tells.
 Node castCall(std::vector<Node> value, const QString &type, std::vector<Node> style, const QString &sourceType,
-              const Token &at, bool nullIfNotConverted = false)
+              const Token &at, bool attempt = false)
 {
     std::vector<std::vector<Node>> args;
     args.push_back(std::move(value));
@@ -316,8 +316,9 @@ Node castCall(std::vector<Node> value, const QString &type, std::vector<Node> st
         args.push_back(style.empty() ? std::vector<Node>{word(QStringLiteral("NULL"))} : std::move(style));
     if (telling)
         args.push_back(stringArg(sourceType));
-    Node call = joinArgs(nullIfNotConverted ? QStringLiteral("tsql_try_cast") : QStringLiteral("tsql_cast"),
-                         std::move(args), kindOfType(type), at);
+    // TRY_CAST and TRY_CONVERT: NULL where the value does not convert.
+    Node call = joinArgs(attempt ? QStringLiteral("tsql_try_cast") : QStringLiteral("tsql_cast"), std::move(args),
+                         kindOfType(type), at);
     call.kindKnown = true;
     return call;
 }
@@ -360,6 +361,7 @@ void rewriteCall(std::vector<Node> &nodes, size_t i, Context &cx)
         }
         return args;
     };
+    const bool attempt = name.startsWith(QLatin1String("try_"));
     if (name == u"cast" || name == u"try_cast") {
         // CAST(expr AS type)
         auto &k = group.kids;
@@ -373,7 +375,7 @@ void rewriteCall(std::vector<Node> &nodes, size_t i, Context &cx)
         std::vector<Node> value(k.begin(), k.begin() + long(as));
         const QString sourceType = typeHintOfItem(value, cx);
         processLevel(value, cx, false);
-        replace(noCase(castCall(std::move(value), type, {}, sourceType, at, name == u"try_cast")));
+        replace(noCase(castCall(std::move(value), type, {}, sourceType, at, attempt)));
         return;
     }
     if (name == u"convert" || name == u"try_convert") {
@@ -388,7 +390,7 @@ void rewriteCall(std::vector<Node> &nodes, size_t i, Context &cx)
             style = args[2];
             processLevel(style, cx, false);
         }
-        replace(noCase(castCall(std::move(args[1]), type, std::move(style), sourceType, at, name == u"try_convert")));
+        replace(noCase(castCall(std::move(args[1]), type, std::move(style), sourceType, at, attempt)));
         return;
     }
     if (name == u"datediff" || name == u"dateadd" || name == u"datepart" || name == u"datename") {
@@ -396,9 +398,16 @@ void rewriteCall(std::vector<Node> &nodes, size_t i, Context &cx)
         const size_t want = name == u"datepart" || name == u"datename" ? 2 : 3;
         if (args.size() != want || args[0].size() != 1 || args[0][0].tok.kind != Tk::Ident)
             fail(QStringLiteral("%1 arguments").arg(at.text.toUpper()), at.pos);
-        args[0] = stringArg(args[0][0].tok.text.toLower());
+        const QString part = args[0][0].tok.text.toLower();
+        args[0] = stringArg(part);
         for (size_t a = 1; a < args.size(); ++a)
             processLevel(args[a], cx, false);
+        // The weekday and the week count from the batch's first day of the
+        // week; a view's text counts from SQL Server's default, Sunday.
+        static const QSet<QString> weekParts = {"weekday", "dw", "week", "wk", "ww"};
+        if ((name == u"datepart" || name == u"datename") && weekParts.contains(part))
+            args.push_back({cx.definition ? synth(Tk::Number, QStringLiteral("7"))
+                                          : synth(Tk::Variable, QString::fromLatin1(kDateFirstVariable))});
         const ValueKind kind = name == u"dateadd" ? ValueKind::Date
             : name == u"datename"                 ? ValueKind::Text
                                                   : ValueKind::Number;
@@ -673,84 +682,6 @@ Node rowsWithTies(const std::vector<Node> &nodes, size_t select, size_t end, Nod
                         word(QStringLiteral("lark_rank")), synth(Tk::Op, QStringLiteral("<=")), std::move(count)});
 }
 
-// ORDER BY ... OFFSET n ROWS [FETCH {FIRST|NEXT} m ROWS ONLY] is SQLite's
-// LIMIT n, m; without FETCH every row after the first n. A column
-// named Offset is left alone: the clause is known by its ROWS.
-void rewriteOffsetFetch(std::vector<Node> &nodes)
-{
-    auto rowsWord = [&](size_t from) {
-        size_t r = from;
-        while (r < nodes.size() && (nodes[r].group || !(isWord(nodes[r].tok, "rows") || isWord(nodes[r].tok, "row"))))
-            ++r;
-        return r;
-    };
-    for (size_t i = 0; i < nodes.size(); ++i) {
-        if (nodes[i].group || !isWord(nodes[i].tok, "offset") || findWord(nodes, 0, i, "order") == i)
-            continue;
-        const size_t offsetRows = rowsWord(i + 1);
-        if (offsetRows == nodes.size() || offsetRows == i + 1)
-            continue;
-        Node skip = groupOf({}, std::vector<Node>(nodes.begin() + long(i) + 1, nodes.begin() + long(offsetRows)));
-        Node take = groupOf({}, {synth(Tk::Number, QStringLiteral("-1"))});
-        size_t end = offsetRows + 1;
-        if (end < nodes.size() && !nodes[end].group && isWord(nodes[end].tok, "fetch")) {
-            const int fetchPos = nodes[end].tok.pos;
-            if (end + 1 >= nodes.size() || !(isWord(nodes[end + 1].tok, "next") || isWord(nodes[end + 1].tok, "first")))
-                fail(QStringLiteral("FETCH without NEXT or FIRST"), fetchPos);
-            const size_t fetchRows = rowsWord(end + 2);
-            if (fetchRows == nodes.size() || fetchRows == end + 2)
-                fail(QStringLiteral("FETCH without a count of ROWS"), fetchPos);
-            if (fetchRows + 1 >= nodes.size() || !isWord(nodes[fetchRows + 1].tok, "only"))
-                fail(QStringLiteral("FETCH ... ROWS without ONLY"), fetchPos);
-            take = groupOf({}, std::vector<Node>(nodes.begin() + long(end) + 2, nodes.begin() + long(fetchRows)));
-            end = fetchRows + 2;
-        }
-        if (findWord(nodes, 0, i, "limit") != i)
-            fail(QStringLiteral("TOP with OFFSET"), nodes[i].tok.pos);
-        nodes.erase(nodes.begin() + long(i), nodes.begin() + long(end));
-        // SQLite's "LIMIT skip, take": a word OFFSET before a group would read as a call.
-        nodes.insert(nodes.begin() + long(i),
-                     {word(QStringLiteral("LIMIT")), std::move(skip), synth(Tk::Comma, QStringLiteral(",")), std::move(take)});
-        i += 3;
-    }
-}
-
-// (VALUES (1, 'a'), (2, 'b')) AS t(n, s): SQLite calls a VALUES table's
-// columns column1, column2, ...; a SELECT around it gives them the names the
-// alias lists.
-void nameValuesColumns(std::vector<Node> &nodes)
-{
-    for (size_t i = 0; i + 2 < nodes.size(); ++i) {
-        const Node &values = nodes[i];
-        if (!values.group || values.caseBlock || !values.prefix.isEmpty() || values.kids.empty()
-            || values.kids[0].group || !isWord(values.kids[0].tok, "values"))
-            continue;
-        size_t a = i + 1;
-        if (!nodes[a].group && isWord(nodes[a].tok, "as"))
-            ++a;
-        if (a + 1 >= nodes.size() || nodes[a].group || !nodes[a + 1].group || nodes[a + 1].caseBlock)
-            continue;
-        const auto names = splitArgs(nodes[a + 1].kids);
-        const auto firstRow = values.kids.size() > 1 && values.kids[1].group ? splitArgs(values.kids[1].kids)
-                                                                              : std::vector<std::vector<Node>>{};
-        if (names.size() != firstRow.size())
-            fail(QStringLiteral("VALUES table with %1 columns named for %2 values").arg(names.size()).arg(firstRow.size()),
-                 nodes[a].tok.pos);
-        std::vector<Node> select = {word(QStringLiteral("SELECT"))};
-        for (size_t c = 0; c < names.size(); ++c) {
-            if (names[c].size() != 1 || names[c][0].group)
-                fail(QStringLiteral("VALUES table with a column that is not a name"), nodes[a].tok.pos);
-            if (c > 0)
-                select.push_back(synth(Tk::Comma, QStringLiteral(",")));
-            select.insert(select.end(), {word(QStringLiteral("column%1").arg(c + 1)), word(QStringLiteral("AS")),
-                                         synth(Tk::Quoted, names[c][0].tok.text)});
-        }
-        select.insert(select.end(), {word(QStringLiteral("FROM")), values});
-        nodes.erase(nodes.begin() + long(a) + 1);
-        nodes[i] = groupOf({}, std::move(select));
-    }
-}
-
 // @@IDENTITY and SCOPE_IDENTITY(): the identity of the row the batch's last
 // INSERT wrote, NULL before any or when its table has none.
 Node identityOfLastInsert(const Context &cx)
@@ -766,13 +697,18 @@ Node identityOfLastInsert(const Context &cx)
 
 // The @@ variables a batch reads. The batch is one transaction and a
 // failed statement ends it, so the ones after a statement never see an
-// error. Those of a session (@@SPID) or a cursor (@@FETCH_STATUS) stay
-// refused: the server has neither.
+// error. Those of a session (@@SPID) stay refused: the server has none.
 Node globalVariable(const Token &t, const Context &cx)
 {
     const QString name = t.text.toLower();
     if (name == u"identity")
         return identityOfLastInsert(cx);
+    // The batch's last FETCH, its SET DATEFIRST.
+    if (name == u"fetch_status" || name == u"datefirst") {
+        Node n = synth(Tk::Variable, QString::fromLatin1(name == u"datefirst" ? kDateFirstVariable : kFetchStatusVariable));
+        n.tok.pos = t.pos;
+        return n;
+    }
     if (name == u"rowcount")  // the rows the last INSERT, UPDATE or DELETE changed
         return groupOf(QStringLiteral("changes"), {}, ValueKind::Number);
     static const QHash<QString, Token> values = [] {
@@ -783,7 +719,6 @@ Node globalVariable(const Token &t, const Context &cx)
         add("error", Tk::Number, QStringLiteral("0"));
         add("trancount", Tk::Number, QStringLiteral("1"));
         add("nestlevel", Tk::Number, QStringLiteral("0"));
-        add("datefirst", Tk::Number, QStringLiteral("7"));
         add("language", Tk::String, QStringLiteral("us_english"));
         add("langid", Tk::Number, QStringLiteral("0"));
         add("max_precision", Tk::Number, QStringLiteral("38"));
@@ -832,8 +767,89 @@ void collateLooseTexts(std::vector<Node> &nodes)
     }
 }
 
+// ORDER BY ... OFFSET n ROWS [FETCH FIRST|NEXT m ROWS ONLY]: SQLite's
+// LIMIT m OFFSET n.
+void rewriteOffset(std::vector<Node> &nodes)
+{
+    auto rowsAt = [&](size_t k) { return !nodes[k].group && (isWord(nodes[k].tok, "rows") || isWord(nodes[k].tok, "row")); };
+    for (size_t o = 0; o < nodes.size(); ++o) {
+        if (nodes[o].group || !isWord(nodes[o].tok, "offset"))
+            continue;
+        const int pos = nodes[o].tok.pos;
+        // ORDER BY Offset: a column of that name, not the clause.
+        if (o > 0 && !nodes[o - 1].group && (isWord(nodes[o - 1].tok, "by") || nodes[o - 1].tok.kind == Tk::Comma
+                                             || nodes[o - 1].tok.kind == Tk::Dot || isWord(nodes[o - 1].tok, "as")))
+            continue;
+        if (findWord(nodes, 0, o, "top") < o)
+            throw SqlError(QStringLiteral("A TOP can not be used in the same query or sub-query as a OFFSET."));
+        if (findWord(nodes, 0, o, "order") == o)
+            fail(QStringLiteral("OFFSET without ORDER BY"), pos);
+        size_t r = o + 1;
+        while (r < nodes.size() && !rowsAt(r))
+            ++r;
+        if (r == nodes.size() || r == o + 1)
+            fail(QStringLiteral("OFFSET without n ROWS"), pos);
+        Node skip = groupOf({}, std::vector<Node>(nodes.begin() + long(o) + 1, nodes.begin() + long(r)));
+        Node take = groupOf({}, {synth(Tk::Number, QStringLiteral("-1"))});
+        size_t end = r + 1;
+        if (end < nodes.size() && !nodes[end].group && isWord(nodes[end].tok, "fetch")) {
+            const int fetchPos = nodes[end].tok.pos;
+            if (end + 1 >= nodes.size() || !(isWord(nodes[end + 1].tok, "next") || isWord(nodes[end + 1].tok, "first")))
+                fail(QStringLiteral("FETCH without NEXT m ROWS ONLY"), fetchPos);
+            size_t m = end + 2;
+            while (m < nodes.size() && !rowsAt(m))
+                ++m;
+            if (m == nodes.size() || m == end + 2 || m + 1 >= nodes.size() || !isWord(nodes[m + 1].tok, "only"))
+                fail(QStringLiteral("FETCH without NEXT m ROWS ONLY"), fetchPos);
+            take.kids.assign(nodes.begin() + long(end) + 2, nodes.begin() + long(m));
+            end = m + 2;
+        }
+        nodes.erase(nodes.begin() + long(o), nodes.begin() + long(end));
+        // An operator for the rest of the translation: no call "OFFSET (n)".
+        nodes.insert(nodes.begin() + long(o), {word(QStringLiteral("LIMIT")), std::move(take), synth(Tk::Op, QStringLiteral("OFFSET")), std::move(skip)});
+    }
+}
+
+// (VALUES (...), (...)) [AS] t (a, b) as a table: SQLite names the columns
+// of VALUES column1, column2 ...; their texts compare as the server's do.
+void nameValuesColumns(std::vector<Node> &nodes)
+{
+    for (size_t i = 0; i + 2 < nodes.size(); ++i) {
+        Node &rows = nodes[i];
+        if (!rows.group || rows.caseBlock || !rows.prefix.isEmpty() || rows.kids.empty() || !isWord(rows.kids[0].tok, "values")
+            || rows.kids[0].group)
+            continue;
+        size_t alias = i + 1;
+        if (isWord(nodes[alias].tok, "as") && !nodes[alias].group)
+            ++alias;
+        if (alias + 1 >= nodes.size() || nodes[alias].group || !(nodes[alias].tok.kind == Tk::Ident || nodes[alias].tok.kind == Tk::Quoted)
+            || !nodes[alias + 1].group || !nodes[alias + 1].prefix.isEmpty())
+            fail(QStringLiteral("VALUES as a table without [AS] name (columns)"), rows.kids[0].tok.pos);
+        const auto names = splitArgs(nodes[alias + 1].kids);
+        const size_t values = rows.kids.size() > 1 && rows.kids[1].group ? splitArgs(rows.kids[1].kids).size() : 0;
+        if (names.size() != values)
+            throw SqlError(QStringLiteral("'%1' has %2 columns than were specified in the column list.")
+                               .arg(nodes[alias].tok.text, names.size() < values ? QStringLiteral("more") : QStringLiteral("fewer")));
+        std::vector<Node> select = {word(QStringLiteral("SELECT"))};
+        for (size_t c = 0; c < names.size(); ++c) {
+            if (names[c].size() != 1 || names[c][0].group)
+                fail(QStringLiteral("VALUES as a table with a column that is no name"), rows.kids[0].tok.pos);
+            if (c)
+                select.push_back(synth(Tk::Comma, QStringLiteral(",")));
+            select.insert(select.end(), {word(QStringLiteral("column%1").arg(c + 1)), word(QStringLiteral("COLLATE")),
+                                         word(QStringLiteral("LARKTEXT")), word(QStringLiteral("AS")), names[c][0]});
+        }
+        select.push_back(word(QStringLiteral("FROM")));
+        select.push_back(groupOf({}, std::move(rows.kids)));
+        rows.kids = std::move(select);
+        nodes.erase(nodes.begin() + long(alias) + 1);
+    }
+}
+
 void processLevel(std::vector<Node> &nodes, Context &cx, bool outermost)
 {
+    rewriteOffset(nodes);
+    nameValuesColumns(nodes);
     // Table hints have no meaning here: WITH (NOLOCK) and (NOLOCK).
     for (size_t i = 0; i < nodes.size(); ++i) {
         if (nodes[i].group && !nodes[i].caseBlock && nodes[i].kids.size() == 1
@@ -900,8 +916,6 @@ void processLevel(std::vector<Node> &nodes, Context &cx, bool outermost)
     if (isUnion && cx.hints->size() - hintsBefore == unionHints.size() && !unionHints.contains(QStringLiteral("*")))
         for (qsizetype c = 0; c < unionHints.size(); ++c)
             (*cx.hints)[hintsBefore + c] = unionHints[c];
-    rewriteOffsetFetch(nodes);
-    nameValuesColumns(nodes);
     divideExactly(nodes, cx);
     // T-SQL's INSERT t (...) and DELETE t WHERE leave out INTO and FROM.
     for (size_t i = 0; i + 1 < nodes.size(); ++i) {

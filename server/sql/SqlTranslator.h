@@ -42,6 +42,7 @@ struct SchemaInfo {
     QHash<QString, QString> functionTypes; // lower-case name -> declared type of its result
     QSet<QString> attachedDatabases;      // lower-case T-SQL database name -> attached as itself
     QHash<QString, QString> identityColumns;  // lower-case table name -> its IDENTITY column
+    QHash<QString, QSet<QString>> tableColumns;  // lower-case table or view name -> its lower-case columns
     QString accountName;                  // this account set's own database name
     // What translateKept made of texts on this schema; a schema read again
     // starts without them.
@@ -64,8 +65,11 @@ struct ExecArg {
 
 struct Statement {
     // Jump, Raise and Return steer the batch (BatchFlow runs them); Rollback
-    // undoes what the batch changed so far and goes on.
-    enum class Kind { Query, Command, Exec, Declare, Assign, NoOp, Jump, Raise, Return, Rollback };
+    // undoes what the batch changed so far and goes on. Cursor (DECLARE
+    // CURSOR, SET @c = CURSOR), Fetch, Close and Deallocate are the batch's
+    // cursors, which BatchFlow keeps; Open reads the rows of its cursor's query.
+    enum class Kind { Query, Command, Exec, Declare, Assign, NoOp, Jump, Raise, Return, Rollback,
+                      Cursor, Open, Fetch, Close, Deallocate };
     Kind kind = Kind::NoOp;
     int position = 0;  // 1-based character position in the batch text
     QString sql;       // SQLite text (Query, Command, Assign)
@@ -91,10 +95,24 @@ struct Statement {
     int target = -1;
     // Assign: an item reads a variable the statement assigns, row by row.
     bool folds = false;
+    // Cursor, Open, Fetch, Close, Deallocate: the cursor named, lower case
+    // ("@c" for a cursor variable). Cursor: its query (sql, binds) and whether
+    // FETCH may move other than forward. Fetch: NEXT, PRIOR, FIRST, LAST,
+    // ABSOLUTE or RELATIVE, the count of the last two, and the variables of
+    // INTO in `variables`.
+    QString cursor;
+    bool scroll = false;
+    QString fetch;
+    ExecArg fetchCount;
 };
 
 // The batch's variable that SET ROWCOUNT sets: no T-SQL name can be it.
 inline constexpr const char *kRowCountVariable = "lark rowcount";
+// The batch's variable @@FETCH_STATUS reads.
+inline constexpr const char *kFetchStatusVariable = "lark fetch status";
+// The batch's first day of the week (SET DATEFIRST, @@DATEFIRST): 7, Sunday,
+// until the batch sets another.
+inline constexpr const char *kDateFirstVariable = "lark datefirst";
 
 struct Batch {
     std::vector<Statement> statements;

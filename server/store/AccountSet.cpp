@@ -377,9 +377,11 @@ const SchemaInfo &AccountSet::schema()
             cols.prepare(m_db, QStringLiteral("SELECT name, type FROM pragma_table_info(?, ?)"));
             bindVariant(cols.s, 1, db::Variant(t));
             bindVariant(cols.s, 2, db::Variant(QString::fromLatin1(dbName)));
+            QSet<QString> &columns = s.tableColumns[t.toLower()];
             while (sqlite3_step(cols.s) == SQLITE_ROW) {
                 const QString col = QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(cols.s, 0))).toLower();
                 const QString type = QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(cols.s, 1)));
+                columns.insert(col);
                 // A view's computed column declares no type: it tells nothing
                 // about the tables' columns of that name.
                 if (type.isEmpty())
@@ -517,6 +519,28 @@ AccountSet::RunResult AccountSet::runBatch(const QString &tsql, const std::vecto
                                                     QRegularExpression::CaseInsensitiveOption);
                 if (ddl.match(st.sql).hasMatch())
                     schemaChanged();
+                break;
+            }
+            // The cursor takes its query's rows as they are now, with the
+            // variables' values of this moment.
+            case Statement::Kind::Open: {
+                const Statement &query = flow.cursorQuery(st);
+                Stmt s;
+                s.prepare(m_db, query.sql);
+                bindAll(s, query.binds);
+                const int columns = sqlite3_column_count(s.s);
+                std::vector<std::vector<db::Variant>> rows;
+                int rc;
+                while ((rc = sqlite3_step(s.s)) == SQLITE_ROW) {
+                    std::vector<db::Variant> row;
+                    row.reserve(size_t(columns));
+                    for (int i = 0; i < columns; ++i)
+                        row.push_back(columnVariant(s.s, i));
+                    rows.push_back(std::move(row));
+                }
+                if (rc != SQLITE_DONE)
+                    throwSqlite(m_db, where);
+                flow.open(st, std::move(rows), columns);
                 break;
             }
             case Statement::Kind::Exec: {

@@ -86,4 +86,28 @@ TEST_F(BatchLoops, RaisedErrorsReachTheClientAsBusinessRuleErrors)
     EXPECT_EQ(firstCell(QStringLiteral("RAISERROR('noted', 10, 1)\r\nSELECT 'after'")), QVariant(QStringLiteral("after")));
 }
 
+// A cursor's loop as a script writes it; the one that forgets its FETCH
+// would go round for ever and stops at the server's limit.
+TEST_F(BatchLoops, CursorLoopsRunOnTheServerAndAForgottenFetchStopsAtTheLimit)
+{
+    EXPECT_EQ(firstCell(QStringLiteral("DECLARE @code nvarchar(30), @n int = 0\r\n"
+                                       "DECLARE goods CURSOR LOCAL FAST_FORWARD FOR SELECT Hpbh FROM Hpdan WHERE Hpbh LIKE 'HP00%'\r\n"
+                                       "OPEN goods\r\nFETCH NEXT FROM goods INTO @code\r\n"
+                                       "WHILE @@FETCH_STATUS = 0\r\nBEGIN\r\n  SET @n = @n + 1\r\n"
+                                       "  FETCH NEXT FROM goods INTO @code\r\nEND\r\n"
+                                       "CLOSE goods\r\nDEALLOCATE goods\r\nSELECT @n")),
+              firstCell(QStringLiteral("SELECT COUNT(*) FROM Hpdan WHERE Hpbh LIKE 'HP00%'")));
+
+    const Error forgotten = failure(QStringLiteral("DECLARE @code nvarchar(30), @n int = 0\r\n"
+                                                   "DECLARE goods CURSOR FOR SELECT Hpbh FROM Hpdan\r\n"
+                                                   "OPEN goods\r\nFETCH NEXT FROM goods INTO @code\r\n"
+                                                   "WHILE @@FETCH_STATUS = 0\r\n  SET @n = @n + 1\r\nSELECT @n"));
+    EXPECT_TRUE(forgotten.message().contains(QStringLiteral("WHILE stopped after 500 rounds"))) << forgotten.message().toStdString();
+
+    const Error notOpen = failure(QStringLiteral("DECLARE @code nvarchar(30)\r\nDECLARE goods CURSOR FOR SELECT Hpbh FROM Hpdan\r\n"
+                                                 "FETCH NEXT FROM goods INTO @code"));
+    EXPECT_EQ(notOpen.kind(), ErrorKind::Sql);
+    EXPECT_TRUE(notOpen.message().contains(QStringLiteral("Cursor is not open."))) << notOpen.message().toStdString();
+}
+
 }  // namespace
