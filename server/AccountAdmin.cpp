@@ -2,6 +2,7 @@
 
 #include "server/LarkServer.h"
 #include "platform/remote/LarkSrvTypes.h"
+#include "server/sql/SqlEngine.h"
 #include "server/sql/SqlError.h"
 #include "server/store/AccountSet.h"
 #include "server/store/NativeSql.h"
@@ -12,6 +13,8 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QHostAddress>
+
+#include <algorithm>
 
 #include <sqlite3.h>
 
@@ -49,10 +52,12 @@ QString copyDatabase(sqlite3 *from, sqlite3 *to)
     sqlite3_backup *backup = sqlite3_backup_init(to, "main", from, "main");
     if (!backup)
         return QString::fromUtf8(sqlite3_errmsg(to));
-    // Small steps let the sessions that write meanwhile get their turn; a
-    // write by another connection restarts the copy, so it is never torn.
+    // All pages in one step, in one read of the source: in the log's mode a
+    // reader keeps no writer waiting, and a copy made in small steps started
+    // over at every save another connection committed between two of them,
+    // so that a busy account set's backup never ended.
     int rc = SQLITE_OK;
-    while ((rc = sqlite3_backup_step(backup, 256)) == SQLITE_OK || rc == SQLITE_BUSY || rc == SQLITE_LOCKED)
+    while ((rc = sqlite3_backup_step(backup, -1)) == SQLITE_OK || rc == SQLITE_BUSY || rc == SQLITE_LOCKED)
         sqlite3_sleep(5);
     sqlite3_backup_finish(backup);
     return rc == SQLITE_DONE ? QString() : QString::fromUtf8(sqlite3_errstr(rc));
@@ -136,6 +141,50 @@ QStringList catalogueNames(const QDir &dataDir)
     return out;
 }
 
+// Held while a job writes an account set's file on a connection of its own:
+// the server's writes of the account set wait for it in their line, as they
+// wait for each other, where SQLite's lock would have them give up after its
+// busy wait with "Lock request time out period exceeded." A save under way
+// ends before the job begins. Several account sets are taken in the order of
+// their names, so that two jobs never wait for each other crosswise.
+class AccountSetsHeld
+{
+public:
+    AccountSetsHeld(sql::SqlEngine &engine, QStringList names)
+    {
+        std::sort(names.begin(), names.end(),
+                  [](const QString &a, const QString &b) { return a.compare(b, Qt::CaseInsensitive) < 0; });
+        names.removeDuplicates();
+        for (const QString &n : std::as_const(names)) {
+            std::shared_ptr<sql::WriteLock> lock = engine.writeLock(n);
+            lock->lock();
+            m_held.push_back(std::move(lock));
+        }
+    }
+    ~AccountSetsHeld()
+    {
+        for (auto it = m_held.rbegin(); it != m_held.rend(); ++it)
+            (*it)->unlock();
+    }
+    AccountSetsHeld(const AccountSetsHeld &) = delete;
+    AccountSetsHeld &operator=(const AccountSetsHeld &) = delete;
+
+private:
+    std::vector<std::shared_ptr<sql::WriteLock>> m_held;
+};
+
+// The account sets whose files lie in the data folder (an upgrade brings
+// every one of them up to the schema).
+QStringList accountSetsOf(const QDir &dataDir)
+{
+    QStringList names;
+    for (const QFileInfo &f : dataDir.entryInfoList({QStringLiteral("*.db")}, QDir::Files))
+        if (f.completeBaseName().compare(QLatin1String("AccMaster"), Qt::CaseInsensitive) != 0
+            && LarkServer::isValidAccountName(f.completeBaseName()))
+            names << f.completeBaseName();
+    return names;
+}
+
 } // namespace
 
 bool hasManagerRight(const QDir &dataDir, const QString &accountSet, const QString &userId)
@@ -201,6 +250,7 @@ QString restoreAccountFile(const QString &backup, const QString &live)
 void registerAccountAdmin(LarkServer &server)
 {
     const QDir dataDir = server.dataDir();
+    LarkServer *srv = &server;
 
     server.rpc().registerJob(kDA, QStringLiteral("DatabaseBackup"), [dataDir](JobContext &job) {
         const QString live = checkedAccount(dataDir, job.session, job.param(QStringLiteral("vDBName")).toString());
@@ -209,16 +259,18 @@ void registerAccountAdmin(LarkServer &server)
         job.setResult(Value::string(backupAccountFile(live, target)));
     });
 
-    server.rpc().registerJob(kDA, QStringLiteral("DatabaseRestore"), [dataDir](JobContext &job) {
-        const QString live = checkedAccount(dataDir, job.session, job.param(QStringLiteral("vDBName")).toString());
+    server.rpc().registerJob(kDA, QStringLiteral("DatabaseRestore"), [dataDir, srv](JobContext &job) {
+        const QString name = job.param(QStringLiteral("vDBName")).toString();
+        const QString live = checkedAccount(dataDir, job.session, name);
         const QString source = backupPath(dataDir, job.param(QStringLiteral("vFileName")).toString());
         job.progress(QFileInfo(source).fileName());
+        const AccountSetsHeld held(srv->engine(), {name});
         job.setResult(Value::string(restoreAccountFile(source, live)));
     });
 
     // The upgrade brings the account set's tables, views and triggers to the
     // server's schema; a backup first when asked, the indexes rebuilt after.
-    server.rpc().registerJob(kDA, QStringLiteral("AccountUpdate"), [dataDir](JobContext &job) {
+    server.rpc().registerJob(kDA, QStringLiteral("AccountUpdate"), [dataDir, srv](JobContext &job) {
         const QString name = job.param(QStringLiteral("vDBName")).toString();
         const QString live = checkedAccount(dataDir, job.session, name);
         if (job.param(QStringLiteral("vBackUp")).toBool()) {
@@ -231,6 +283,7 @@ void registerAccountAdmin(LarkServer &server)
                 throw Error(ErrorKind::Server, error);
         }
         job.progress(QStringLiteral("Upgrade %1").arg(name));
+        const AccountSetsHeld held(srv->engine(), accountSetsOf(dataDir));
         try {
             sql::upgradeDataFolder(dataDir.path());
         } catch (const Error &) {
@@ -254,7 +307,6 @@ void registerAccountAdmin(LarkServer &server)
     });
 
     // A dropped account set is kept in the backup folder rather than deleted.
-    LarkServer *srv = &server;
     // Where an account set's file lives on this server, for the manager on
     // the server machine (its backup folder is next to it); "" when unknown.
     server.rpc().registerHandler(QStringLiteral("QmLoginSrv"), QStringLiteral("GetDataBaseFileName"), [dataDir](CallContext &c) {
@@ -300,6 +352,7 @@ void registerAccountAdmin(LarkServer &server)
     server.rpc().registerHandler(kDA, QStringLiteral("DatabaseDrop"), [dataDir, srv](CallContext &c) {
         const QString name = c.string(QStringLiteral("vDBName"));
         const QString live = checkedAccount(dataDir, c.session, name);
+        const AccountSetsHeld held(srv->engine(), {name});
         for (remote::Session *s : srv->rpc().sessions())
             if (s != &c.session && s->loggedIn && s->accountSet.compare(name, Qt::CaseInsensitive) == 0)
                 throw Error(ErrorKind::Server, QStringLiteral("Account set %1 is in use").arg(name));
@@ -325,7 +378,11 @@ void registerAccountAdmin(LarkServer &server)
         }
         c.session.loggedIn = false;
         c.session.accountSet.clear();
-        QFile::remove(live);
+        // No connection of the server may go on writing the file, nor a log
+        // of it be found by a new account set of the same name.
+        srv->engine().forget(name);
+        for (const char *suffix : {"", "-wal", "-shm"})
+            QFile::remove(live + QLatin1String(suffix));
     });
 }
 

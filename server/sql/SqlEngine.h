@@ -28,6 +28,15 @@ public:
     // (AccountSet::beginCall).
     std::shared_ptr<AccountSet> account(const QString &name, bool forSave = false);
 
+    // The write lock the connections of an account set share, for work on
+    // its file that goes around them (restore, upgrade, drop): held, no
+    // write of the server's runs on the file, and the writes that come
+    // meanwhile wait for their turn instead of for SQLite's lock.
+    std::shared_ptr<WriteLock> writeLock(const QString &name);
+    // The account set's file goes: its kept connections are closed, and
+    // those lent out close as they come back.
+    void forget(const QString &name);
+
     // GetAccountInfo: the catalogue's account sets (DataName, AcName,
     // Acremark, UserCheck, BuildTime, SyncMyShop, ...).
     db::DataPacket accountInfo();

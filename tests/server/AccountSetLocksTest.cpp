@@ -2,9 +2,12 @@
 // each connection's own, taken by every path that writes: a native write, a
 // batch, a save, a kept bill number, the description of a text that writes.
 // Run together they must all finish (a watchdog ends the run with a message
-// when they hang), none refused for another's write.
+// when they hang), none refused for another's write; the administrator's
+// jobs that write the file beside the server (restore, upgrade, drop) queue
+// with the saves instead of making them give up.
 #include "SavingClerks.h"
 
+#include "server/sql/SqlFunctions.h"
 #include "support/DeltaRecords.h"
 
 #include <QDir>
@@ -205,6 +208,24 @@ protected:
     {
         return larktest::readPacket(ch, text).rows.at(0)[0].toInt();
     }
+
+    // SQLite's own check of the account set's file, read beside the server.
+    QString integrity() const
+    {
+        sqlite3 *db = nullptr;
+        QString answer = QStringLiteral("cannot open");
+        if (sqlite3_open_v2(QFile::encodeName(server->dataDir() + QStringLiteral("/LarkData.db")).constData(), &db,
+                            SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK) {
+            // The columns' collations are the engine's.
+            sql::registerTsqlFunctions(db);
+            sqlite3_stmt *st = nullptr;
+            if (sqlite3_prepare_v2(db, "PRAGMA integrity_check", -1, &st, nullptr) == SQLITE_OK && sqlite3_step(st) == SQLITE_ROW)
+                answer = QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(st, 0)));
+            sqlite3_finalize(st);
+        }
+        sqlite3_close_v2(db);
+        return answer;
+    }
 };
 
 TEST_F(ConcurrentLocks, ClientsWritingByEveryPathAtOnceAllFinishAndEveryWriteCounts)
@@ -282,6 +303,90 @@ TEST_F(ConcurrentLocks, ADescriptionOfAWritingTextWaitsForTheFileLockAsASaveDoes
     EXPECT_GT(holder.held(), 0);
     EXPECT_TRUE(faults.isEmpty()) << faults.size() << " failed, the first: " << faults.value(0).toStdString();
     EXPECT_EQ(count(*clerk, QStringLiteral("SELECT COUNT(*) FROM Tally")), 0);
+}
+
+// Restores and upgrades while clerks save: the saves wait for the job in
+// their line and none is refused; each job ends as it should; the bills
+// stored afterwards (those of the backup, then the saves after the last
+// restore) are numbered each once in a row.
+TEST_F(ConcurrentLocks, SavesBesideRestoresAndUpgradesQueueBehindThemAndNumberEachBillOnce)
+{
+    auto manager = loggedIn(port);
+    for (int i = 0; i < 5; ++i)
+        manager->call(larktest::saveRequest(3));
+    auto job = [&](const char *operation, const QList<remote::Param> &params) {
+        const remote::ParamList answer = call(*manager, "QmDASrv", operation, params);
+        return remote::requireParam(answer, QStringLiteral("Result")).inner();
+    };
+    const QList<remote::Param> base = {{QStringLiteral("vDBName"), Value::string(QStringLiteral("LarkData"))},
+                                       {QStringLiteral("vFileName"), Value::string(QStringLiteral("base.dat"))}};
+    ASSERT_EQ(job("DatabaseBackup", base).toString(), QString());
+
+    constexpr int kClerks = 4;
+    std::vector<std::unique_ptr<remote::TcpChannel>> clerks;
+    for (int i = 0; i < kClerks; ++i)
+        clerks.push_back(loggedIn(port));
+    std::atomic<bool> jobsDone{false};
+    Crowd crowd;
+    for (auto &clerk : clerks)
+        crowd.add(QStringLiteral("save"), 1, [&, ch = clerk.get()](int) {
+            do
+                ch->call(larktest::saveRequest(3));
+            while (!jobsDone);
+        });
+    crowd.add(QStringLiteral("jobs"), 1, [&](int) {
+        // The clerks stop once the jobs end, however they end.
+        const std::shared_ptr<void> done(nullptr, [&](void *) { jobsDone = true; });
+        for (int round = 0; round < 3; ++round) {
+            const QString restored = job("DatabaseRestore", base).toString();
+            if (!restored.isEmpty())
+                throw std::runtime_error("restore: " + restored.toStdString());
+            if (!job("AccountUpdate", {{QStringLiteral("vDBName"), Value::string(QStringLiteral("LarkData"))},
+                                       {QStringLiteral("vBackUp"), Value::boolean(false)},
+                                       {QStringLiteral("vReIndex"), Value::boolean(true)}})
+                     .toBool())
+                throw std::runtime_error("the upgrade answered false");
+        }
+    });
+    crowd.join("saves beside restores and upgrades");
+
+    EXPECT_TRUE(crowd.faults().isEmpty()) << crowd.faults().size() << " failed, the first: "
+                                          << crowd.faults().value(0).toStdString();
+    const int stored = count(*manager, QStringLiteral("SELECT COUNT(*) FROM CcBill"));
+    EXPECT_GE(stored, 5 + kClerks);
+    larktest::expectConsecutiveNumbers(*manager, stored);
+    EXPECT_EQ(integrity(), QStringLiteral("ok"));
+}
+
+// A dropped account set's file goes with every connection the server kept to
+// it, and with its log: an account set made again under the name is the new
+// one, whole, not the dropped one read through a connection kept open.
+TEST_F(ConcurrentLocks, ADroppedAccountSetKeepsNoConnectionNorLogForOneMadeAgainUnderItsName)
+{
+    {
+        std::vector<std::unique_ptr<remote::TcpChannel>> clerks;
+        for (int i = 0; i < 3; ++i)
+            clerks.push_back(loggedIn(port));
+        for (auto &clerk : clerks)
+            clerk->call(larktest::saveRequest(3));
+        for (auto &clerk : clerks)
+            call(*clerk, "QmLoginSrv", "Logout", {});
+    }
+    auto manager = loggedIn(port);
+    manager->call(larktest::saveRequest(3));
+    call(*manager, "QmDASrv", "DatabaseDrop", {{QStringLiteral("vDBName"), Value::string(QStringLiteral("LarkData"))}});
+    const QString live = server->dataDir() + QStringLiteral("/LarkData.db");
+    EXPECT_FALSE(QFile::exists(live));
+    EXPECT_FALSE(QFile::exists(live + QStringLiteral("-wal")));
+
+    call(*manager, "QmLoginSrv", "AccountCreateEx",
+         {{QStringLiteral("SDBName"), Value::string(QStringLiteral("LarkData"))},
+          {QStringLiteral("SAccName"), Value::string(QStringLiteral("新帐套"))},
+          {QStringLiteral("SCompany"), Value::string(QStringLiteral("新公司"))},
+          {QStringLiteral("StartDate"), Value::dateTime(db::dateToDays(QDate(2026, 1, 1)))}});
+    auto again = loggedIn(port);
+    EXPECT_EQ(count(*again, QStringLiteral("SELECT COUNT(*) FROM sqlite_master WHERE name = 'CcBill'")), 0);
+    EXPECT_EQ(integrity(), QStringLiteral("ok"));
 }
 
 }  // namespace
