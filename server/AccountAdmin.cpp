@@ -14,8 +14,6 @@
 #include <QFileInfo>
 #include <QHostAddress>
 
-#include <algorithm>
-
 #include <sqlite3.h>
 
 namespace larksrv {
@@ -141,50 +139,6 @@ QStringList catalogueNames(const QDir &dataDir)
     return out;
 }
 
-// Held while a job writes an account set's file on a connection of its own:
-// the server's writes of the account set wait for it in their line, as they
-// wait for each other, where SQLite's lock would have them give up after its
-// busy wait with "Lock request time out period exceeded." A save under way
-// ends before the job begins. Several account sets are taken in the order of
-// their names, so that two jobs never wait for each other crosswise.
-class AccountSetsHeld
-{
-public:
-    AccountSetsHeld(sql::SqlEngine &engine, QStringList names)
-    {
-        std::sort(names.begin(), names.end(),
-                  [](const QString &a, const QString &b) { return a.compare(b, Qt::CaseInsensitive) < 0; });
-        names.removeDuplicates();
-        for (const QString &n : std::as_const(names)) {
-            std::shared_ptr<sql::WriteLock> lock = engine.writeLock(n);
-            lock->lock();
-            m_held.push_back(std::move(lock));
-        }
-    }
-    ~AccountSetsHeld()
-    {
-        for (auto it = m_held.rbegin(); it != m_held.rend(); ++it)
-            (*it)->unlock();
-    }
-    AccountSetsHeld(const AccountSetsHeld &) = delete;
-    AccountSetsHeld &operator=(const AccountSetsHeld &) = delete;
-
-private:
-    std::vector<std::shared_ptr<sql::WriteLock>> m_held;
-};
-
-// The account sets whose files lie in the data folder (an upgrade brings
-// every one of them up to the schema).
-QStringList accountSetsOf(const QDir &dataDir)
-{
-    QStringList names;
-    for (const QFileInfo &f : dataDir.entryInfoList({QStringLiteral("*.db")}, QDir::Files))
-        if (f.completeBaseName().compare(QLatin1String("AccMaster"), Qt::CaseInsensitive) != 0
-            && LarkServer::isValidAccountName(f.completeBaseName()))
-            names << f.completeBaseName();
-    return names;
-}
-
 } // namespace
 
 bool hasManagerRight(const QDir &dataDir, const QString &accountSet, const QString &userId)
@@ -264,7 +218,7 @@ void registerAccountAdmin(LarkServer &server)
         const QString live = checkedAccount(dataDir, job.session, name);
         const QString source = backupPath(dataDir, job.param(QStringLiteral("vFileName")).toString());
         job.progress(QFileInfo(source).fileName());
-        const AccountSetsHeld held(srv->engine(), {name});
+        const sql::WritesHeld held(srv->engine(), {name});
         job.setResult(Value::string(restoreAccountFile(source, live)));
     });
 
@@ -283,7 +237,7 @@ void registerAccountAdmin(LarkServer &server)
                 throw Error(ErrorKind::Server, error);
         }
         job.progress(QStringLiteral("Upgrade %1").arg(name));
-        const AccountSetsHeld held(srv->engine(), accountSetsOf(dataDir));
+        const sql::WritesHeld held(srv->engine(), srv->engine().accountSetNames());
         try {
             sql::upgradeDataFolder(dataDir.path());
         } catch (const Error &) {
@@ -352,7 +306,7 @@ void registerAccountAdmin(LarkServer &server)
     server.rpc().registerHandler(kDA, QStringLiteral("DatabaseDrop"), [dataDir, srv](CallContext &c) {
         const QString name = c.string(QStringLiteral("vDBName"));
         const QString live = checkedAccount(dataDir, c.session, name);
-        const AccountSetsHeld held(srv->engine(), {name});
+        const sql::WritesHeld held(srv->engine(), {name});
         for (remote::Session *s : srv->rpc().sessions())
             if (s != &c.session && s->loggedIn && s->accountSet.compare(name, Qt::CaseInsensitive) == 0)
                 throw Error(ErrorKind::Server, QStringLiteral("Account set %1 is in use").arg(name));

@@ -4,6 +4,9 @@
 
 #include <QCryptographicHash>
 #include <QDir>
+#include <QFileInfo>
+
+#include <algorithm>
 
 namespace sql {
 
@@ -56,6 +59,33 @@ void SqlEngine::forget(const QString &name)
         pool->forgotten = true;
         closing.swap(pool->idle);
     }
+}
+
+QStringList SqlEngine::accountSetNames() const
+{
+    QStringList names;
+    for (const QFileInfo &f : QDir(m_dataDir).entryInfoList({QStringLiteral("*.db")}, QDir::Files))
+        if (f.completeBaseName().compare(QLatin1String("AccMaster"), Qt::CaseInsensitive) != 0
+            && isAccountSetName(f.completeBaseName()))
+            names << f.completeBaseName();
+    return names;
+}
+
+WritesHeld::WritesHeld(SqlEngine &engine, QStringList names)
+{
+    std::sort(names.begin(), names.end(),
+              [](const QString &a, const QString &b) { return a.compare(b, Qt::CaseInsensitive) < 0; });
+    for (const QString &n : std::as_const(names)) {
+        std::shared_ptr<WriteLock> lock = engine.writeLock(n);
+        lock->lock();
+        m_held.push_back(std::move(lock));
+    }
+}
+
+WritesHeld::~WritesHeld()
+{
+    for (auto it = m_held.rbegin(); it != m_held.rend(); ++it)
+        (*it)->unlock();
 }
 
 std::shared_ptr<AccountSet> SqlEngine::account(const QString &name, bool forSave)
