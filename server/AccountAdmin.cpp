@@ -2,6 +2,7 @@
 
 #include "server/LarkServer.h"
 #include "platform/remote/LarkSrvTypes.h"
+#include "server/sql/SqlEngine.h"
 #include "server/sql/SqlError.h"
 #include "server/store/AccountSet.h"
 #include "server/store/NativeSql.h"
@@ -49,10 +50,12 @@ QString copyDatabase(sqlite3 *from, sqlite3 *to)
     sqlite3_backup *backup = sqlite3_backup_init(to, "main", from, "main");
     if (!backup)
         return QString::fromUtf8(sqlite3_errmsg(to));
-    // Small steps let the sessions that write meanwhile get their turn; a
-    // write by another connection restarts the copy, so it is never torn.
+    // All pages in one step, in one read of the source: in the log's mode a
+    // reader keeps no writer waiting, and a copy made in small steps started
+    // over at every save another connection committed between two of them,
+    // so that a busy account set's backup never ended.
     int rc = SQLITE_OK;
-    while ((rc = sqlite3_backup_step(backup, 256)) == SQLITE_OK || rc == SQLITE_BUSY || rc == SQLITE_LOCKED)
+    while ((rc = sqlite3_backup_step(backup, -1)) == SQLITE_OK || rc == SQLITE_BUSY || rc == SQLITE_LOCKED)
         sqlite3_sleep(5);
     sqlite3_backup_finish(backup);
     return rc == SQLITE_DONE ? QString() : QString::fromUtf8(sqlite3_errstr(rc));
@@ -201,6 +204,7 @@ QString restoreAccountFile(const QString &backup, const QString &live)
 void registerAccountAdmin(LarkServer &server)
 {
     const QDir dataDir = server.dataDir();
+    LarkServer *srv = &server;
 
     server.rpc().registerJob(kDA, QStringLiteral("DatabaseBackup"), [dataDir](JobContext &job) {
         const QString live = checkedAccount(dataDir, job.session, job.param(QStringLiteral("vDBName")).toString());
@@ -209,16 +213,18 @@ void registerAccountAdmin(LarkServer &server)
         job.setResult(Value::string(backupAccountFile(live, target)));
     });
 
-    server.rpc().registerJob(kDA, QStringLiteral("DatabaseRestore"), [dataDir](JobContext &job) {
-        const QString live = checkedAccount(dataDir, job.session, job.param(QStringLiteral("vDBName")).toString());
+    server.rpc().registerJob(kDA, QStringLiteral("DatabaseRestore"), [dataDir, srv](JobContext &job) {
+        const QString name = job.param(QStringLiteral("vDBName")).toString();
+        const QString live = checkedAccount(dataDir, job.session, name);
         const QString source = backupPath(dataDir, job.param(QStringLiteral("vFileName")).toString());
         job.progress(QFileInfo(source).fileName());
+        const sql::WritesHeld held(srv->engine(), {name});
         job.setResult(Value::string(restoreAccountFile(source, live)));
     });
 
     // The upgrade brings the account set's tables, views and triggers to the
     // server's schema; a backup first when asked, the indexes rebuilt after.
-    server.rpc().registerJob(kDA, QStringLiteral("AccountUpdate"), [dataDir](JobContext &job) {
+    server.rpc().registerJob(kDA, QStringLiteral("AccountUpdate"), [dataDir, srv](JobContext &job) {
         const QString name = job.param(QStringLiteral("vDBName")).toString();
         const QString live = checkedAccount(dataDir, job.session, name);
         if (job.param(QStringLiteral("vBackUp")).toBool()) {
@@ -231,6 +237,7 @@ void registerAccountAdmin(LarkServer &server)
                 throw Error(ErrorKind::Server, error);
         }
         job.progress(QStringLiteral("Upgrade %1").arg(name));
+        const sql::WritesHeld held(srv->engine(), srv->engine().accountSetNames());
         try {
             sql::upgradeDataFolder(dataDir.path());
         } catch (const Error &) {
@@ -254,7 +261,6 @@ void registerAccountAdmin(LarkServer &server)
     });
 
     // A dropped account set is kept in the backup folder rather than deleted.
-    LarkServer *srv = &server;
     // Where an account set's file lives on this server, for the manager on
     // the server machine (its backup folder is next to it); "" when unknown.
     server.rpc().registerHandler(QStringLiteral("QmLoginSrv"), QStringLiteral("GetDataBaseFileName"), [dataDir](CallContext &c) {
@@ -300,6 +306,7 @@ void registerAccountAdmin(LarkServer &server)
     server.rpc().registerHandler(kDA, QStringLiteral("DatabaseDrop"), [dataDir, srv](CallContext &c) {
         const QString name = c.string(QStringLiteral("vDBName"));
         const QString live = checkedAccount(dataDir, c.session, name);
+        const sql::WritesHeld held(srv->engine(), {name});
         for (remote::Session *s : srv->rpc().sessions())
             if (s != &c.session && s->loggedIn && s->accountSet.compare(name, Qt::CaseInsensitive) == 0)
                 throw Error(ErrorKind::Server, QStringLiteral("Account set %1 is in use").arg(name));
@@ -325,7 +332,11 @@ void registerAccountAdmin(LarkServer &server)
         }
         c.session.loggedIn = false;
         c.session.accountSet.clear();
-        QFile::remove(live);
+        // No connection of the server may go on writing the file, nor a log
+        // of it be found by a new account set of the same name.
+        srv->engine().forget(name);
+        for (const char *suffix : {"", "-wal", "-shm"})
+            QFile::remove(live + QLatin1String(suffix));
     });
 }
 

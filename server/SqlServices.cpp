@@ -15,6 +15,8 @@
 
 #include <QHostAddress>
 
+#include <optional>
+
 namespace larksrv {
 
 using remote::Access;
@@ -363,7 +365,16 @@ void LarkServer::registerSqlHandlers()
             throw Error(ErrorKind::Server,
                         QStringLiteral("The server's data folder can only be initialised on the server machine"));
         QString error;
-        c.setResult(Value::string(initDataFolder(m_dataDir.absolutePath(), &error) ? QString() : error));
+        bool done = false;
+        {
+            // The account sets are brought up to the schema beside the
+            // sessions' saves, which wait for it.
+            std::optional<sql::WritesHeld> held;
+            if (m_engine)
+                held.emplace(*m_engine, m_engine->accountSetNames());
+            done = initDataFolder(m_dataDir.absolutePath(), &error);
+        }
+        c.setResult(Value::string(done ? QString() : error));
     }, Access::Manager);
 }
 

@@ -4,6 +4,9 @@
 
 #include <QCryptographicHash>
 #include <QDir>
+#include <QFileInfo>
+
+#include <algorithm>
 
 namespace sql {
 
@@ -26,7 +29,64 @@ struct SqlEngine::Pool {
     std::shared_ptr<WriteLock> writeLock = std::make_shared<WriteLock>();
     std::mutex mutex;
     std::vector<std::unique_ptr<AccountSet>> idle;
+    bool forgotten = false;  // the file went: no connection is kept
 };
+
+std::shared_ptr<WriteLock> SqlEngine::writeLock(const QString &name)
+{
+    const QString key = name.toLower();
+    std::lock_guard lock(m_mutex);
+    std::shared_ptr<Pool> &pool = m_pools[key];
+    if (!pool) {
+        pool = std::make_shared<Pool>();
+        pool->name = name;
+    }
+    return pool->writeLock;
+}
+
+void SqlEngine::forget(const QString &name)
+{
+    std::shared_ptr<Pool> pool;
+    {
+        std::lock_guard lock(m_mutex);
+        pool = m_pools.take(name.toLower());
+    }
+    if (!pool)
+        return;
+    std::vector<std::unique_ptr<AccountSet>> closing;
+    {
+        std::lock_guard lock(pool->mutex);
+        pool->forgotten = true;
+        closing.swap(pool->idle);
+    }
+}
+
+QStringList SqlEngine::accountSetNames() const
+{
+    QStringList names;
+    for (const QFileInfo &f : QDir(m_dataDir).entryInfoList({QStringLiteral("*.db")}, QDir::Files))
+        if (f.completeBaseName().compare(QLatin1String("AccMaster"), Qt::CaseInsensitive) != 0
+            && isAccountSetName(f.completeBaseName()))
+            names << f.completeBaseName();
+    return names;
+}
+
+WritesHeld::WritesHeld(SqlEngine &engine, QStringList names)
+{
+    std::sort(names.begin(), names.end(),
+              [](const QString &a, const QString &b) { return a.compare(b, Qt::CaseInsensitive) < 0; });
+    for (const QString &n : std::as_const(names)) {
+        std::shared_ptr<WriteLock> lock = engine.writeLock(n);
+        lock->lock();
+        m_held.push_back(std::move(lock));
+    }
+}
+
+WritesHeld::~WritesHeld()
+{
+    for (auto it = m_held.rbegin(); it != m_held.rend(); ++it)
+        (*it)->unlock();
+}
 
 std::shared_ptr<AccountSet> SqlEngine::account(const QString &name, bool forSave)
 {
@@ -64,7 +124,7 @@ std::shared_ptr<AccountSet> SqlEngine::account(const QString &name, bool forSave
         a->endCall();
         std::unique_ptr<AccountSet> back(a);
         std::lock_guard lock(pool->mutex);
-        if (pool->idle.size() < kIdleConnections)
+        if (!pool->forgotten && pool->idle.size() < kIdleConnections)
             pool->idle.push_back(std::move(back));
     });
 }

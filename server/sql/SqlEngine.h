@@ -5,9 +5,11 @@
 
 #include <QHash>
 #include <QString>
+#include <QStringList>
 
 #include <memory>
 #include <mutex>
+#include <vector>
 
 namespace sql {
 
@@ -28,6 +30,17 @@ public:
     // (AccountSet::beginCall).
     std::shared_ptr<AccountSet> account(const QString &name, bool forSave = false);
 
+    // The write lock the connections of an account set share, for work on
+    // its file that goes around them (restore, upgrade, drop): held, no
+    // write of the server's runs on the file, and the writes that come
+    // meanwhile wait for their turn instead of for SQLite's lock.
+    std::shared_ptr<WriteLock> writeLock(const QString &name);
+    // The account set's file goes: its kept connections are closed, and
+    // those lent out close as they come back.
+    void forget(const QString &name);
+    // The account sets whose files lie in the data folder.
+    QStringList accountSetNames() const;
+
     // GetAccountInfo: the catalogue's account sets (DataName, AcName,
     // Acremark, UserCheck, BuildTime, SyncMyShop, ...).
     db::DataPacket accountInfo();
@@ -45,6 +58,24 @@ private:
     const ProcedureRegistry &m_procedures;
     std::mutex m_mutex;
     QHash<QString, std::shared_ptr<Pool>> m_pools;
+};
+
+// Held while work writes account sets' files on connections of its own
+// (restore, upgrade, drop): the server's writes of those account sets wait
+// for it in their line, as they wait for each other, where SQLite's lock would
+// have them give up after its busy wait with "Lock request time out period
+// exceeded."; a save under way ends before the work begins. The account sets
+// are taken in the order of their names, so that two such works never wait
+// for each other crosswise.
+class WritesHeld {
+public:
+    WritesHeld(SqlEngine &engine, QStringList names);
+    ~WritesHeld();
+    WritesHeld(const WritesHeld &) = delete;
+    WritesHeld &operator=(const WritesHeld &) = delete;
+
+private:
+    std::vector<std::shared_ptr<WriteLock>> m_held;
 };
 
 // The stored form of a password: MD5 (upper-case hex) of the Base64 text of its

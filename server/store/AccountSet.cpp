@@ -413,8 +413,21 @@ bool AccountSet::tableExists(const QString &table)
 AccountSet::RunResult AccountSet::runBatch(const QString &tsql, const std::vector<db::Variant> &params, Rows wantRows,
                                            int maxRows, const SqlSession &session, const PartSink &parts)
 {
+    // Whether the batch may write is known from its text before any lock:
+    // the account set's write lock comes first, the connection's after it,
+    // in the order every path of the account set takes the two.
+    bool writes = false;
+    {
+        std::lock_guard lock(m_mutex);
+        writes = !isReadOnly(*translateKept(tsql, schema()));
+    }
+    std::unique_lock<WriteLock> writing(*m_writeLock, std::defer_lock);
+    if (writes)
+        writing.lock();
     std::lock_guard lock(m_mutex);
     CatalogueAccess access(*this, session);
+    // Translated again (found kept) under the lock: the schema read while
+    // the batch waited for its turn may have been forgotten since.
     const std::shared_ptr<const Batch> translated = translateKept(tsql, schema());
     const Batch &batch = *translated;
     if (batch.parameterCount != int(params.size()))
@@ -442,10 +455,7 @@ AccountSet::RunResult AccountSet::runBatch(const QString &tsql, const std::vecto
             bindVariant(st.s, int(i) + 1, valueOf(binds[i]));
     };
     // Reads run side by side on the connections of the account set; a batch
-    // that may write waits for the others' writes before its transaction.
-    std::unique_lock<WriteLock> writing(*m_writeLock, std::defer_lock);
-    if (!isReadOnly(batch))
-        writing.lock();
+    // that may write waited above for the others' writes.
     FlagScope client(m_clientSql, true);
     const bool ownTransaction = sqlite3_get_autocommit(m_db) != 0;
     // A batch that may write takes SQLite's write lock as it begins, as a
@@ -631,13 +641,15 @@ void AccountSet::beginWrite()
     }
 }
 
+// The batch's calls take the connection's lock inside runBatch, after the
+// account set's write lock when the batch may write: never the other way.
 db::DataPacket AccountSet::getRecords(const QString &tsql, const std::vector<db::Variant> &params, int maxRows,
                                       const SqlSession &session)
 {
-    std::lock_guard lock(m_mutex);
     RunResult r = runBatch(tsql, params, Rows::Packet, maxRows, session);
     if (!r.packet)
         return {};
+    std::lock_guard lock(m_mutex);
     markKeys(r.packet->fields);
     return std::move(*r.packet);
 }
@@ -645,8 +657,6 @@ db::DataPacket AccountSet::getRecords(const QString &tsql, const std::vector<db:
 QByteArray AccountSet::getRecordsEncoded(const QString &tsql, const std::vector<db::Variant> &params, int maxRows,
                                          const SqlSession &session, int *rows, const PartSink &parts)
 {
-    std::lock_guard lock(m_mutex);
-    CatalogueAccess access(*this, session);
     RunResult r = runBatch(tsql, params, Rows::Encoded, maxRows, session, parts);
     if (rows)
         *rows = r.encoded ? r.encodedRows : 0;
@@ -655,6 +665,8 @@ QByteArray AccountSet::getRecordsEncoded(const QString &tsql, const std::vector<
 
 QByteArray AccountSet::procedureEncoded(const QString &name, const std::vector<db::Variant> &args, const SqlSession &session)
 {
+    // A procedure may write, as it does when a batch calls it.
+    std::lock_guard writing(*m_writeLock);
     std::lock_guard lock(m_mutex);
     std::optional<db::DataPacket> packet = runProcedure(name, args, session);
     if (!packet)
@@ -710,19 +722,40 @@ int AccountSet::execute(const QString &tsql, const std::vector<db::Variant> &par
 
 db::DataPacket AccountSet::queryMetaData(const QString &tsql)
 {
+    std::shared_ptr<const Batch> batch;
+    {
+        std::lock_guard lock(m_mutex);
+        batch = translateKept(tsql, schema());
+    }
+    // A text that writes is described in a transaction that holds SQLite's
+    // write lock from its start, as a save's does: begun bare, its first
+    // write after a read would be refused at once whenever another
+    // connection held the lock at that moment. A text that only reads takes
+    // no lock and waits for no save.
+    const bool writes = !isReadOnly(*batch);
+    std::unique_lock<WriteLock> writing(*m_writeLock, std::defer_lock);
+    if (writes)
+        writing.lock();
     std::lock_guard lock(m_mutex);
-    std::vector<db::Variant> nulls(size_t(translateKept(tsql, schema())->parameterCount));
-    // Describing a text must not run what it would change.
-    execRaw(m_db, "SAVEPOINT lark_meta");
+    std::vector<db::Variant> nulls(size_t(batch->parameterCount));
+    // Describing a text must not run what it would change: all of it is undone.
+    const bool own = sqlite3_get_autocommit(m_db) != 0;
+    if (!own)
+        execRaw(m_db, "SAVEPOINT lark_meta");
+    else if (writes)
+        beginWrite();
+    else
+        execRaw(m_db, "BEGIN");
+    const char *undo = own ? "ROLLBACK" : "ROLLBACK TO lark_meta; RELEASE lark_meta";
     try {
         RunResult r = runBatch(tsql, nulls, Rows::Packet, 0, {});
-        execRaw(m_db, "ROLLBACK TO lark_meta; RELEASE lark_meta");
+        execRaw(m_db, undo);
         if (!r.packet)
             return {};
         markKeys(r.packet->fields);
         return std::move(*r.packet);
     } catch (...) {
-        sqlite3_exec(m_db, "ROLLBACK TO lark_meta; RELEASE lark_meta", nullptr, nullptr, nullptr);
+        sqlite3_exec(m_db, undo, nullptr, nullptr, nullptr);
         throw;
     }
 }

@@ -64,7 +64,10 @@ struct BillApply {
 // attached as AccMaster. Every operation takes the connection's lock, so one
 // AccountSet may serve several sessions; the server keeps several per account
 // set (SqlEngine) so that reads run side by side, and they share one write
-// lock so that writes run one at a time.
+// lock so that writes run one at a time. A path that writes takes the write
+// lock first and the connection's lock after it, never the other way: a
+// thread holding the connection while it waited for the write lock would
+// wait for ever on a writer that still has the connection to take.
 class AccountSet {
 public:
     // Throws SqlError when the account set does not exist or cannot be opened.
@@ -150,7 +153,8 @@ public:
     // Statements the connection keeps from one call to the next (posting's).
     StatementCache &statements();
     std::recursive_mutex &mutex() { return m_mutex; }
-    // Held around every write transaction of the account set.
+    // Held around every write transaction of the account set; taken before
+    // mutex(), never while holding it.
     WriteLock &writeLock() { return *m_writeLock; }
 
     // A call of the server begins on this connection: the schema others

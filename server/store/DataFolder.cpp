@@ -675,7 +675,11 @@ void upgradeDatabase(const QString &path, const QStringList &scripts, const QStr
     }
     try {
         registerTsqlFunctions(db);
-        exec(db, QStringLiteral("BEGIN"));
+        // Written beside a running server: the file's write lock is waited
+        // for, and taken before the first read, for a transaction that read
+        // first is refused at once when its write finds the lock held.
+        sqlite3_busy_timeout(db, 10000);
+        exec(db, QStringLiteral("BEGIN IMMEDIATE"));
         ScriptRun run;
         for (const QString &s : scripts)
             run += runScript(db, readResource(s), true);
@@ -745,8 +749,11 @@ void createAccountSetFrom(const QString &dir, const QString &name, const Sources
     sqlite3_busy_timeout(db, 10000);
     registerTsqlFunctions(db);
     bool registered = true;
+    QString msg;
     try {
+        // Listed in both tables or in neither.
         NativeSql native(db);
+        native.exec(QStringLiteral("BEGIN IMMEDIATE"));
         native.exec(QStringLiteral("INSERT OR REPLACE INTO SysDataBases (Name, FileName) VALUES (?, ?)"),
                     {db::Variant(name), db::Variant(file)});
         if (listed)
@@ -754,10 +761,12 @@ void createAccountSetFrom(const QString &dir, const QString &name, const Sources
                                        "VALUES (?, ?, ?, ?, ?, ?)"),
                         {listed->dataName, listed->accountName, listed->verName, listed->company, listed->companyId,
                          db::Variant::fromDateTime(QDateTime::currentDateTime())});
+        native.exec(QStringLiteral("COMMIT"));
     } catch (const SqlError &) {
         registered = false;
+        msg = QString::fromUtf8(sqlite3_errmsg(db));
+        sqlite3_exec(db, "ROLLBACK", nullptr, nullptr, nullptr);
     }
-    const QString msg = QString::fromUtf8(sqlite3_errmsg(db));
     sqlite3_close_v2(db);
     if (!registered)
         throw SqlError(QStringLiteral("Cannot register %1: %2").arg(name, msg));

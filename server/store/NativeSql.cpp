@@ -6,6 +6,8 @@
 
 #include <sqlite3.h>
 
+#include <algorithm>
+
 namespace sql {
 
 NativeStatement::~NativeStatement()
@@ -67,12 +69,55 @@ NativeSql::NativeSql(sqlite3 *db)
 
 NativeSql::~NativeSql()
 {
-    m_cache.resetAll();
+    for (sqlite3_stmt *s : m_handed)
+        sqlite3_reset(s);
+    for (sqlite3_stmt *s : std::as_const(m_private))
+        sqlite3_finalize(s);
+}
+
+void NativeSql::handedOut(sqlite3_stmt *s)
+{
+    if (!m_handed.empty() && m_handed.back() == s)
+        return;
+    // A long run of work asks the same few statements again and again: they
+    // stand once.
+    if (m_handed.size() >= m_tidyAt) {
+        std::sort(m_handed.begin(), m_handed.end());
+        m_handed.erase(std::unique(m_handed.begin(), m_handed.end()), m_handed.end());
+        m_tidyAt = m_handed.size() * 2 + 16;
+    }
+    m_handed.push_back(s);
+}
+
+bool NativeSql::isMine(sqlite3_stmt *s) const
+{
+    return std::find(m_handed.begin(), m_handed.end(), s) != m_handed.end()
+           || std::find(m_private.cbegin(), m_private.cend(), s) != m_private.cend();
 }
 
 sqlite3_stmt *NativeSql::prepare(const QString &sql, const std::vector<db::Variant> &values)
 {
-    sqlite3_stmt *s = m_cache.get(sql);
+    sqlite3_stmt *s = m_cache.kept(sql);
+    // Stepping for an enclosing helper: resetting it would start that walk
+    // over again.
+    if (sqlite3_stmt_busy(s) && !isMine(s)) {
+        sqlite3_stmt *&own = m_private[sql];
+        if (!own) {
+            const QByteArray u = sql.toUtf8();
+            if (sqlite3_prepare_v2(m_db, u.constData(), int(u.size()), &own, nullptr) != SQLITE_OK) {
+                sqlite3_finalize(own);
+                m_private.remove(sql);
+                throwSqlite(m_db, sql.left(120));
+            }
+        }
+        s = own;
+        sqlite3_reset(s);
+        sqlite3_clear_bindings(s);
+    } else {
+        sqlite3_reset(s);
+        sqlite3_clear_bindings(s);
+        handedOut(s);
+    }
     for (size_t i = 0; i < values.size(); ++i)
         bindVariant(s, int(i) + 1, values[i]);
     return s;
@@ -116,7 +161,10 @@ std::vector<NativeRow> NativeSql::rows(const QString &sql, const std::vector<db:
     // another order. Their names are made once and kept with the statement,
     // as posting reads the same rows by name on every save.
     int rc = sqlite3_step(s);
-    std::shared_ptr<const NativeColumns> &kept = m_cache.resultColumns(s);
+    // What is kept by a statement's address must not outlive the statement.
+    std::shared_ptr<const NativeColumns> once;
+    std::shared_ptr<const NativeColumns> &kept =
+        m_private.value(sql) == s ? once : m_cache.resultColumns(s);
     if (!kept || !kept->sameAs(s))
         kept = std::make_shared<const NativeColumns>(s);
     const std::shared_ptr<const NativeColumns> columns = kept;

@@ -72,8 +72,11 @@ inline QString quotedName(const QString &name)
 
 // SQLite's own SQL on one connection, its statements prepared once and kept by
 // their text (the connection's cache, or one of its own), values bound by
-// position. Every statement is reset when the helper goes, so none keeps a
-// read open past the work.
+// position. Every statement it handed out is reset when the helper goes, so
+// none keeps a read open past the work; those of other helpers on the same
+// cache are theirs to reset: a helper that ends inside another's walk over
+// rows leaves the walk where it was. A text whose kept statement another
+// helper is still stepping through gets a statement of its own.
 class NativeSql {
 public:
     explicit NativeSql(StatementCache &cache);
@@ -95,9 +98,17 @@ public:
     std::optional<NativeRow> row(const QString &sql, const std::vector<db::Variant> &values = {});
 
 private:
+    void handedOut(sqlite3_stmt *s);
+    bool isMine(sqlite3_stmt *s) const;
+
     std::unique_ptr<StatementCache> m_own;
     StatementCache &m_cache;
     sqlite3 *m_db;
+    // The kept statements this helper handed out (one may stand more than once).
+    std::vector<sqlite3_stmt *> m_handed;
+    size_t m_tidyAt = 16;
+    // Its own statements for texts another helper was stepping through.
+    QHash<QString, sqlite3_stmt *> m_private;
 };
 
 }  // namespace sql

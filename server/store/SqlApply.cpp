@@ -675,6 +675,8 @@ void AccountSet::writeChanges(std::vector<DeltaToApply> &deltas, const SqlSessio
 void AccountSet::applyUpdates(std::vector<DeltaToApply> deltas, const SqlSession &session,
                               std::vector<db::AppliedValue> *applied, const QString &procedure)
 {
+    // The account set's write lock before the connection's, as on every path.
+    std::lock_guard writing(*m_writeLock);
     std::lock_guard lock(m_mutex);
     size_t rows = 0;
     for (const DeltaToApply &d : deltas)
@@ -738,6 +740,7 @@ QString AccountSet::numberBill(std::vector<DeltaToApply> &deltas, const BillAppl
 QString AccountSet::applyUpdatesEx(std::vector<DeltaToApply> deltas, const BillApply &bill,
                                    const SqlSession &session, std::vector<db::AppliedValue> *applied)
 {
+    std::lock_guard writing(*m_writeLock);
     std::lock_guard lock(m_mutex);
     QString number;
     wholeOrNothing("lark_bill", applied, [&] {
@@ -752,6 +755,11 @@ QString AccountSet::applyUpdatesEx(std::vector<DeltaToApply> deltas, const BillA
 QString AccountSet::nextBillNo(const QString &billName, const QString &billTable, double date, const QString &itemBh,
                                const QString &ckbh, int taxType, bool take)
 {
+    // A number kept is written: the write lock first, and held from the read
+    // of the last number to the write of the next.
+    std::unique_lock<WriteLock> writing(*m_writeLock, std::defer_lock);
+    if (take)
+        writing.lock();
     std::lock_guard lock(m_mutex);
     if (!tableExists(billTable))
         throw SqlError(QStringLiteral("No bill table '%1'").arg(billTable));
@@ -817,7 +825,6 @@ QString AccountSet::nextBillNo(const QString &billName, const QString &billTable
     while (native.row(taken, {numbered(next)}))
         ++next;
     if (take) {
-        std::lock_guard writing(*m_writeLock);
         native.exec(QStringLiteral("INSERT INTO lark_bill_numbers (BillTable, Prefix, LastNo) VALUES (?, ?, ?) "
                                    "ON CONFLICT (BillTable, Prefix) DO UPDATE SET LastNo = excluded.LastNo"),
                     {billTable, prefix, next});

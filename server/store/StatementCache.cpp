@@ -18,6 +18,14 @@ StatementCache::~StatementCache()
 
 sqlite3_stmt *StatementCache::get(const QString &sql)
 {
+    sqlite3_stmt *s = kept(sql);
+    sqlite3_reset(s);
+    sqlite3_clear_bindings(s);
+    return s;
+}
+
+sqlite3_stmt *StatementCache::kept(const QString &sql)
+{
     sqlite3_stmt *s = nullptr;
     if (m_last && m_lastText.constData() == sql.constData() && m_lastText.size() == sql.size()) {
         s = m_last;
@@ -34,23 +42,7 @@ sqlite3_stmt *StatementCache::get(const QString &sql)
         m_last = s;
         m_lastText = sql;
     }
-    sqlite3_reset(s);
-    sqlite3_clear_bindings(s);
-    used(s);
     return s;
-}
-
-void StatementCache::used(sqlite3_stmt *s)
-{
-    if (!m_used.empty() && m_used.back() == s)
-        return;
-    // A long run of work between two resets asks the same statements again
-    // and again: they stand once.
-    if (m_used.size() >= size_t(m_cache.size()) * 2 + 16) {
-        std::sort(m_used.begin(), m_used.end());
-        m_used.erase(std::unique(m_used.begin(), m_used.end()), m_used.end());
-    }
-    m_used.push_back(s);
 }
 
 sqlite3_stmt *StatementCache::idle(const QString &sql)
@@ -71,14 +63,12 @@ sqlite3_stmt *StatementCache::idle(const QString &sql)
     }
     sqlite3_reset(*it);
     sqlite3_clear_bindings(*it);
-    used(*it);
     return *it;
 }
 
 void StatementCache::dropIdle()
 {
-    // Those still stepping stay, and so does their place in m_used.
-    std::erase_if(m_used, [](sqlite3_stmt *s) { return !sqlite3_stmt_busy(s); });
+    // Those still stepping stay.
     for (auto it = m_cache.begin(); it != m_cache.end();) {
         if (sqlite3_stmt_busy(*it)) {
             ++it;
@@ -164,13 +154,6 @@ std::shared_ptr<const TableColumns> StatementCache::columns(const QString &table
         throwSqlite(m_db, QString());
     m_columns.insert(key, found);
     return found;
-}
-
-void StatementCache::resetAll()
-{
-    for (sqlite3_stmt *s : m_used)
-        sqlite3_reset(s);
-    m_used.clear();
 }
 
 }  // namespace sql

@@ -46,13 +46,12 @@ public:
     StatementCache &operator=(const StatementCache &) = delete;
 
     // The statement of the text, reset and without bindings; throws SqlError
-    // when it does not compile.
+    // when it does not compile. Whoever takes it resets it when done, so that
+    // no read stays open past the work (NativeSql does).
     sqlite3_stmt *get(const QString &sql);
-    // Resets every statement handed out since the last time, so that none
-    // keeps a read open past the work. The others were reset then and have
-    // not run since: a save's helpers each end with this, and the cache
-    // holds many more statements than one save runs.
-    void resetAll();
+    // get without the reset: the statement as it stands, which may be
+    // stepping for whoever took it last.
+    sqlite3_stmt *kept(const QString &sql);
     // For a text that a call may run again while it runs: the kept statement,
     // reset and without bindings, or null while that one is still stepping
     // (the caller prepares one of its own then). A failure to compile throws
@@ -60,7 +59,8 @@ public:
     // held past the call that took them: dropIdle may finalize them.
     sqlite3_stmt *idle(const QString &sql);
     // Finalizes every statement not stepping now: the schema changed, or the
-    // cache grew past its bound.
+    // cache grew past its bound. For the caches of idle() only: a NativeSql
+    // resets the statements it took as it ends.
     void dropIdle();
     sqlite3 *db() const { return m_db; }
     // What NativeSql made of the result columns of one of its statements.
@@ -98,9 +98,6 @@ private:
     // The last one asked for is found again without hashing its text.
     sqlite3_stmt *m_last = nullptr;
     QString m_lastText;
-    // Handed out since the last resetAll (a statement may stand more than once).
-    std::vector<sqlite3_stmt *> m_used;
-    void used(sqlite3_stmt *s);
     QHash<QString, std::shared_ptr<const TableColumns>> m_columns;  // by lower-case table name
     QHash<sqlite3_stmt *, std::shared_ptr<const NativeColumns>> m_resultColumns;
     sqlite3_stmt *m_schemaVersion = nullptr;

@@ -102,6 +102,42 @@ TEST_F(TwoConnections, AFailedWriteLeavesNoReadOpen)
     EXPECT_EQ(select(*b, kAll).rows.size(), 3u);
 }
 
+// Helpers on the connection's kept statements nest (posting's within a
+// save's): one that ends inside another's walk over rows resets only its own
+// statements, and a text the walk is stepping through gets one of its own,
+// so the walk goes on from where it was and reads every row once. Still
+// open, the walk keeps its read of the file until its helper ends.
+TEST_F(TwoConnections, AHelperEndingInsideAnothersWalkLeavesTheWalkWhereItWas)
+{
+    a->execNative(QStringLiteral("CREATE TABLE KeptT (A INTEGER)"));
+    for (int i = 1; i <= 5; ++i)
+        a->execNative(QStringLiteral("INSERT INTO KeptT (A) VALUES (?)"), {db::Variant(i)});
+    // Inside the walk: another text, the walk's own text, both.
+    const QStringList insides[] = {{QStringLiteral("SELECT count(*) FROM KeptT")}, {kAll},
+                                   {kAll, QStringLiteral("SELECT max(A) FROM KeptT")}};
+    for (const QStringList &inside : insides) {
+        std::vector<int> walked;
+        {
+            sql::NativeSql outer(a->statements());
+            sqlite3_stmt *s = outer.prepare(kAll);
+            while (outer.next(s)) {
+                walked.push_back(sqlite3_column_int(s, 0));
+                ASSERT_LE(walked.size(), 5u) << "the walk began again: " << inside.join(u'|').toStdString();
+                sql::NativeSql inner(a->statements());
+                for (const QString &text : inside)
+                    EXPECT_FALSE(inner.rows(text).empty());
+            }
+            EXPECT_EQ(walked, (std::vector<int>{1, 2, 3, 4, 5})) << inside.join(u'|').toStdString();
+            outer.prepare(kAll);
+            ASSERT_TRUE(outer.next(s));
+            b->execNative(QStringLiteral("INSERT INTO KeptT (A) VALUES (6)"));
+        }
+        // Every statement of both helpers reset: `a` reads what `b` wrote.
+        EXPECT_EQ(select(*a, kAll).rows.size(), 6u) << inside.join(u'|').toStdString();
+        b->execNative(QStringLiteral("DELETE FROM KeptT WHERE A = 6"));
+    }
+}
+
 TEST_F(TwoConnections, ManyTextsEachAnswerTheirOwn)
 {
     // More texts than the connection keeps: each still answers its own.
