@@ -19,8 +19,11 @@
 // with its batches, the serial window, the sales details and summaries (by
 // period and by salesman among them), the purchase details, the recent sales
 // and purchases, the partner statements, the document centre and the quick
-// warnings' counts of the day's sales and purchases, for periods before,
-// around, inside and after the bills, opening rows included.
+// warnings' counts of the day's sales and purchases; and beside them the
+// stock by warehouse, the open items of customers and suppliers, the tills'
+// day closings, the splits' processing pay by goods category and the
+// receivable adjustments by customer and kind, for periods before, around,
+// inside and after the bills, opening rows included.
 
 #include "QueryWindowSupport.h"
 #include "platform/db/Field.h"
@@ -105,6 +108,9 @@ struct Line
     // Of a batch goods its batch, of a serial goods its serial numbers.
     QString batch = {};
     QStringList serials = {};
+    // Of a split's part: the processing pay its line carries (kept when its
+    // quantity is edited).
+    double pay = 0;
     double amount() const { return std::round(qty * price * 100) / 100; }
 };
 
@@ -117,6 +123,13 @@ struct Bill
     bool saved = true, audited = false, audited2 = false, voided = false, deleted = false, consignment = false, ended = false;
     std::vector<Line> lines;
     Line product;  // of an assembly or a split
+    // Of a till receipt: its settlement lines (account, paid), or, with none,
+    // the account and the amount paid its header names; and the day closing
+    // that took it in (0 none yet).
+    std::vector<std::pair<QString, double>> settled;
+    QString account;
+    double paidOnHeader = 0;
+    int closedIn = 0;
 
     bool posted() const
     {
@@ -216,6 +229,14 @@ protected:
     }
 
     QString lineInsert(const Bill &b, const Line &l) const;
+
+    // The adjustment kinds an adjustment's lines are booked under, in the
+    // order of their list, and the kind of a line (by its cents).
+    QStringList adjustmentKinds;
+    QString adjustmentKind(const Line &l) const
+    {
+        return adjustmentKinds.isEmpty() ? QString() : adjustmentKinds[qAbs(qRound(l.amount() * 100)) % adjustmentKinds.size()];
+    }
 
     // A receipt of part of a posted delivery (a payment of part of a posted
     // purchase receipt), on its day or later.
@@ -388,6 +409,34 @@ protected:
 
     // One change to a bill already there, as a clerk makes it.
     void change();
+
+    // A production task of each goods of the sequence, which the lines of
+    // its production receipts name: the task, its number and the quantity
+    // it asks for.
+    struct Task
+    {
+        QString guid, no;
+        double qty;
+    };
+    std::map<QString, Task> tasks;
+    void addTasks();
+
+    // Till receipts of the sequence's days settled on one account or two
+    // (or on the header's account alone), drafts and void ones among them;
+    // and the day closings, each taking in the posted receipts no earlier
+    // closing took, whatever happens to them after.
+    std::mt19937 tillRandom{7806};
+    int pickTill(int n) { return int(tillRandom() % unsigned(n)); }
+    int closings = 0;
+    void addTillReceipts(int from, int count);
+    void closeDay();
+    void changeTillReceipts();
+
+    // The windows of the books beside the stock and the sales: the stock by
+    // warehouse, the open items of customers and suppliers, the day
+    // closings of the tills, the processing pay of the splits and the
+    // receivable adjustments by customer.
+    void checkBooks(const std::vector<std::pair<QDate, QDate>> &periods);
 
     // ---- the model's figures
 
