@@ -196,6 +196,14 @@ protected:
     int pickOpening(int n) { return int(openingRandom() % unsigned(n)); }
     // The salesmen too, so that the bills' draws stay as they were.
     std::mt19937 staffRandom{7803};
+    // The part of a piece a line's quantity has beyond its whole ones (most
+    // have none), to the four decimals quantities are kept to.
+    std::mt19937 fractionRandom{7807};
+    double fraction()
+    {
+        static const double kFractions[] = {0, 0, 0, 0.25, 0.5, 0.125, 0.3333, 0.0001};
+        return kFractions[fractionRandom() % std::size(kFractions)];
+    }
 
     // Runs a change as the data layer sends it; false when the server refused it.
     bool run(const QString &sql)
@@ -428,6 +436,10 @@ protected:
     std::mt19937 tillRandom{7806};
     int pickTill(int n) { return int(tillRandom() % unsigned(n)); }
     int closings = 0;
+    // The accounts the till receipts are paid on, with their balances before
+    // the sequence.
+    inline static const QStringList kAccounts = {QStringLiteral("现金"), QStringLiteral("微信收款")};
+    std::map<QString, double> baseAccounts;
     void addTillReceipts(int from, int count);
     void closeDay();
     void changeTillReceipts();

@@ -22,6 +22,9 @@ void QueryModel::addBill(int n)
         b.lines.push_back(b.family->stock == kMoney ? Line{newGuid(), QString(), 1, (pick(4) == 0 ? -1 : 1) * (100 + pick(50000)) / 100.0}
                                                     : Line{newGuid(), kGoods[pick(int(kGoods.size()))], double(1 + pick(20)),
                                                            (100 + pick(2000)) / 100.0});
+    for (Line &l : b.lines)
+        if (b.family->stock != kMoney)
+            l.qty += fraction();
     if (b.is("ZC") && receivedApart)
         for (Line &l : b.lines)
             l.arrived = pick(3) != 0;
@@ -531,7 +534,8 @@ void QueryModel::change()
         if (b.voided || b.family->stock == kMoney)
             break;
         if (pick(3) == 0) {
-            const Line l{newGuid(), kGoods[pick(int(kGoods.size()))], double(1 + pick(20)), (100 + pick(2000)) / 100.0};
+            Line l{newGuid(), kGoods[pick(int(kGoods.size()))], double(1 + pick(20)), (100 + pick(2000)) / 100.0};
+            l.qty += fraction();
             Bill after = b;
             after.lines.push_back(l);
             if (run(lineInsert(b, l) + totalUpdate(after)))
@@ -540,7 +544,7 @@ void QueryModel::change()
         }
         const size_t at = size_t(pick(int(b.lines.size())));
         Line &l = b.lines[at];
-        const double qty = 1 + pick(25);
+        const double qty = 1 + pick(25) + fraction();
         const Line edited{l.guid, l.hpbh, qty, l.price};
         Bill after = b;
         after.lines[at].qty = qty;
@@ -653,6 +657,9 @@ void QueryModel::readBase()
     for (rows.First(); !rows.Eof(); rows.Next())
         baseStock[{rows.GetFieldValue(QStringLiteral("Ckbh")).toString(), rows.GetFieldValue(QStringLiteral("Hpbh")).toString()}] =
             rows.GetFieldValue(QStringLiteral("Q")).toDouble();
+    for (const QString &account : kAccounts)
+        baseAccounts[account] =
+            GetSQLValue(QStringLiteral("SELECT J_JESUM FROM Item_Account WHERE ItemName=:P1"), {db::Variant(account)}, QString()).toDouble();
     for (const QString &k : kCustomers)
         baseDue[k] = GetSQLValue(QStringLiteral("SELECT J_DueSUM FROM KhdanEx WHERE ItemBh=:P1"), {db::Variant(k)}, QString()).toDouble();
     for (const QString &g : kSuppliers)

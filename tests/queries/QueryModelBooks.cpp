@@ -331,6 +331,67 @@ void QueryModel::checkBooks(const std::vector<std::pair<QDate, QDate>> &periods)
         delete q;
     }
 
+    // The account ledger of the accounts the tills are paid on: the balance
+    // before the period, a row per posted receipt's payment there, and the
+    // running balance; a receipt voided or deleted after its day closing
+    // takes its money back.
+    {
+        TQmQuery *q = open("QyAccountFlowMx");
+        ASSERT_TRUE(q);
+        int payments = 0;
+        for (const auto &[from, to] : periods)
+            for (const QString &account : kAccounts) {
+                SCOPED_TRACE(("QyAccountFlowMx " + account + u' ' + range(from, to)).toStdString());
+                setRow(q, "VAccountFlowMx.NDate", range(from, to));
+                setRow(q, "VAccountFlowMx.accname", account);
+                q->QmQueryExp->DoExecute(nullptr);
+                double opening = baseAccounts[account];
+                std::map<QString, double> model;
+                for (const Bill &b : bills) {
+                    if (!b.is("PS") || !b.posted())
+                        continue;
+                    std::vector<std::pair<QString, double>> paidOn = b.settled;
+                    if (paidOn.empty())
+                        paidOn.push_back({b.account, b.paidOnHeader});
+                    for (const auto &[on, paid] : paidOn)
+                        if (on == account && paid != 0) {
+                            if (b.day < from)
+                                opening += paid;
+                            else if (b.day <= to)
+                                model[b.no] += paid;
+                        }
+                }
+                std::map<QString, double> shown;
+                double shownOpening = 0, last = 0, running = 0;
+                int openingRows = 0;
+                TDataSetQm &r = *q->SqlQmQuery;
+                for (r.First(); !r.Eof(); r.Next()) {
+                    running += number(r, "j_fkjepaySum");
+                    EXPECT_NEAR(number(r, "J_JESUM"), running, 0.005) << "the running balance";
+                    last = number(r, "J_JESUM");
+                    if (number(r, "BillType") == 0) {
+                        ++openingRows;
+                        shownOpening += number(r, "j_fkjepaySum");
+                    } else {
+                        shown[r.GetFieldValue(QStringLiteral("BillNo")).toString()] += number(r, "j_fkjepaySum");
+                    }
+                }
+                EXPECT_EQ(openingRows, 1);
+                EXPECT_NEAR(shownOpening, opening, 0.005) << "opening balance";
+                double moved = 0;
+                for (const auto &[no, paid] : model) {
+                    EXPECT_NEAR(shown[no], paid, 0.005) << no.toStdString();
+                    moved += paid;
+                    ++payments;
+                }
+                for (const auto &[no, paid] : shown)
+                    EXPECT_TRUE(model.count(no)) << "a payment not posted: " << no.toStdString();
+                EXPECT_NEAR(last, opening + moved, 0.005) << "closing balance";
+            }
+        EXPECT_GT(payments, 5) << "payments to check";
+        delete q;
+    }
+
     // The processing pay of the posted splits by goods category, a level
     // below the one chosen (below the root when none).
     {
