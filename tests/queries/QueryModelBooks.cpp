@@ -392,6 +392,99 @@ void QueryModel::checkBooks(const std::vector<std::pair<QDate, QDate>> &periods)
         delete q;
     }
 
+    // The sales spread over their columns, as the grid titles them: by sale
+    // type per goods (titled by the type's code, "其他" the deliveries of
+    // none), and by top-level goods category per customer and per day (a
+    // goods of no category in none).
+    {
+        const auto fieldTitled = [](TQmQuery *q, const QString &title) {
+            for (int c = 0; c < q->DBGridQm1->columnCountEx(); ++c)
+                if (q->DBGridQm1->column(c).title == title)
+                    return q->DBGridQm1->column(c).fieldName;
+            return QString();
+        };
+        const auto name = [](const char *table, const char *key, const char *text, const QString &value) {
+            return GetSQLValue(QStringLiteral("SELECT %1 FROM %2 WHERE %3=:P1").arg(QLatin1String(text), QLatin1String(table), QLatin1String(key)),
+                               {db::Variant(value)}, QString())
+                .toString();
+        };
+        std::map<QString, QString> typeTitle, topOf;
+        for (const QString &type : kSaleTypes)
+            typeTitle[type] = type.isEmpty() ? QStringLiteral("其他") : type;
+        const auto top = [&](const QString &goods) {
+            if (!topOf.count(goods)) {
+                const QString category = name("Hpdan", "Hpbh", "LbType_Hp", goods);
+                topOf[goods] = category.isEmpty() ? QString() : name("HpType", "Key_", "Text", category.left(category.indexOf(u'-') + 1));
+            }
+            return topOf.at(goods);
+        };
+        TQmQuery *types = open("QyXsSumSaleType");
+        TQmQuery *customers = open("QyXsGroupHpTypeSum");
+        TQmQuery *days = open("QyXsGroupHpTypeByNDateSum");
+        ASSERT_TRUE(types && customers && days);
+        int cells = 0;
+        for (const auto &[from, to] : periods) {
+            SCOPED_TRACE(("sales by column " + range(from, to)).toStdString());
+            std::map<std::pair<QString, QString>, std::pair<double, double>> byType, byCustomer, byDay;
+            for (const char *table : {"XS", "XSTH"})
+                eachLine(table, from, to, [&](const Bill &b, const Line &l) {
+                    if (b.consignment)
+                        return;
+                    const double sign = b.is("XS") ? 1 : -1;
+                    const auto add = [&](auto &cells, const QString &row, const QString &column) {
+                        cells[{row, column}].first += sign * l.qty;
+                        cells[{row, column}].second += sign * l.amount();
+                    };
+                    add(byType, l.hpbh, typeTitle[b.saleType]);
+                    if (const QString t = top(l.hpbh); !t.isEmpty()) {
+                        add(byCustomer, b.partner, t);
+                        add(byDay, b.day.toString(Qt::ISODate), t);
+                    }
+                });
+            const struct {
+                TQmQuery *q;
+                const char *dateRow, *key;
+                QStringList rows, columns;
+                const std::map<std::pair<QString, QString>, std::pair<double, double>> &model;
+            } windows[] = {{types, "XSAll.NDate", "Hpbh", kGoods, {typeTitle[kSaleTypes[0]], typeTitle[kSaleTypes[1]], typeTitle[kSaleTypes[2]]}, byType},
+                           {customers, "XsAllDetail.NDate", "itembh", kCustomers, {top(kGoods[0])}, byCustomer},
+                           {days, "XsAllDetail.NDate", "NDate", {}, {top(kGoods[0])}, byDay}};
+            for (const auto &w : windows) {
+                SCOPED_TRACE(w.q->SqlQmQuery->QmAlias().toStdString());
+                setRow(w.q, w.dateRow, range(from, to));
+                w.q->QmQueryExp->DoExecute(nullptr);
+                TDataSetQm &r = *w.q->SqlQmQuery;
+                QStringList rows = w.rows;
+                if (rows.isEmpty())
+                    for (const auto &[key, cell] : w.model)
+                        if (!rows.contains(key.first))
+                            rows << key.first;
+                for (const QString &column : w.columns) {
+                    const QString qty = fieldTitled(w.q, column + QStringLiteral("|数量")), amount = fieldTitled(w.q, column + QStringLiteral("|金额"));
+                    bool any = false;
+                    for (const QString &row : rows)
+                        any = any || w.model.count({row, column});
+                    if (!any && qty.isEmpty())
+                        continue;  // a column of nothing sold may stay away
+                    ASSERT_FALSE(qty.isEmpty()) << column.toStdString();
+                    ASSERT_FALSE(amount.isEmpty()) << column.toStdString();
+                    for (const QString &row : rows) {
+                        SCOPED_TRACE((row + u' ' + column).toStdString());
+                        bool in = false;
+                        for (r.First(); !r.Eof(); r.Next())
+                            if ((in = r.GetFieldValue(QLatin1String(w.key)).toString().left(10) == row))
+                                break;
+                        const auto cell = w.model.count({row, column}) ? w.model.at({row, column}) : std::pair{0.0, 0.0};
+                        EXPECT_NEAR(in ? r.FieldByName(qty).asFloat() : 0, cell.first, 1e-6);
+                        EXPECT_NEAR(in ? r.FieldByName(amount).asFloat() : 0, cell.second, 0.005);
+                        cells += cell.first != 0;
+                    }
+                }
+            }
+        }
+        EXPECT_GT(cells, 10) << "columns with sales to check";
+    }
+
     // The processing pay of the posted splits by goods category, a level
     // below the one chosen (below the root when none).
     {
