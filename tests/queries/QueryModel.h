@@ -429,6 +429,43 @@ protected:
     std::map<QString, Task> tasks;
     void addTasks();
 
+    // Process reports (the piece-rate bills) on two processes of the tasks
+    // of two goods, a line per worker with the good pieces, the hours and
+    // the pay they make; saved or as drafts, voided, taken back to drafts,
+    // deleted and edited after. A report counts while it is posted.
+    struct ReportLine
+    {
+        QString guid, worker;
+        double pass, hours, piecePay, timePay;
+    };
+    struct Report
+    {
+        QString guid, no, goods, process, processRow;
+        QDate day;
+        double pieceRate, timeRate;
+        std::vector<ReportLine> lines;
+        bool saved = true, voided = false, deleted = false;
+        bool posted() const { return saved && !voided && !deleted; }
+    };
+    std::vector<Report> reports;
+    // Rewards and penalties: lines of a worker, a wage item and an amount,
+    // on bills saved or as drafts, some voided after (a report with no
+    // process, pieces or hours of its own).
+    struct Reward
+    {
+        QString guid;
+        QDate day;
+        std::vector<std::tuple<QString, QString, double>> lines;
+        bool saved = true, voided = false;
+        bool posted() const { return saved && !voided; }
+    };
+    std::vector<Reward> rewards;
+    std::map<std::pair<QString, QString>, QString> processRows;  // goods, process: its task's process row
+    QStringList processes, workers;
+    std::mt19937 pieceRandom{7808};
+    int pickPiece(int n) { return int(pieceRandom() % unsigned(n)); }
+    void addReports();
+
     // Till receipts of the sequence's days settled on one account or two
     // (or on the header's account alone), drafts and void ones among them;
     // and the day closings, each taking in the posted receipts no earlier

@@ -88,6 +88,124 @@ void QueryModel::changeTillReceipts()
         }
 }
 
+void QueryModel::addReports()
+{
+    reports.clear();
+    processRows.clear();
+    processes.clear();
+    workers.clear();
+    {
+        TDataSetQm rows(nullptr, QStringLiteral("Processes"));
+        rows.SQLGet(QStringLiteral("SELECT ItemBh FROM Item_WorkProc WHERE StopUse=0 ORDER BY ItemBh"));
+        for (rows.First(); !rows.Eof() && processes.size() < 2; rows.Next())
+            processes << rows.GetFieldValue(QStringLiteral("ItemBh")).toString();
+        rows.SQLGet(QStringLiteral("SELECT Rybh FROM Rydan WHERE StopUse=0 ORDER BY Rybh"));
+        for (rows.First(); !rows.Eof() && workers.size() < 3; rows.Next())
+            workers << rows.GetFieldValue(QStringLiteral("Rybh")).toString();
+    }
+    ASSERT_EQ(processes.size(), 2) << "processes to report on";
+    ASSERT_EQ(workers.size(), 3) << "workers to report";
+    for (const QString &goods : {kGoods[0], kGoods[1]})
+        for (const QString &process : processes) {
+            const QString row = newGuid();
+            if (tasks.count(goods)
+                && run(QStringLiteral("INSERT INTO PDMachiningProc (IdenGuid, BillGuid, WorkProcBh, S_SL) VALUES (%1, %2, %3, %4)")
+                           .arg(quoted(row), quoted(tasks.at(goods).guid), quoted(process))
+                           .arg(tasks.at(goods).qty)))
+                processRows[{goods, process}] = row;
+        }
+    ASSERT_EQ(processRows.size(), 4u) << "the tasks' processes are entered: " << refusals.join(u'|').toStdString();
+    for (int n = 0; n < 16; ++n) {
+        Report r;
+        r.guid = newGuid();
+        r.no = prefix + QStringLiteral("GX%1").arg(n, 2, 10, QLatin1Char('0'));
+        r.goods = kGoods[pickPiece(2)];
+        r.process = processes[pickPiece(2)];
+        r.processRow = processRows.at({r.goods, r.process});
+        r.day = first.addDays(pickPiece(kDays));
+        r.saved = pickPiece(5) != 0;
+        r.pieceRate = (50 + pickPiece(400)) / 100.0;
+        r.timeRate = (800 + pickPiece(1200)) / 100.0;
+        QString sql = QStringLiteral("INSERT INTO PePiecerate (IdenGuid, BillNo, NDate, ISOK, Hpbh, WorkProcBh, LinkPDProcGuid, LinkPDMachBillNo) "
+                                     "VALUES (%1, %2, %3, %4, %5, %6, %7, %8);\r\n")
+                          .arg(quoted(r.guid), quoted(r.no), quoted(r.day.toString(Qt::ISODate) + QStringLiteral(" 17:00:00")),
+                               r.saved ? QStringLiteral("1") : QStringLiteral("0"), quoted(r.goods), quoted(r.process), quoted(r.processRow),
+                               quoted(tasks.at(r.goods).no));
+        QStringList who = workers;
+        for (int i = 0, count = 1 + pickPiece(2); i < count; ++i) {
+            const double pass = 1 + pickPiece(30) + fraction(), hours = pickPiece(16) / 2.0;
+            ReportLine l{newGuid(), who.takeAt(pickPiece(int(who.size()))), pass, hours, money(pass * r.pieceRate), money(hours * r.timeRate)};
+            r.lines.push_back(l);
+            sql += QStringLiteral("INSERT INTO PePiecerateMx (IdenGuid, BillGuid, Hpbh, WorkerBh, S_SLPass, S_SLUnit, S_SL, D_WorkPiece, J_JEPiece, "
+                                  "S_SLTime, D_WorkTime, J_JETime, J_JEPay) VALUES (%1, %2, %3, %4, %5, %5, %5, %6, %7, %8, %9, %10, %11);\r\n")
+                       .arg(quoted(l.guid), quoted(r.guid), quoted(r.goods), quoted(l.worker))
+                       .arg(l.pass)
+                       .arg(r.pieceRate)
+                       .arg(l.piecePay, 0, 'f', 2)
+                       .arg(l.hours)
+                       .arg(r.timeRate)
+                       .arg(l.timePay, 0, 'f', 2)
+                       .arg(money(l.piecePay + l.timePay), 0, 'f', 2);
+        }
+        if (run(sql))
+            reports.push_back(std::move(r));
+    }
+    rewards.clear();
+    static const char *kItems[] = {"AddField02", "DecField02"};
+    for (int n = 0; n < 8; ++n) {
+        Reward w{newGuid(), first.addDays(pickPiece(kDays)), {}, pickPiece(4) != 0};
+        QString sql = QStringLiteral("INSERT INTO PeReward (IdenGuid, BillNo, NDate, BillNaID, ISOK) VALUES (%1, %2, %3, 81, %4);\r\n")
+                          .arg(quoted(w.guid), quoted(prefix + QStringLiteral("JF%1").arg(n)),
+                               quoted(w.day.toString(Qt::ISODate) + QStringLiteral(" 10:00:00")), w.saved ? QStringLiteral("1") : QStringLiteral("0"));
+        for (int i = 0, count = 1 + pickPiece(3); i < count; ++i) {
+            w.lines.emplace_back(workers[pickPiece(int(workers.size()))], QLatin1String(kItems[pickPiece(2)]), (100 + pickPiece(30000)) / 100.0);
+            sql += QStringLiteral("INSERT INTO PeRewardMx (BillGuid, Rybh, RewardType, J_JE) VALUES (%1, %2, %3, %4);\r\n")
+                       .arg(quoted(w.guid), quoted(std::get<0>(w.lines.back())), quoted(std::get<1>(w.lines.back())))
+                       .arg(std::get<2>(w.lines.back()), 0, 'f', 2);
+        }
+        if (run(sql))
+            rewards.push_back(std::move(w));
+    }
+    for (size_t i = 0; i < rewards.size(); i += 3)
+        if (run(QStringLiteral("UPDATE PeReward SET ISOK=0, UserVoid='SYSTEM' WHERE IdenGuid=%1").arg(quoted(rewards[i].guid))))
+            rewards[i].voided = true;
+    // Changes after the save, as the office makes them.
+    for (int i = 0; i < 8 && !reports.empty(); ++i) {
+        Report &r = reports[size_t(pickPiece(int(reports.size())))];
+        if (r.deleted)
+            continue;
+        const QString key = quoted(r.guid);
+        switch (i % 4) {
+        case 0:  // voided
+            if (r.saved && !r.voided && run(QStringLiteral("UPDATE PePiecerate SET ISOK=0, UserVoid='SYSTEM' WHERE IdenGuid=%1").arg(key)))
+                r.voided = true;
+            break;
+        case 1:  // taken back to a draft, or a draft saved
+            if (!r.voided && run(QStringLiteral("UPDATE PePiecerate SET ISOK=%1 WHERE IdenGuid=%2").arg(r.saved ? 0 : 1).arg(key)))
+                r.saved = !r.saved;
+            break;
+        case 2: {  // a worker's good pieces corrected
+            if (r.voided)
+                break;
+            ReportLine &l = r.lines.front();
+            const double pass = 1 + pickPiece(30) + fraction(), pay = money(pass * r.pieceRate);
+            if (run(QStringLiteral("UPDATE PePiecerateMx SET S_SLPass=%1, S_SLUnit=%1, S_SL=%1, J_JEPiece=%2, J_JEPay=%3 WHERE IdenGuid=%4")
+                        .arg(pass)
+                        .arg(pay, 0, 'f', 2)
+                        .arg(money(pay + l.timePay), 0, 'f', 2)
+                        .arg(quoted(l.guid)))) {
+                l.pass = pass;
+                l.piecePay = pay;
+            }
+            break;
+        }
+        default:  // deleted
+            if (run(QStringLiteral("DELETE FROM PePiecerateMx WHERE BillGuid=%1;\r\nDELETE FROM PePiecerate WHERE IdenGuid=%1;").arg(key)))
+                r.deleted = true;
+        }
+    }
+}
+
 void QueryModel::checkBooks(const std::vector<std::pair<QDate, QDate>> &periods)
 {
     // The production tasks' progress: what the posted production receipts
@@ -112,6 +230,30 @@ void QueryModel::checkBooks(const std::vector<std::pair<QDate, QDate>> &periods)
             finished += in != 0;
         }
         EXPECT_GT(finished, 1) << "tasks with receipts to check";
+        // Each process of a task passed what its posted reports say.
+        int passed = 0;
+        for (const auto &[key, row] : processRows) {
+            const auto &[goods, process] = key;
+            SCOPED_TRACE(("QyPDMachiningMx " + goods + u' ' + process).toStdString());
+            const QString name =
+                GetSQLValue(QStringLiteral("SELECT ItemName FROM Item_WorkProc WHERE ItemBh=:P1"), {db::Variant(process)}, QString()).toString();
+            const int c = [&] {
+                for (int i = 0; i < q->DBGridQm1->columnCountEx(); ++i)
+                    if (q->DBGridQm1->column(i).title == QStringLiteral("工序完成情况|") + name)
+                        return i;
+                return -1;
+            }();
+            ASSERT_GE(c, 0) << "a column of the process";
+            double pass = 0;
+            for (const Report &p : reports)
+                if (p.posted() && p.processRow == row)
+                    for (const ReportLine &l : p.lines)
+                        pass += l.pass;
+            ASSERT_TRUE(r.Locate(QStringLiteral("BillNo"), db::Variant(tasks.at(goods).no)));
+            EXPECT_NEAR(r.FieldByName(q->DBGridQm1->column(c).fieldName).asFloat(), pass, 1e-6);
+            passed += pass != 0;
+        }
+        EXPECT_GT(passed, 1) << "processes with reports to check";
         delete q;
     }
 
@@ -143,6 +285,58 @@ void QueryModel::checkBooks(const std::vector<std::pair<QDate, QDate>> &periods)
             }
         }
         delete q;
+    }
+
+    // The piece and time pay of the month per worker, as the wage sheet
+    // takes it: the posted reports of the month alone.
+    {
+        int paid = 0;
+        for (QDate month(first.year(), first.month(), 1); month <= first.addDays(kDays); month = month.addMonths(1)) {
+            SCOPED_TRACE(("QmGetPePieceRate " + month.toString(QStringLiteral("yyyy-MM"))).toStdString());
+            TDataSetQm pay;
+            OpenSQL(QStringLiteral("execute QmGetPePieceRate %1, %2").arg(month.year()).arg(month.month()), &pay);
+            for (const QString &worker : workers) {
+                SCOPED_TRACE(worker.toStdString());
+                double pieces = 0, piecePay = 0, hours = 0, timePay = 0;
+                for (const Report &p : reports)
+                    if (p.posted() && p.day.year() == month.year() && p.day.month() == month.month())
+                        for (const ReportLine &l : p.lines)
+                            if (l.worker == worker) {
+                                pieces += l.pass;
+                                piecePay += l.piecePay;
+                                hours += l.hours;
+                                timePay += l.timePay;
+                            }
+                const bool in = pay.Locate(QStringLiteral("Rybh"), db::Variant(worker));
+                EXPECT_NEAR(in ? number(pay, "ADDS_SL") : 0, pieces, 1e-6);
+                EXPECT_NEAR(in ? number(pay, "ADDPieceRate") : 0, piecePay, 0.005);
+                EXPECT_NEAR(in ? number(pay, "AddS_SLTime") : 0, hours, 1e-6);
+                EXPECT_NEAR(in ? number(pay, "AddJ_JETime") : 0, timePay, 0.005);
+                paid += piecePay != 0;
+            }
+        }
+        EXPECT_GT(paid, 2) << "piece pay to check";
+        // And the month's rewards and penalties per worker and wage item.
+        int rewarded = 0;
+        for (QDate month(first.year(), first.month(), 1); month <= first.addDays(kDays); month = month.addMonths(1)) {
+            SCOPED_TRACE(("QmGetPeReward " + month.toString(QStringLiteral("yyyy-MM"))).toStdString());
+            TDataSetQm got;
+            OpenSQL(QStringLiteral("execute QmGetPeReward %1, %2").arg(month.year()).arg(month.month()), &got);
+            std::map<std::pair<QString, QString>, double> shown, model;
+            for (got.First(); !got.Eof(); got.Next())
+                if (const QString worker = got.GetFieldValue(QStringLiteral("Rybh")).toString(); workers.contains(worker))
+                    shown[{worker, got.GetFieldValue(QStringLiteral("RewardType")).toString()}] += number(got, "J_JE");
+            for (const Reward &w : rewards)
+                if (w.posted() && w.day.year() == month.year() && w.day.month() == month.month())
+                    for (const auto &[worker, item, amount] : w.lines)
+                        model[{worker, item}] += amount;
+            EXPECT_EQ(shown.size(), model.size()) << "a row per worker and item";
+            for (const auto &[key, amount] : model) {
+                EXPECT_NEAR(shown[key], amount, 0.005) << key.first.toStdString() << ' ' << key.second.toStdString();
+                ++rewarded;
+            }
+        }
+        EXPECT_GT(rewarded, 2) << "rewards to check";
     }
 
     // The stock by warehouse: per goods a column of each warehouse with

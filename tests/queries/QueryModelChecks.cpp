@@ -51,6 +51,7 @@ void QueryModel::check(int on, const QDate &start, const QString &numbers)
     addRagBills();
     addTrackedBills();
     addCostBills();
+    addReports();
     addTillReceipts(0, 14);
     closeDay();
     addTillReceipts(14, 4);
