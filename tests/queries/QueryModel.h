@@ -129,6 +129,9 @@ struct Bill
     std::vector<std::pair<QString, double>> settled;
     QString account;
     double paidOnHeader = 0;
+    // Of a till receipt of a member: the stored value it spent of the card.
+    QString member;
+    double storedValue = 0;
     int closedIn = 0;
 
     bool posted() const
@@ -477,6 +480,10 @@ protected:
     // the sequence.
     inline static const QStringList kAccounts = {QStringLiteral("现金"), QStringLiteral("微信收款")};
     std::map<QString, double> baseAccounts;
+    // The member cards the tills take stored value from, with their balances
+    // before the sequence.
+    inline static const QStringList kMembers = {QStringLiteral("V0005"), QStringLiteral("V0006"), QStringLiteral("V0007")};
+    std::map<QString, double> baseCards;
     void addTillReceipts(int from, int count);
     void closeDay();
     void changeTillReceipts();

@@ -657,6 +657,9 @@ void QueryModel::readBase()
     for (rows.First(); !rows.Eof(); rows.Next())
         baseStock[{rows.GetFieldValue(QStringLiteral("Ckbh")).toString(), rows.GetFieldValue(QStringLiteral("Hpbh")).toString()}] =
             rows.GetFieldValue(QStringLiteral("Q")).toDouble();
+    for (const QString &member : kMembers)
+        baseCards[member] =
+            GetSQLValue(QStringLiteral("SELECT J_VIPJE FROM Khdan WHERE ItemBh=:P1"), {db::Variant(member)}, QString()).toDouble();
     for (const QString &account : kAccounts)
         baseAccounts[account] =
             GetSQLValue(QStringLiteral("SELECT J_JESUM FROM Item_Account WHERE ItemName=:P1"), {db::Variant(account)}, QString()).toDouble();

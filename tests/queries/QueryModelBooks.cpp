@@ -21,7 +21,7 @@ void QueryModel::addTillReceipts(int from, int count)
             total += b.lines.back().amount();
         }
         total = money(total);
-        switch (pickTill(3)) {
+        switch (pickTill(4)) {
         case 0:  // paid on the header's account, no settlement lines
             b.account = QStringLiteral("现金");
             b.paidOnHeader = total;
@@ -29,16 +29,23 @@ void QueryModel::addTillReceipts(int from, int count)
         case 1:
             b.settled = {{QStringLiteral("现金"), total}};
             break;
-        default: {  // part in cash, the rest by phone, to the cent
+        case 2: {  // part in cash, the rest by phone, to the cent
             const double cash = std::floor(total * 37) / 100;
             b.settled = {{QStringLiteral("现金"), cash}, {QStringLiteral("微信收款"), money(total - cash)}};
+            break;
         }
+        default:  // a member's card pays part of it from its stored value, cash the rest
+            b.member = kMembers[pickTill(int(kMembers.size()))];
+            b.storedValue = std::min(total, (100 + pickTill(2500)) / 100.0);
+            b.settled = {{QStringLiteral("储值卡"), b.storedValue}, {QStringLiteral("现金"), money(total - b.storedValue)}};
         }
-        QString sql = QStringLiteral("INSERT INTO PS (IdenGuid, BillNo, NDate, BillNaID, Ckbh, ISOK, AccName, J_FkJEPay) "
-                                     "VALUES (%1, %2, %3, 6, %4, %5, %6, %7);\r\n")
+        QString sql = QStringLiteral("INSERT INTO PS (IdenGuid, BillNo, NDate, BillNaID, Ckbh, ISOK, AccName, J_FkJEPay, ItemBh, J_FkVIP) "
+                                     "VALUES (%1, %2, %3, 6, %4, %5, %6, %7, %8, %9);\r\n")
                           .arg(quoted(b.guid), quoted(b.no), quoted(b.day.toString(Qt::ISODate) + QStringLiteral(" 16:00:00")),
                                quoted(b.store), b.saved ? QStringLiteral("1") : QStringLiteral("0"), quoted(b.account))
-                          .arg(b.paidOnHeader, 0, 'f', 2);
+                          .arg(b.paidOnHeader, 0, 'f', 2)
+                          .arg(quoted(b.member))
+                          .arg(b.storedValue, 0, 'f', 2);
         for (const Line &l : b.lines)
             sql += lineInsert(b, l);
         for (const auto &[account, paid] : b.settled)
@@ -677,6 +684,27 @@ void QueryModel::checkBooks(const std::vector<std::pair<QDate, QDate>> &periods)
             }
         }
         EXPECT_GT(cells, 10) << "columns with sales to check";
+    }
+
+    // The members' cards: what is left of their stored value after the
+    // posted till receipts spent of it (a receipt voided or deleted gives
+    // it back), as the member list shows it.
+    {
+        TDataSetQm cards(nullptr, QStringLiteral("Members"));
+        cards.SQLGet(GetSQLValue(QStringLiteral("SELECT DBSQL FROM QmDBSetInfo WHERE DbName='KhVIPInfo'"), {}, QString()).toString());
+        int spent = 0;
+        for (const QString &member : kMembers) {
+            SCOPED_TRACE(("KhVIPInfo " + member).toStdString());
+            double left = baseCards[member];
+            for (const Bill &b : bills)
+                if (b.is("PS") && b.posted() && b.member == member) {
+                    left -= b.storedValue;
+                    ++spent;
+                }
+            ASSERT_TRUE(cards.Locate(QStringLiteral("ItemBh"), db::Variant(member)));
+            EXPECT_NEAR(number(cards, "J_VIPJE"), left, 0.005);
+        }
+        EXPECT_GT(spent, 1) << "stored value spent to check";
     }
 
     // The processing pay of the posted splits by goods category, a level
