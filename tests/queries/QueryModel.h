@@ -132,6 +132,8 @@ struct Bill
     // Of a till receipt of a member: the stored value it spent of the card.
     QString member;
     double storedValue = 0;
+    // The coupon its first line takes.
+    QString coupon;
     int closedIn = 0;
 
     bool posted() const
@@ -484,6 +486,8 @@ protected:
     // before the sequence.
     inline static const QStringList kMembers = {QStringLiteral("V0005"), QStringLiteral("V0006"), QStringLiteral("V0007")};
     std::map<QString, double> baseCards;
+    // The coupons the till receipts may take, each once.
+    QStringList coupons;
     void addTillReceipts(int from, int count);
     void closeDay();
     void changeTillReceipts();

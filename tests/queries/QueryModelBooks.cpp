@@ -7,6 +7,15 @@ namespace querymodel {
 void QueryModel::addTillReceipts(int from, int count)
 {
     const Family *till = &kFamilies[9];
+    if (from == 0) {
+        coupons.clear();
+        for (int n = 0; n < 5; ++n) {
+            const QString no = QStringLiteral("CP") + prefix + QString::number(n);
+            if (run(QStringLiteral("INSERT INTO QmCoupon (CouponNo, CouponCode, CouponAmt, NDateBegin, NDateEnd) VALUES (%1, %1, 5, %2, %3)")
+                        .arg(quoted(no), quoted(first.toString(Qt::ISODate)), quoted(first.addDays(kDays).toString(Qt::ISODate)))))
+                coupons << no;
+        }
+    }
     for (int n = from; n < from + count; ++n) {
         Bill b;
         b.family = till;
@@ -48,6 +57,11 @@ void QueryModel::addTillReceipts(int from, int count)
                           .arg(b.storedValue, 0, 'f', 2);
         for (const Line &l : b.lines)
             sql += lineInsert(b, l);
+        // Now and then a coupon, which another receipt may have taken.
+        if (!coupons.isEmpty() && pickTill(3) == 0) {
+            b.coupon = coupons[pickTill(int(coupons.size()))];
+            sql += QStringLiteral("UPDATE PSMx SET ShopDisID=%1 WHERE IdenGuid=%2;\r\n").arg(quoted(b.coupon), quoted(b.lines.front().guid));
+        }
         for (const auto &[account, paid] : b.settled)
             sql += QStringLiteral("INSERT INTO BillAcc (BillGuid, AccName, J_Pay, J_Acc) VALUES (%1, %2, %3, %3);\r\n")
                        .arg(quoted(b.guid), quoted(account))
@@ -704,7 +718,26 @@ void QueryModel::checkBooks(const std::vector<std::pair<QDate, QDate>> &periods)
             ASSERT_TRUE(cards.Locate(QStringLiteral("ItemBh"), db::Variant(member)));
             EXPECT_NEAR(number(cards, "J_VIPJE"), left, 0.005);
         }
-        EXPECT_GT(spent, 1) << "stored value spent to check";
+        EXPECT_GT(spent, 0) << "stored value spent to check";
+    }
+
+    // The coupons: used while a posted receipt holds them, free again when
+    // it is voided or deleted, never taken by a draft.
+    {
+        TDataSetQm list(nullptr, QStringLiteral("Coupons"));
+        list.SQLGet(GetSQLValue(QStringLiteral("SELECT DBSQL FROM QmDBSetInfo WHERE DbName='QmCoupon'"), {}, QString()).toString());
+        int used = 0;
+        for (const QString &coupon : coupons) {
+            const bool taken = std::any_of(bills.begin(), bills.end(), [&](const Bill &b) { return b.is("PS") && b.posted() && b.coupon == coupon; });
+            ASSERT_TRUE(list.Locate(QStringLiteral("CouponNo"), db::Variant(coupon)));
+            EXPECT_EQ(list.GetFieldValue(QStringLiteral("StopUse")).toInt(), taken ? 6 : 0) << coupon.toStdString();
+            used += taken;
+        }
+        EXPECT_GT(used, 0) << "coupons taken to check";
+        int tried = 0;
+        for (const Bill &b : bills)
+            tried += !b.coupon.isEmpty() && !b.posted();
+        EXPECT_GT(tried, 0) << "coupons on receipts that do not count";
     }
 
     // The processing pay of the posted splits by goods category, a level

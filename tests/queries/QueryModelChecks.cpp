@@ -52,9 +52,9 @@ void QueryModel::check(int on, const QDate &start, const QString &numbers)
     addTrackedBills();
     addCostBills();
     addReports();
-    addTillReceipts(0, 14);
+    addTillReceipts(0, 18);
     closeDay();
-    addTillReceipts(14, 4);
+    addTillReceipts(18, 4);
     changeTillReceipts();
     closeDay();
     addCount(1, kStores[0], true);
