@@ -21,9 +21,14 @@
 // and purchases, the partner statements, the document centre and the quick
 // warnings' counts of the day's sales and purchases; and beside them the
 // stock by warehouse, the open items of customers and suppliers, the tills'
-// day closings, the splits' processing pay by goods category and the
-// receivable adjustments by customer and kind, for periods before, around,
-// inside and after the bills, opening rows included.
+// day closings and the ledger of the accounts they are paid on, the members'
+// stored value and the coupons the tills take, the splits' processing pay by
+// goods category, the receivable adjustments by customer and kind, the
+// distribution summary, the uncounted goods of an open count, the
+// production tasks' progress with their processes' reported pieces, and the
+// month's piece pay and rewards of the wage sheet, for periods before,
+// around, inside and after the bills, opening rows included; quantities
+// carry parts of a piece to four decimals, money is kept to the cent.
 
 #include "QueryWindowSupport.h"
 #include "platform/db/Field.h"

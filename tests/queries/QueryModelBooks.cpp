@@ -740,6 +740,39 @@ void QueryModel::checkBooks(const std::vector<std::pair<QDate, QDate>> &periods)
         EXPECT_GT(tried, 0) << "coupons on receipts that do not count";
     }
 
+    // The distribution summary: per goods what the posted sales less the
+    // posted returns of the period came to.
+    {
+        TQmQuery *q = open("QYPOSPSSUMHP");
+        ASSERT_TRUE(q);
+        for (const auto &[from, to] : periods) {
+            SCOPED_TRACE(("QYPOSPSSUMHP " + range(from, to)).toStdString());
+            setRow(q, "XSALL.NDate", range(from, to));
+            setRow(q, "XSALL.Hpbh", QStringLiteral("HP00"));
+            q->QmQueryExp->DoExecute(nullptr);
+            std::map<QString, std::pair<double, double>> model;
+            for (const char *table : {"XS", "XSTH"})
+                eachLine(table, from, to, [&](const Bill &b, const Line &l) {
+                    if (b.consignment || !l.hpbh.startsWith(QLatin1String("HP00")))
+                        return;
+                    const double sign = b.is("XS") ? 1 : -1;
+                    model[l.hpbh].first += sign * l.qty;
+                    model[l.hpbh].second += sign * l.amount();
+                });
+            TDataSetQm &r = *q->SqlQmQuery;
+            int rows = 0;
+            for (r.First(); !r.Eof(); r.Next()) {
+                const QString goods = r.GetFieldValue(QStringLiteral("Hpbh")).toString();
+                ++rows;
+                const auto cell = model.count(goods) ? model.at(goods) : std::pair{0.0, 0.0};
+                EXPECT_NEAR(number(r, "S_SL"), cell.first, 1e-6) << goods.toStdString();
+                EXPECT_NEAR(number(r, "J_JEHS"), cell.second, 0.005) << goods.toStdString();
+            }
+            EXPECT_EQ(rows, int(model.size())) << "a row per goods sold or returned";
+        }
+        delete q;
+    }
+
     // The processing pay of the posted splits by goods category, a level
     // below the one chosen (below the root when none).
     {
