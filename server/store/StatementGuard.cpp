@@ -97,6 +97,7 @@ static bool writtenByOwnTrigger(int action, const char *table, const char *trigg
         const char *table;
         bool updates;                    // rows are added, or also updated
         std::array<const char *, 2> by;  // the triggers' name prefixes; none: any trigger
+        bool deletes = false;            // and taken away again (by those triggers)
     };
     static const Kept kept[] = {
         // A bill's rows changed by a session's SQL are posted again at its
@@ -108,11 +109,14 @@ static bool writtenByOwnTrigger(int action, const char *table, const char *trigg
         {"lark_empty_request", false, {}},
         // The open items' own triggers keep the partners' balances.
         {"lark_partner_due", true, {"Khysmx_due_", "Gysyfmx_due_"}},
+        // A process report's rows note the task's process they report on,
+        // whose figures the note's own trigger sums again and then drops.
+        {"lark_proc_touched", false, {"PePiecerate", "lark_proc_touched_"}, true},
     };
     for (const Kept &k : kept) {
         if (sqlite3_stricmp(table, k.table) != 0)
             continue;
-        if (action != SQLITE_INSERT && !(action == SQLITE_UPDATE && k.updates))
+        if (action != SQLITE_INSERT && !(action == SQLITE_UPDATE && k.updates) && !(action == SQLITE_DELETE && k.deletes))
             return false;
         if (!k.by[0])
             return true;

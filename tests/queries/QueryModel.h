@@ -19,8 +19,16 @@
 // with its batches, the serial window, the sales details and summaries (by
 // period and by salesman among them), the purchase details, the recent sales
 // and purchases, the partner statements, the document centre and the quick
-// warnings' counts of the day's sales and purchases, for periods before,
-// around, inside and after the bills, opening rows included.
+// warnings' counts of the day's sales and purchases; and beside them the
+// stock by warehouse, the open items of customers and suppliers, the tills'
+// day closings and the ledger of the accounts they are paid on, the members'
+// stored value and the coupons the tills take, the splits' processing pay by
+// goods category, the receivable adjustments by customer and kind, the
+// distribution summary, the uncounted goods of an open count, the
+// production tasks' progress with their processes' reported pieces, and the
+// month's piece pay and rewards of the wage sheet, for periods before,
+// around, inside and after the bills, opening rows included; quantities
+// carry parts of a piece to four decimals, money is kept to the cent.
 
 #include "QueryWindowSupport.h"
 #include "platform/db/Field.h"
@@ -105,6 +113,9 @@ struct Line
     // Of a batch goods its batch, of a serial goods its serial numbers.
     QString batch = {};
     QStringList serials = {};
+    // Of a split's part: the processing pay its line carries (kept when its
+    // quantity is edited).
+    double pay = 0;
     double amount() const { return std::round(qty * price * 100) / 100; }
 };
 
@@ -117,6 +128,18 @@ struct Bill
     bool saved = true, audited = false, audited2 = false, voided = false, deleted = false, consignment = false, ended = false;
     std::vector<Line> lines;
     Line product;  // of an assembly or a split
+    // Of a till receipt: its settlement lines (account, paid), or, with none,
+    // the account and the amount paid its header names; and the day closing
+    // that took it in (0 none yet).
+    std::vector<std::pair<QString, double>> settled;
+    QString account;
+    double paidOnHeader = 0;
+    // Of a till receipt of a member: the stored value it spent of the card.
+    QString member;
+    double storedValue = 0;
+    // The coupon its first line takes.
+    QString coupon;
+    int closedIn = 0;
 
     bool posted() const
     {
@@ -183,6 +206,14 @@ protected:
     int pickOpening(int n) { return int(openingRandom() % unsigned(n)); }
     // The salesmen too, so that the bills' draws stay as they were.
     std::mt19937 staffRandom{7803};
+    // The part of a piece a line's quantity has beyond its whole ones (most
+    // have none), to the four decimals quantities are kept to.
+    std::mt19937 fractionRandom{7807};
+    double fraction()
+    {
+        static const double kFractions[] = {0, 0, 0, 0.25, 0.5, 0.125, 0.3333, 0.0001};
+        return kFractions[fractionRandom() % std::size(kFractions)];
+    }
 
     // Runs a change as the data layer sends it; false when the server refused it.
     bool run(const QString &sql)
@@ -216,6 +247,14 @@ protected:
     }
 
     QString lineInsert(const Bill &b, const Line &l) const;
+
+    // The adjustment kinds an adjustment's lines are booked under, in the
+    // order of their list, and the kind of a line (by its cents).
+    QStringList adjustmentKinds;
+    QString adjustmentKind(const Line &l) const
+    {
+        return adjustmentKinds.isEmpty() ? QString() : adjustmentKinds[qAbs(qRound(l.amount() * 100)) % adjustmentKinds.size()];
+    }
 
     // A receipt of part of a posted delivery (a payment of part of a posted
     // purchase receipt), on its day or later.
@@ -388,6 +427,81 @@ protected:
 
     // One change to a bill already there, as a clerk makes it.
     void change();
+
+    // A production task of each goods of the sequence, which the lines of
+    // its production receipts name: the task, its number and the quantity
+    // it asks for.
+    struct Task
+    {
+        QString guid, no;
+        double qty;
+    };
+    std::map<QString, Task> tasks;
+    void addTasks();
+
+    // Process reports (the piece-rate bills) on two processes of the tasks
+    // of two goods, a line per worker with the good pieces, the hours and
+    // the pay they make; saved or as drafts, voided, taken back to drafts,
+    // deleted and edited after. A report counts while it is posted.
+    struct ReportLine
+    {
+        QString guid, worker;
+        double pass, hours, piecePay, timePay;
+    };
+    struct Report
+    {
+        QString guid, no, goods, process, processRow;
+        QDate day;
+        double pieceRate, timeRate;
+        std::vector<ReportLine> lines;
+        bool saved = true, voided = false, deleted = false;
+        bool posted() const { return saved && !voided && !deleted; }
+    };
+    std::vector<Report> reports;
+    // Rewards and penalties: lines of a worker, a wage item and an amount,
+    // on bills saved or as drafts, some voided after (a report with no
+    // process, pieces or hours of its own).
+    struct Reward
+    {
+        QString guid;
+        QDate day;
+        std::vector<std::tuple<QString, QString, double>> lines;
+        bool saved = true, voided = false;
+        bool posted() const { return saved && !voided; }
+    };
+    std::vector<Reward> rewards;
+    std::map<std::pair<QString, QString>, QString> processRows;  // goods, process: its task's process row
+    QStringList processes, workers;
+    std::mt19937 pieceRandom{7808};
+    int pickPiece(int n) { return int(pieceRandom() % unsigned(n)); }
+    void addReports();
+
+    // Till receipts of the sequence's days settled on one account or two
+    // (or on the header's account alone), drafts and void ones among them;
+    // and the day closings, each taking in the posted receipts no earlier
+    // closing took, whatever happens to them after.
+    std::mt19937 tillRandom{7806};
+    int pickTill(int n) { return int(tillRandom() % unsigned(n)); }
+    int closings = 0;
+    // The accounts the till receipts are paid on, with their balances before
+    // the sequence.
+    inline static const QStringList kAccounts = {QStringLiteral("现金"), QStringLiteral("微信收款")};
+    std::map<QString, double> baseAccounts;
+    // The member cards the tills take stored value from, with their balances
+    // before the sequence.
+    inline static const QStringList kMembers = {QStringLiteral("V0005"), QStringLiteral("V0006"), QStringLiteral("V0007")};
+    std::map<QString, double> baseCards;
+    // The coupons the till receipts may take, each once.
+    QStringList coupons;
+    void addTillReceipts(int from, int count);
+    void closeDay();
+    void changeTillReceipts();
+
+    // The windows of the books beside the stock and the sales: the stock by
+    // warehouse, the open items of customers and suppliers, the day
+    // closings of the tills, the processing pay of the splits and the
+    // receivable adjustments by customer.
+    void checkBooks(const std::vector<std::pair<QDate, QDate>> &periods);
 
     // ---- the model's figures
 

@@ -22,11 +22,18 @@ void QueryModel::addBill(int n)
         b.lines.push_back(b.family->stock == kMoney ? Line{newGuid(), QString(), 1, (pick(4) == 0 ? -1 : 1) * (100 + pick(50000)) / 100.0}
                                                     : Line{newGuid(), kGoods[pick(int(kGoods.size()))], double(1 + pick(20)),
                                                            (100 + pick(2000)) / 100.0});
+    for (Line &l : b.lines)
+        if (b.family->stock != kMoney)
+            l.qty += fraction();
     if (b.is("ZC") && receivedApart)
         for (Line &l : b.lines)
             l.arrived = pick(3) != 0;
     if (b.family->product)
         b.product = {QString(), kGoods[pick(int(kGoods.size()))], double(1 + pick(5)), 0};
+    // A split's pay: by the piece, to the cent, with a cent of its own.
+    if (b.is("CF"))
+        for (Line &l : b.lines)
+            l.pay = money(l.qty * 1.37 + 0.01);
     QString sql = QStringLiteral("INSERT INTO %1 (IdenGuid, BillNo, NDate, BillNaID, Ckbh, ISOK%2%3%4%5) VALUES (%6, %7, %8, %9, %10, %11")
                       .arg(QLatin1String(b.family->table),
                            b.is("ZC") ? QStringLiteral(", Ckbhto")
@@ -60,22 +67,47 @@ void QueryModel::addBill(int n)
 QString QueryModel::lineInsert(const Bill &b, const Line &l) const
 {
     if (b.family->stock == kMoney)
-        return QStringLiteral("INSERT INTO %1Mx (IdenGuid, BillGuid, ItemBh, J_JE) VALUES (%2, %3, %4, %5);\r\n")
-            .arg(QLatin1String(b.family->table), quoted(l.guid), quoted(b.guid), quoted(b.partner))
+        return QStringLiteral("INSERT INTO %1Mx (IdenGuid, BillGuid, ItemBh, ItemName, J_JE) VALUES (%2, %3, %4, %5, %6);\r\n")
+            .arg(QLatin1String(b.family->table), quoted(l.guid), quoted(b.guid), quoted(b.partner), quoted(adjustmentKind(l)))
             .arg(l.amount(), 0, 'f', 2);
-    // An outsourced product comes in at the stock value its receipt states.
-    const bool outsourced = b.is("CsMachStock");
+    // An outsourced product comes in at the stock value its receipt states;
+    // a split's part carries its processing pay.
+    const bool outsourced = b.is("CsMachStock"), split = b.is("CF");
+    // A production receipt's line comes in on the task of its goods.
+    const auto task = b.is("PDMachStock") ? tasks.find(l.hpbh) : tasks.end();
     return QStringLiteral("INSERT INTO %1Mx (IdenGuid, BillGuid, Hpbh, HpUnitName, HpUnitRate, Ckbh, %2S_SLUnit, S_SL, D_DJ, J_JE, J_JEZK, "
                           "J_JEHS) VALUES (%3, %4, %5, '瓶', 1, %6, %7%8, %8, %9, %10, %10, %10);\r\n")
         .arg(QLatin1String(b.family->table),
-             b.is("ZC") ? QStringLiteral("Ckbhto, IsReceive, ") : outsourced ? QStringLiteral("J_Inven, ") : QString(), quoted(l.guid),
+             b.is("ZC")   ? QStringLiteral("Ckbhto, IsReceive, ")
+             : outsourced ? QStringLiteral("J_Inven, ")
+             : split      ? QStringLiteral("J_JEPay, ")
+             : task != tasks.end() ? QStringLiteral("LinkGuid, LinkBillNo, ")
+                          : QString(),
+             quoted(l.guid),
              quoted(b.guid), quoted(l.hpbh), quoted(b.store),
              b.is("ZC")   ? quoted(b.to) + (l.arrived ? QStringLiteral(",1,") : QStringLiteral(",0,"))
              : outsourced ? QString::number(l.amount(), 'f', 2) + u','
+             : split      ? QString::number(l.pay, 'f', 2) + u','
+             : task != tasks.end() ? quoted(task->second.guid) + u',' + quoted(task->second.no) + u','
                           : QString())
         .arg(l.qty)
         .arg(l.price)
         .arg(l.amount(), 0, 'f', 2);
+}
+
+void QueryModel::addTasks()
+{
+    tasks.clear();
+    for (qsizetype i = 0; i < kGoods.size(); ++i) {
+        const Task t{newGuid(), prefix + QStringLiteral("RW%1").arg(i), double(40 + 10 * i)};
+        if (run(QStringLiteral("INSERT INTO PDMachining (IdenGuid, BillNo, NDate, BillNaID, Ckbh, Hpbh, HpUnitName, S_SLUnit, S_SL, ISOK) "
+                               "VALUES (%1, %2, %3, 73, %4, %5, '瓶', %6, %6, 1)")
+                    .arg(quoted(t.guid), quoted(t.no), quoted(first.addDays(-1).toString(Qt::ISODate) + QStringLiteral(" 08:00:00")),
+                         quoted(kStores[0]), quoted(kGoods[i]))
+                    .arg(t.qty)))
+            tasks[kGoods[i]] = t;
+    }
+    EXPECT_EQ(tasks.size(), size_t(kGoods.size())) << "the tasks are entered: " << refusals.join(u'|').toStdString();
 }
 
 void QueryModel::addCount(int n, const QString &store, bool end)
@@ -502,7 +534,8 @@ void QueryModel::change()
         if (b.voided || b.family->stock == kMoney)
             break;
         if (pick(3) == 0) {
-            const Line l{newGuid(), kGoods[pick(int(kGoods.size()))], double(1 + pick(20)), (100 + pick(2000)) / 100.0};
+            Line l{newGuid(), kGoods[pick(int(kGoods.size()))], double(1 + pick(20)), (100 + pick(2000)) / 100.0};
+            l.qty += fraction();
             Bill after = b;
             after.lines.push_back(l);
             if (run(lineInsert(b, l) + totalUpdate(after)))
@@ -511,7 +544,7 @@ void QueryModel::change()
         }
         const size_t at = size_t(pick(int(b.lines.size())));
         Line &l = b.lines[at];
-        const double qty = 1 + pick(25);
+        const double qty = 1 + pick(25) + fraction();
         const Line edited{l.guid, l.hpbh, qty, l.price};
         Bill after = b;
         after.lines[at].qty = qty;
@@ -624,6 +657,12 @@ void QueryModel::readBase()
     for (rows.First(); !rows.Eof(); rows.Next())
         baseStock[{rows.GetFieldValue(QStringLiteral("Ckbh")).toString(), rows.GetFieldValue(QStringLiteral("Hpbh")).toString()}] =
             rows.GetFieldValue(QStringLiteral("Q")).toDouble();
+    for (const QString &member : kMembers)
+        baseCards[member] =
+            GetSQLValue(QStringLiteral("SELECT J_VIPJE FROM Khdan WHERE ItemBh=:P1"), {db::Variant(member)}, QString()).toDouble();
+    for (const QString &account : kAccounts)
+        baseAccounts[account] =
+            GetSQLValue(QStringLiteral("SELECT J_JESUM FROM Item_Account WHERE ItemName=:P1"), {db::Variant(account)}, QString()).toDouble();
     for (const QString &k : kCustomers)
         baseDue[k] = GetSQLValue(QStringLiteral("SELECT J_DueSUM FROM KhdanEx WHERE ItemBh=:P1"), {db::Variant(k)}, QString()).toDouble();
     for (const QString &g : kSuppliers)

@@ -18,6 +18,14 @@ void QueryModel::check(int on, const QDate &start, const QString &numbers)
     baseStock.clear();
     baseDue.clear();
     readBase();
+    adjustmentKinds.clear();
+    {
+        TDataSetQm kinds(nullptr, QStringLiteral("AdjustmentKinds"));
+        kinds.SQLGet(QStringLiteral("SELECT ItemName FROM Item_AccAdjType WHERE ItemType IN (0,3) ORDER BY IdenCol"));
+        for (kinds.First(); !kinds.Eof(); kinds.Next())
+            adjustmentKinds << kinds.GetFieldValue(QStringLiteral("ItemName")).toString();
+    }
+    ASSERT_FALSE(adjustmentKinds.isEmpty()) << "adjustment kinds to book under";
     levels(on);
     levelsOn = on;
     // Posting on save, transfers are received in a second step.
@@ -26,6 +34,7 @@ void QueryModel::check(int on, const QDate &start, const QString &numbers)
     if (receivedApart)
         ExecSQL(QStringLiteral("INSERT INTO QmAccountOption (OptionName, OptionValue, zdrbh) VALUES ('QmBillZCUseReceive', '1', '')"));
     addOpenings();
+    addTasks();
     for (int n = 0; n < 180; ++n) {
         addBill(n);
         if (n % 2)
@@ -42,6 +51,12 @@ void QueryModel::check(int on, const QDate &start, const QString &numbers)
     addRagBills();
     addTrackedBills();
     addCostBills();
+    addReports();
+    addTillReceipts(0, 18);
+    closeDay();
+    addTillReceipts(18, 4);
+    changeTillReceipts();
+    closeDay();
     addCount(1, kStores[0], true);
     addCount(2, kStores[1], true);
     addCount(3, kStores[1], false);
@@ -801,6 +816,7 @@ void QueryModel::check(int on, const QDate &start, const QString &numbers)
             EXPECT_EQ(number(c, "IsAuditing") != 0, b.audited);
         }
     }
+    checkBooks({std::begin(periods), std::end(periods)});
     EXPECT_TRUE(boxes.isEmpty()) << boxes.join(u'\n').toStdString();
     // The count left open ends before the next sequence, whose stock it joins.
     TDataSetQm open(nullptr, QStringLiteral("OpenCounts"));

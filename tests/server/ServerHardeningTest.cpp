@@ -159,6 +159,39 @@ TEST_F(ServerHardening, ClientSqlStaysInsideItsAccountSet)
     EXPECT_EQ(sqlError(*ch, QStringLiteral("SELECT COUNT(*) FROM AccMaster.dbo.AccountInfo")), QString());
 }
 
+// A session's SQL may change a bill whose triggers keep a table of the
+// server's own (a process report noting the task's process it reports on),
+// while the table itself stays closed to it.
+TEST_F(ServerHardening, ClientSqlReachesTheServersTablesOnlyThroughTheirTriggers)
+{
+    const auto ch = client(QStringLiteral("SYSTEM"));
+    const QString task = QStringLiteral("{6C1E2B9A-0000-4000-8000-00000000A701}"),
+                  process = QStringLiteral("{6C1E2B9A-0000-4000-8000-00000000A702}"),
+                  report = QStringLiteral("{6C1E2B9A-0000-4000-8000-00000000A703}");
+    ASSERT_EQ(sqlError(*ch, QStringLiteral("INSERT INTO PDMachining (IdenGuid, BillNo, NDate, Ckbh, Hpbh, S_SL, ISOK) "
+                                           "VALUES ('%1', 'RWGUARD1', '2031-03-01', 'CK01', 'HP001', 20, 1);\r\n"
+                                           "INSERT INTO PDMachiningProc (IdenGuid, BillGuid, WorkProcBh, S_SL) VALUES ('%2', '%1', 'P01', 20)")
+                                .arg(task, process)),
+              QString());
+    EXPECT_EQ(sqlError(*ch, QStringLiteral("INSERT INTO PePiecerate (IdenGuid, BillNo, NDate, ISOK, Hpbh, WorkProcBh, LinkPDProcGuid) "
+                                           "VALUES ('%1', 'GXGUARD1', '2031-03-02', 1, 'HP001', 'P01', '%2');\r\n"
+                                           "INSERT INTO PePiecerateMx (BillGuid, Hpbh, WorkerBh, S_SLPass, S_SL) VALUES ('%1', 'HP001', 'Y001', 7.5, 7.5)")
+                                .arg(report, process)),
+              QString());
+    EXPECT_EQ(sqlError(*ch, QStringLiteral("UPDATE PePiecerateMx SET S_SLPass = 6.25 WHERE BillGuid = '%1'").arg(report)), QString());
+    auto acc = sql::AccountSet::open(server->dataDir(), QStringLiteral("LarkData"), sql::standardProcedures());
+    const db::DataPacket p =
+        acc->selectNative(QStringLiteral("SELECT S_SLPass, (SELECT count(*) FROM lark_proc_touched) FROM PDMachiningProc WHERE IdenGuid = ?"),
+                          {process});
+    ASSERT_EQ(p.rows.size(), 1u);
+    EXPECT_DOUBLE_EQ(p.rows[0][0].toDouble(), 6.25) << "the task's process follows the report";
+    EXPECT_EQ(p.rows[0][1].toInt(), 0) << "the note is gone once summed";
+    for (const char *sql : {"INSERT INTO lark_proc_touched (ProcGuid) VALUES ('%1')", "DELETE FROM lark_proc_touched WHERE ProcGuid = '%1'"}) {
+        const QString error = sqlError(*ch, QString::fromLatin1(sql).arg(process));
+        EXPECT_TRUE(error.contains(QLatin1String("Not authorized"))) << sql << ": " << error.toStdString();
+    }
+}
+
 TEST_F(ServerHardening, RightsThatSqlCannotRaise)
 {
     const auto clerk = client(QStringLiteral("U1"), QStringLiteral("pw"));

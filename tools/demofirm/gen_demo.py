@@ -538,8 +538,9 @@ def piece_report(month, date, begin, reported):
                           IdenGuid=gid('PePiecerateMx', report_guid, i)))
     BILLS.rows('PePiecerateMx').extend(lines)
     total = lambda f: r2(sum(l[f] for l in lines))
+    # Saved, so that the month's wage sheet pays what it reports.
     production_bill('PePiecerate', 'GX', date, dict(
-        Hpbh=MADE_CODE['实木书桌'], HpUnitName='张', WorkCenterBh='WC02', WorkProcBh='P02', D_WorkPiece=piece_rate,
+        ISOK=1, Hpbh=MADE_CODE['实木书桌'], HpUnitName='张', WorkCenterBh='WC02', WorkProcBh='P02', D_WorkPiece=piece_rate,
         D_WorkTime=time_rate, BeginDate=begin, EndDate=date[:10] + ' 00:00:00', S_SLSUM=total('S_SL'),
         S_SLPassSum=total('S_SLPass'), S_SLLosesum=total('S_SLLose'), S_SLreject1Sum=total('S_SLReject1'),
         J_JEPieceSum=total('J_JEPiece'), J_JETimeSum=total('J_JETime'), J_jePaySum=total('J_JEPay')), report_guid)
@@ -550,7 +551,7 @@ def reward_bill(month, date, remark, rewards):
     """rewards: (worker, wage item, amount)."""
     workers = {w[0]: w for w in WORKERS}
     reward_guid = gid('PeReward', month)
-    production_bill('PeReward', 'JF', date, dict(Bz_PeReward=remark), reward_guid)
+    production_bill('PeReward', 'JF', date, dict(ISOK=1, Bz_PeReward=remark), reward_guid)
     for i, (w, item, amount) in enumerate(rewards):
         BILLS.rows('PeRewardMx').append(dict(BillGuid=reward_guid, Rybh=w, Rymc=workers[w][1], RyDept=workers[w][2],
                                              RyDeptText=dict(DEPTS)[workers[w][2]], RewardType=item, J_JE=amount,

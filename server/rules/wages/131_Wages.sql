@@ -133,8 +133,8 @@ END;
 
 -- ---- What the reports tell the task's processes ------------------------------
 -- A process row of a production task holds the good, lost, rejected and
--- time quantities of the reports filed against it (voided reports apart),
--- and the pay and open quantities that follow from them.
+-- time quantities of the posted reports filed against it (drafts and voided
+-- reports apart), and the pay and open quantities that follow from them.
 
 CREATE VIEW lark_proc_reported AS
 SELECT h.LinkPDProcGuid AS ProcGuid,
@@ -142,7 +142,7 @@ SELECT h.LinkPDProcGuid AS ProcGuid,
        coalesce(sum(m.S_SLReject1), 0) AS Reject1, coalesce(sum(m.S_SLReject2), 0) AS Reject2,
        coalesce(sum(m.S_SLTime), 0) AS Hours
 FROM PePiecerate h JOIN PePiecerateMx m ON m.BillGuid = h.IdenGuid
-WHERE h.UserVoid = '' AND h.LinkPDProcGuid IS NOT NULL
+WHERE h.ISOK <> 0 AND h.UserVoid = '' AND h.LinkPDProcGuid IS NOT NULL
 GROUP BY h.LinkPDProcGuid;
 
 CREATE TABLE lark_proc_touched (ProcGuid uniqueidentifier PRIMARY KEY);
@@ -171,6 +171,16 @@ BEGIN
     INSERT OR IGNORE INTO lark_proc_touched (ProcGuid) SELECT new.LinkPDProcGuid WHERE new.LinkPDProcGuid IS NOT NULL;
     INSERT OR IGNORE INTO lark_proc_touched (ProcGuid) SELECT old.LinkPDProcGuid WHERE old.LinkPDProcGuid IS NOT NULL;
 END;
+
+-- A report saved from its draft, or taken back to one, counts again or no
+-- longer.
+CREATE TRIGGER PePiecerate_proc_posted AFTER UPDATE OF ISOK ON PePiecerate
+BEGIN
+    INSERT OR IGNORE INTO lark_proc_touched (ProcGuid) SELECT new.LinkPDProcGuid WHERE new.LinkPDProcGuid IS NOT NULL;
+END;
+-- once PePiecerate_proc_posted is new:
+INSERT OR IGNORE INTO lark_proc_touched (ProcGuid)
+SELECT DISTINCT LinkPDProcGuid FROM PePiecerate WHERE LinkPDProcGuid IS NOT NULL;
 
 CREATE TRIGGER PePiecerate_proc_delete AFTER DELETE ON PePiecerate
 BEGIN
