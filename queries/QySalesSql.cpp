@@ -172,9 +172,12 @@ QString AdjustmentTypeColumns(const QStringList &names)
 
 QString AdjustmentsByCustomer(const QString &columns)
 {
+    // Only the adjustments that moved what customers owe: a draft or a
+    // voided one changed nothing.
     return QStringLiteral("Select XsAdj.itembh,khdanex.itemmc , j_jeAdj = sum(XsAdjMx.J_JE)      ") + kCR + columns
            + QStringLiteral("  FROM XsAdj                    ") + kCR
-           + QStringLiteral("    INNER JOIN XsAdjMx on XsAdj.IdenGuid = XsAdjMx.BillGuid   ") + kCR
+           + QStringLiteral("    INNER JOIN XsAdjMx on XsAdj.IdenGuid = XsAdjMx.BillGuid   ")
+           + QStringLiteral("AND XsAdj.IdenGuid IN (SELECT BillGuid FROM lark_posted) ") + kCR
            + QStringLiteral("    INNER JOIN khdanex on XSADJ.Itembh = khdanex.itembh ") + kCR
            + QStringLiteral("    GROUP by XsAdj.Itembh,KhdanEx.itemmc      ") + kCR;
 }

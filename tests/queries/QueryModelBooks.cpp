@@ -816,9 +816,9 @@ void QueryModel::checkBooks(const std::vector<std::pair<QDate, QDate>> &periods)
         delete q;
     }
 
-    // The receivable adjustments by customer and kind: the adjustment
-    // bills as they stand, posted or not (a deleted one is gone), of the
-    // period, to the cent.
+    // The receivable adjustments by customer and kind: the posted
+    // adjustment bills of the period (a draft or a voided one moved
+    // nothing), to the cent.
     {
         TQmQuery *q = open("QyXsAdjGroupItemSum");
         ASSERT_TRUE(q);
@@ -833,7 +833,7 @@ void QueryModel::checkBooks(const std::vector<std::pair<QDate, QDate>> &periods)
                 double all = 0;
                 std::vector<double> byKind(size_t(adjustmentKinds.size()), 0.0);
                 for (const Bill &b : bills)
-                    if (b.is("XSAdj") && !b.deleted && b.partner == customer && b.day >= from && b.day <= to)
+                    if (b.is("XSAdj") && b.posted() && b.partner == customer && b.day >= from && b.day <= to)
                         for (const Line &l : b.lines) {
                             all += l.amount();
                             byKind[size_t(adjustmentKinds.indexOf(adjustmentKind(l)))] += l.amount();
