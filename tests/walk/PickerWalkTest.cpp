@@ -1,0 +1,206 @@
+// A new clerk's bill by keyboard, with the pickers instead of codes he does
+// not know yet: Enter on the empty partner opens its list, the arrows go to
+// a row, Enter takes it; Tab to the warehouse, its key (Pause) drops the
+// warehouse tree, the arrows and Enter choose; F2 gives a line, Enter on its
+// empty goods code opens the goods list, the arrows and Enter take a goods,
+// the quantity typed, F8 saves. The server holds what was picked.
+
+#include "WalkSupport.h"
+
+#include "components/edits/DBEditQm.h"
+#include "components/pickers/PopSelectItemTypeFr.h"
+#include "components/pickers/SelectFormFr.h"
+#include "documents/QmBillDataFx.h"
+
+using namespace walk;
+
+namespace {
+
+class PickerWalk : public ProgramSuite
+{
+protected:
+    // Step runs on the window a key brings up (a dialog or a pop-up that Is
+    // accepts) once it is up, with the keyboard where the window put it.
+    void whenUp(const std::function<bool(QWidget *)> &is, const std::function<void(QWidget &)> &step, bool *ran)
+    {
+        auto *timer = new QTimer;
+        timer->setInterval(20);
+        auto clock = std::make_shared<QElapsedTimer>();
+        clock->start();
+        shown->expected = is;
+        QObject::connect(timer, &QTimer::timeout, [this, timer, is, step, clock, ran] {
+            QWidget *up = nullptr;
+            for (QWidget *w : QApplication::topLevelWidgets())
+                if (w->isVisible() && is(w))
+                    up = w;
+            if (!up) {
+                if (clock->elapsed() > 30000) {
+                    timer->stop();
+                    timer->deleteLater();
+                }
+                return;
+            }
+            timer->stop();
+            timer->deleteLater();
+            *ran = true;
+            const QPointer<QWidget> window = up;
+            const auto hasKeyboard = [window] {
+                QWidget *focus = QApplication::focusWidget();
+                return window && focus && (focus == window || window->isAncestorOf(focus));
+            };
+            if (!WaitUntil(hasKeyboard, 5000))
+                problem(Describe(window) + QStringLiteral(" came without the keyboard; it is on ")
+                        + Describe(QApplication::focusWidget()));
+            step(*window);
+            if (window && window->isVisible()) {
+                problem(Describe(window) + QStringLiteral(" stayed up after its keys"));
+                window->close();
+            }
+        });
+        timer->start();
+    }
+
+    // A row of a selection dialog taken by keys: Down as often as asked,
+    // Enter; the key of the row the cursor stood on.
+    void takeRow(QWidget &window, int downs, const char *keyField, QString *taken)
+    {
+        auto *dialog = qobject_cast<TSelectForm *>(&window);
+        for (int i = 0; i < downs; ++i)
+            Press(Qt::Key_Down);
+        *taken = dialog->SqlItem->FieldByName(QLatin1String(keyField)).asString();
+        Press(Qt::Key_Return);
+        WaitUntil([&] { return !dialog->isVisible(); }, 10000);
+    }
+
+    // The selection dialog of goods, or of anything else.
+    static bool isSelection(QWidget *w, bool goods)
+    {
+        return qobject_cast<TSelectForm *>(w) && w->objectName().startsWith(QLatin1String("Hpdan"), Qt::CaseInsensitive) == goods;
+    }
+
+    static QString text(db::DataSet &ds, const char *name) { return ds.FieldByName(QLatin1String(name)).asString(); }
+
+    // The rows of the warehouse tree and of the goods list below the first
+    // that the walk goes down, and the quantity it types.
+    void pickedBill(const char *item, int warehouseDowns, int goodsDowns, const char *quantity)
+    {
+        command(QLatin1String(item));
+        TQmBillData *bill = nullptr;
+        ASSERT_TRUE(WaitUntil([&] {
+            bill = qobject_cast<TQmBillData *>(front());
+            return bill && bill->SqlMaster->Active() && !QApplication::activeModalWidget();
+        }));
+        if (const QString where = inFrontWithKeyboard(bill); !where.isEmpty())
+            problem(QStringLiteral("opened: ") + where);
+        Press(Qt::Key_F5);
+        ASSERT_TRUE(WaitUntil([&] { return text(*bill->SqlMaster, "BillNo") == QLatin1String("NEW"); }, 10000));
+        // A new bill puts the cursor on its partner.
+        auto *partner = bill->findChild<TDBEditQm *>(QStringLiteral("DBEditItembh"));
+        ASSERT_TRUE(partner);
+        if (QApplication::focusWidget() != partner) {
+            problem(QStringLiteral("a new bill left the cursor on ") + Describe(QApplication::focusWidget()));
+            QTest::mouseClick(partner, Qt::LeftButton);
+        }
+        Press(Qt::Key_A, Qt::ControlModifier);
+        Press(Qt::Key_Delete);
+
+        // The partner from its list: Enter on the empty entry.
+        QString partnerTaken;
+        bool ran = false;
+        whenUp([](QWidget *w) { return isSelection(w, false); },
+               [&](QWidget &w) { takeRow(w, 2, "ItemBh", &partnerTaken); }, &ran);
+        Press(Qt::Key_Return);
+        WaitUntil([&] { return ran && !QApplication::activeModalWidget(); });
+        Reactivate(main);
+        if (!ran)
+            problem(QStringLiteral("Enter on the empty partner opened no list"));
+        else if (text(*bill->SqlMaster, "ItemBh") != partnerTaken || partnerTaken.isEmpty())
+            problem(QStringLiteral("the partner is '%1', not the '%2' taken").arg(text(*bill->SqlMaster, "ItemBh"), partnerTaken));
+
+        // The warehouse from its tree: its key on the warehouse entry.
+        auto *warehouse = bill->findChild<TDBEditQm *>(QStringLiteral("DBEditCkbh"));
+        ASSERT_TRUE(warehouse);
+        for (int i = 0; i < 4 && QApplication::focusWidget() != warehouse; ++i)
+            Press(Qt::Key_Tab);
+        if (QApplication::focusWidget() != warehouse) {
+            problem(QStringLiteral("Tab from the partner does not reach the warehouse; on ") + Describe(QApplication::focusWidget()));
+            QTest::mouseClick(warehouse, Qt::LeftButton);
+        }
+        QString warehouseTaken;
+        ran = false;
+        whenUp([](QWidget *w) { return qobject_cast<TPopSelectItemType *>(w) != nullptr; },
+               [&](QWidget &w) {
+                   auto &tree = static_cast<TPopSelectItemType &>(w);
+                   for (int i = 0; i < warehouseDowns; ++i)
+                       Press(Qt::Key_Down);
+                   warehouseTaken = tree.DBEditKey_->text();
+                   Press(Qt::Key_Return);
+                   WaitUntil([&] { return !tree.isVisible(); }, 5000);
+               },
+               &ran);
+        Press(Qt::Key_Pause);
+        WaitUntil([&] { return ran && !QApplication::activePopupWidget(); });
+        Reactivate(main);
+        if (!ran)
+            problem(QStringLiteral("the warehouse's key dropped no tree"));
+        else if (text(*bill->SqlMaster, "Ckbh") != warehouseTaken || warehouseTaken.isEmpty())
+            problem(QStringLiteral("the warehouse is '%1', not the '%2' chosen").arg(text(*bill->SqlMaster, "Ckbh"), warehouseTaken));
+
+        // A line: F2, Enter on the empty goods code, a goods from the list.
+        Press(Qt::Key_F2);
+        TDBGridQm *grid = bill->DBGridQm1;
+        if (QApplication::focusWidget() != grid && !grid->isAncestorOf(QApplication::focusWidget()))
+            problem(QStringLiteral("F2 left the cursor on ") + Describe(QApplication::focusWidget()));
+        QString goodsTaken;
+        ran = false;
+        whenUp([](QWidget *w) { return isSelection(w, true); },
+               [&](QWidget &w) { takeRow(w, goodsDowns, "Hpbh", &goodsTaken); }, &ran);
+        Press(Qt::Key_Return);
+        WaitUntil([&] { return ran && !QApplication::activeModalWidget(); });
+        Reactivate(main);
+        if (!ran) {
+            problem(QStringLiteral("Enter on the empty goods code opened no list; the cursor went to ")
+                    + grid->column(grid->selectedColumn()).fieldName);
+            return;
+        }
+        // Enter goes on to the quantity.
+        for (int i = 0; i < 4 && grid->column(grid->selectedColumn()).fieldName.compare(QLatin1String("S_SLUnit"), Qt::CaseInsensitive) != 0; ++i)
+            Press(Qt::Key_Return);
+        Type(QLatin1String(quantity));
+        Press(Qt::Key_Return);
+        Press(Qt::Key_F8);
+        if (!WaitUntil([&] { return text(*bill->SqlMaster, "BillNo") != QLatin1String("NEW") && bill->SqlMaster->ChangeCount() == 0; }, 20000)) {
+            problem(QStringLiteral("F8 did not save; the cursor on ") + Describe(QApplication::focusWidget()));
+            return;
+        }
+        StoredRows db(dbFile());
+        const QString guid = text(*bill->SqlMaster, "IdenGuid"), table = bill->SqlMaster->QmAlias();
+        const QList<StoredRows::Row> head = db.rows(QStringLiteral("SELECT ItemBh, Ckbh FROM %1 WHERE IdenGuid=?").arg(table), {guid});
+        const QList<StoredRows::Row> lines =
+            db.rows(QStringLiteral("SELECT Hpbh, S_SLUnit FROM %1 WHERE BillGuid=?").arg(bill->SqlDetail->QmAlias()), {guid});
+        ASSERT_EQ(head.size(), 1) << db.error().toStdString();
+        EXPECT_EQ(head.first().value("itembh"), partnerTaken);
+        EXPECT_EQ(head.first().value("ckbh"), warehouseTaken);
+        ASSERT_EQ(lines.size(), 1);
+        EXPECT_EQ(lines.first().value("hpbh"), goodsTaken);
+        EXPECT_EQ(lines.first().value("s_slunit").toDouble(), QByteArray(quantity).toDouble());
+    }
+};
+
+TEST_F(PickerWalk, APurchaseReceiptFromThePickers)
+{
+    // The second goods into the raw material store.
+    pickedBill("NBillJH", 1, 1, "3");
+    EXPECT_TRUE(problems.isEmpty()) << problems.join(u'\n').toStdString();
+    EXPECT_TRUE(shown->all().isEmpty()) << shown->all().join(u'|').toStdString();
+}
+
+TEST_F(PickerWalk, ASalesDeliveryFromThePickers)
+{
+    // A box of the first goods out of the shop, which has it in stock.
+    pickedBill("NBillXs", 2, 0, "1");
+    EXPECT_TRUE(problems.isEmpty()) << problems.join(u'\n').toStdString();
+    EXPECT_TRUE(shown->all().isEmpty()) << shown->all().join(u'|').toStdString();
+}
+
+}  // namespace
