@@ -9,6 +9,7 @@
 
 #include "components/edits/DBEditQm.h"
 #include "components/pickers/PopSelectItemTypeFr.h"
+#include "components/pickers/PopSelectUnitFr.h"
 #include "components/pickers/SelectFormFr.h"
 #include "documents/QmBillDataFx.h"
 
@@ -199,6 +200,57 @@ TEST_F(PickerWalk, ASalesDeliveryFromThePickers)
 {
     // A box of the first goods out of the shop, which has it in stock.
     pickedBill("NBillXs", 2, 0, "1");
+    EXPECT_TRUE(problems.isEmpty()) << problems.join(u'\n').toStdString();
+    EXPECT_TRUE(shown->all().isEmpty()) << shown->all().join(u'|').toStdString();
+}
+
+// The unit of a line from its list: HP001 typed comes by the box; on the
+// unit cell Alt+Down drops the goods' units, the cursor on the bottle, Enter
+// takes it. The stored line sells one bottle.
+TEST_F(PickerWalk, ALinesUnitFromItsList)
+{
+    command(QStringLiteral("NBillXs"));
+    TQmBillData *bill = nullptr;
+    ASSERT_TRUE(WaitUntil([&] {
+        bill = qobject_cast<TQmBillData *>(front());
+        return bill && bill->SqlMaster->Active() && !QApplication::activeModalWidget();
+    }));
+    bill->DBGridQm1->setFocus();
+    Press(Qt::Key_F5);
+    ASSERT_TRUE(WaitUntil([&] { return text(*bill->SqlMaster, "BillNo") == QLatin1String("NEW"); }, 10000));
+    Press(Qt::Key_F2);
+    Type(QStringLiteral("HP001"));
+    Press(Qt::Key_Return);
+    Type(QStringLiteral("1"));
+    Press(Qt::Key_Return);
+    TDBGridQm *grid = bill->DBGridQm1;
+    ASSERT_EQ(text(*bill->SqlDetail, "HpUnitName"), QStringLiteral("箱"));
+    for (int i = 0; i < 8 && grid->column(grid->selectedColumn()).fieldName.compare(QLatin1String("HpUnitName"), Qt::CaseInsensitive) != 0; ++i)
+        Press(Qt::Key_Left);
+    QString unitTaken;
+    bool ran = false;
+    whenUp([](QWidget *w) { return qobject_cast<TPopSelectUnit *>(w) != nullptr; },
+           [&](QWidget &w) {
+               auto &units = static_cast<TPopSelectUnit &>(w);
+               unitTaken = units.SQLUnit->FieldByName(QStringLiteral("UnitName")).asString();
+               Press(Qt::Key_Return);
+               WaitUntil([&] { return !units.isVisible(); }, 5000);
+           },
+           &ran);
+    Press(Qt::Key_Down, Qt::AltModifier);
+    WaitUntil([&] { return ran; });
+    Reactivate(main);
+    ASSERT_TRUE(ran) << "Alt+Down on the unit dropped no list";
+    EXPECT_EQ(unitTaken, QStringLiteral("瓶"));
+    Press(Qt::Key_F8);
+    ASSERT_TRUE(WaitUntil([&] { return text(*bill->SqlMaster, "BillNo") != QLatin1String("NEW") && bill->SqlMaster->ChangeCount() == 0; }, 20000))
+        << "F8 did not save; " << problems.join(u'|').toStdString() << shown->all().join(u'|').toStdString();
+    StoredRows db(dbFile());
+    const QList<StoredRows::Row> lines = db.rows(QStringLiteral("SELECT HpUnitName, S_SLUnit, S_SL FROM %1 WHERE BillGuid=?").arg(bill->SqlDetail->QmAlias()),
+                                                 {text(*bill->SqlMaster, "IdenGuid")});
+    ASSERT_EQ(lines.size(), 1) << db.error().toStdString();
+    EXPECT_EQ(lines.first().value("hpunitname"), QStringLiteral("瓶"));
+    EXPECT_EQ(lines.first().value("s_sl").toDouble(), 1);
     EXPECT_TRUE(problems.isEmpty()) << problems.join(u'\n').toStdString();
     EXPECT_TRUE(shown->all().isEmpty()) << shown->all().join(u'|').toStdString();
 }
