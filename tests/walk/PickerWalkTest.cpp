@@ -255,4 +255,56 @@ TEST_F(PickerWalk, ALinesUnitFromItsList)
     EXPECT_TRUE(shown->all().isEmpty()) << shown->all().join(u'|').toStdString();
 }
 
+// Enter on the empty pick field of a new line opens the field's list in
+// every bill that picks its lines from one, and Escape leaves the list with
+// the cursor back on the line.
+TEST_F(PickerWalk, EveryBillsPickFieldOpensItsListByEnter)
+{
+    const char *const bills[] = {"NBillXsQuote", "NBillXsOrder", "NBillXSPick", "NBillXs", "NBillXsTh", "NBillXSDepute",
+                                 "NBillJHQuote", "NBillJHOrder", "NBillJH", "NBillJHTH", "NBillDisCard",
+                                 "NBillDrawHp", "NBillIvBorrowIn", "NBillPdMachStock", "NBillPePieceRate", "NBillPeWage"};
+    for (const char *item : bills) {
+        SCOPED_TRACE(item);
+        problems.clear();
+        command(QLatin1String(item));
+        TQmBillData *bill = nullptr;
+        if (!WaitUntil([&] {
+                bill = qobject_cast<TQmBillData *>(front());
+                return bill && bill->SqlMaster->Active() && !QApplication::activeModalWidget();
+            })) {
+            ADD_FAILURE() << "no bill window";
+            closeWindows();
+            continue;
+        }
+        bill->DBGridQm1->setFocus();
+        Press(Qt::Key_F5);
+        WaitUntil([&] { return text(*bill->SqlMaster, "BillNo") == QLatin1String("NEW"); }, 10000);
+        Press(Qt::Key_F2);
+        TDBGridQm *grid = bill->DBGridQm1;
+        const auto current = [grid] { return grid->selectedColumn() >= 0 ? grid->column(grid->selectedColumn()).fieldName : QString(); };
+        const QString field = current();
+        QString list;
+        bool ran = false;
+        whenUp([](QWidget *w) { return qobject_cast<TSelectForm *>(w) != nullptr; },
+               [&](QWidget &w) {
+                   list = w.objectName();
+                   Press(Qt::Key_Escape);
+                   WaitUntil([&] { return !w.isVisible(); }, 5000);
+               },
+               &ran);
+        Press(Qt::Key_Return);
+        WaitUntil([&] { return ran && !QApplication::activeModalWidget(); }, 10000);
+        Reactivate(main);
+        if (!ran)
+            problem(QStringLiteral("Enter on the empty %1 opened no list; the cursor went to %2")
+                        .arg(field, current()));
+        else if (!WaitUntil([&] { return QApplication::focusWidget() == grid || grid->isAncestorOf(QApplication::focusWidget()); }, 5000))
+            problem(QStringLiteral("Escape left %1 with the cursor on %2").arg(list, Describe(QApplication::focusWidget())));
+        EXPECT_TRUE(problems.isEmpty()) << problems.join(u'\n').toStdString();
+        shown->expected = {};
+        closeWindows();
+    }
+    EXPECT_TRUE(shown->all().isEmpty()) << shown->all().join(u'|').toStdString();
+}
+
 }  // namespace
