@@ -30,28 +30,34 @@ protected:
         clock->start();
         shown->expected = is;
         QObject::connect(timer, &QTimer::timeout, [this, timer, is, step, clock, ran] {
+            // A window shown while the program waits for the server is not
+            // yet the clerk's: its run has not begun.
+            if (const remote::ClientChannel *channel = SysData ? SysData->RODataSnapConnection.Channel() : nullptr;
+                channel && channel->isWaiting())
+                return;
             QWidget *up = nullptr;
             for (QWidget *w : QApplication::topLevelWidgets())
                 if (w->isVisible() && is(w))
                     up = w;
-            if (!up) {
-                if (clock->elapsed() > 30000) {
+            const auto hasKeyboard = [up] {
+                QWidget *focus = QApplication::focusWidget();
+                return up && focus && (focus == up || up->isAncestorOf(focus));
+            };
+            if (!up || !hasKeyboard()) {
+                if (clock->elapsed() < 20000)
+                    return;
+                if (!up) {
                     timer->stop();
                     timer->deleteLater();
+                    return;
                 }
-                return;
+                problem(Describe(up) + QStringLiteral(" came without the keyboard; it is on ")
+                        + Describe(QApplication::focusWidget()));
             }
             timer->stop();
             timer->deleteLater();
             *ran = true;
             const QPointer<QWidget> window = up;
-            const auto hasKeyboard = [window] {
-                QWidget *focus = QApplication::focusWidget();
-                return window && focus && (focus == window || window->isAncestorOf(focus));
-            };
-            if (!WaitUntil(hasKeyboard, 5000))
-                problem(Describe(window) + QStringLiteral(" came without the keyboard; it is on ")
-                        + Describe(QApplication::focusWidget()));
             step(*window);
             if (window && window->isVisible()) {
                 problem(Describe(window) + QStringLiteral(" stayed up after its keys"));
@@ -293,7 +299,7 @@ TEST_F(PickerWalk, EveryBillsPickFieldOpensItsListByEnter)
                },
                &ran);
         Press(Qt::Key_Return);
-        WaitUntil([&] { return ran && !QApplication::activeModalWidget(); }, 10000);
+        WaitUntil([&] { return ran && !QApplication::activeModalWidget(); });
         Reactivate(main);
         if (!ran)
             problem(QStringLiteral("Enter on the empty %1 opened no list; the cursor went to %2")
