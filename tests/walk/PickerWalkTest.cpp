@@ -12,6 +12,7 @@
 #include "components/pickers/PopSelectUnitFr.h"
 #include "components/pickers/SelectFormFr.h"
 #include "documents/QmBillDataFx.h"
+#include "documents/QmItemDataFx.h"
 
 using namespace walk;
 
@@ -310,6 +311,67 @@ TEST_F(PickerWalk, EveryBillsPickFieldOpensItsListByEnter)
         shown->expected = {};
         closeWindows();
     }
+    EXPECT_TRUE(shown->all().isEmpty()) << shown->all().join(u'|').toStdString();
+}
+
+// A new customer typed in the customer list, its category from the tree:
+// Alt+E, F2, the name, Enter on to the empty category, Enter drops the tree
+// under the cell, the arrows and Enter choose; leaving the row saves it.
+TEST_F(PickerWalk, ACustomersCategoryFromTheTree)
+{
+    command(QStringLiteral("NItem_Khdan"));
+    TQmItemData *list = nullptr;
+    ASSERT_TRUE(WaitUntil([&] {
+        list = qobject_cast<TQmItemData *>(front());
+        return list && list->SqlItem->Active() && !QApplication::activeModalWidget();
+    }));
+    list->DBGridQm1->setFocus();
+    Press(Qt::Key_E, Qt::AltModifier);
+    ASSERT_TRUE(WaitUntil([&] { return list->QmBtnAddNew->isEnabled(); }, 5000));
+    Press(Qt::Key_F2);
+    ASSERT_EQ(list->SqlItem->State(), db::DataSetState::Insert);
+    TDBGridQm *grid = list->DBGridQm1;
+    const auto current = [grid] { return grid->selectedColumn() >= 0 ? grid->column(grid->selectedColumn()).fieldName : QString(); };
+    const QString code = text(*list->SqlItem, "ItemBh");
+    Press(Qt::Key_Return);
+    Type(QStringLiteral("走查小店"));
+    Press(Qt::Key_Return);
+    for (int i = 0; i < 4 && current().compare(QLatin1String("LbType_Kh"), Qt::CaseInsensitive) != 0; ++i)
+        Press(Qt::Key_Return);
+    ASSERT_EQ(current().toLower(), QStringLiteral("lbtype_kh"));
+    QString taken;
+    bool ran = false;
+    whenUp([](QWidget *w) { return qobject_cast<TPopSelectItemType *>(w) != nullptr; },
+           [&](QWidget &w) {
+               // At the cell the cursor is on (under it, or over it where the
+               // screen has no room below), not at the whole grid.
+               const QRect cell = grid->visualRect(grid->currentIndex());
+               const int cellTop = grid->viewport()->mapToGlobal(cell.topLeft()).y();
+               const int cellBottom = grid->viewport()->mapToGlobal(cell.bottomLeft()).y();
+               if (std::abs(w.geometry().top() - cellBottom) > 8 && std::abs(w.geometry().bottom() - cellTop) > 8)
+                   problem(QStringLiteral("the tree takes %1 to %2, the cell %3 to %4")
+                               .arg(w.geometry().top())
+                               .arg(w.geometry().bottom())
+                               .arg(cellTop)
+                               .arg(cellBottom));
+               auto &tree = static_cast<TPopSelectItemType &>(w);
+               Press(Qt::Key_Down);
+               taken = tree.DBEditKey_->text();
+               Press(Qt::Key_Return);
+               WaitUntil([&] { return !tree.isVisible(); }, 5000);
+           },
+           &ran);
+    Press(Qt::Key_Return);
+    WaitUntil([&] { return ran && !QApplication::activePopupWidget(); });
+    Reactivate(main);
+    ASSERT_TRUE(ran) << "Enter on the empty category dropped no tree";
+    grid->setFocus();
+    Press(Qt::Key_Up);
+    ASSERT_TRUE(WaitUntil([&] { return list->SqlItem->State() == db::DataSetState::Browse && list->SqlItem->ChangeCount() == 0; }, 10000));
+    StoredRows db(dbFile());
+    EXPECT_EQ(db.value(QStringLiteral("SELECT LbType_Kh FROM Khdan WHERE ItemBh=?"), {code}), taken) << db.error().toStdString();
+    EXPECT_FALSE(taken.isEmpty());
+    EXPECT_TRUE(problems.isEmpty()) << problems.join(u'\n').toStdString();
     EXPECT_TRUE(shown->all().isEmpty()) << shown->all().join(u'|').toStdString();
 }
 
