@@ -375,4 +375,40 @@ TEST_F(PickerWalk, ACustomersCategoryFromTheTree)
     EXPECT_TRUE(shown->all().isEmpty()) << shown->all().join(u'|').toStdString();
 }
 
+// F12 ("录入焦点快速跳转") takes the cursor from the header of a new bill,
+// which has no line yet, to its lines; a code typed there starts the first.
+TEST_F(PickerWalk, F12TakesTheCursorFromTheHeaderToTheLines)
+{
+    command(QStringLiteral("NBillXs"));
+    TQmBillData *bill = nullptr;
+    ASSERT_TRUE(WaitUntil([&] {
+        bill = qobject_cast<TQmBillData *>(front());
+        return bill && bill->SqlMaster->Active() && !QApplication::activeModalWidget();
+    }));
+    Press(Qt::Key_F5);
+    ASSERT_TRUE(WaitUntil([&] { return text(*bill->SqlMaster, "BillNo") == QLatin1String("NEW"); }, 10000));
+    auto *partner = bill->findChild<TDBEditQm *>(QStringLiteral("DBEditItembh"));
+    ASSERT_TRUE(partner);
+    if (QApplication::focusWidget() != partner)
+        QTest::mouseClick(partner, Qt::LeftButton);
+    Press(Qt::Key_F12);
+    TDBGridQm *grid = bill->DBGridQm1;
+    ASSERT_TRUE(QApplication::focusWidget() == grid || grid->isAncestorOf(QApplication::focusWidget()))
+        << "F12 left the cursor on " << Describe(QApplication::focusWidget()).toStdString();
+    Type(QStringLiteral("HP001"));
+    Press(Qt::Key_Return);
+    Type(QStringLiteral("2"));
+    Press(Qt::Key_Return);
+    Press(Qt::Key_F8);
+    ASSERT_TRUE(WaitUntil([&] { return text(*bill->SqlMaster, "BillNo") != QLatin1String("NEW") && bill->SqlMaster->ChangeCount() == 0; }, 20000))
+        << "F8 did not save; " << shown->all().join(u'|').toStdString();
+    StoredRows db(dbFile());
+    const QList<StoredRows::Row> lines = db.rows(QStringLiteral("SELECT Hpbh, S_SLUnit FROM %1 WHERE BillGuid=?").arg(bill->SqlDetail->QmAlias()),
+                                                 {text(*bill->SqlMaster, "IdenGuid")});
+    ASSERT_EQ(lines.size(), 1) << db.error().toStdString();
+    EXPECT_EQ(lines.first().value("hpbh"), QStringLiteral("HP001"));
+    EXPECT_EQ(lines.first().value("s_slunit").toDouble(), 2);
+    EXPECT_TRUE(shown->all().isEmpty()) << shown->all().join(u'|').toStdString();
+}
+
 }  // namespace
