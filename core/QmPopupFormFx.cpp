@@ -5,6 +5,7 @@
 
 #include <QBoxLayout>
 #include <QEvent>
+#include <QKeyEvent>
 #include <QPushButton>
 #include <QRegion>
 
@@ -78,4 +79,42 @@ void AddPopupButtons(TQmPopupForm *form, QBoxLayout *row, QPushButton *&ok, QPus
     row->addWidget(cancel);
     QObject::connect(ok, &QPushButton::clicked, form, [form] { ClosePopup(form, ui::mrOk); });
     QObject::connect(cancel, &QPushButton::clicked, form, [form] { ClosePopup(form, ui::mrCancel); });
+}
+
+namespace {
+
+class PopupEnterFilter : public QObject
+{
+public:
+    PopupEnterFilter(TQmPopupForm *form, std::function<void()> first)
+        : QObject(form), m_form(form), m_first(std::move(first))
+    {
+    }
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() == QEvent::KeyPress) {
+            const auto *key = static_cast<QKeyEvent *>(event);
+            if ((key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter)
+                && !(key->modifiers() & (Qt::AltModifier | Qt::ControlModifier))) {
+                if (m_first)
+                    m_first();
+                ClosePopup(m_form, ui::mrOk);
+                return true;
+            }
+        }
+        return QObject::eventFilter(watched, event);
+    }
+
+private:
+    TQmPopupForm *m_form;
+    std::function<void()> m_first;
+};
+
+}  // namespace
+
+void AcceptPopupOnEnter(TQmPopupForm *form, QWidget *list, std::function<void()> first)
+{
+    list->installEventFilter(new PopupEnterFilter(form, std::move(first)));
 }

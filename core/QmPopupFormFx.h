@@ -2,6 +2,8 @@
 
 #include "core/QmFormFx.h"
 
+#include <functional>
+
 class QBoxLayout;
 class QPushButton;
 
@@ -36,3 +38,6 @@ void ClosePopup(TQmPopupForm *form, int result);
 // run with mrOk, Cancel with mrCancel.
 void AddPopupButtons(TQmPopupForm *form, QBoxLayout *row, QPushButton *&ok, QPushButton *&cancel, const QString &okCaption,
                      const QString &cancelCaption);
+// Enter on List ends the run with mrOk, as a double click on it does; First
+// runs before (a row's cell may choose more than the row).
+void AcceptPopupOnEnter(TQmPopupForm *form, QWidget *list, std::function<void()> first = {});

@@ -109,19 +109,33 @@ void TQmBillData::SqlDetailAfterOpen(db::DataSet &DataSet)
         && (fields::same(QmDeltailPickField, "Hpbh") || fields::same(QmDeltailPickField, QmSelectBoxDetail->KeyField)))
         if (db::Field *pick = SqlDetail->FindField(QmDeltailPickField))
             pick->OnSetText = [this](db::Field &f, const QString &text) { QmSelectBoxDetailSetText(f, text); };
-    // 4.
-    if (!QmDeltailPickField.isEmpty() || SqlDetail->FindField(QStringLiteral("Hpbh")))
+    // 4. the line lookup takes the grid, so that the pick field's picker
+    // opens by its key and a code that names nothing opens its list; a bill
+    // whose form set no lookup picks goods
+    if (!QmDeltailPickField.isEmpty() || SqlDetail->FindField(QStringLiteral("Hpbh"))) {
+        if (!QmSelectBoxDetail->FocusControl()) {
+            if (QmSelectBoxDetail->KeyField.isEmpty() && SqlDetail->FindField(QStringLiteral("Hpbh"))
+                && (QmDeltailPickField.isEmpty() || fields::same(QmDeltailPickField, "Hpbh"))) {
+                QmSelectBoxDefaults(*QmSelectBoxDetail, QStringLiteral("Hpbh"));
+                QmSelectBoxDetail->IsMultiSelect = true;
+            }
+            QmSelectBoxDetail->setFocusControl(DBGridQm1);
+        }
         for (int c = 0; c < DBGridQm1->columnCountEx(); ++c)
             if (DBGridQm1->columnVisible(c)) {
                 DBGridQm1->setSelectedColumn(c);
                 break;
             }
+    }
 }
 
 void TQmBillData::DBGridQm1QmSetColumnEvent(QObject *)
 {
     TDBGridQm *G = DBGridQm1;
     const TQmAppSettings *app = AppRunning() ? &Session().App : nullptr;
+    // The columns are made anew with the lines: the line lookup's button too.
+    if (QmSelectBoxDetail->FocusControl() == G)
+        QmSelectBoxDetail->QmConnection(nullptr, G, nullptr);
     // 1.
     G->setIndicator(app && app->PiQmBillShowRowNo);
     G->autoSortMarking = false;

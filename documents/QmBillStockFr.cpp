@@ -212,9 +212,6 @@ void TQmBillStock::SqlMasterAfterOpen(db::DataSet &DataSet)
 void TQmBillStock::DBGridQm1QmSetColumnEvent(QObject *Sender)
 {
     TQmBillData::DBGridQm1QmSetColumnEvent(Sender);
-    // The columns are made anew with the lines: the goods list's button too.
-    if (QmSelectBoxDetail->FocusControl() == DBGridQm1)
-        QmSelectBoxDetail->QmConnection(nullptr, DBGridQm1, nullptr);
     // 1.
     if (LineColumn(QStringLiteral("J_JE")) && LineColumn(QStringLiteral("J_JEHS")))
         SetLineColumnReadOnly(QStringLiteral("J_JEHS"), true);

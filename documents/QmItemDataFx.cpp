@@ -441,7 +441,9 @@ void TQmItemData::DBGridQm1ColumnsLbTypeEditButtonClick(QObject *Sender, const Q
     const int c = DBGridQm1->columnOfField(FieldName);
     if (DBGridQm1->readOnly() || (c >= 0 && DBGridQm1->column(c).readOnly))
         return;
-    PickCategoryInto(DBGridQm1, FieldName);
+    // The tree drops under the cell, not under the whole grid.
+    QWidget *cell = DBGridQm1->inplaceEditor();
+    PickCategoryInto(cell ? cell : static_cast<QWidget *>(DBGridQm1), FieldName);
 }
 
 bool TQmItemData::PickCategoryInto(QWidget *Host, const QString &FieldName)

@@ -17,6 +17,8 @@
 #include "core/QmVCLUtils.h"
 #include "core/SysPublicFx.h"
 #include "platform/callerid/CallerIdSource.h"
+#include "platform/db/DataSet.h"
+#include "platform/grid/DataGrid.h"
 #include "platform/io/IniFile.h"
 #include "platform/ui/FormBuilder.h"
 #include "platform/ui/MessageBox.h"
@@ -725,7 +727,12 @@ void TInfoMain::NNaviFocusClick()
     QWidget *focus = child->focusWidget();
     const bool fromLines = focus && focus->objectName().compare(QLatin1String("DBGridQm1"), Qt::CaseInsensitive) == 0;
     auto *target = ui::FindChildByName<QAbstractItemView>(child, fromLines ? QStringLiteral("DBGridCross") : QStringLiteral("DBGridQm1"));
-    if (!target || !target->model() || target->model()->rowCount() == 0) {
+    // The lines take the cursor from the header while they are open, rows
+    // or none (a new bill has none yet); the colour/size grid only with rows.
+    const auto *lines = qobject_cast<grid::DataGrid *>(target);
+    const bool open = fromLines ? target && target->model() && target->model()->rowCount() > 0
+                                : target && (lines ? lines->dataSet() && lines->dataSet()->Active() : target->model() != nullptr);
+    if (!open) {
         // A grid that has focus takes the key that ends its own editing.
         if (auto *grid = qobject_cast<QAbstractItemView *>(focus)) {
             QKeyEvent pause(QEvent::KeyPress, Qt::Key_Pause, Qt::NoModifier);

@@ -243,6 +243,7 @@ void TPopSelectItemType::SetupUi()
     connect(QmBtnClose, &QPushButton::clicked, this, [this] { ClosePopup(this, ui::mrCancel); });
     connect(QmBtnAll, &QPushButton::clicked, this, [this] { QmBtnAllClick(); });
     QmTree->installEventFilter(this);
+    DBEditSearch->installEventFilter(this);
 }
 
 void TPopSelectItemType::FormCreate(QObject *Sender)
@@ -317,6 +318,16 @@ void TPopSelectItemType::QmBtnAllClick()
 
 bool TPopSelectItemType::eventFilter(QObject *watched, QEvent *event)
 {
+    if ((watched == QmTree || watched == DBEditSearch) && event->type() == QEvent::KeyPress) {
+        auto *key = static_cast<QKeyEvent *>(event);
+        // Enter takes the category the cursor stands on, as a double click
+        // does: the keyboard has no other way out with a choice but Alt+O.
+        if ((key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) && !(key->modifiers() & Qt::AltModifier)
+            && QmTree->currentItem()) {
+            ClosePopup(this, ui::mrOk);
+            return true;
+        }
+    }
     // Typing anywhere searches.
     if (watched == QmTree && event->type() == QEvent::KeyPress) {
         auto *key = static_cast<QKeyEvent *>(event);

@@ -96,6 +96,7 @@ void TPopSelectScpc::SetupUi()
     outer->addLayout(buttons);
     SqlScpc->AfterOpenEx = [this](TDataSetQm &) { GridEx().InitGridColumns(DBGridQM1); };
     DBGridQM1->OnDblClick = [this](QObject *) { ClosePopup(this, ui::mrOk); };
+    AcceptPopupOnEnter(this, DBGridQM1);
     // Batches that open bills hold are red.
     DBGridQM1->OnGetCellParams = [this](TDBGridQm &, int, db::Field *, grid::CellParams &params) {
         if (db::Field *held = SqlScpc->FindField(QStringLiteral("s_kcslcur")); held && held->asFloat() > 0)

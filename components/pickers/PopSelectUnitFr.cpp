@@ -73,6 +73,8 @@ void TPopSelectUnit::SetupUi()
     AddPopupButtons(this, bottom, QmBtnOk, QmBtnCancel, QStringLiteral("&O确定"), QStringLiteral("&C取消"));
     outer->addLayout(bottom);
     DBGridQM1->OnDblClick = [this](QObject *) { ClosePopup(this, ui::mrOk); };
+    // By keys: the arrows go to a unit, or to one of its prices, Enter takes it.
+    AcceptPopupOnEnter(this, DBGridQM1, [this] { DBGridQM1CellClick(DBGridQM1->selectedColumn()); });
     connect(DBGridQM1, &QAbstractItemView::clicked, this, [this](const QModelIndex &index) { DBGridQM1CellClick(index.column()); });
 }
 
