@@ -839,37 +839,37 @@ void translateStatement(std::vector<Token> t, Context &cx, Batch &batch)
         if (i < t.size())
             cx.lastInsertTable = t[i].text;
     }
-    // SET ROWCOUNT n caps the rows the batch's queries answer from there on
-    // (0 lifts the cap): the batch keeps it in a variable of its own.
-    if (isWord(t[0], "set") && t.size() >= 3 && isWord(t[1], "rowcount")) {
+    // SET ROWCOUNT n and SET DATEFIRST n keep their value in a variable of
+    // the batch's own, from there on; `check` (a function) refuses a value
+    // the setting cannot take.
+    auto setBatchVariable = [&](const char *variable, const QString &check) {
         Statement as;
         as.kind = Statement::Kind::Assign;
         as.position = pos;
-        as.variables << QString::fromLatin1(kRowCountVariable);
+        as.variables << QString::fromLatin1(variable);
         size_t k = 2;
-        std::vector<Node> nodes = buildTree(t, k, false, false);
-        nodes.insert(nodes.begin(), word(QStringLiteral("SELECT")));
-        addAssign(std::move(as), std::move(nodes), cx, batch);
+        std::vector<Node> value = buildTree(t, k, false, false);
+        if (!check.isEmpty()) {
+            Context inner = cx;
+            inner.hints = nullptr;
+            processLevel(value, inner, false);
+            value = {groupOf(check, std::move(value), ValueKind::Number)};
+        }
+        value.insert(value.begin(), word(QStringLiteral("SELECT")));
+        addAssign(std::move(as), std::move(value), cx, batch);
+    };
+    // SET ROWCOUNT n caps the rows the batch's queries answer (0 lifts the cap).
+    if (isWord(t[0], "set") && t.size() >= 3 && isWord(t[1], "rowcount")) {
+        setBatchVariable(kRowCountVariable, {});
         return;
     }
     // SET DATEFIRST n: the first day of the week for DATEPART(weekday) and
-    // DATEPART(week) from there on in the batch.
+    // DATEPART(week).
     if (isWord(t[0], "set") && t.size() >= 3 && isWord(t[1], "datefirst")) {
         if (t.size() == 3 && t[2].kind == Tk::Number && (t[2].text.toInt() < 1 || t[2].text.toInt() > 7))
             throw SqlError(QStringLiteral("SET DATEFIRST %1: the first day of the week is 1 (Monday) through 7 (Sunday)").arg(t[2].text));
-        Statement as;
-        as.kind = Statement::Kind::Assign;
-        as.position = pos;
-        as.variables << QString::fromLatin1(kDateFirstVariable);
-        size_t k = 2;
-        std::vector<Node> value = buildTree(t, k, false, false);
-        Context inner = cx;
-        inner.hints = nullptr;
-        processLevel(value, inner, false);
         // A value outside 1 to 7 fails the statement.
-        std::vector<Node> nodes = {word(QStringLiteral("SELECT")),
-                                   groupOf(QStringLiteral("tsql_datefirst"), std::move(value), ValueKind::Number)};
-        addAssign(std::move(as), std::move(nodes), cx, batch);
+        setBatchVariable(kDateFirstVariable, QStringLiteral("tsql_datefirst"));
         return;
     }
     // Session settings have no counterpart: dates travel as yyyy-MM-dd anyway.
