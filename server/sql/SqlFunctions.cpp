@@ -912,12 +912,21 @@ void fnCast(sqlite3_context *ctx, int argc, sqlite3_value **a)
     if (base.contains(QLatin1String("int"))) {
         if (t == SQLITE_TEXT && textOf(a[0]).contains(u'.'))
             return conversionError(base);
+        // Each whole-number type holds its own range: 3000000000 is no int.
+        const double low = base == u"tinyint" ? 0 : base == u"smallint" ? -32768.0 : base == u"int" ? -2147483648.0 : -9.2e18;
+        const double high = base == u"tinyint" ? 255 : base == u"smallint" ? 32767.0 : base == u"int" ? 2147483647.0 : 9.2e18;
+        const double whole = t == SQLITE_INTEGER ? double(sqlite3_value_int64(a[0])) : std::trunc(v);
+        if (!(whole >= low && whole <= high)) {
+            if (attempt)
+                return sqlite3_result_null(ctx);
+            if (t == SQLITE_TEXT)
+                return resultError(ctx, QStringLiteral("The conversion of the varchar value '%1' overflowed an %2 column.")
+                                            .arg(textOf(a[0]), base));
+            return resultError(ctx, QStringLiteral("Arithmetic overflow error converting expression to data type %1.").arg(base));
+        }
         if (t == SQLITE_INTEGER)
             return sqlite3_result_int64(ctx, sqlite3_value_int64(a[0]));
-        if (!(std::abs(v) < 9.2e18))
-            return attempt ? sqlite3_result_null(ctx)
-                           : resultError(ctx, QStringLiteral("Arithmetic overflow converting to data type %1.").arg(base));
-        return sqlite3_result_int64(ctx, qint64(std::trunc(v)));
+        return sqlite3_result_int64(ctx, qint64(whole));
     }
     if (base == u"numeric" || base == u"decimal")
         return sqlite3_result_double(ctx, roundTo(v, scale));
