@@ -29,86 +29,10 @@
 
 namespace {
 
+using larktest::Crowd;
 using larktest::loggedIn;
+using larktest::Watchdog;
 using remote::Value;
-
-// Ends the whole run with a message when the threads it watches have not
-// finished long after they should have: two threads that took the locks
-// crosswise never do, and the suite would hang instead of failing.
-class Watchdog {
-public:
-    explicit Watchdog(std::string what) : m_what(std::move(what))
-    {
-        m_thread = std::thread([this] {
-            std::unique_lock lock(m_mutex);
-            if (!m_wake.wait_for(lock, std::chrono::minutes(5), [this] { return m_finished; })) {
-                std::fprintf(stderr, "%s: the threads never finished (waiting for each other?)\n", m_what.c_str());
-                std::fflush(stderr);
-                std::_Exit(EXIT_FAILURE);
-            }
-        });
-    }
-    ~Watchdog()
-    {
-        {
-            const std::lock_guard lock(m_mutex);
-            m_finished = true;
-        }
-        m_wake.notify_all();
-        m_thread.join();
-    }
-    Watchdog(const Watchdog &) = delete;
-    Watchdog &operator=(const Watchdog &) = delete;
-
-private:
-    std::string m_what;
-    std::mutex m_mutex;
-    std::condition_variable m_wake;
-    bool m_finished = false;
-    std::thread m_thread;
-};
-
-// Threads that each run their work `times` times, the failures gathered.
-class Crowd {
-public:
-    void add(const QString &name, int times, std::function<void(int)> work)
-    {
-        m_threads.emplace_back([this, name, times, work = std::move(work)] {
-            for (int i = 0; i < times; ++i) {
-                try {
-                    work(i);
-                } catch (const remote::Error &e) {
-                    fault(name + QStringLiteral(": ") + e.message());
-                } catch (const std::exception &e) {
-                    fault(name + QStringLiteral(": ") + QString::fromUtf8(e.what()));
-                }
-            }
-        });
-    }
-    // Waits for them all, under the watchdog.
-    void join(const char *what)
-    {
-        const Watchdog watchdog(what);
-        for (std::thread &t : m_threads)
-            t.join();
-        m_threads.clear();
-    }
-    QStringList faults()
-    {
-        const std::lock_guard lock(m_mutex);
-        return m_faults;
-    }
-
-private:
-    void fault(const QString &text)
-    {
-        const std::lock_guard lock(m_mutex);
-        m_faults << text;
-    }
-    std::vector<std::thread> m_threads;
-    std::mutex m_mutex;
-    QStringList m_faults;
-};
 
 // --- One connection shared by threads ----------------------------------------
 
@@ -171,21 +95,11 @@ const QString kWritingText = QStringLiteral("DECLARE @n int SELECT @n = COUNT(*)
                                             "INSERT INTO Tally (Path) VALUES ('described') "
                                             "SELECT BillNo, Ckbh FROM CcBill");
 
-class ConcurrentLocks : public larktest::FreshServerTest {
+class ConcurrentLocks : public larktest::BillTablesServerTest {
 protected:
-    void SetUp() override
+    void addTables(sql::AccountSet &account) const override
     {
-        remotetest::ensureApp();
-        FreshServerTest::SetUp();
-    }
-
-    std::function<void(const QString &)> prepareData() const override
-    {
-        return [](const QString &dataDir) {
-            larktest::makeBillTables(dataDir);
-            auto account = sql::AccountSet::open(dataDir, QStringLiteral("LarkData"), sql::standardProcedures());
-            account->execNative(QStringLiteral("CREATE TABLE Tally (Path nvarchar(20))"));
-        };
+        account.execNative(QStringLiteral("CREATE TABLE Tally (Path nvarchar(20))"));
     }
 
     static remote::ParamList call(remote::TcpChannel &ch, const char *service, const char *operation,

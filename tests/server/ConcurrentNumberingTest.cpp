@@ -38,23 +38,13 @@ remote::Request readRequest(const QString &text)
     return larktest::readRequest(text);
 }
 
-class ConcurrentNumbering : public larktest::FreshServerTest {
+class ConcurrentNumbering : public larktest::BillTablesServerTest {
 protected:
-    void SetUp() override
+    void addTables(sql::AccountSet &account) const override
     {
-        remotetest::ensureApp();
-        FreshServerTest::SetUp();
-    }
-
-    std::function<void(const QString &)> prepareData() const override
-    {
-        return [](const QString &dataDir) {
-            larktest::makeBillTables(dataDir);
-            auto account = sql::AccountSet::open(dataDir, QStringLiteral("LarkData"), sql::standardProcedures());
-            account->execNative(QStringLiteral("CREATE TABLE Nums (N int)"));
-            account->execNative(QStringLiteral("WITH RECURSIVE c(n) AS (SELECT 1 UNION ALL SELECT n + 1 FROM c "
-                                               "WHERE n < 300) INSERT INTO Nums SELECT n FROM c"));
-        };
+        account.execNative(QStringLiteral("CREATE TABLE Nums (N int)"));
+        account.execNative(QStringLiteral("WITH RECURSIVE c(n) AS (SELECT 1 UNION ALL SELECT n + 1 FROM c "
+                                          "WHERE n < 300) INSERT INTO Nums SELECT n FROM c"));
     }
 };
 
@@ -120,25 +110,16 @@ TEST_F(ConcurrentNumbering, ASaveWaitsWhileAnotherConnectionHoldsTheLockForAMome
         clerks.push_back(loggedIn(port));
     LockHolder holder(server->dataDir() + QStringLiteral("/LarkData.db"), 3);
     holder.start();
-    std::mutex faultsLock;
-    QStringList faults;
     std::atomic<int> saved{0};
-    std::vector<std::thread> threads;
+    larktest::Crowd crowd;
     for (int i = 0; i < kClerks; ++i)
-        threads.emplace_back([&, i] {
-            for (int b = 0; b < kBills; ++b) {
-                try {
-                    clerks[size_t(i)]->call(saveRequest());
-                    ++saved;
-                } catch (const remote::Error &e) {
-                    const std::lock_guard lock(faultsLock);
-                    faults << e.message();
-                }
-            }
+        crowd.add(QStringLiteral("clerk %1").arg(i), kBills, [&, i](int) {
+            clerks[size_t(i)]->call(saveRequest());
+            ++saved;
         });
-    for (std::thread &t : threads)
-        t.join();
+    crowd.join("clerks saving beside a connection that takes the lock");
     holder.stop();
+    const QStringList faults = crowd.faults();
 
     EXPECT_GT(holder.held(), 0);
     EXPECT_TRUE(faults.isEmpty()) << faults.size() << " failed, the first: " << faults.value(0).toStdString();
