@@ -496,6 +496,11 @@ void TQmForm::Initialize()
     if (IsMDIChild() && !MdiSubWindow())
         if (QMdiArea *area = mainMdiArea()) {
             QMdiSubWindow *sub = area->addSubWindow(this);
+            // Each window's close item answers Ctrl+F4; answered in every
+            // window at once, the key was ambiguous and closed none as soon
+            // as two were open. Only the window that has the keyboard takes it.
+            for (QAction *a : sub->actions())
+                a->setShortcutContext(Qt::WidgetWithChildrenShortcut);
             // Hidden until the opener shows it maximized.
             sub->hide();
             connect(area, &QMdiArea::subWindowActivated, this, [this](QMdiSubWindow *w) {

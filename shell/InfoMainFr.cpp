@@ -45,6 +45,7 @@
 #include <QStatusTipEvent>
 #include <QScreen>
 #include <QMdiSubWindow>
+#include <QShortcut>
 #include <QMenu>
 #include <QMenuBar>
 #include <QTabWidget>
@@ -184,6 +185,15 @@ void TInfoMain::SetupUi()
     MdiArea->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     layout->addWidget(MdiArea, 1);
     new TMdiMnemonics(MainMenu1, MdiArea);
+    // Ctrl+F6 and Ctrl+Shift+F6 go to the next and the previous window, as
+    // Ctrl+Tab and Ctrl+Shift+Tab do: the keys of the desktop the clerks came
+    // from. (Ctrl+F4 is each window's own close item.)
+    for (const auto &[key, slot] : {std::pair{QKeySequence(Qt::CTRL | Qt::Key_F6), &QMdiArea::activateNextSubWindow},
+                                    std::pair{QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_F6), &QMdiArea::activatePreviousSubWindow}}) {
+        auto *shortcut = new QShortcut(key, this);
+        shortcut->setContext(Qt::WindowShortcut);
+        connect(shortcut, &QShortcut::activated, MdiArea, slot);
+    }
     SetApplicationMainForm(this);
     QmMDITabs = ui::CreateNamed<TQmMDITabs>(this, "QmMDITabs");
     ToolBarTabs->addWidget(QmMDITabs);

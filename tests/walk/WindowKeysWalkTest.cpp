@@ -1,0 +1,77 @@
+// The windows inside the main window by the keys of the desktop the clerks
+// came from: Ctrl+F6 and Ctrl+Shift+F6 go to the next and the previous one,
+// Ctrl+F4 closes the one in front, and the keyboard goes with each.
+
+#include "WalkSupport.h"
+
+#include "documents/QmBillDataFx.h"
+#include "documents/QmItemDataFx.h"
+
+using namespace walk;
+
+namespace {
+
+class WindowKeysWalk : public ProgramSuite
+{
+protected:
+    // The active child, when the keyboard is in it too.
+    static QWidget *frontWithKeyboard()
+    {
+        QWidget *form = front();
+        QWidget *focus = QApplication::focusWidget();
+        return form && focus && (focus == form || form->isAncestorOf(focus)) ? form : nullptr;
+    }
+
+    static bool isOpen(const QWidget *form)
+    {
+        for (QMdiSubWindow *sub : main->MdiArea->subWindowList())
+            if (sub->widget() == form)
+                return true;
+        return false;
+    }
+};
+
+TEST_F(WindowKeysWalk, CtrlF6GoesBetweenWindowsAndCtrlF4ClosesTheOneInFront)
+{
+    command(QStringLiteral("NItem_Khdan"));
+    QPointer<TQmItemData> list;
+    ASSERT_TRUE(WaitUntil([&] {
+        list = qobject_cast<TQmItemData *>(front());
+        return list && list->SqlItem->Active() && !QApplication::activeModalWidget();
+    }));
+    command(QStringLiteral("NBillXs"));
+    QPointer<TQmBillData> bill;
+    ASSERT_TRUE(WaitUntil([&] {
+        bill = qobject_cast<TQmBillData *>(front());
+        return bill && frontWithKeyboard() == bill && !QApplication::activeModalWidget();
+    }));
+    const int open = int(main->MdiArea->subWindowList().size());
+
+    // Ctrl+F6 leaves the bill for another window, Ctrl+Shift+F6 comes back.
+    Press(Qt::Key_F6, Qt::ControlModifier);
+    ASSERT_TRUE(WaitUntil([&] { return frontWithKeyboard() && frontWithKeyboard() != bill; }, 5000))
+        << "Ctrl+F6 left " << Describe(front()).toStdString() << " in front, the keyboard on "
+        << Describe(QApplication::focusWidget()).toStdString();
+    Press(Qt::Key_F6, Qt::ControlModifier | Qt::ShiftModifier);
+    ASSERT_TRUE(WaitUntil([&] { return frontWithKeyboard() == bill; }, 5000))
+        << "Ctrl+Shift+F6 did not come back to the bill";
+
+    // Ctrl+F4 closes the bill, nothing typed in it, without a question; the
+    // window now in front has the keyboard, and Ctrl+F4 closes it in turn.
+    Press(Qt::Key_F4, Qt::ControlModifier);
+    ASSERT_TRUE(WaitUntil([&] { return !bill || !isOpen(bill); }, 5000)) << "Ctrl+F4 left the bill open";
+    EXPECT_EQ(int(main->MdiArea->subWindowList().size()), open - 1);
+    ASSERT_TRUE(WaitUntil([&] { return frontWithKeyboard() != nullptr; }, 5000))
+        << "after Ctrl+F4 the keyboard is on " << Describe(QApplication::focusWidget()).toStdString();
+    for (int i = 0; i < open && frontWithKeyboard() != list; ++i) {
+        Press(Qt::Key_F6, Qt::ControlModifier);
+        WaitUntil([&] { return frontWithKeyboard() == list; }, 2000);
+    }
+    ASSERT_EQ(frontWithKeyboard(), list) << "Ctrl+F6 did not reach the customer list";
+    Press(Qt::Key_F4, Qt::ControlModifier);
+    EXPECT_TRUE(WaitUntil([&] { return !list || !isOpen(list); }, 5000)) << "Ctrl+F4 left the customer list open";
+    EXPECT_EQ(int(main->MdiArea->subWindowList().size()), open - 2);
+    EXPECT_TRUE(shown->all().isEmpty()) << shown->all().join(u'|').toStdString();
+}
+
+}  // namespace
