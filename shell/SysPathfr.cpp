@@ -19,6 +19,7 @@
 #include <QSignalBlocker>
 #include <QHBoxLayout>
 #include <QListWidget>
+#include <QShortcut>
 #include <QStackedWidget>
 #include <QVBoxLayout>
 
@@ -187,6 +188,16 @@ void TSysPath::SetupUi()
     layout->addWidget(pages, 1);
     layout->addWidget(QmPanelRight);
     connect(DBGridRpt, &QListWidget::itemClicked, this, &TSysPath::DBGridRptCellClick);
+    // The clerk who reached the list by Tab and the arrows opens the report
+    // with Enter, as a click would.
+    for (const int key : {Qt::Key_Return, Qt::Key_Enter}) {
+        auto *open = new QShortcut(QKeySequence(key), DBGridRpt);
+        open->setContext(Qt::WidgetShortcut);
+        connect(open, &QShortcut::activated, this, [this] {
+            if (QListWidgetItem *item = DBGridRpt->currentItem())
+                DBGridRptCellClick(item);
+        });
+    }
 }
 
 void TSysPath::buildBasePanels()

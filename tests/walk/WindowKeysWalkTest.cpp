@@ -1,11 +1,15 @@
 // The windows inside the main window by the keys of the desktop the clerks
 // came from: Ctrl+F6 and Ctrl+Shift+F6 go to the next and the previous one,
-// Ctrl+F4 closes the one in front, and the keyboard goes with each.
+// Ctrl+F4 closes the one in front, and the keyboard goes with each. The
+// navigation desktop's list of reports opens its report by Enter.
 
 #include "WalkSupport.h"
 
 #include "documents/QmBillDataFx.h"
 #include "documents/QmItemDataFx.h"
+#include "shell/SysPathfr.h"
+
+#include <QListWidget>
 
 using namespace walk;
 
@@ -71,6 +75,30 @@ TEST_F(WindowKeysWalk, CtrlF6GoesBetweenWindowsAndCtrlF4ClosesTheOneInFront)
     Press(Qt::Key_F4, Qt::ControlModifier);
     EXPECT_TRUE(WaitUntil([&] { return !list || !isOpen(list); }, 5000)) << "Ctrl+F4 left the customer list open";
     EXPECT_EQ(int(main->MdiArea->subWindowList().size()), open - 2);
+    EXPECT_TRUE(shown->all().isEmpty()) << shown->all().join(u'|').toStdString();
+}
+
+// Tab from the desktop's first control to its list of reports, Down to the
+// second report, Enter: that report comes to the front with the keyboard,
+// as a click on it brings it.
+TEST_F(WindowKeysWalk, TheDesktopsReportListOpensAReportByEnter)
+{
+    TSysPath *desktop = main->SysPath;
+    ASSERT_TRUE(desktop);
+    QListWidget *reports = desktop->DBGridRpt;
+    ASSERT_TRUE(WaitUntil([&] { return reports->count() >= 2; }, 10000)) << "the desktop lists no reports";
+    main->MdiArea->setActiveSubWindow(desktop->MdiSubWindow());
+    desktop->setFocus();
+    for (int i = 0; i < 30 && QApplication::focusWidget() != reports; ++i)
+        Press(Qt::Key_Tab);
+    ASSERT_EQ(QApplication::focusWidget(), reports) << "Tab does not reach the list of reports";
+    reports->setCurrentRow(0);
+    Press(Qt::Key_Down);
+    ASSERT_EQ(reports->currentRow(), 1);
+    QString what;
+    problems << opens([] { Press(Qt::Key_Return); }, &what);
+    EXPECT_FALSE(what.isEmpty()) << "Enter on " << reports->currentItem()->text().toStdString() << " opened nothing";
+    EXPECT_TRUE(problems.isEmpty()) << problems.join(u'\n').toStdString();
     EXPECT_TRUE(shown->all().isEmpty()) << shown->all().join(u'|').toStdString();
 }
 
