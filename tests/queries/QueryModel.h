@@ -5,8 +5,9 @@
 // them: receipts, purchase returns, deliveries (consignment among them),
 // sales returns, transfers, losses, material requisitions and returns,
 // production and outsourcing receipts, till receipts, assemblies and splits,
-// counts ended or left open, adjustments of what customers owe and of what
-// is owed to suppliers, customer receipts settling deliveries and supplier
+// counts ended or left open, sales and purchase orders of products taken
+// apart through their bills of materials, adjustments of what customers owe
+// and of what is owed to suppliers, customer receipts settling deliveries and supplier
 // payments settling receipts; saved or as drafts, audited once or twice,
 // un-audited, voided, deleted and edited after save, each family posting on
 // the audit its level asks for; goods kept by colour and size, by batch and
@@ -25,9 +26,12 @@
 // stored value and the coupons the tills take, the splits' processing pay by
 // goods category, the receivable adjustments by customer and kind, the
 // distribution summary, the uncounted goods of an open count, the
-// production tasks' progress with their processes' reported pieces, and the
-// month's piece pay and rewards of the wage sheet, for periods before,
-// around, inside and after the bills, opening rows included; quantities
+// production tasks' progress with their processes' reported pieces, the
+// month's piece pay and rewards of the wage sheet, the overdue sales and
+// purchase orders (lines executed in part by deliveries and receipts) and
+// the BOM shortages of the open sales orders per line and per material
+// against stock and open purchase orders, for periods before, around,
+// inside and after the bills, opening rows included; quantities
 // carry parts of a piece to four decimals, money is kept to the cent.
 
 #include "QueryWindowSupport.h"
@@ -116,6 +120,9 @@ struct Line
     // Of a split's part: the processing pay its line carries (kept when its
     // quantity is edited).
     double pay = 0;
+    // The order line it executes (a delivery's of a sales order, a
+    // receipt's of a purchase order).
+    QString order = {};
     double amount() const { return std::round(qty * price * 100) / 100; }
 };
 
@@ -502,6 +509,57 @@ protected:
     // closings of the tills, the processing pay of the splits and the
     // receivable adjustments by customer.
     void checkBooks(const std::vector<std::pair<QDate, QDate>> &periods);
+
+    // ---- orders and what their products take
+    // Sales and purchase orders of the sequence's days, lines due on days
+    // around them; saved or as drafts, voided, deleted, ended, paused, a
+    // line ended or its quantity edited; deliveries and receipts executing
+    // them in part, posted or not. The products ordered are taken apart
+    // through their default bills of materials (a semi-finished part in
+    // turn) into the goods of the sequence.
+    struct OrderLine
+    {
+        QString guid, hpbh, store;
+        double qty;
+        QDate due;
+        bool ended = false;
+    };
+    struct Order
+    {
+        bool sale;
+        QString guid, no, partner;
+        QDate day;
+        std::vector<OrderLine> lines;
+        bool saved = true, voided = false, deleted = false, ended = false, paused = false;
+    };
+    std::vector<Order> orders;
+    // A material of a product per unit of it: the material, what it takes,
+    // the level it sits on and the warehouse it is issued from ('' the
+    // order line's).
+    struct Need
+    {
+        QString material;
+        double perUnit;
+        int level;
+        QString store;
+    };
+    std::map<QString, std::vector<Need>> boms;
+    // Open purchase-order quantities that stood before the sequence.
+    std::map<std::pair<QString, QString>, double> baseOnOrder;
+    std::mt19937 orderRandom{7809};
+    int pickOrder(int n) { return int(orderRandom() % unsigned(n)); }
+    void addOrders();
+    // What the posted bills executed of an order line, and what is left.
+    double executed(const OrderLine &l) const;
+    // Quantities are kept to four decimals, rounded as costs are.
+    static double open4(double v) { return std::max(0.0, cost4(v)); }
+    double leftOf(const OrderLine &l) const { return open4(l.qty - executed(l)); }
+    // The state the order lists show: 0 not in force, 1 done, 2 paused, 3 open.
+    int stateOf(const Order &o, const OrderLine &l) const
+    {
+        return !o.saved ? 0 : o.ended || l.ended || leftOf(l) <= 0 ? 1 : o.paused ? 2 : 3;
+    }
+    void checkOrders(const std::vector<std::pair<QDate, QDate>> &periods);
 
     // ---- the model's figures
 

@@ -57,6 +57,7 @@ void QueryModel::check(int on, const QDate &start, const QString &numbers)
     addTillReceipts(18, 4);
     changeTillReceipts();
     closeDay();
+    addOrders();
     addCount(1, kStores[0], true);
     addCount(2, kStores[1], true);
     addCount(3, kStores[1], false);
@@ -816,6 +817,7 @@ void QueryModel::check(int on, const QDate &start, const QString &numbers)
             EXPECT_EQ(number(c, "IsAuditing") != 0, b.audited);
         }
     }
+    checkOrders({std::begin(periods), std::end(periods)});
     checkBooks({std::begin(periods), std::end(periods)});
     EXPECT_TRUE(boxes.isEmpty()) << boxes.join(u'\n').toStdString();
     // The count left open ends before the next sequence, whose stock it joins.
