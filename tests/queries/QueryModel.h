@@ -7,9 +7,10 @@
 // production and outsourcing receipts, till receipts, assemblies and splits,
 // counts ended or left open, sales and purchase orders of products taken
 // apart through their bills of materials, adjustments of what customers owe
-// and of what is owed to suppliers, customer receipts settling deliveries and supplier
-// payments settling receipts; saved or as drafts, audited once or twice,
-// un-audited, voided, deleted and edited after save, each family posting on
+// and of what is owed to suppliers, customer receipts settling deliveries
+// and supplier payments settling receipts, deliveries paid by a method and
+// due days after with the discount of each line; saved or as drafts,
+// audited once or twice, un-audited, voided, deleted and edited after save, each family posting on
 // the audit its level asks for; goods kept by colour and size, by batch and
 // by serial number among them. The test keeps what each posted bill moves
 // (the stock per goods, warehouse, colour/size, batch and serial number, the
@@ -30,9 +31,14 @@
 // month's piece pay and rewards of the wage sheet, the overdue sales and
 // purchase orders (lines executed in part by deliveries and receipts) and
 // the BOM shortages of the open sales orders per line and per material
-// against stock and open purchase orders, for periods before, around,
-// inside and after the bills, opening rows included; quantities
-// carry parts of a piece to four decimals, money is kept to the cent.
+// against stock and open purchase orders, the sales summary spread by
+// payment method and the sales details of one method, the commission
+// details per receipt and line at the rate of the line's discount tier on
+// time or late, with the commission of each salesman, and the commission
+// deductions of what stays open past its due day and what came late, for
+// periods before, around, inside and after the bills, opening rows
+// included; quantities carry parts of a piece to four decimals, money is
+// kept to the cent.
 
 #include "QueryWindowSupport.h"
 #include "platform/db/Field.h"
@@ -123,6 +129,9 @@ struct Line
     // The order line it executes (a delivery's of a sales order, a
     // receipt's of a purchase order).
     QString order = {};
+    // Of a delivery's line: its discount in percent (100 none), which the
+    // salesman's commission rate goes by.
+    double zk = 100;
     double amount() const { return std::round(qty * price * 100) / 100; }
 };
 
@@ -146,6 +155,10 @@ struct Bill
     double storedValue = 0;
     // The coupon its first line takes.
     QString coupon;
+    // Of a delivery: how it is paid (a payment method, or one the list does
+    // not have, or none) and the day its payment falls due (none: its own).
+    QString method;
+    QDate due;
     int closedIn = 0;
 
     bool posted() const
@@ -176,6 +189,7 @@ struct Receipt
     QString settles;  // the bill it settles
     double amount;
     bool voided = false, deleted = false;
+    QString no = {};
     bool posted() const { return !voided && !deleted; }
 };
 
@@ -239,7 +253,8 @@ protected:
     void addBill(int n);
 
     // The header's total of its lines, as the window writes it with them (of
-    // the families whose header keeps one).
+    // the families whose header keeps one), and what is open of it: the
+    // total less what the header shows settled of it.
     static QString totalUpdate(const Bill &b)
     {
         if (!(b.is("JH") || b.is("JHTH") || b.is("XS") || b.is("XSTH") || b.is("ZC") || b.is("PS")))
@@ -247,9 +262,13 @@ protected:
         double total = 0;
         for (const Line &l : b.lines)
             total += l.amount();
-        return QStringLiteral("UPDATE %1 SET J_JEHSSUM=%2 WHERE IdenGuid=%3;\r\n")
+        const bool item = b.is("JH") || b.is("JHTH") || b.is("XS") || b.is("XSTH");
+        return QStringLiteral("UPDATE %1 SET J_JEHSSUM=%2%3 WHERE IdenGuid=%4;\r\n")
             .arg(QLatin1String(b.family->table))
             .arg(money(total), 0, 'f', 2)
+            .arg(item ? QStringLiteral(", J_JEWF=round(%1 - J_JELosSUM - J_JETH - J_JEFK - J_FkAdvanceDec - J_FkVIP, 2)")
+                            .arg(money(total), 0, 'f', 2)
+                      : QString())
             .arg(quoted(b.guid));
     }
 
@@ -279,10 +298,11 @@ protected:
         for (const Line &l : b.lines)
             total += l.amount();
         Receipt r{QLatin1String(table), newGuid(), b.partner, b.day.addDays(pick(15)), b.guid, std::round(total * (1 + pick(4)) * 10) / 100};
+        r.no = prefix + (payment ? QStringLiteral("F") : QStringLiteral("S")) + QStringLiteral("%1").arg(n, 5, 10, QLatin1Char('0'));
         if (run(QStringLiteral("INSERT INTO %8 (IdenGuid, BillNo, NDate, ItemBh, ISOK) VALUES (%1, %2, %3, %4, 1);\r\n"
                                "INSERT INTO %8Mx (BillGuid, ItemBh, JHNO, JHNOID, J_FKJE, NoType) VALUES (%1, %4, %5, %6, %7, 0);")
                     .arg(quoted(r.guid))
-                    .arg(quoted(prefix + (payment ? QStringLiteral("F") : QStringLiteral("S")) + QStringLiteral("%1").arg(n, 5, 10, QLatin1Char('0'))))
+                    .arg(quoted(r.no))
                     .arg(quoted(r.day.toString(Qt::ISODate) + QStringLiteral(" 11:00:00")), quoted(r.partner), quoted(b.no), quoted(b.guid))
                     .arg(r.amount, 0, 'f', 2)
                     .arg(r.table)))
@@ -560,6 +580,35 @@ protected:
         return !o.saved ? 0 : o.ended || l.ended || leftOf(l) <= 0 ? 1 : o.paused ? 2 : 3;
     }
     void checkOrders(const std::vector<std::pair<QDate, QDate>> &periods);
+
+    // ---- how deliveries are paid, and the salesmen's commission
+    // The payment methods a delivery names: those of the list, one the list
+    // does not have, and none.
+    QStringList methods;
+    std::mt19937 payRandom{7810};
+    QString pickMethod() { return methods.isEmpty() ? QString() : methods[int(payRandom() % unsigned(methods.size()))]; }
+    // The commission rate sheets: per goods category its discount tiers
+    // (from, in percent) with the rate on time and the rate late; the
+    // sheet in force is the latest confirmed one of a category, and a goods
+    // goes by the most particular category its own begins with.
+    struct RateSheet
+    {
+        QString category;
+        QDateTime day;
+        bool confirmed;
+        std::vector<std::tuple<double, double, double>> tiers;  // from, on time, late
+    };
+    static const std::vector<RateSheet> &rateSheets();
+    static void addRateSheets();
+    double rateOf(const QString &goods, double zk, bool onTime) const;
+    std::map<QString, QString> categories;  // goods: its category
+    // Deliveries of salesmen of their own to a customer of its own, due
+    // some days after, paid in parts on time or late.
+    QStringList commissionSalesmen;
+    std::mt19937 commissionRandom{7811};
+    int pickCommission(int n) { return int(commissionRandom() % unsigned(n)); }
+    void addCommissionSales();
+    void checkSales(const std::vector<std::pair<QDate, QDate>> &periods);
 
     // ---- the model's figures
 

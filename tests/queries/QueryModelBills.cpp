@@ -18,6 +18,7 @@ void QueryModel::addBill(int n)
     b.salesman = b.is("XS") || b.is("XSTH") ? kSalesmen[int(staffRandom() % 3u)] : QString();
     b.saved = pick(6) != 0;
     b.consignment = b.is("XS") && pick(8) == 0;
+    b.method = b.is("XS") ? pickMethod() : QString();
     for (int i = 0, count = 1 + pick(3); i < count; ++i)
         b.lines.push_back(b.family->stock == kMoney ? Line{newGuid(), QString(), 1, (pick(4) == 0 ? -1 : 1) * (100 + pick(50000)) / 100.0}
                                                     : Line{newGuid(), kGoods[pick(int(kGoods.size()))], double(1 + pick(20)),
@@ -41,7 +42,7 @@ void QueryModel::addBill(int n)
                                                : QString(),
                            b.partner.isEmpty() ? QString() : QStringLiteral(", ItemBh"),
                            b.is("XS") || b.is("XSTH") ? QStringLiteral(", SaleType, Ywbh") : QString(),
-                           b.is("XS") ? QStringLiteral(", IsDepute") : b.is("XSTH") || b.is("JHTH") ? QStringLiteral(", NoType") : QString(),
+                           b.is("XS") ? QStringLiteral(", IsDepute, Fkfs") : b.is("XSTH") || b.is("JHTH") ? QStringLiteral(", NoType") : QString(),
                            quoted(b.guid), quoted(b.no), quoted(b.day.toString(Qt::ISODate) + QStringLiteral(" 10:00:00")))
                       .arg(b.family->kind)
                       .arg(quoted(b.store), b.saved ? QStringLiteral("1") : QStringLiteral("0"));
@@ -54,7 +55,7 @@ void QueryModel::addBill(int n)
     if (b.is("XS") || b.is("XSTH"))
         sql += u',' + quoted(b.saleType) + u',' + quoted(b.salesman);
     if (b.is("XS"))
-        sql += b.consignment ? QStringLiteral(",1") : QStringLiteral(",0");
+        sql += (b.consignment ? QStringLiteral(",1,") : QStringLiteral(",0,")) + quoted(b.method);
     else if (b.is("XSTH") || b.is("JHTH"))
         sql += QStringLiteral(",1");  // owed less, not paid back
     sql += QStringLiteral(");\r\n");
@@ -75,8 +76,9 @@ QString QueryModel::lineInsert(const Bill &b, const Line &l) const
     const bool outsourced = b.is("CsMachStock"), split = b.is("CF");
     // A production receipt's line comes in on the task of its goods.
     const auto task = b.is("PDMachStock") ? tasks.find(l.hpbh) : tasks.end();
+    // A delivery's line states its discount, as the window writes it.
     return QStringLiteral("INSERT INTO %1Mx (IdenGuid, BillGuid, Hpbh, HpUnitName, HpUnitRate, Ckbh, %2S_SLUnit, S_SL, D_DJ, J_JE, J_JEZK, "
-                          "J_JEHS) VALUES (%3, %4, %5, '瓶', 1, %6, %7%8, %8, %9, %10, %10, %10);\r\n")
+                          "J_JEHS, ZK) VALUES (%3, %4, %5, '瓶', 1, %6, %7%8, %8, %9, %10, %10, %10, %11);\r\n")
         .arg(QLatin1String(b.family->table),
              b.is("ZC")   ? QStringLiteral("Ckbhto, IsReceive, ")
              : outsourced ? QStringLiteral("J_Inven, ")
@@ -94,7 +96,8 @@ QString QueryModel::lineInsert(const Bill &b, const Line &l) const
                           : QString())
         .arg(l.qty)
         .arg(l.price)
-        .arg(l.amount(), 0, 'f', 2);
+        .arg(l.amount(), 0, 'f', 2)
+        .arg(b.is("XS") ? l.zk : 0);
 }
 
 void QueryModel::addTasks()
@@ -254,7 +257,13 @@ QString QueryModel::headerInsert(const Bill &b, const char *time)
         sql += u',' + quoted(b.partner);
     if (!b.salesman.isEmpty())
         sql += u',' + quoted(b.salesman);
-    return sql + QStringLiteral(");\r\n");
+    sql += QStringLiteral(");\r\n");
+    if (b.due.isValid() || !b.method.isEmpty()) {
+        const qsizetype columns = sql.indexOf(QLatin1String(") VALUES (")), values = sql.indexOf(QLatin1String(");\r\n"));
+        sql.insert(values, u',' + (b.due.isValid() ? quoted(b.due.toString(Qt::ISODate)) : QStringLiteral("NULL")) + u',' + quoted(b.method));
+        sql.insert(columns, QStringLiteral(", FkDay, Fkfs"));
+    }
+    return sql;
 }
 
 void QueryModel::addTrackedBills()

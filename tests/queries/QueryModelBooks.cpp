@@ -451,10 +451,12 @@ void QueryModel::checkBooks(const std::vector<std::pair<QDate, QDate>> &periods)
                 i.due = r.GetFieldValue(QStringLiteral("FKDay")).toQDate();
             }
             for (const Bill &b : bills) {
-                if (!b.posted() || b.consignment || b.day < from || b.day > to
+                // An item falls due on the day its bill names, else on its own.
+                const QDate due = b.due.isValid() ? b.due : b.day;
+                if (!b.posted() || b.consignment || due < from || due > to
                     || !(b.is(s.sale) || b.is(s.ret) || b.is(s.adjust) || b.is(s.more)))
                     continue;
-                Item i{1, 0, 0, 0, b.day};
+                Item i{1, 0, 0, 0, due};
                 for (const Line &l : b.lines)
                     i.total += l.amount();
                 if (b.is(s.ret))

@@ -16,11 +16,9 @@ TEST_F(QueryModel, EveryWindowTellsWhatTheModelKeeps)
         levels(0);
         ExecSQL(QStringLiteral("DELETE FROM QmAccountOption WHERE OptionName='QmBillZCUseReceive' AND zdrbh=''"));
     });
-    // A commission rate sheet for the goods whose category has none of its
-    // own, so that every sold line has its share of a receipt by salesman.
-    ExecSQL(QStringLiteral("INSERT INTO XSTcRate (IdenGuid, BillNo, NDate, ISOK) VALUES (%1, 'QMTC1', '2027-01-01 09:00:00', 1);\r\n"
-                           "INSERT INTO XSTcRateMx (IdenGuid, BillGuid, LbType_hp, fZk1, fRateA1, fRateB1) VALUES (%2, %1, '', 0, 1, 1)")
-                .arg(quoted(newGuid()), quoted(newGuid())));
+    // The commission rate sheets, so that every sold line has its share of
+    // a receipt by salesman at the rate of its tier.
+    addRateSheets();
     for (const auto &[on, start, numbers] : {std::tuple{1, QDate(2027, 4, 1), "QM"}, std::tuple{0, QDate(2028, 4, 1), "QN"}})
         check(on, start, QLatin1String(numbers));
     EXPECT_GT(correctionsSeen, 0) << "a bill taken back leaves a value to set right";
