@@ -10,9 +10,9 @@
 // and of what is owed to suppliers, customer receipts settling deliveries
 // and supplier payments settling receipts, deliveries paid by a method and
 // due days after with the discount of each line; saved or as drafts,
-// audited once or twice, un-audited, voided, deleted and edited after save, each family posting on
-// the audit its level asks for; goods kept by colour and size, by batch and
-// by serial number among them. The test keeps what each posted bill moves
+// audited once or twice, un-audited, voided, deleted and edited after
+// save, each family posting on the audit its level asks for; goods kept by
+// colour and size, by batch and by serial number among them. The test keeps what each posted bill moves
 // (the stock per goods, warehouse, colour/size, batch and serial number, the
 // sales per goods, customer, salesman and day, the purchases per goods, what
 // customers owe and what is owed to suppliers, and of one goods the moving
@@ -24,7 +24,9 @@
 // warnings' counts of the day's sales and purchases; and beside them the
 // stock by warehouse, the open items of customers and suppliers, the tills'
 // day closings and the ledger of the accounts they are paid on, the members'
-// stored value and the coupons the tills take, the splits' processing pay by
+// stored value, their points (earned and used by the tills' receipts,
+// changed by hand at the counter, some taken back) and the coupons the
+// tills take, the splits' processing pay by
 // goods category, the receivable adjustments by customer and kind, the
 // distribution summary, the uncounted goods of an open count, the
 // production tasks' progress with their processes' reported pieces, the
@@ -150,9 +152,10 @@ struct Bill
     std::vector<std::pair<QString, double>> settled;
     QString account;
     double paidOnHeader = 0;
-    // Of a till receipt of a member: the stored value it spent of the card.
+    // Of a till receipt of a member: the stored value it spent of the card,
+    // and the points it used.
     QString member;
-    double storedValue = 0;
+    double storedValue = 0, pointsUsed = 0;
     // The coupon its first line takes.
     QString coupon;
     // Of a delivery: how it is paid (a payment method, or one the list does
@@ -518,9 +521,37 @@ protected:
     // before the sequence.
     inline static const QStringList kMembers = {QStringLiteral("V0005"), QStringLiteral("V0006"), QStringLiteral("V0007")};
     std::map<QString, double> baseCards;
+    // The members' points: what was added, used and left before the
+    // sequence; what their card types earn (the spending of a step, the
+    // points of a step, the least purchase that earns); and the changes
+    // made by hand at the counter (earned, used up, expired), some taken
+    // back.
+    struct Points
+    {
+        double added = 0, used = 0, left = 0;
+    };
+    std::map<QString, Points> basePoints;
+    struct Earning
+    {
+        bool on = false;
+        double step = 0, perStep = 0, least = 0;
+    };
+    std::map<QString, Earning> earnings;
+    double earned(const Bill &b) const;
+    struct PointsChange
+    {
+        QString guid, member;
+        double points;
+        bool deleted = false;
+    };
+    std::vector<PointsChange> pointsChanges;
+    std::mt19937 pointsRandom{7812};
+    int pickPoints(int n) { return int(pointsRandom() % unsigned(n)); }
+    void addPointsChanges();
     // The coupons the till receipts may take, each once.
     QStringList coupons;
     void addTillReceipts(int from, int count);
+    QString tillReceipt(const Bill &b) const;
     void closeDay();
     void changeTillReceipts();
 

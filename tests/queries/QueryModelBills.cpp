@@ -668,9 +668,17 @@ void QueryModel::readBase()
     for (rows.First(); !rows.Eof(); rows.Next())
         baseStock[{rows.GetFieldValue(QStringLiteral("Ckbh")).toString(), rows.GetFieldValue(QStringLiteral("Hpbh")).toString()}] =
             rows.GetFieldValue(QStringLiteral("Q")).toDouble();
-    for (const QString &member : kMembers)
+    for (const QString &member : kMembers) {
         baseCards[member] =
             GetSQLValue(QStringLiteral("SELECT J_VIPJE FROM Khdan WHERE ItemBh=:P1"), {db::Variant(member)}, QString()).toDouble();
+        TDataSetQm card(nullptr, QStringLiteral("Card"));
+        card.SQLGet(QStringLiteral("SELECT k.JFAdd, k.JFDec, k.JFSum, t.IsUseJf, t.JfJeWhen, t.JfAddStep, t.JfJeBegin FROM Khdan k "
+                                   "LEFT JOIN KhVipCardType t ON t.Itembh=k.VIPType WHERE k.ItemBh=%1")
+                        .arg(quoted(member)));
+        const auto value = [&](const char *column) { return card.GetFieldValue(QLatin1String(column)).toDouble(); };
+        basePoints[member] = {value("JFAdd"), value("JFDec"), value("JFSum")};
+        earnings[member] = {value("IsUseJf") != 0, value("JfJeWhen"), value("JfAddStep"), value("JfJeBegin")};
+    }
     for (const QString &account : kAccounts)
         baseAccounts[account] =
             GetSQLValue(QStringLiteral("SELECT J_JESUM FROM Item_Account WHERE ItemName=:P1"), {db::Variant(account)}, QString()).toDouble();

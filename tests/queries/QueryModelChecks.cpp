@@ -67,6 +67,7 @@ void QueryModel::check(int on, const QDate &start, const QString &numbers)
     addTillReceipts(18, 4);
     changeTillReceipts();
     closeDay();
+    addPointsChanges();
     addOrders();
     addCommissionSales();
     addCount(1, kStores[0], true);

@@ -11,7 +11,11 @@ TEST_F(QueryModel, EveryWindowTellsWhatTheModelKeeps)
     const QString category =
         GetSQLValue(QStringLiteral("SELECT LbType_Hp FROM Hpdan WHERE Hpbh=:P1"), {db::Variant(kUntyped)}, QString()).toString();
     ExecSQL(QStringLiteral("UPDATE Hpdan SET LbType_Hp='' WHERE Hpbh=") + quoted(kUntyped));
+    // The silver card earns one and a half points for each twenty yuan,
+    // from a purchase of thirty on.
+    ExecSQL(QStringLiteral("UPDATE KhVipCardType SET JfJeWhen=20, JfAddStep=1.5, JfJeBegin=30 WHERE Itembh='银卡'"));
     const auto back = qScopeGuard([&] {
+        ExecSQL(QStringLiteral("UPDATE KhVipCardType SET JfJeWhen=10, JfAddStep=1, JfJeBegin=0 WHERE Itembh='银卡'"));
         ExecSQL(QStringLiteral("UPDATE Hpdan SET LbType_Hp=%1 WHERE Hpbh=%2").arg(quoted(category), quoted(kUntyped)));
         levels(0);
         ExecSQL(QStringLiteral("DELETE FROM QmAccountOption WHERE OptionName='QmBillZCUseReceive' AND zdrbh=''"));
