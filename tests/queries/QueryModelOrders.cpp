@@ -270,6 +270,31 @@ void QueryModel::checkOrders(const std::vector<std::pair<QDate, QDate>> &periods
     }
     EXPECT_GT(listed, 8) << "order lines to check";
 
+    // The data warnings count the order lines the overdue lists show: those
+    // still to deliver that fall due by the day; what stood before the
+    // sequence counts on every day of it alike.
+    const auto warned = [&](const QDate &day, int kind) {
+        TDataSetQm hint;
+        OpenSQL(QStringLiteral("Execute  QmGetWarnHint ") + quoted(day.toString(Qt::ISODate)), &hint);
+        return hint.Locate(QStringLiteral("dbType"), db::Variant(kind)) ? hint.GetFieldValue(QStringLiteral("nCount")).toInt() : -1;
+    };
+    const int before[] = {warned(first.addDays(-1), 5003), warned(first.addDays(-1), 5004)};
+    int counted = 0;
+    for (int d = 0; d < kDays + 45; d += 4) {
+        const QDate day = first.addDays(d);
+        for (const bool sale : {true, false}) {
+            int overdue = 0;
+            for (const Order &o : orders)
+                if (o.sale == sale && !o.deleted && !o.voided)
+                    for (const OrderLine &l : o.lines)
+                        overdue += l.due <= day && stateOf(o, l) == 3;
+            counted += overdue;
+            EXPECT_EQ(warned(day, sale ? 5003 : 5004), before[sale ? 0 : 1] + overdue) << (sale ? "sales" : "purchase")
+                                                                                      << " orders overdue by " << day.toString(Qt::ISODate).toStdString();
+        }
+    }
+    EXPECT_GT(counted, 10) << "overdue lines to count";
+
     // The BOM shortages: what each open sales-order line still needs of
     // every material its product takes, against the stock and the open
     // purchase orders of the warehouse it is issued from.
