@@ -56,8 +56,9 @@ inline const std::vector<Family> &families()
         {"BillJHAdj", "JHAdj", Family::NoStock, 'G', 1, 0, Family::Adjust, false},
         {"BillEarnOther", "EarnOther", Family::NoStock, 0, 0, 1, Family::Money, false},
         {"BillPayOther", "PayOther", Family::NoStock, 0, 0, -1, Family::Money, false},
-        // Money carried from one account to another.
+        // Money carried from one account to another, and money lent out of one.
         {"BillMoveMoney", "MoveMoney", Family::NoStock, 0, 0, 0, Family::MoneyMove, false},
+        {"BillAcBorrowPay", "AcBorrowPay", Family::NoStock, 0, 0, 0, Family::MoneyMove, false},
         // Orders move nothing but the money paid on them; deliveries and
         // receipts execute their lines.
         {"BillXSOrder", "XSOrder", Family::NoStock, 0, 0, 1, Family::Goods, false},
@@ -177,7 +178,8 @@ inline void addMoves(Doc &d, Figures &into)
         into[stockKey(ckTo.isEmpty() ? ck : ckTo, d.header("Hpbh"))] += (f.stock == Family::Split ? -1 : 1) * d.headerNumber("S_SL");
     if (f.shape == Family::MoneyMove) {
         into[QStringLiteral("account %1").arg(d.header("AccName"))] -= d.headerNumber("j_jefk");
-        into[QStringLiteral("account %1").arg(d.header("accnameto"))] += d.headerNumber("j_jefk");
+        if (!d.header("accnameto").isEmpty())
+            into[QStringLiteral("account %1").arg(d.header("accnameto"))] += d.headerNumber("j_jefk");
     }
     const QString partner = code(d.header("ItemBh"));
     const bool cashRefund = f.dueSign < 0 && f.shape == Family::Goods && valueOf(d.bill.header, "NoType").toInt() == 0;
@@ -374,7 +376,8 @@ public:
         if (f.shape == Family::MoneyMove) {
             const int from = pick(kAccounts.size());
             header.push_back({"AccName", kAccounts[from]});
-            header.push_back({"accnameto", kAccounts[1 - from]});
+            if (qstrcmp(f.table, "MoveMoney") == 0)
+                header.push_back({"accnameto", kAccounts[1 - from]});
             header.push_back({"j_jefk", price()});
         }
         if (f.dueSign < 0 && f.shape == Family::Goods)
