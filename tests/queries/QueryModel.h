@@ -573,7 +573,7 @@ protected:
         QString guid, hpbh, store;
         double qty;
         QDate due;
-        bool ended = false;
+        bool ended = false, paused = false;
     };
     struct Order
     {
@@ -608,7 +608,7 @@ protected:
     // The state the order lists show: 0 not in force, 1 done, 2 paused, 3 open.
     int stateOf(const Order &o, const OrderLine &l) const
     {
-        return !o.saved ? 0 : o.ended || l.ended || leftOf(l) <= 0 ? 1 : o.paused ? 2 : 3;
+        return !o.saved ? 0 : o.ended || l.ended || leftOf(l) <= 0 ? 1 : o.paused || l.paused ? 2 : 3;
     }
     void checkOrders(const std::vector<std::pair<QDate, QDate>> &periods);
 

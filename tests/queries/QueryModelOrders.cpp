@@ -73,7 +73,8 @@ void QueryModel::addOrders()
     {
         TDataSetQm rows(nullptr, QStringLiteral("OnOrder"));
         rows.SQLGet(QStringLiteral("SELECT m.Hpbh, m.Ckbh, SUM(m.S_JHNotSL) AS Q FROM JHOrderMx m JOIN JHOrder o ON o.IdenGuid=m.BillGuid "
-                                   "WHERE o.ISOK=1 AND o.UserVoid='' AND o.RunEnd=0 AND o.runcancel=0 AND m.MxRunEnd=0 GROUP BY m.Hpbh, m.Ckbh"));
+                                   "WHERE o.ISOK=1 AND o.UserVoid='' AND o.RunEnd=0 AND o.runcancel=0 AND m.MxRunEnd=0 AND m.MxRunCancel=0 "
+                                   "GROUP BY m.Hpbh, m.Ckbh"));
         for (rows.First(); !rows.Eof(); rows.Next())
             baseOnOrder[{rows.GetFieldValue(QStringLiteral("Hpbh")).toString(), rows.GetFieldValue(QStringLiteral("Ckbh")).toString()}] =
                 rows.GetFieldValue(QStringLiteral("Q")).toDouble();
@@ -176,7 +177,7 @@ void QueryModel::addOrders()
         if (o.deleted)
             continue;
         const QString table = o.sale ? QStringLiteral("XSOrder") : QStringLiteral("JHOrder"), key = quoted(o.guid);
-        switch (pickOrder(7)) {
+        switch (pickOrder(8)) {
         case 0:
             if (run(QStringLiteral("UPDATE %1 SET UserVoid='SYSTEM' WHERE IdenGuid=%2").arg(table, key)))
                 o.voided = true;
@@ -203,6 +204,12 @@ void QueryModel::addOrders()
             if (run(QStringLiteral("UPDATE %1 SET ISOK=1 WHERE IdenGuid=%2").arg(table, key)))
                 o.saved = true;
             break;
+        case 6: {
+            OrderLine &l = o.lines[size_t(pickOrder(int(o.lines.size())))];
+            if (run(QStringLiteral("UPDATE %1Mx SET MxRunCancel=1 WHERE IdenGuid=%2").arg(table, quoted(l.guid))))
+                l.paused = true;
+            break;
+        }
         default: {
             OrderLine &l = o.lines[size_t(pickOrder(int(o.lines.size())))];
             const double qty = 1 + pickOrder(20) + fraction();
@@ -303,7 +310,7 @@ void QueryModel::checkOrders(const std::vector<std::pair<QDate, QDate>> &periods
         for (const Order &o : orders)
             if (!o.sale && o.saved && !o.deleted && !o.voided && !o.ended && !o.paused)
                 for (const OrderLine &l : o.lines)
-                    q += l.hpbh == material && l.store == store && !l.ended ? leftOf(l) : 0;
+                    q += l.hpbh == material && l.store == store && !l.ended && !l.paused ? leftOf(l) : 0;
         return q;
     };
     struct Row
@@ -316,7 +323,7 @@ void QueryModel::checkOrders(const std::vector<std::pair<QDate, QDate>> &periods
     for (const Order &o : orders)
         if (o.sale && o.saved && !o.deleted && !o.voided && !o.ended && !o.paused)
             for (const OrderLine &l : o.lines)
-                if (!l.ended && leftOf(l) > 0 && boms.count(l.hpbh))
+                if (!l.ended && !l.paused && leftOf(l) > 0 && boms.count(l.hpbh))
                     for (const Need &n : boms.at(l.hpbh))
                         needs[{o.no, l.hpbh, n.material}] = {n.store.isEmpty() ? l.store : n.store, leftOf(l),
                                                              cost4(leftOf(l) * n.perUnit), n.level};
