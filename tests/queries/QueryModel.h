@@ -34,7 +34,8 @@
 // purchase orders (lines executed in part by deliveries and receipts) and
 // the BOM shortages of the open sales orders per line and per material
 // against stock and open purchase orders, the sales summary spread by
-// payment method and the sales details of one method, the commission
+// payment method and by settlement account and the sales details of one
+// method, the commission
 // details per receipt and line at the rate of the line's discount tier on
 // time or late, with the commission of each salesman, and the commission
 // deductions of what stays open past its due day and what came late, for
@@ -159,7 +160,8 @@ struct Bill
     // The coupon its first line takes.
     QString coupon;
     // Of a delivery: how it is paid (a payment method, or one the list does
-    // not have, or none) and the day its payment falls due (none: its own).
+    // not have, or none; and on which account) and the day its payment
+    // falls due (none: its own).
     QString method;
     QDate due;
     int closedIn = 0;
@@ -618,6 +620,11 @@ protected:
     QStringList methods;
     std::mt19937 payRandom{7810};
     QString pickMethod() { return methods.isEmpty() ? QString() : methods[int(payRandom() % unsigned(methods.size()))]; }
+    // The account a delivery is settled on: money accounts, one that holds
+    // no money, or none.
+    inline static const QStringList kSaleAccounts = {QStringLiteral("现金"), QStringLiteral("工商银行基本户"), QStringLiteral("微信收款"),
+                                                     QStringLiteral("储值卡"), QString()};
+    QString pickAccount() { return kSaleAccounts[int(payRandom() % unsigned(kSaleAccounts.size()))]; }
     // The commission rate sheets: per goods category its discount tiers
     // (from, in percent) with the rate on time and the rate late; the
     // sheet in force is the latest confirmed one of a category, and a goods

@@ -19,6 +19,7 @@ void QueryModel::addBill(int n)
     b.saved = pick(6) != 0;
     b.consignment = b.is("XS") && pick(8) == 0;
     b.method = b.is("XS") ? pickMethod() : QString();
+    b.account = b.is("XS") ? pickAccount() : QString();
     for (int i = 0, count = 1 + pick(3); i < count; ++i)
         b.lines.push_back(b.family->stock == kMoney ? Line{newGuid(), QString(), 1, (pick(4) == 0 ? -1 : 1) * (100 + pick(50000)) / 100.0}
                                                     : Line{newGuid(), kGoods[pick(int(kGoods.size()))], double(1 + pick(20)),
@@ -42,7 +43,7 @@ void QueryModel::addBill(int n)
                                                : QString(),
                            b.partner.isEmpty() ? QString() : QStringLiteral(", ItemBh"),
                            b.is("XS") || b.is("XSTH") ? QStringLiteral(", SaleType, Ywbh") : QString(),
-                           b.is("XS") ? QStringLiteral(", IsDepute, Fkfs") : b.is("XSTH") || b.is("JHTH") ? QStringLiteral(", NoType") : QString(),
+                           b.is("XS") ? QStringLiteral(", IsDepute, Fkfs, AccName") : b.is("XSTH") || b.is("JHTH") ? QStringLiteral(", NoType") : QString(),
                            quoted(b.guid), quoted(b.no), quoted(b.day.toString(Qt::ISODate) + QStringLiteral(" 10:00:00")))
                       .arg(b.family->kind)
                       .arg(quoted(b.store), b.saved ? QStringLiteral("1") : QStringLiteral("0"));
@@ -55,7 +56,7 @@ void QueryModel::addBill(int n)
     if (b.is("XS") || b.is("XSTH"))
         sql += u',' + quoted(b.saleType) + u',' + quoted(b.salesman);
     if (b.is("XS"))
-        sql += (b.consignment ? QStringLiteral(",1,") : QStringLiteral(",0,")) + quoted(b.method);
+        sql += (b.consignment ? QStringLiteral(",1,") : QStringLiteral(",0,")) + quoted(b.method) + u',' + quoted(b.account);
     else if (b.is("XSTH") || b.is("JHTH"))
         sql += QStringLiteral(",1");  // owed less, not paid back
     sql += QStringLiteral(");\r\n");
@@ -258,10 +259,11 @@ QString QueryModel::headerInsert(const Bill &b, const char *time)
     if (!b.salesman.isEmpty())
         sql += u',' + quoted(b.salesman);
     sql += QStringLiteral(");\r\n");
-    if (b.due.isValid() || !b.method.isEmpty()) {
+    if (b.due.isValid() || !b.method.isEmpty() || !b.account.isEmpty()) {
         const qsizetype columns = sql.indexOf(QLatin1String(") VALUES (")), values = sql.indexOf(QLatin1String(");\r\n"));
-        sql.insert(values, u',' + (b.due.isValid() ? quoted(b.due.toString(Qt::ISODate)) : QStringLiteral("NULL")) + u',' + quoted(b.method));
-        sql.insert(columns, QStringLiteral(", FkDay, Fkfs"));
+        sql.insert(values, u',' + (b.due.isValid() ? quoted(b.due.toString(Qt::ISODate)) : QStringLiteral("NULL")) + u',' + quoted(b.method)
+                               + u',' + quoted(b.account));
+        sql.insert(columns, QStringLiteral(", FkDay, Fkfs, AccName"));
     }
     return sql;
 }

@@ -81,6 +81,7 @@ void QueryModel::addCommissionSales()
         b.partner = customer;
         b.salesman = commissionSalesmen[pickCommission(2)];
         b.method = pickMethod();
+        b.account = pickAccount();
         for (int i = 0, count = 1 + pickCommission(3); i < count; ++i) {
             Line l{newGuid(), kGoods[pickCommission(int(kGoods.size()))], 1 + pickCommission(12) + fraction(), (100 + pickCommission(3000)) / 100.0};
             l.zk = kDiscounts[pickCommission(int(std::size(kDiscounts)))];
@@ -140,50 +141,60 @@ void QueryModel::checkSales(const std::vector<std::pair<QDate, QDate>> &periods)
     // The posted deliveries the sales windows read (no consignment).
     const auto sold = [&](const Bill &b) { return b.is("XS") && b.posted() && !b.consignment; };
 
-    // "分类汇总" on the payment method: each goods' sales of the period
-    // spread into a column per method of the list and one of none ("其他");
-    // a method the list lacks counts in the goods' total alone.
+    // "分类汇总" on the payment method (on the account): each goods' sales of
+    // the period spread into a column per method (account) of the list and
+    // one of none ("其他"); one the list lacks counts in the goods' total
+    // alone.
     TQmQuery *summary = open("QyXSHZ");
     ASSERT_TRUE(summary);
-    int spread = 0;
-    for (const auto &[from, to] : periods) {
-        SCOPED_TRACE(("QyXSHZ by payment method " + range(from, to)).toStdString());
-        setRow(summary, "XSAll.NDate", range(from, to));
-        setRow(summary, "XSAll.Fkfs", QStringLiteral("分类汇总"));
-        summary->QmQueryExp->DoExecute(nullptr);
-        std::map<QString, std::pair<double, double>> total;
-        std::map<std::pair<QString, QString>, std::pair<double, double>> byMethod;
-        for (const Bill &b : bills)
-            if (sold(b) && b.day >= from && b.day <= to)
-                for (const Line &l : b.lines) {
-                    total[l.hpbh].first += l.qty;
-                    total[l.hpbh].second += l.amount();
-                    byMethod[{l.hpbh, b.method}].first += l.qty;
-                    byMethod[{l.hpbh, b.method}].second += l.amount();
+    const struct
+    {
+        const char *field;
+        QString Bill::*of;
+    } spreads[] = {{"XSAll.Fkfs", &Bill::method}, {"XSAll.AccName", &Bill::account}};
+    for (const auto &spread : spreads) {
+        int cells = 0;
+        const QString field = QLatin1String(spread.field);
+        for (const auto &[from, to] : periods) {
+            SCOPED_TRACE(("QyXSHZ by " + field + u' ' + range(from, to)).toStdString());
+            setRow(summary, "XSAll.NDate", range(from, to));
+            setRow(summary, spread.field, QStringLiteral("分类汇总"));
+            summary->QmQueryExp->DoExecute(nullptr);
+            std::map<QString, std::pair<double, double>> total;
+            std::map<std::pair<QString, QString>, std::pair<double, double>> byCategory;
+            for (const Bill &b : bills)
+                if (sold(b) && b.day >= from && b.day <= to)
+                    for (const Line &l : b.lines) {
+                        total[l.hpbh].first += l.qty;
+                        total[l.hpbh].second += l.amount();
+                        byCategory[{l.hpbh, b.*spread.of}].first += l.qty;
+                        byCategory[{l.hpbh, b.*spread.of}].second += l.amount();
+                    }
+            ASSERT_TRUE(summary->SQLQueryFieldTitle);
+            TDataSetQm &r = *summary->SqlQmQuery;
+            EXPECT_EQ(r.RecordCount(), int(total.size())) << "a row for each goods sold";
+            for (r.First(); !r.Eof(); r.Next()) {
+                const QString goods = r.GetFieldValue(QStringLiteral("Hpbh")).toString();
+                SCOPED_TRACE(goods.toStdString());
+                EXPECT_NEAR(number(r, "S_SL"), total[goods].first, 1e-6);
+                EXPECT_NEAR(number(r, "J_JEHS"), total[goods].second, 0.005);
+                for (int g = 1; g <= 20; ++g) {
+                    const QString nn = QStringLiteral("%1").arg(g, 2, 10, QLatin1Char('0'));
+                    const QString qty = field + QStringLiteral(".S_SL") + nn, amount = field + QStringLiteral(".J_JEHS") + nn;
+                    const QString title = summary->SQLQueryFieldTitle->value(qty);
+                    // Placeholders beyond the list carry nothing, "其他"
+                    // what names none.
+                    const QString category = title == QStringLiteral("其他") ? QString() : title;
+                    const auto cell = title.isEmpty() ? std::pair{0.0, 0.0} : byCategory[{goods, category}];
+                    EXPECT_NEAR(number(r, qty.toLatin1().constData()), cell.first, 1e-6) << "column " << nn.toStdString();
+                    EXPECT_NEAR(number(r, amount.toLatin1().constData()), cell.second, 0.005) << "column " << nn.toStdString();
+                    cells += cell.first != 0;
                 }
-        ASSERT_TRUE(summary->SQLQueryFieldTitle);
-        TDataSetQm &r = *summary->SqlQmQuery;
-        EXPECT_EQ(r.RecordCount(), int(total.size())) << "a row for each goods sold";
-        for (r.First(); !r.Eof(); r.Next()) {
-            const QString goods = r.GetFieldValue(QStringLiteral("Hpbh")).toString();
-            SCOPED_TRACE(goods.toStdString());
-            EXPECT_NEAR(number(r, "S_SL"), total[goods].first, 1e-6);
-            EXPECT_NEAR(number(r, "J_JEHS"), total[goods].second, 0.005);
-            for (int g = 1; g <= 20; ++g) {
-                const QString nn = QStringLiteral("%1").arg(g, 2, 10, QLatin1Char('0'));
-                const QString title = summary->SQLQueryFieldTitle->value(QStringLiteral("XSAll.Fkfs.S_SL") + nn);
-                // Placeholders beyond the list and "其他" carry none and what
-                // names no method.
-                const QString method = title == QStringLiteral("其他") ? QString() : title;
-                const auto cell = title.isEmpty() ? std::pair{0.0, 0.0} : byMethod[{goods, method}];
-                EXPECT_NEAR(number(r, ("XSAll.Fkfs.S_SL" + nn).toLatin1().constData()), cell.first, 1e-6) << "column " << nn.toStdString();
-                EXPECT_NEAR(number(r, ("XSAll.Fkfs.J_JEHS" + nn).toLatin1().constData()), cell.second, 0.005) << "column " << nn.toStdString();
-                spread += cell.first != 0;
             }
         }
+        setRow(summary, spread.field, QString());
+        EXPECT_GT(cells, 10) << "sales spread by " << spread.field << " to check";
     }
-    setRow(summary, "XSAll.Fkfs", QString());
-    EXPECT_GT(spread, 10) << "sales spread by payment method to check";
 
     // The sales details of one method: every posted line of its deliveries.
     TQmQuery *details = open("QyXSMX");
