@@ -597,8 +597,9 @@ protected:
         QString store;
     };
     std::map<QString, std::vector<Need>> boms;
-    // Open purchase-order quantities that stood before the sequence.
-    std::map<std::pair<QString, QString>, double> baseOnOrder;
+    // Open purchase-order and sales-order quantities that stood before the
+    // sequence, per goods and warehouse.
+    std::map<std::pair<QString, QString>, double> baseOnOrder, baseOnSale;
     std::mt19937 orderRandom{7809};
     int pickOrder(int n) { return int(orderRandom() % unsigned(n)); }
     void addOrders();

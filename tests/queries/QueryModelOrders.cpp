@@ -1,4 +1,5 @@
 #include "QueryModel.h"
+#include "queries/QyXSOrderBOMBeShortFr.h"
 
 // Sales and purchase orders, the bills that execute them, and the materials
 // their products take: the overdue order lists and the BOM shortages.
@@ -69,14 +70,15 @@ void QueryModel::addOrders()
     boms[part] = {{kGoods[3], 3, 1, kStores[1]}, {kGoods[4], 1.25, 1, kStores[1]}};
     boms[p2] = {{kGoods[2], 1.5, 1, kStores[0]}, {kGoods[0], 0.3333, 1, kStores[0]}};
 
-    baseOnOrder.clear();
-    {
+    for (auto &[table, base] : {std::pair{"JHOrder", &baseOnOrder}, std::pair{"XSOrder", &baseOnSale}}) {
+        base->clear();
         TDataSetQm rows(nullptr, QStringLiteral("OnOrder"));
-        rows.SQLGet(QStringLiteral("SELECT m.Hpbh, m.Ckbh, SUM(m.S_JHNotSL) AS Q FROM JHOrderMx m JOIN JHOrder o ON o.IdenGuid=m.BillGuid "
+        rows.SQLGet(QStringLiteral("SELECT m.Hpbh, m.Ckbh, SUM(m.S_JHNotSL) AS Q FROM %1Mx m JOIN %1 o ON o.IdenGuid=m.BillGuid "
                                    "WHERE o.ISOK=1 AND o.UserVoid='' AND o.RunEnd=0 AND o.runcancel=0 AND m.MxRunEnd=0 AND m.MxRunCancel=0 "
-                                   "GROUP BY m.Hpbh, m.Ckbh"));
+                                   "GROUP BY m.Hpbh, m.Ckbh")
+                        .arg(QLatin1String(table)));
         for (rows.First(); !rows.Eof(); rows.Next())
-            baseOnOrder[{rows.GetFieldValue(QStringLiteral("Hpbh")).toString(), rows.GetFieldValue(QStringLiteral("Ckbh")).toString()}] =
+            (*base)[{rows.GetFieldValue(QStringLiteral("Hpbh")).toString(), rows.GetFieldValue(QStringLiteral("Ckbh")).toString()}] =
                 rows.GetFieldValue(QStringLiteral("Q")).toDouble();
     }
 
@@ -305,14 +307,16 @@ void QueryModel::checkOrders(const std::vector<std::pair<QDate, QDate>> &periods
     // The BOM shortages: what each open sales-order line still needs of
     // every material its product takes, against the stock and the open
     // purchase orders of the warehouse it is issued from.
-    const auto onOrder = [&](const QString &material, const QString &store) {
-        double q = baseOnOrder.count({material, store}) ? baseOnOrder.at({material, store}) : 0;
+    const auto ordered = [&](bool sale, const QString &goods, const QString &store) {
+        const auto &base = sale ? baseOnSale : baseOnOrder;
+        double q = base.count({goods, store}) ? base.at({goods, store}) : 0;
         for (const Order &o : orders)
-            if (!o.sale && o.saved && !o.deleted && !o.voided && !o.ended && !o.paused)
+            if (o.sale == sale && o.saved && !o.deleted && !o.voided && !o.ended && !o.paused)
                 for (const OrderLine &l : o.lines)
-                    q += l.hpbh == material && l.store == store && !l.ended && !l.paused ? leftOf(l) : 0;
+                    q += l.hpbh == goods && l.store == store && !l.ended && !l.paused ? leftOf(l) : 0;
         return q;
     };
+    const auto onOrder = [&](const QString &material, const QString &store) { return ordered(false, material, store); };
     struct Row
     {
         QString store;
@@ -329,8 +333,9 @@ void QueryModel::checkOrders(const std::vector<std::pair<QDate, QDate>> &periods
                                                              cost4(leftOf(l) * n.perUnit), n.level};
     {
         SCOPED_TRACE("QYXSORDERBOMBeShort");
-        TQmQuery *q = open("QYXSORDERBOMBeShort");
-        ASSERT_TRUE(q);
+        auto *shortages = qobject_cast<TQyXSOrderBOMBeShort *>(open("QYXSORDERBOMBeShort"));
+        ASSERT_TRUE(shortages);
+        TQmQuery *q = shortages;
         setRow(q, "vXSOrderBOMBeShort.BillNo", prefix + QStringLiteral("XD"));
         q->QmQueryExp->DoExecute(nullptr);
         TDataSetQm &r = *q->SqlQmQuery;
@@ -354,6 +359,18 @@ void QueryModel::checkOrders(const std::vector<std::pair<QDate, QDate>> &periods
             EXPECT_NEAR(number(r, "S_KCSL"), stockThere, 1e-6);
             EXPECT_NEAR(number(r, "S_OrderJHSL"), coming, 1e-6);
             EXPECT_NEAR(number(r, "S_BeShort"), open4(n.need - stockThere - coming), 1e-6);
+            // Below the row, the material's stock per warehouse with what
+            // is on open purchase and sales orders there.
+            TDataSetQm &inv = *shortages->SqlInv;
+            ASSERT_TRUE(inv.Active());
+            for (const QString &store : kStores) {
+                SCOPED_TRACE(("stock panel " + store).toStdString());
+                const QString name = GetSQLValue(QStringLiteral("SELECT Text FROM CkType WHERE Key_=:P1"), {db::Variant(store)}, QString()).toString();
+                ASSERT_TRUE(inv.Locate(QStringLiteral("ckmc"), db::Variant(name)));
+                EXPECT_NEAR(number(inv, "s_kcsl"), stock(store, std::get<2>(key), kNow), 1e-6);
+                EXPECT_NEAR(number(inv, "s_orderjhsl"), ordered(false, std::get<2>(key), store), 1e-6);
+                EXPECT_NEAR(number(inv, "s_orderxssl"), ordered(true, std::get<2>(key), store), 1e-6);
+            }
         }
     }
     {
