@@ -47,6 +47,8 @@
 #include "platform/db/Field.h"
 #include "components/buttons/QmBtn.h"
 #include "components/buttons/QmSPBtnDate.h"
+#include "components/grid/DBGridQm.h"
+#include "platform/grid/GridColumn.h"
 #include "components/edits/DBComboBoxQm.h"
 #include "components/edits/DBEditQm.h"
 #include "components/pickers/QmLabelSearch.h"
@@ -738,6 +740,31 @@ protected:
     {
         const db::Field *f = r.FindField(QLatin1String(column));
         return f ? f->asFloat() : 0;
+    }
+
+    // The totals under a window's columns add up its rows (which the model
+    // checks one by one), to the last digit they show; the number of the
+    // columns with a total.
+    static int checkTotals(TQmQuery *q)
+    {
+        TDataSetQm &r = *q->SqlQmQuery;
+        int totals = 0;
+        for (int c = 0; c < q->DBGridQm1->columnCountEx(); ++c) {
+            const grid::GridColumn &column = q->DBGridQm1->column(c);
+            const db::Field *f = r.FindField(column.fieldName);
+            if (column.footerKind != grid::FooterKind::Sum || !f)
+                continue;
+            double sum = 0;
+            for (r.First(); !r.Eof(); r.Next())
+                sum += f->asFloat();
+            QString shown = q->DBGridQm1->footerText(c).section(u'\n', 0, 0).trimmed();
+            shown.remove(u',');
+            const qsizetype dot = shown.indexOf(u'.');
+            const double step = std::pow(10.0, -(dot < 0 ? 0 : double(shown.size() - dot - 1)));
+            EXPECT_NEAR(shown.isEmpty() ? 0 : shown.toDouble(), sum, step / 2 + 1e-9) << "the total of " << column.fieldName.toStdString();
+            ++totals;
+        }
+        return totals;
     }
 
     // Runs a sequence from Start with the audit levels on (off), its bills

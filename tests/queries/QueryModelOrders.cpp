@@ -233,7 +233,7 @@ void QueryModel::checkOrders(const std::vector<std::pair<QDate, QDate>> &periods
         const char *dataSet, *header, *lines;
         bool sale;
     };
-    int listed = 0;
+    int listed = 0, totals = 0;
     for (const List &list : {List{"QYXSORDERMX", "XSOrder", "XSOrderMx", true}, List{"QyJHOrderMx", "JHOrder", "JHOrderMx", false}}) {
         TQmQuery *q = open(list.dataSet);
         ASSERT_TRUE(q) << list.dataSet;
@@ -275,6 +275,7 @@ void QueryModel::checkOrders(const std::vector<std::pair<QDate, QDate>> &periods
                 EXPECT_EQ(r.GetFieldValue(QStringLiteral("OrderState")).toInt(), stateOf(*o, *l));
                 ++listed;
             }
+            totals += checkTotals(q);
         }
     }
     EXPECT_GT(listed, 8) << "order lines to check";
@@ -372,6 +373,7 @@ void QueryModel::checkOrders(const std::vector<std::pair<QDate, QDate>> &periods
                 EXPECT_NEAR(number(inv, "s_orderxssl"), ordered(true, std::get<2>(key), store), 1e-6);
             }
         }
+        totals += checkTotals(q);
     }
     {
         SCOPED_TRACE("QYXSORDERBOMBeShortSum");
@@ -398,8 +400,10 @@ void QueryModel::checkOrders(const std::vector<std::pair<QDate, QDate>> &periods
             EXPECT_NEAR(number(r, "S_OrderJHSL"), coming, 1e-6);
             EXPECT_NEAR(number(r, "S_BeShort"), open4(it->second - stockThere - coming), 1e-6);
         }
+        totals += checkTotals(q);
         EXPECT_GT(total.size(), 2u) << "materials needed to check";
     }
+    EXPECT_GT(totals, 0) << "totals to check";
 
     // The sequence's orders end before the next sequence, whose shortages
     // they would join otherwise; ended, they need nothing.

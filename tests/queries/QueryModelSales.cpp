@@ -147,6 +147,7 @@ void QueryModel::checkSales(const std::vector<std::pair<QDate, QDate>> &periods)
     // alone.
     TQmQuery *summary = open("QyXSHZ");
     ASSERT_TRUE(summary);
+    int totals = 0;
     const struct
     {
         const char *field;
@@ -191,6 +192,7 @@ void QueryModel::checkSales(const std::vector<std::pair<QDate, QDate>> &periods)
                     cells += cell.first != 0;
                 }
             }
+            totals += checkTotals(summary);
         }
         setRow(summary, spread.field, QString());
         EXPECT_GT(cells, 10) << "sales spread by " << spread.field << " to check";
@@ -221,6 +223,7 @@ void QueryModel::checkSales(const std::vector<std::pair<QDate, QDate>> &periods)
         std::sort(shown.begin(), shown.end());
         std::sort(model.begin(), model.end());
         EXPECT_EQ(shown, model);
+        totals += checkTotals(details);
     }
     setRow(details, "XSAll.Fkfs", QString());
 
@@ -263,6 +266,7 @@ void QueryModel::checkSales(const std::vector<std::pair<QDate, QDate>> &periods)
         std::sort(shown.begin(), shown.end());
         std::sort(model.begin(), model.end());
         EXPECT_EQ(shown, model);
+        totals += checkTotals(commission);
     }
     EXPECT_GT(onTime, 3) << "receipts on time to check";
     EXPECT_GT(late, 3) << "late receipts to check";
@@ -313,8 +317,10 @@ void QueryModel::checkSales(const std::vector<std::pair<QDate, QDate>> &periods)
             if (in && paidLate != 0)
                 EXPECT_EQ(r.GetFieldValue(QStringLiteral("NDate")).toQDate(), lastLate);
             deducted += open != 0;
+            totals += checkTotals(deductions);
         }
     EXPECT_GT(deducted, 0) << "open amounts to deduct";
+    EXPECT_GT(totals, 0) << "totals to check";
 }
 
 }  // namespace querymodel
