@@ -121,6 +121,45 @@ void QueryModel::addCommissionSales()
             }
         }
     }
+    // Receipts of two deliveries at once, a line for each, of part of what
+    // each leaves open.
+    for (int n = 0; n < 3; ++n) {
+        std::vector<std::pair<const Bill *, double>> open;
+        for (const Bill &b : bills) {
+            if (!b.no.startsWith(prefix + u'K') || !b.posted())
+                continue;
+            double left = 0;
+            for (const Line &l : b.lines)
+                left += l.amount();
+            for (const Receipt &r : receipts)
+                left -= r.posted() && r.settles == b.guid ? r.amount : 0;
+            if (money(left) >= 1)
+                open.emplace_back(&b, money(left));
+        }
+        if (open.size() < 2)
+            break;
+        const auto first_ = open[size_t(pickCommission(int(open.size())))];
+        auto second = open[size_t(pickCommission(int(open.size())))];
+        if (second.first == first_.first)
+            continue;
+        const QString guid = newGuid(), no = prefix + QStringLiteral("KT%1").arg(n);
+        const QDate day = std::max(first_.first->day, second.first->day).addDays(pickCommission(12));
+        QString sql = QStringLiteral("INSERT INTO XSSK (IdenGuid, BillNo, NDate, ItemBh, ISOK) VALUES (%1, %2, %3, %4, 1);\r\n")
+                          .arg(quoted(guid), quoted(no), quoted(day.toString(Qt::ISODate) + QStringLiteral(" 11:00:00")), quoted(customer));
+        std::vector<Receipt> parts;
+        for (const auto &[b, left] : {first_, second}) {
+            Receipt r{QStringLiteral("XSSK"), guid, customer, day, b->guid, money(left * (30 + pickCommission(60)) / 100)};
+            r.no = no;
+            sql += QStringLiteral("INSERT INTO XSSKMx (BillGuid, ItemBh, JHNO, JHNOID, J_FKJE, NoType) VALUES (%1, %2, %3, %4, %5, 0);\r\n")
+                       .arg(quoted(guid), quoted(customer), quoted(b->no), quoted(b->guid))
+                       .arg(r.amount, 0, 'f', 2);
+            parts.push_back(r);
+        }
+        if (run(sql))
+            receipts.insert(receipts.end(), parts.begin(), parts.end());
+    }
+    EXPECT_TRUE(std::any_of(receipts.begin(), receipts.end(), [&](const Receipt &r) { return r.no.startsWith(prefix + QStringLiteral("KT")); }))
+        << "a receipt of two deliveries; refused: " << refusals.join(u'|').toStdString();
     // A receipt voided and one deleted after.
     for (int i = 0; i < 2; ++i) {
         std::vector<Receipt *> standing;
