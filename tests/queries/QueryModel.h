@@ -552,6 +552,7 @@ protected:
     std::mt19937 pointsRandom{7812};
     int pickPoints(int n) { return int(pointsRandom() % unsigned(n)); }
     void addPointsChanges();
+    void checkPoints();
     // The coupons the till receipts may take, each once.
     QStringList coupons;
     void addTillReceipts(int from, int count);

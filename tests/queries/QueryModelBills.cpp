@@ -259,6 +259,7 @@ QString QueryModel::headerInsert(const Bill &b, const char *time)
     if (!b.salesman.isEmpty())
         sql += u',' + quoted(b.salesman);
     sql += QStringLiteral(");\r\n");
+    // A delivery's payment terms, where it states them.
     if (b.due.isValid() || !b.method.isEmpty() || !b.account.isEmpty()) {
         const qsizetype columns = sql.indexOf(QLatin1String(") VALUES (")), values = sql.indexOf(QLatin1String(");\r\n"));
         sql.insert(values, u',' + (b.due.isValid() ? quoted(b.due.toString(Qt::ISODate)) : QStringLiteral("NULL")) + u',' + quoted(b.method)
