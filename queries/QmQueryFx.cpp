@@ -806,7 +806,9 @@ QSet<QString> TQmQuery::FieldsWithValues(const QStringList &Names)
             } else {
                 ++it;
             }
-    q.GotoBookmark(at);
+    // An empty result has no row to return to.
+    if (!at.isNull())
+        q.GotoBookmark(at);
     return found;
 }
 

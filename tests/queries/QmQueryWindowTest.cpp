@@ -202,6 +202,19 @@ TEST_F(QueryWindows, TheSummarySpreadsByPaymentMethod)
         EXPECT_NEAR(sum, q->SqlQmQuery->GetFieldValue(QStringLiteral("S_SL")).toDouble(), 1e-6);
     }
 
+    // A period that sold nothing spreads into no column, and says so by
+    // showing no row.
+    ASSERT_TRUE(rows->Locate(QStringLiteral("Col_Field"), db::Variant(QStringLiteral("XSAll.NDate"))));
+    rows->Edit();
+    rows->SetFieldValue(QStringLiteral("Col_Text"), db::Variant(QStringLiteral("1990-01-01=1990-01-31")));
+    rows->Post();
+    ASSERT_NO_THROW(q->QmQueryExp->DoExecute(nullptr));
+    EXPECT_EQ(q->SqlQmQuery->RecordCount(), 0);
+    EXPECT_TRUE(q->SQLQueryFieldVisible->value(QStringLiteral("XSAll.Fkfs.S_SL01")).isEmpty());
+    rows->Edit();
+    rows->SetFieldValue(QStringLiteral("Col_Text"), db::Variant(QString()));
+    rows->Post();
+
     ASSERT_TRUE(rows->Locate(QStringLiteral("Col_Field"), db::Variant(QStringLiteral("XSAll.Fkfs"))));
     rows->Edit();
     rows->SetFieldValue(QStringLiteral("Col_Text"), db::Variant(QString()));

@@ -5,12 +5,14 @@
 // them: receipts, purchase returns, deliveries (consignment among them),
 // sales returns, transfers, losses, material requisitions and returns,
 // production and outsourcing receipts, till receipts, assemblies and splits,
-// counts ended or left open, adjustments of what customers owe and of what
-// is owed to suppliers, customer receipts settling deliveries and supplier
-// payments settling receipts; saved or as drafts, audited once or twice,
-// un-audited, voided, deleted and edited after save, each family posting on
-// the audit its level asks for; goods kept by colour and size, by batch and
-// by serial number among them. The test keeps what each posted bill moves
+// counts ended or left open, sales and purchase orders of products taken
+// apart through their bills of materials, adjustments of what customers owe
+// and of what is owed to suppliers, customer receipts settling deliveries
+// and supplier payments settling receipts, deliveries paid by a method and
+// due days after with the discount of each line; saved or as drafts,
+// audited once or twice, un-audited, voided, deleted and edited after
+// save, each family posting on the audit its level asks for; goods kept by
+// colour and size, by batch and by serial number among them. The test keeps what each posted bill moves
 // (the stock per goods, warehouse, colour/size, batch and serial number, the
 // sales per goods, customer, salesman and day, the purchases per goods, what
 // customers owe and what is owed to suppliers, and of one goods the moving
@@ -22,18 +24,31 @@
 // warnings' counts of the day's sales and purchases; and beside them the
 // stock by warehouse, the open items of customers and suppliers, the tills'
 // day closings and the ledger of the accounts they are paid on, the members'
-// stored value and the coupons the tills take, the splits' processing pay by
+// stored value, their points (earned and used by the tills' receipts,
+// changed by hand at the counter, some taken back) and the coupons the
+// tills take, the splits' processing pay by
 // goods category, the receivable adjustments by customer and kind, the
 // distribution summary, the uncounted goods of an open count, the
-// production tasks' progress with their processes' reported pieces, and the
-// month's piece pay and rewards of the wage sheet, for periods before,
-// around, inside and after the bills, opening rows included; quantities
-// carry parts of a piece to four decimals, money is kept to the cent.
+// production tasks' progress with their processes' reported pieces, the
+// month's piece pay and rewards of the wage sheet, the overdue sales and
+// purchase orders (lines executed in part by deliveries and receipts) and
+// the BOM shortages of the open sales orders per line and per material
+// against stock and open purchase orders, the sales summary spread by
+// payment method and by settlement account and the sales details of one
+// method, the commission
+// details per receipt and line at the rate of the line's discount tier on
+// time or late, with the commission of each salesman, and the commission
+// deductions of what stays open past its due day and what came late, for
+// periods before, around, inside and after the bills, opening rows
+// included; quantities carry parts of a piece to four decimals, money is
+// kept to the cent.
 
 #include "QueryWindowSupport.h"
 #include "platform/db/Field.h"
 #include "components/buttons/QmBtn.h"
 #include "components/buttons/QmSPBtnDate.h"
+#include "components/grid/DBGridQm.h"
+#include "platform/grid/GridColumn.h"
 #include "components/edits/DBComboBoxQm.h"
 #include "components/edits/DBEditQm.h"
 #include "components/pickers/QmLabelSearch.h"
@@ -116,6 +131,12 @@ struct Line
     // Of a split's part: the processing pay its line carries (kept when its
     // quantity is edited).
     double pay = 0;
+    // The order line it executes (a delivery's of a sales order, a
+    // receipt's of a purchase order).
+    QString order = {};
+    // Of a delivery's line: its discount in percent (100 none), which the
+    // salesman's commission rate goes by.
+    double zk = 100;
     double amount() const { return std::round(qty * price * 100) / 100; }
 };
 
@@ -134,11 +155,17 @@ struct Bill
     std::vector<std::pair<QString, double>> settled;
     QString account;
     double paidOnHeader = 0;
-    // Of a till receipt of a member: the stored value it spent of the card.
+    // Of a till receipt of a member: the stored value it spent of the card,
+    // and the points it used.
     QString member;
-    double storedValue = 0;
+    double storedValue = 0, pointsUsed = 0;
     // The coupon its first line takes.
     QString coupon;
+    // Of a delivery: how it is paid (a payment method, or one the list does
+    // not have, or none; and on which account) and the day its payment
+    // falls due (none: its own).
+    QString method;
+    QDate due;
     int closedIn = 0;
 
     bool posted() const
@@ -169,6 +196,7 @@ struct Receipt
     QString settles;  // the bill it settles
     double amount;
     bool voided = false, deleted = false;
+    QString no = {};
     bool posted() const { return !voided && !deleted; }
 };
 
@@ -232,7 +260,8 @@ protected:
     void addBill(int n);
 
     // The header's total of its lines, as the window writes it with them (of
-    // the families whose header keeps one).
+    // the families whose header keeps one), and what is open of it: the
+    // total less what the header shows settled of it.
     static QString totalUpdate(const Bill &b)
     {
         if (!(b.is("JH") || b.is("JHTH") || b.is("XS") || b.is("XSTH") || b.is("ZC") || b.is("PS")))
@@ -240,9 +269,13 @@ protected:
         double total = 0;
         for (const Line &l : b.lines)
             total += l.amount();
-        return QStringLiteral("UPDATE %1 SET J_JEHSSUM=%2 WHERE IdenGuid=%3;\r\n")
+        const bool item = b.is("JH") || b.is("JHTH") || b.is("XS") || b.is("XSTH");
+        return QStringLiteral("UPDATE %1 SET J_JEHSSUM=%2%3 WHERE IdenGuid=%4;\r\n")
             .arg(QLatin1String(b.family->table))
             .arg(money(total), 0, 'f', 2)
+            .arg(item ? QStringLiteral(", J_JEWF=round(%1 - J_JELosSUM - J_JETH - J_JEFK - J_FkAdvanceDec - J_FkVIP, 2)")
+                            .arg(money(total), 0, 'f', 2)
+                      : QString())
             .arg(quoted(b.guid));
     }
 
@@ -272,10 +305,11 @@ protected:
         for (const Line &l : b.lines)
             total += l.amount();
         Receipt r{QLatin1String(table), newGuid(), b.partner, b.day.addDays(pick(15)), b.guid, std::round(total * (1 + pick(4)) * 10) / 100};
+        r.no = prefix + (payment ? QStringLiteral("F") : QStringLiteral("S")) + QStringLiteral("%1").arg(n, 5, 10, QLatin1Char('0'));
         if (run(QStringLiteral("INSERT INTO %8 (IdenGuid, BillNo, NDate, ItemBh, ISOK) VALUES (%1, %2, %3, %4, 1);\r\n"
                                "INSERT INTO %8Mx (BillGuid, ItemBh, JHNO, JHNOID, J_FKJE, NoType) VALUES (%1, %4, %5, %6, %7, 0);")
                     .arg(quoted(r.guid))
-                    .arg(quoted(prefix + (payment ? QStringLiteral("F") : QStringLiteral("S")) + QStringLiteral("%1").arg(n, 5, 10, QLatin1Char('0'))))
+                    .arg(quoted(r.no))
                     .arg(quoted(r.day.toString(Qt::ISODate) + QStringLiteral(" 11:00:00")), quoted(r.partner), quoted(b.no), quoted(b.guid))
                     .arg(r.amount, 0, 'f', 2)
                     .arg(r.table)))
@@ -491,9 +525,38 @@ protected:
     // before the sequence.
     inline static const QStringList kMembers = {QStringLiteral("V0005"), QStringLiteral("V0006"), QStringLiteral("V0007")};
     std::map<QString, double> baseCards;
+    // The members' points: what was added, used and left before the
+    // sequence; what their card types earn (the spending of a step, the
+    // points of a step, the least purchase that earns); and the changes
+    // made by hand at the counter (earned, used up, expired), some taken
+    // back.
+    struct Points
+    {
+        double added = 0, used = 0, left = 0;
+    };
+    std::map<QString, Points> basePoints;
+    struct Earning
+    {
+        bool on = false;
+        double step = 0, perStep = 0, least = 0;
+    };
+    std::map<QString, Earning> earnings;
+    double earned(const Bill &b) const;
+    struct PointsChange
+    {
+        QString guid, member;
+        double points;
+        bool deleted = false;
+    };
+    std::vector<PointsChange> pointsChanges;
+    std::mt19937 pointsRandom{7812};
+    int pickPoints(int n) { return int(pointsRandom() % unsigned(n)); }
+    void addPointsChanges();
+    void checkPoints();
     // The coupons the till receipts may take, each once.
     QStringList coupons;
     void addTillReceipts(int from, int count);
+    QString tillReceipt(const Bill &b) const;
     void closeDay();
     void changeTillReceipts();
 
@@ -502,6 +565,92 @@ protected:
     // closings of the tills, the processing pay of the splits and the
     // receivable adjustments by customer.
     void checkBooks(const std::vector<std::pair<QDate, QDate>> &periods);
+
+    // ---- orders and what their products take
+    // Sales and purchase orders of the sequence's days, lines due on days
+    // around them; saved or as drafts, voided, deleted, ended, paused, a
+    // line ended or its quantity edited; deliveries and receipts executing
+    // them in part, posted or not. The products ordered are taken apart
+    // through their default bills of materials (a semi-finished part in
+    // turn) into the goods of the sequence.
+    struct OrderLine
+    {
+        QString guid, hpbh, store;
+        double qty;
+        QDate due;
+        bool ended = false, paused = false;
+    };
+    struct Order
+    {
+        bool sale;
+        QString guid, no, partner;
+        QDate day;
+        std::vector<OrderLine> lines;
+        bool saved = true, voided = false, deleted = false, ended = false, paused = false;
+    };
+    std::vector<Order> orders;
+    // A material of a product per unit of it: the material, what it takes,
+    // the level it sits on and the warehouse it is issued from ('' the
+    // order line's).
+    struct Need
+    {
+        QString material;
+        double perUnit;
+        int level;
+        QString store;
+    };
+    std::map<QString, std::vector<Need>> boms;
+    // Open purchase-order and sales-order quantities that stood before the
+    // sequence, per goods and warehouse.
+    std::map<std::pair<QString, QString>, double> baseOnOrder, baseOnSale;
+    std::mt19937 orderRandom{7809};
+    int pickOrder(int n) { return int(orderRandom() % unsigned(n)); }
+    void addOrders();
+    // What the posted bills executed of an order line, and what is left.
+    double executed(const OrderLine &l) const;
+    // Quantities are kept to four decimals, rounded as costs are.
+    static double open4(double v) { return std::max(0.0, cost4(v)); }
+    double leftOf(const OrderLine &l) const { return open4(l.qty - executed(l)); }
+    // The state the order lists show: 0 not in force, 1 done, 2 paused, 3 open.
+    int stateOf(const Order &o, const OrderLine &l) const
+    {
+        return !o.saved ? 0 : o.ended || l.ended || leftOf(l) <= 0 ? 1 : o.paused || l.paused ? 2 : 3;
+    }
+    void checkOrders(const std::vector<std::pair<QDate, QDate>> &periods);
+
+    // ---- how deliveries are paid, and the salesmen's commission
+    // The payment methods a delivery names: those of the list, one the list
+    // does not have, and none.
+    QStringList methods;
+    std::mt19937 payRandom{7810};
+    QString pickMethod() { return methods.isEmpty() ? QString() : methods[int(payRandom() % unsigned(methods.size()))]; }
+    // The account a delivery is settled on: money accounts, one that holds
+    // no money, or none.
+    inline static const QStringList kSaleAccounts = {QStringLiteral("现金"), QStringLiteral("工商银行基本户"), QStringLiteral("微信收款"),
+                                                     QStringLiteral("储值卡"), QString()};
+    QString pickAccount() { return kSaleAccounts[int(payRandom() % unsigned(kSaleAccounts.size()))]; }
+    // The commission rate sheets: per goods category its discount tiers
+    // (from, in percent) with the rate on time and the rate late; the
+    // sheet in force is the latest confirmed one of a category, and a goods
+    // goes by the most particular category its own begins with.
+    struct RateSheet
+    {
+        QString category;
+        QDateTime day;
+        bool confirmed;
+        std::vector<std::tuple<double, double, double>> tiers;  // from, on time, late
+    };
+    static const std::vector<RateSheet> &rateSheets();
+    static void addRateSheets();
+    double rateOf(const QString &goods, double zk, bool onTime) const;
+    std::map<QString, QString> categories;  // goods: its category
+    // Deliveries of salesmen of their own to a customer of its own, due
+    // some days after, paid in parts on time or late.
+    QStringList commissionSalesmen;
+    std::mt19937 commissionRandom{7811};
+    int pickCommission(int n) { return int(commissionRandom() % unsigned(n)); }
+    void addCommissionSales();
+    void checkSales(const std::vector<std::pair<QDate, QDate>> &periods);
 
     // ---- the model's figures
 
@@ -592,6 +741,31 @@ protected:
     {
         const db::Field *f = r.FindField(QLatin1String(column));
         return f ? f->asFloat() : 0;
+    }
+
+    // The totals under a window's columns add up its rows (which the model
+    // checks one by one), to the last digit they show; the number of the
+    // columns with a total.
+    static int checkTotals(TQmQuery *q)
+    {
+        TDataSetQm &r = *q->SqlQmQuery;
+        int totals = 0;
+        for (int c = 0; c < q->DBGridQm1->columnCountEx(); ++c) {
+            const grid::GridColumn &column = q->DBGridQm1->column(c);
+            const db::Field *f = r.FindField(column.fieldName);
+            if (column.footerKind != grid::FooterKind::Sum || !f)
+                continue;
+            double sum = 0;
+            for (r.First(); !r.Eof(); r.Next())
+                sum += f->asFloat();
+            QString shown = q->DBGridQm1->footerText(c).section(u'\n', 0, 0).trimmed();
+            shown.remove(u',');
+            const qsizetype dot = shown.indexOf(u'.');
+            const double step = std::pow(10.0, -(dot < 0 ? 0 : double(shown.size() - dot - 1)));
+            EXPECT_NEAR(shown.isEmpty() ? 0 : shown.toDouble(), sum, step / 2 + 1e-9) << "the total of " << column.fieldName.toStdString();
+            ++totals;
+        }
+        return totals;
     }
 
     // Runs a sequence from Start with the audit levels on (off), its bills

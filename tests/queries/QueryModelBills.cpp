@@ -18,6 +18,8 @@ void QueryModel::addBill(int n)
     b.salesman = b.is("XS") || b.is("XSTH") ? kSalesmen[int(staffRandom() % 3u)] : QString();
     b.saved = pick(6) != 0;
     b.consignment = b.is("XS") && pick(8) == 0;
+    b.method = b.is("XS") ? pickMethod() : QString();
+    b.account = b.is("XS") ? pickAccount() : QString();
     for (int i = 0, count = 1 + pick(3); i < count; ++i)
         b.lines.push_back(b.family->stock == kMoney ? Line{newGuid(), QString(), 1, (pick(4) == 0 ? -1 : 1) * (100 + pick(50000)) / 100.0}
                                                     : Line{newGuid(), kGoods[pick(int(kGoods.size()))], double(1 + pick(20)),
@@ -41,7 +43,7 @@ void QueryModel::addBill(int n)
                                                : QString(),
                            b.partner.isEmpty() ? QString() : QStringLiteral(", ItemBh"),
                            b.is("XS") || b.is("XSTH") ? QStringLiteral(", SaleType, Ywbh") : QString(),
-                           b.is("XS") ? QStringLiteral(", IsDepute") : b.is("XSTH") || b.is("JHTH") ? QStringLiteral(", NoType") : QString(),
+                           b.is("XS") ? QStringLiteral(", IsDepute, Fkfs, AccName") : b.is("XSTH") || b.is("JHTH") ? QStringLiteral(", NoType") : QString(),
                            quoted(b.guid), quoted(b.no), quoted(b.day.toString(Qt::ISODate) + QStringLiteral(" 10:00:00")))
                       .arg(b.family->kind)
                       .arg(quoted(b.store), b.saved ? QStringLiteral("1") : QStringLiteral("0"));
@@ -54,7 +56,7 @@ void QueryModel::addBill(int n)
     if (b.is("XS") || b.is("XSTH"))
         sql += u',' + quoted(b.saleType) + u',' + quoted(b.salesman);
     if (b.is("XS"))
-        sql += b.consignment ? QStringLiteral(",1") : QStringLiteral(",0");
+        sql += (b.consignment ? QStringLiteral(",1,") : QStringLiteral(",0,")) + quoted(b.method) + u',' + quoted(b.account);
     else if (b.is("XSTH") || b.is("JHTH"))
         sql += QStringLiteral(",1");  // owed less, not paid back
     sql += QStringLiteral(");\r\n");
@@ -75,12 +77,14 @@ QString QueryModel::lineInsert(const Bill &b, const Line &l) const
     const bool outsourced = b.is("CsMachStock"), split = b.is("CF");
     // A production receipt's line comes in on the task of its goods.
     const auto task = b.is("PDMachStock") ? tasks.find(l.hpbh) : tasks.end();
+    // A delivery's line states its discount, as the window writes it.
     return QStringLiteral("INSERT INTO %1Mx (IdenGuid, BillGuid, Hpbh, HpUnitName, HpUnitRate, Ckbh, %2S_SLUnit, S_SL, D_DJ, J_JE, J_JEZK, "
-                          "J_JEHS) VALUES (%3, %4, %5, '瓶', 1, %6, %7%8, %8, %9, %10, %10, %10);\r\n")
+                          "J_JEHS, ZK) VALUES (%3, %4, %5, '瓶', 1, %6, %7%8, %8, %9, %10, %10, %10, %11);\r\n")
         .arg(QLatin1String(b.family->table),
              b.is("ZC")   ? QStringLiteral("Ckbhto, IsReceive, ")
              : outsourced ? QStringLiteral("J_Inven, ")
              : split      ? QStringLiteral("J_JEPay, ")
+             : !l.order.isEmpty() ? QStringLiteral("JHOrderID, ")
              : task != tasks.end() ? QStringLiteral("LinkGuid, LinkBillNo, ")
                           : QString(),
              quoted(l.guid),
@@ -88,11 +92,13 @@ QString QueryModel::lineInsert(const Bill &b, const Line &l) const
              b.is("ZC")   ? quoted(b.to) + (l.arrived ? QStringLiteral(",1,") : QStringLiteral(",0,"))
              : outsourced ? QString::number(l.amount(), 'f', 2) + u','
              : split      ? QString::number(l.pay, 'f', 2) + u','
+             : !l.order.isEmpty() ? quoted(l.order) + u','
              : task != tasks.end() ? quoted(task->second.guid) + u',' + quoted(task->second.no) + u','
                           : QString())
         .arg(l.qty)
         .arg(l.price)
-        .arg(l.amount(), 0, 'f', 2);
+        .arg(l.amount(), 0, 'f', 2)
+        .arg(b.is("XS") ? l.zk : 0);
 }
 
 void QueryModel::addTasks()
@@ -252,7 +258,15 @@ QString QueryModel::headerInsert(const Bill &b, const char *time)
         sql += u',' + quoted(b.partner);
     if (!b.salesman.isEmpty())
         sql += u',' + quoted(b.salesman);
-    return sql + QStringLiteral(");\r\n");
+    sql += QStringLiteral(");\r\n");
+    // A delivery's payment terms, where it states them.
+    if (b.due.isValid() || !b.method.isEmpty() || !b.account.isEmpty()) {
+        const qsizetype columns = sql.indexOf(QLatin1String(") VALUES (")), values = sql.indexOf(QLatin1String(");\r\n"));
+        sql.insert(values, u',' + (b.due.isValid() ? quoted(b.due.toString(Qt::ISODate)) : QStringLiteral("NULL")) + u',' + quoted(b.method)
+                               + u',' + quoted(b.account));
+        sql.insert(columns, QStringLiteral(", FkDay, Fkfs, AccName"));
+    }
+    return sql;
 }
 
 void QueryModel::addTrackedBills()
@@ -657,9 +671,17 @@ void QueryModel::readBase()
     for (rows.First(); !rows.Eof(); rows.Next())
         baseStock[{rows.GetFieldValue(QStringLiteral("Ckbh")).toString(), rows.GetFieldValue(QStringLiteral("Hpbh")).toString()}] =
             rows.GetFieldValue(QStringLiteral("Q")).toDouble();
-    for (const QString &member : kMembers)
+    for (const QString &member : kMembers) {
         baseCards[member] =
             GetSQLValue(QStringLiteral("SELECT J_VIPJE FROM Khdan WHERE ItemBh=:P1"), {db::Variant(member)}, QString()).toDouble();
+        TDataSetQm card(nullptr, QStringLiteral("Card"));
+        card.SQLGet(QStringLiteral("SELECT k.JFAdd, k.JFDec, k.JFSum, t.IsUseJf, t.JfJeWhen, t.JfAddStep, t.JfJeBegin FROM Khdan k "
+                                   "LEFT JOIN KhVipCardType t ON t.Itembh=k.VIPType WHERE k.ItemBh=%1")
+                        .arg(quoted(member)));
+        const auto value = [&](const char *column) { return card.GetFieldValue(QLatin1String(column)).toDouble(); };
+        basePoints[member] = {value("JFAdd"), value("JFDec"), value("JFSum")};
+        earnings[member] = {value("IsUseJf") != 0, value("JfJeWhen"), value("JfAddStep"), value("JfJeBegin")};
+    }
     for (const QString &account : kAccounts)
         baseAccounts[account] =
             GetSQLValue(QStringLiteral("SELECT J_JESUM FROM Item_Account WHERE ItemName=:P1"), {db::Variant(account)}, QString()).toDouble();

@@ -47,28 +47,35 @@ void QueryModel::addTillReceipts(int from, int count)
             b.member = kMembers[pickTill(int(kMembers.size()))];
             b.storedValue = std::min(total, (100 + pickTill(2500)) / 100.0);
             b.settled = {{QStringLiteral("储值卡"), b.storedValue}, {QStringLiteral("现金"), money(total - b.storedValue)}};
+            b.pointsUsed = std::array{0.0, 0.0, 5.0, 12.5, 2.25}[size_t(pickPoints(5))];
         }
-        QString sql = QStringLiteral("INSERT INTO PS (IdenGuid, BillNo, NDate, BillNaID, Ckbh, ISOK, AccName, J_FkJEPay, ItemBh, J_FkVIP) "
-                                     "VALUES (%1, %2, %3, 6, %4, %5, %6, %7, %8, %9);\r\n")
-                          .arg(quoted(b.guid), quoted(b.no), quoted(b.day.toString(Qt::ISODate) + QStringLiteral(" 16:00:00")),
-                               quoted(b.store), b.saved ? QStringLiteral("1") : QStringLiteral("0"), quoted(b.account))
-                          .arg(b.paidOnHeader, 0, 'f', 2)
-                          .arg(quoted(b.member))
-                          .arg(b.storedValue, 0, 'f', 2);
-        for (const Line &l : b.lines)
-            sql += lineInsert(b, l);
         // Now and then a coupon, which another receipt may have taken.
-        if (!coupons.isEmpty() && pickTill(3) == 0) {
+        if (!coupons.isEmpty() && pickTill(3) == 0)
             b.coupon = coupons[pickTill(int(coupons.size()))];
-            sql += QStringLiteral("UPDATE PSMx SET ShopDisID=%1 WHERE IdenGuid=%2;\r\n").arg(quoted(b.coupon), quoted(b.lines.front().guid));
-        }
-        for (const auto &[account, paid] : b.settled)
-            sql += QStringLiteral("INSERT INTO BillAcc (BillGuid, AccName, J_Pay, J_Acc) VALUES (%1, %2, %3, %3);\r\n")
-                       .arg(quoted(b.guid), quoted(account))
-                       .arg(paid, 0, 'f', 2);
-        if (run(sql + totalUpdate(b)))
+        if (run(tillReceipt(b)))
             bills.push_back(std::move(b));
     }
+}
+
+QString QueryModel::tillReceipt(const Bill &b) const
+{
+    QString sql = QStringLiteral("INSERT INTO PS (IdenGuid, BillNo, NDate, BillNaID, Ckbh, ISOK, AccName, J_FkJEPay, ItemBh, J_FkVIP, "
+                                 "JFDec) VALUES (%1, %2, %3, 6, %4, %5, %6, %7, %8, %9, %10);\r\n")
+                      .arg(quoted(b.guid), quoted(b.no), quoted(b.day.toString(Qt::ISODate) + QStringLiteral(" 16:00:00")),
+                           quoted(b.store), b.saved ? QStringLiteral("1") : QStringLiteral("0"), quoted(b.account))
+                      .arg(b.paidOnHeader, 0, 'f', 2)
+                      .arg(quoted(b.member))
+                      .arg(b.storedValue, 0, 'f', 2)
+                      .arg(b.pointsUsed, 0, 'f', 2);
+    for (const Line &l : b.lines)
+        sql += lineInsert(b, l);
+    if (!b.coupon.isEmpty())
+        sql += QStringLiteral("UPDATE PSMx SET ShopDisID=%1 WHERE IdenGuid=%2;\r\n").arg(quoted(b.coupon), quoted(b.lines.front().guid));
+    for (const auto &[account, paid] : b.settled)
+        sql += QStringLiteral("INSERT INTO BillAcc (BillGuid, AccName, J_Pay, J_Acc) VALUES (%1, %2, %3, %3);\r\n")
+                   .arg(quoted(b.guid), quoted(account))
+                   .arg(paid, 0, 'f', 2);
+    return sql + totalUpdate(b);
 }
 
 void QueryModel::closeDay()
@@ -451,10 +458,12 @@ void QueryModel::checkBooks(const std::vector<std::pair<QDate, QDate>> &periods)
                 i.due = r.GetFieldValue(QStringLiteral("FKDay")).toQDate();
             }
             for (const Bill &b : bills) {
-                if (!b.posted() || b.consignment || b.day < from || b.day > to
+                // An item falls due on the day its bill names, else on its own.
+                const QDate due = b.due.isValid() ? b.due : b.day;
+                if (!b.posted() || b.consignment || due < from || due > to
                     || !(b.is(s.sale) || b.is(s.ret) || b.is(s.adjust) || b.is(s.more)))
                     continue;
-                Item i{1, 0, 0, 0, b.day};
+                Item i{1, 0, 0, 0, due};
                 for (const Line &l : b.lines)
                     i.total += l.amount();
                 if (b.is(s.ret))
@@ -720,6 +729,8 @@ void QueryModel::checkBooks(const std::vector<std::pair<QDate, QDate>> &periods)
         }
         EXPECT_GT(spent, 0) << "stored value spent to check";
     }
+
+    checkPoints();
 
     // The coupons: used while a posted receipt holds them, free again when
     // it is voided or deleted, never taken by a draft.

@@ -28,6 +28,16 @@ void QueryModel::check(int on, const QDate &start, const QString &numbers)
     ASSERT_FALSE(adjustmentKinds.isEmpty()) << "adjustment kinds to book under";
     levels(on);
     levelsOn = on;
+    // The payment methods of the list, two of them new to it, one it lacks
+    // and none.
+    for (const char *method : {"储值卡", "优惠券"})
+        if (GetSQLValue(QStringLiteral("SELECT COUNT(*) FROM Item_FkFs WHERE ItemName=:P1"), {db::Variant(QString::fromUtf8(method))}, QString())
+                .toInt()
+            == 0)
+            ExecSQL(QStringLiteral("INSERT INTO Item_FkFs (ItemBh, ItemName) VALUES (%1, %2)")
+                        .arg(quoted(QString::fromUtf8(method).left(2)), quoted(QString::fromUtf8(method))));
+    methods = {QStringLiteral("现金"), QStringLiteral("银行卡"), QStringLiteral("储值卡"), QStringLiteral("优惠券"), QStringLiteral("月结"),
+               QString()};
     // Posting on save, transfers are received in a second step.
     receivedApart = !on;
     ExecSQL(QStringLiteral("DELETE FROM QmAccountOption WHERE OptionName='QmBillZCUseReceive' AND zdrbh=''"));
@@ -57,6 +67,9 @@ void QueryModel::check(int on, const QDate &start, const QString &numbers)
     addTillReceipts(18, 4);
     changeTillReceipts();
     closeDay();
+    addPointsChanges();
+    addOrders();
+    addCommissionSales();
     addCount(1, kStores[0], true);
     addCount(2, kStores[1], true);
     addCount(3, kStores[1], false);
@@ -97,6 +110,12 @@ void QueryModel::check(int on, const QDate &start, const QString &numbers)
     };
 
     readBooks();
+    // The goods' categories, which their commission rates go by.
+    categories.clear();
+    for (const Bill &b : bills)
+        for (const Line &l : b.lines)
+            if (!categories.count(l.hpbh))
+                categories[l.hpbh] = GetSQLValue(QStringLiteral("SELECT LbType_Hp FROM Hpdan WHERE Hpbh=:P1"), {db::Variant(l.hpbh)}, QString()).toString();
     // The stock movement summary, per warehouse: balances and movements.
     ExecSQL(QStringLiteral("UPDATE QmDBSetQuery SET Col_Text='2027-04-01=2027-04-30' WHERE DBName='QyStock' AND Col_Field='A.NDate'"));
     auto *summary = qobject_cast<TQyStock *>(QmQueryByName(QStringLiteral("QyStock"), nullptr, 6));
@@ -517,20 +536,30 @@ void QueryModel::check(int on, const QDate &start, const QString &numbers)
         SCOPED_TRACE((QStringLiteral("QYXSTCRateSUM1 ") + range(from, to)).toStdString());
         setRow(bySalesman, "xssk.NDate", range(from, to));
         bySalesman->QmQueryExp->DoExecute(nullptr);
-        std::map<QString, double> received;
+        // The commission of a salesman adds up the shares of his lines at
+        // their rates before it is rounded to the cent.
+        std::map<QString, double> received, earned;
         for (const Receipt &p : receipts) {
             if (p.table != QLatin1String("XSSK") || !p.posted() || p.day < from || p.day > to)
                 continue;
             const auto sale = std::find_if(bills.begin(), bills.end(), [&](const Bill &b) { return b.guid == p.settles; });
-            if (sale != bills.end() && sale->posted() && !sale->consignment)
-                received[sale->salesman] += p.amount;
+            if (sale == bills.end() || !sale->posted() || sale->consignment)
+                continue;
+            received[sale->salesman] += p.amount;
+            double total = 0;
+            for (const Line &l : sale->lines)
+                total += l.amount();
+            for (const Line &l : sale->lines)
+                earned[sale->salesman] += (money(total) == 0 ? 0 : p.amount * l.amount() / money(total))
+                                          * rateOf(l.hpbh, l.zk, p.day <= (sale->due.isValid() ? sale->due : sale->day)) / 100;
         }
         TDataSetQm &r = *bySalesman->SqlQmQuery;
-        for (const QString &salesman : kSalesmen) {
+        for (const QString &salesman : kSalesmen + commissionSalesmen) {
             const bool in = r.Locate(QStringLiteral("Ywbh"), db::Variant(salesman));
             if (in && received[salesman] != 0)
                 salesmenShown.insert(salesman);
             EXPECT_NEAR(in ? number(r, "J_FKJE") : 0, received[salesman], 0.005) << salesman.toStdString();
+            EXPECT_NEAR(in ? number(r, "J_TcJE") : 0, money(earned[salesman]), 0.005) << salesman.toStdString();
         }
     }
     EXPECT_FALSE(salesmenShown.empty()) << "salesmen with receipts to check";
@@ -816,6 +845,8 @@ void QueryModel::check(int on, const QDate &start, const QString &numbers)
             EXPECT_EQ(number(c, "IsAuditing") != 0, b.audited);
         }
     }
+    checkOrders({std::begin(periods), std::end(periods)});
+    checkSales({std::begin(periods), std::end(periods)});
     checkBooks({std::begin(periods), std::end(periods)});
     EXPECT_TRUE(boxes.isEmpty()) << boxes.join(u'\n').toStdString();
     // The count left open ends before the next sequence, whose stock it joins.

@@ -11,16 +11,18 @@ TEST_F(QueryModel, EveryWindowTellsWhatTheModelKeeps)
     const QString category =
         GetSQLValue(QStringLiteral("SELECT LbType_Hp FROM Hpdan WHERE Hpbh=:P1"), {db::Variant(kUntyped)}, QString()).toString();
     ExecSQL(QStringLiteral("UPDATE Hpdan SET LbType_Hp='' WHERE Hpbh=") + quoted(kUntyped));
+    // The silver card earns one and a half points for each twenty yuan,
+    // from a purchase of thirty on.
+    ExecSQL(QStringLiteral("UPDATE KhVipCardType SET JfJeWhen=20, JfAddStep=1.5, JfJeBegin=30 WHERE Itembh='银卡'"));
     const auto back = qScopeGuard([&] {
+        ExecSQL(QStringLiteral("UPDATE KhVipCardType SET JfJeWhen=10, JfAddStep=1, JfJeBegin=0 WHERE Itembh='银卡'"));
         ExecSQL(QStringLiteral("UPDATE Hpdan SET LbType_Hp=%1 WHERE Hpbh=%2").arg(quoted(category), quoted(kUntyped)));
         levels(0);
         ExecSQL(QStringLiteral("DELETE FROM QmAccountOption WHERE OptionName='QmBillZCUseReceive' AND zdrbh=''"));
     });
-    // A commission rate sheet for the goods whose category has none of its
-    // own, so that every sold line has its share of a receipt by salesman.
-    ExecSQL(QStringLiteral("INSERT INTO XSTcRate (IdenGuid, BillNo, NDate, ISOK) VALUES (%1, 'QMTC1', '2027-01-01 09:00:00', 1);\r\n"
-                           "INSERT INTO XSTcRateMx (IdenGuid, BillGuid, LbType_hp, fZk1, fRateA1, fRateB1) VALUES (%2, %1, '', 0, 1, 1)")
-                .arg(quoted(newGuid()), quoted(newGuid())));
+    // The commission rate sheets, so that every sold line has its share of
+    // a receipt by salesman at the rate of its tier.
+    addRateSheets();
     for (const auto &[on, start, numbers] : {std::tuple{1, QDate(2027, 4, 1), "QM"}, std::tuple{0, QDate(2028, 4, 1), "QN"}})
         check(on, start, QLatin1String(numbers));
     EXPECT_GT(correctionsSeen, 0) << "a bill taken back leaves a value to set right";

@@ -20,11 +20,11 @@ namespace postingtest {
 // How a family posts, as far as the checks follow it.
 struct Family {
     const char *billName, *table;
-    enum Stock { NoStock, In, Out, Transfer, Assembly, Count } stock;
+    enum Stock { NoStock, In, Out, Transfer, Assembly, Split, Count } stock;
     char partner;  // 'K' customer, 'G' supplier, 0 none
     int dueSign;   // what the lines' total adds to the partner's unsettled total
     int cashSign;  // what the header's payment moves on its account
-    enum Shape { Goods, Settle, Adjust, Money } shape;
+    enum Shape { Goods, Settle, Adjust, Money, MoneyMove } shape;
     bool negative;  // lines may carry negative quantities
     bool serials = false;        // lines of serial goods carry their numbers
     const char *link = nullptr;  // the line column naming the line it returns or executes
@@ -45,12 +45,20 @@ inline const std::vector<Family> &families()
         {"BillZZ", "ZZ", Family::Assembly, 0, 0, 0, Family::Goods, false},
         {"BillCsMachStock", "CsMachStock", Family::In, 'G', 1, 0, Family::Goods, false},
         {"BillPdMachStock", "PDMachStock", Family::In, 0, 0, 0, Family::Goods, false},
+        // Materials issued to the workshop and brought back; a product split
+        // into its parts (the product leaves its warehouse, the parts come in).
+        {"BillDrawHp", "DrawHp", Family::Out, 0, 0, 0, Family::Goods, false},
+        {"BillDrawReHp", "DrawReHp", Family::In, 0, 0, 0, Family::Goods, false},
+        {"BillCf", "CF", Family::Split, 0, 0, 0, Family::Goods, false},
         {"BillXsPay", "XSSK", Family::NoStock, 'K', -1, 1, Family::Settle, false},
         {"BillJHPay", "JHFK", Family::NoStock, 'G', -1, -1, Family::Settle, false},
         {"BillXSAdj", "XSAdj", Family::NoStock, 'K', 1, 0, Family::Adjust, false},
         {"BillJHAdj", "JHAdj", Family::NoStock, 'G', 1, 0, Family::Adjust, false},
         {"BillEarnOther", "EarnOther", Family::NoStock, 0, 0, 1, Family::Money, false},
         {"BillPayOther", "PayOther", Family::NoStock, 0, 0, -1, Family::Money, false},
+        // Money carried from one account to another, and money lent out of one.
+        {"BillMoveMoney", "MoveMoney", Family::NoStock, 0, 0, 0, Family::MoneyMove, false},
+        {"BillAcBorrowPay", "AcBorrowPay", Family::NoStock, 0, 0, 0, Family::MoneyMove, false},
         // Orders move nothing but the money paid on them; deliveries and
         // receipts execute their lines.
         {"BillXSOrder", "XSOrder", Family::NoStock, 0, 0, 1, Family::Goods, false},
@@ -152,7 +160,7 @@ inline void addMoves(Doc &d, Figures &into)
             continue;
         const QString hpbh = valueOf(l, "Hpbh").toString();
         const QString lineCk = valueOf(l, "Ckbh").toString().isEmpty() ? ck : valueOf(l, "Ckbh").toString();
-        const double sign = f.stock == Family::In || f.stock == Family::Count ? 1 : -1;
+        const double sign = f.stock == Family::In || f.stock == Family::Count || f.stock == Family::Split ? 1 : -1;
         into[stockKey(lineCk, hpbh)] += sign * qty;
         if (f.stock == Family::Transfer)
             into[stockKey(ckTo, hpbh)] += qty;
@@ -166,8 +174,13 @@ inline void addMoves(Doc &d, Figures &into)
                 into[size + code(ckTo)] += valueOf(r, "S_SL").toDouble();
         }
     }
-    if (f.stock == Family::Assembly)
-        into[stockKey(ckTo.isEmpty() ? ck : ckTo, d.header("Hpbh"))] += d.headerNumber("S_SL");
+    if (f.stock == Family::Assembly || f.stock == Family::Split)
+        into[stockKey(ckTo.isEmpty() ? ck : ckTo, d.header("Hpbh"))] += (f.stock == Family::Split ? -1 : 1) * d.headerNumber("S_SL");
+    if (f.shape == Family::MoneyMove) {
+        into[QStringLiteral("account %1").arg(d.header("AccName"))] -= d.headerNumber("j_jefk");
+        if (!d.header("accnameto").isEmpty())
+            into[QStringLiteral("account %1").arg(d.header("accnameto"))] += d.headerNumber("j_jefk");
+    }
     const QString partner = code(d.header("ItemBh"));
     const bool cashRefund = f.dueSign < 0 && f.shape == Family::Goods && valueOf(d.bill.header, "NoType").toInt() == 0;
     // Money taken beyond the bill, and earlier advances it uses up.
@@ -353,13 +366,20 @@ public:
                 to = warehouse();
             header.push_back({"Ckbhto", to});
         }
-        if (f.stock == Family::Assembly) {
+        if (f.stock == Family::Assembly || f.stock == Family::Split) {
             header.push_back({"Hpbh", "TA01"});
             header.push_back({"S_SL", double(1 + pick(3))});
             header.push_back({"Ckbhto", warehouse()});
         }
         if (f.cashSign != 0)
             header.push_back({"AccName", kAccounts[pick(kAccounts.size())]});
+        if (f.shape == Family::MoneyMove) {
+            const int from = pick(kAccounts.size());
+            header.push_back({"AccName", kAccounts[from]});
+            if (qstrcmp(f.table, "MoveMoney") == 0)
+                header.push_back({"accnameto", kAccounts[1 - from]});
+            header.push_back({"j_jefk", price()});
+        }
         if (f.dueSign < 0 && f.shape == Family::Goods)
             header.push_back({"NoType", chance(0.5) ? 0 : 1});
         if (f.link2)
@@ -392,6 +412,8 @@ public:
         case Family::Adjust:
         case Family::Money:
             d.bill.line({{"J_JE", price() * (f.shape == Family::Adjust && chance(0.3) ? -1 : 1)}});
+            break;
+        case Family::MoneyMove:
             break;
         }
         // A payment on the spot of part of a sale or a purchase.

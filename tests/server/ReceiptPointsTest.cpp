@@ -4,6 +4,7 @@
 // yet issued is refused where the registers take issued cards only.
 #include "MemberCardsSuite.h"
 
+#include <array>
 #include <vector>
 
 namespace {
@@ -131,6 +132,44 @@ TEST_F(ReceiptPoints, AReceiptsPointsMoveOnceWhateverBecomesOfIt)
         SCOPED_TRACE(s.what);
         ASSERT_EQ(run(*ch, s.sql), QString());
         EXPECT_NEAR(card(member).points - opening, s.points, 0.001);
+    }
+}
+
+// What a receipt earns is added and what it uses is used, each apart,
+// however much of one the other makes up: a receipt that earns as much as
+// it uses leaves the balance where it was, and both counts move; voided,
+// it takes back both.
+TEST_F(ReceiptPoints, EarnedAndUsedPointsCountApart)
+{
+    const auto ch = till();
+    const QString member = QStringLiteral("V0001");  // 金卡: 1 point each 10 yuan
+    const auto counts = [&] {
+        const db::DataPacket p = read(QStringLiteral("SELECT JFAdd, JFDec, JFSum FROM Khdan WHERE ItemBh = ?"), {db::Variant(member)});
+        return std::array{p.rows[0][0].toDouble(), p.rows[0][1].toDouble(), p.rows[0][2].toDouble()};
+    };
+    const auto opening = counts();
+    const QString guid = QUuid::createUuid().toString().toUpper();
+    ASSERT_EQ(ring(*ch, QStringLiteral("PSJFBOTH"), member, {{128}}, guid), QString());
+    struct Step
+    {
+        const char *what;
+        QString sql;
+        double added, used;
+    };
+    const Step steps[] = {
+        {"using as many as it earns", QStringLiteral("UPDATE PS SET JFDec = 12 WHERE IdenGuid = '%1'").arg(guid), 12, 12},
+        {"using more than it earns", QStringLiteral("UPDATE PS SET JFDec = 30.5 WHERE IdenGuid = '%1'").arg(guid), 12, 30.5},
+        {"voided", QStringLiteral("UPDATE PS SET UserVoid = 'SYSTEM' WHERE IdenGuid = '%1'").arg(guid), 0, 0},
+        {"void taken back", QStringLiteral("UPDATE PS SET UserVoid = '' WHERE IdenGuid = '%1'").arg(guid), 12, 30.5},
+        {"deleted", QStringLiteral("DELETE FROM PS WHERE IdenGuid = '%1'").arg(guid), 0, 0},
+    };
+    for (const Step &s : steps) {
+        SCOPED_TRACE(s.what);
+        ASSERT_EQ(run(*ch, s.sql), QString());
+        const auto now = counts();
+        EXPECT_NEAR(now[0] - opening[0], s.added, 0.001);
+        EXPECT_NEAR(now[1] - opening[1], s.used, 0.001);
+        EXPECT_NEAR(now[2] - opening[2], s.added - s.used, 0.001);
     }
 }
 

@@ -455,8 +455,9 @@ void foldIntoOpenings(NativeSql &native)
                     .arg(carried));
     native.exec(QStringLiteral("UPDATE Khdan SET J_VIPQC = round(J_VIPQC - m.Amount, 2), J_VIPDec = round(J_VIPDec - m.Amount, 2), "
                                "JFQC = JFQC + m.Points, JFAdd = JFAdd - m.Gained, JFDec = JFDec - m.Used "
-                               "FROM (SELECT CardNo, sum(Amount) AS Amount, sum(Points) AS Points, sum(max(Points, 0)) AS Gained, "
-                               "sum(max(-Points, 0)) AS Used FROM lark_member_posting WHERE BillGuid IN %1 GROUP BY CardNo) m "
+                               "FROM (SELECT CardNo, sum(Amount) AS Amount, sum(Points) AS Points, sum(coalesce(Added, max(Points, 0))) "
+                               "AS Gained, sum(coalesce(Used, max(-Points, 0))) AS Used FROM lark_member_posting WHERE BillGuid IN %1 "
+                               "GROUP BY CardNo) m "
                                "WHERE m.CardNo = Khdan.ItemBh")
                     .arg(carried));
 }

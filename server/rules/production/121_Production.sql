@@ -226,7 +226,8 @@ CREATE VIEW VInventoryMx AS SELECT * FROM vInvenMx;
 -- The materials that open sales-order lines still need (the quantity not yet
 -- delivered, taken apart through the products' default bills), per order
 -- line and material, against the stock and the open purchase orders of the
--- issuing warehouse.
+-- issuing warehouse. A draft order is not in force yet, and a paused order
+-- or line is not going on: neither asks for materials nor brings any in.
 CREATE VIEW vXSOrderBOMNeed AS
 SELECT o.BillNo, o.NDate, o.ItemBh, k.Itemmc, m.IdenGuid AS LinkGuid, m.Hpbh, p.Hpmc,
        m.S_JHNotSL AS S_OrderSL, x.HpbhMt, g.Hpmc AS HpmcMt, g.Ggxh AS GgxhMt, g.HpUnit AS HpUnitMt, g.GysMaster,
@@ -236,7 +237,8 @@ SELECT o.BillNo, o.NDate, o.ItemBh, k.Itemmc, m.IdenGuid AS LinkGuid, m.Hpbh, p.
                       AND i.Ckbh = CASE WHEN x.Ckbh = '' THEN m.Ckbh ELSE x.Ckbh END), 0) AS numeric(18,4)) AS S_KCSL,
        CAST(coalesce((SELECT sum(j.S_JHNotSL) FROM JHOrderMx j JOIN JHOrder jo ON jo.IdenGuid = j.BillGuid
                       WHERE j.Hpbh = x.HpbhMt AND j.Ckbh = CASE WHEN x.Ckbh = '' THEN m.Ckbh ELSE x.Ckbh END
-                        AND jo.UserVoid = '' AND jo.runcancel = 0 AND jo.RunEnd = 0 AND j.MxRunEnd = 0), 0)
+                        AND jo.ISOK = 1 AND jo.UserVoid = '' AND jo.runcancel = 0 AND jo.RunEnd = 0 AND j.MxRunEnd = 0
+                        AND j.MxRunCancel = 0), 0)
             AS numeric(18,4)) AS S_OrderJHSL
 FROM XSOrderMx m
 JOIN XSOrder o ON o.IdenGuid = m.BillGuid
@@ -244,7 +246,8 @@ JOIN vHpListStruExpand x ON x.Hpbh = m.Hpbh
 LEFT JOIN Hpdan p ON p.Hpbh = m.Hpbh
 LEFT JOIN Hpdan g ON g.Hpbh = x.HpbhMt
 LEFT JOIN Khdan k ON k.ItemBh = o.ItemBh
-WHERE o.UserVoid = '' AND o.RunEnd = 0 AND o.runcancel = 0 AND m.MxRunEnd = 0 AND m.S_JHNotSL > 0;
+WHERE o.ISOK = 1 AND o.UserVoid = '' AND o.RunEnd = 0 AND o.runcancel = 0 AND m.MxRunEnd = 0 AND m.MxRunCancel = 0
+  AND m.S_JHNotSL > 0;
 
 -- Each need with what stock and open purchase orders leave uncovered of it.
 CREATE VIEW vXSOrderBOMBeShort AS

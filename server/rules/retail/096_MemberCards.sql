@@ -1,11 +1,14 @@
 -- Member cards: what a posted sales bill moved on its member's stored value
 -- and points (the card, the amount spent, the points earned less the points
--- used), so that un-posting takes back exactly that.
+-- used, and the two apart: a row of an older account set has only the
+-- difference), so that un-posting takes back exactly that.
 CREATE TABLE lark_member_posting (
     BillGuid nvarchar(38) NOT NULL,
     CardNo nvarchar(30) NOT NULL,
     Amount numeric(18,2) NOT NULL DEFAULT 0,
-    Points numeric(18,2) NOT NULL DEFAULT 0
+    Points numeric(18,2) NOT NULL DEFAULT 0,
+    Added numeric(18,2),
+    Used numeric(18,2)
 );
 CREATE INDEX lark_member_posting_Bill ON lark_member_posting (BillGuid);
 

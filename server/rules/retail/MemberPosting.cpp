@@ -40,14 +40,15 @@ void MemberPosting::unpost(const QString &billGuid)
     if (!coupons.empty())
         m_sql.exec(QStringLiteral("DELETE FROM lark_coupon_posting WHERE BillGuid = ?"), {billGuid});
     const std::vector<NativeRow> done =
-        m_sql.rows(QStringLiteral("SELECT CardNo, Amount, Points FROM lark_member_posting WHERE BillGuid = ?"), {billGuid});
+        m_sql.rows(QStringLiteral("SELECT CardNo, Amount, Points, coalesce(Added, max(Points, 0)) AS Added, "
+                                  "coalesce(Used, max(-Points, 0)) AS Used FROM lark_member_posting WHERE BillGuid = ?"),
+                   {billGuid});
     if (done.empty())
         return;
     for (const NativeRow &d : done)
         m_sql.exec(QStringLiteral("UPDATE Khdan SET J_VIPDec = round(J_VIPDec - ?1, 2), J_VIPJE = round(J_VIPJE + ?1, 2), "
-                                  "JFAdd = JFAdd - max(?2, 0), JFDec = JFDec - max(-?2, 0), JFSum = JFSum - ?2 "
-                                  "WHERE ItemBh = ?3"),
-                   {d.number("Amount"), d.number("Points"), d.text("CardNo")});
+                                  "JFAdd = JFAdd - ?2, JFDec = JFDec - ?3, JFSum = JFSum - ?4 WHERE ItemBh = ?5"),
+                   {d.number("Amount"), d.number("Added"), d.number("Used"), d.number("Points"), d.text("CardNo")});
     m_sql.exec(QStringLiteral("DELETE FROM lark_member_posting WHERE BillGuid = ?"), {billGuid});
 }
 
@@ -138,9 +139,12 @@ void MemberPosting::post(const QString &table, const QString &billGuid, int sign
     const QString card = bill->text("ItemBh");
     const double earned = table == QLatin1String("PS") && !card.isEmpty() ? receiptPoints(billGuid, *bill)
                                                                           : bill->number("JFAdd");
+    // What a bill earned and what it used count apart: a receipt that earns
+    // as many points as it uses still adds and uses them.
     const double amount = cents(bill->number("J_FkVIP") * sign);
-    const double points = (earned - bill->number("JFDec") - bill->number("JFDec9")) * sign;
-    if (std::fabs(amount) < 0.005 && std::fabs(points) < 0.005)
+    const double added = cents(earned * sign), used = cents((bill->number("JFDec") + bill->number("JFDec9")) * sign);
+    const double points = cents(added - used);
+    if (std::fabs(amount) < 0.005 && std::fabs(added) < 0.005 && std::fabs(used) < 0.005)
         return;
     const std::optional<NativeRow> member =
         m_sql.row(QStringLiteral("SELECT J_VIPJE FROM Khdan WHERE ItemBh = ?"), {card});
@@ -151,11 +155,10 @@ void MemberPosting::post(const QString &table, const QString &billGuid, int sign
                                         .arg(card, QString::number(member->number("J_VIPJE"), 'f', 2),
                                              QString::number(amount, 'f', 2)));
     m_sql.exec(QStringLiteral("UPDATE Khdan SET J_VIPDec = round(J_VIPDec + ?1, 2), J_VIPJE = round(J_VIPJE - ?1, 2), "
-                              "JFAdd = JFAdd + max(?2, 0), JFDec = JFDec + max(-?2, 0), JFSum = JFSum + ?2 "
-                              "WHERE ItemBh = ?3"),
-               {amount, points, card});
-    m_sql.exec(QStringLiteral("INSERT INTO lark_member_posting (BillGuid, CardNo, Amount, Points) VALUES (?, ?, ?, ?)"),
-               {billGuid, card, amount, points});
+                              "JFAdd = JFAdd + ?2, JFDec = JFDec + ?3, JFSum = JFSum + ?4 WHERE ItemBh = ?5"),
+               {amount, added, used, points, card});
+    m_sql.exec(QStringLiteral("INSERT INTO lark_member_posting (BillGuid, CardNo, Amount, Points, Added, Used) VALUES (?, ?, ?, ?, ?, ?)"),
+               {billGuid, card, amount, points, added, used});
 }
 
 }  // namespace sql

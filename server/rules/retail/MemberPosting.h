@@ -8,9 +8,9 @@ namespace sql {
 
 // What a posted sales bill does to its member's card: the stored value it
 // spent (`J_FkVIP`) leaves the balance (`Khdan.J_VIPDec` up, `J_VIPJE`
-// down) and the points it earned less those it used (`JFAdd` − `JFDec` −
-// `JFDec9`) go to the points (`JFAdd`/`JFDec`, `JFSum`); a return takes them
-// back. What it posted is kept in lark_member_posting, so un-posting takes
+// down), the points it earned (`JFAdd`) go to those added and those it used
+// (`JFDec` + `JFDec9`) to those used, the difference to the balance
+// (`JFSum`); a return takes them back. What it posted is kept in lark_member_posting, so un-posting takes
 // back exactly that. A spend beyond the balance is refused: two tills
 // spending one card at once cannot both take the last of it. A coupon a
 // sale's line took (`ShopDisID`) is used (`QmCoupon.StopUse` 6) while the
