@@ -606,21 +606,110 @@ void fnDataLength(sqlite3_context *ctx, int, sqlite3_value **a)
     sqlite3_result_int(ctx, sqlite3_value_bytes(a[0]));
 }
 
-// A trigger is disabled while DISABLE TRIGGER keeps it aside (SysObjects lists
-// it with its ID there); every other property is unknown (NULL).
+// The IDs OBJECT_ID gives the session's temporary tables: below every ID
+// SysObjects lists.
+constexpr qint64 kTemporaryObjectBase = -2000000000;
+
+// The last part of an object's name as scripts write it: "[dbo].[Bills]",
+// "LarkData.dbo.Bills", "tempdb..#work", each part maybe in brackets or
+// double quotes; `database` gets the first of three parts.
+QString objectNamePart(const QString &written, QString *database)
+{
+    QStringList parts;
+    QString cur;
+    QChar close;
+    for (const QChar c : written.trimmed()) {
+        if (!close.isNull()) {
+            if (c == close)
+                close = QChar();
+            else
+                cur += c;
+        } else if (c == u'[') {
+            close = u']';
+        } else if (c == u'"') {
+            close = u'"';
+        } else if (c == u'.') {
+            parts << cur.trimmed();
+            cur.clear();
+        } else {
+            cur += c;
+        }
+    }
+    parts << cur.trimmed();
+    if (database)
+        *database = parts.size() >= 3 ? parts.first() : QString();
+    return parts.last();
+}
+
+// The ID and SysObjects type of the object named, if there is one: the
+// account set's tables, views, triggers and routines as SysObjects lists
+// them, a temporary table (#name) of the session by its own numbers.
+std::optional<std::pair<qint64, QString>> findObject(sqlite3 *db, const QString &written)
+{
+    QString database;
+    const QString name = objectNamePart(written, &database);
+    try {
+        NativeSql native(db);
+        if (name.startsWith(u'#')) {
+            if (const auto row = native.row(QStringLiteral("SELECT rowid AS id FROM temp.sqlite_master WHERE type = 'table' AND name = ? COLLATE NOCASE"),
+                                            {db::Variant(name)}))
+                return std::make_pair(kTemporaryObjectBase - row->value("id").toInt64(), QStringLiteral("U"));
+            return std::nullopt;
+        }
+        if (database.compare(QLatin1String("tempdb"), Qt::CaseInsensitive) == 0)
+            return std::nullopt;
+        if (const auto row = native.row(QStringLiteral("SELECT ID AS id, rtrim(Type) AS type FROM temp.SysObjects WHERE Name = ? ORDER BY ID DESC"),
+                                        {db::Variant(name)}))
+            return std::make_pair(row->value("id").toInt64(), row->value("type").toString());
+    } catch (const SqlError &) {
+    }
+    return std::nullopt;
+}
+
+// The object's type by its ID, as SysObjects gives it; empty for none.
+QString objectType(sqlite3 *db, qint64 id)
+{
+    try {
+        NativeSql native(db);
+        if (id <= kTemporaryObjectBase)
+            return native.row(QStringLiteral("SELECT 1 FROM temp.sqlite_master WHERE type = 'table' AND rowid = ?"),
+                              {db::Variant(kTemporaryObjectBase - id)})
+                       ? QStringLiteral("U")
+                       : QString();
+        if (const auto row = native.row(QStringLiteral("SELECT rtrim(Type) AS type FROM temp.SysObjects WHERE ID = ?"), {db::Variant(id)}))
+            return row->value("type").toString();
+    } catch (const SqlError &) {
+    }
+    return {};
+}
+
+// What upgrade scripts ask of an object: its kind (IsUserTable, IsView,
+// IsProcedure, IsTrigger, IsScalarFunction, IsTable) and whether a trigger is
+// disabled, which it is while DISABLE TRIGGER keeps it aside (SysObjects lists
+// it with its ID there). Other properties and unknown IDs are NULL.
 void fnObjectProperty(sqlite3_context *ctx, int, sqlite3_value **a)
 {
-    const QString prop = textOf(a[1]);
-    if (prop.compare(QLatin1String("ExecIsTriggerDisabled"), Qt::CaseInsensitive) != 0)
-        return sqlite3_result_null(ctx);
     if (sqlite3_value_type(a[0]) == SQLITE_NULL)
         return sqlite3_result_null(ctx);
+    const QString prop = textOf(a[1]).toLower();
     const sqlite3_int64 id = sqlite3_value_int64(a[0]);
+    sqlite3 *db = sqlite3_context_db_handle(ctx);
+    static const QHash<QString, QStringList> kinds = {
+        {"isusertable", {"U"}}, {"istable", {"U"}},  {"isview", {"V"}},          {"isprocedure", {"P"}},
+        {"istrigger", {"TR"}},  {"isscalarfunction", {"FN"}}, {"isexecuted", {"P", "FN", "TR"}}};
+    if (const auto kind = kinds.constFind(prop); kind != kinds.constEnd()) {
+        const QString type = objectType(db, id);
+        if (type.isEmpty())
+            return sqlite3_result_null(ctx);
+        return sqlite3_result_int(ctx, kind->contains(type) ? 1 : 0);
+    }
+    if (prop != u"execistriggerdisabled")
+        return sqlite3_result_null(ctx);
     int disabled = 0;
-    if (id <= -1000000) {
+    if (id <= -1000000 && id > kTemporaryObjectBase) {
         // An account set that never disabled a trigger has no table of them.
         try {
-            NativeSql native(sqlite3_context_db_handle(ctx));
+            NativeSql native(db);
             disabled = native.row(QStringLiteral("SELECT 1 FROM main.lark_disabled_triggers WHERE rowid = ?"),
                                   {db::Variant(qint64(-id - 1000000))})
                            ? 1
@@ -631,19 +720,21 @@ void fnObjectProperty(sqlite3_context *ctx, int, sqlite3_value **a)
     sqlite3_result_int(ctx, disabled);
 }
 
-void fnObjectId(sqlite3_context *ctx, int, sqlite3_value **a)
+// OBJECT_ID(name [, type]): NULL when there is no such object, or none of
+// the type asked for ('U', 'V', 'P', 'FN', 'TR').
+void fnObjectId(sqlite3_context *ctx, int argc, sqlite3_value **a)
 {
-    std::optional<NativeRow> found;
-    try {
-        NativeSql native(sqlite3_context_db_handle(ctx));
-        found = native.row(QStringLiteral("SELECT rowid AS id FROM main.sqlite_master WHERE name = ? COLLATE NOCASE"),
-                           {valueVariant(a[0])});
-    } catch (const SqlError &) {
+    if (sqlite3_value_type(a[0]) == SQLITE_NULL)
+        return sqlite3_result_null(ctx);
+    const auto found = findObject(sqlite3_context_db_handle(ctx), textOf(a[0]));
+    if (!found)
+        return sqlite3_result_null(ctx);
+    if (argc > 1 && sqlite3_value_type(a[1]) != SQLITE_NULL) {
+        const QString wanted = textOf(a[1]).trimmed().toUpper();
+        if (wanted != found->second)
+            return sqlite3_result_null(ctx);
     }
-    if (found)
-        sqlite3_result_int64(ctx, found->value("id").toInt64());
-    else
-        sqlite3_result_null(ctx);
+    sqlite3_result_int64(ctx, found->first);
 }
 
 // `+` whose operand kinds were unknown when translated: numbers add, texts
