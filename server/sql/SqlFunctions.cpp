@@ -62,15 +62,40 @@ QDateTime valueDateTime(sqlite3_value *v, bool *ok)
     return *ok ? db::daysToDateTime(d) : QDateTime();
 }
 
-double roundTo(double v, int scale)
+// v to `scale` decimals (left of the point when negative), half away from
+// zero or cut off, worked on the decimal digits v reads as (its 15
+// significant ones), not on its binary value: 1.005 is 1.01 as it is on SQL
+// Server, though the double nearest 1.005 lies below it.
+double decimalRound(double v, int scale, bool cut)
 {
-    const double p = std::pow(10.0, scale);
-    // Half away from zero on the shortest decimal text of v, not on its binary value.
-    const QString text = QString::number(v, 'g', 15);
-    const double exact = text.toDouble();
-    const double r = std::round(exact * p) / p;
-    return r == 0 ? 0.0 : r;
+    if (!std::isfinite(v) || v == 0)
+        return v;
+    const QString text = QString::number(std::abs(v), 'e', 14);  // d.dddddddddddddde+XX
+    const qsizetype e = text.indexOf(u'e');
+    QString digits = text.left(e);
+    digits.remove(1, 1);
+    int exponent = text.mid(e + 1).toInt();
+    const int keep = exponent + scale + 1;  // the digits left of the place rounded to
+    if (keep >= int(digits.size()))
+        return v < 0 ? -text.toDouble() : text.toDouble();
+    QString kept = keep > 0 ? digits.left(keep) : QString();
+    const bool up = !cut && keep >= 0 && digits[keep] >= u'5';
+    if (up) {
+        qsizetype i = kept.size() - 1;
+        while (i >= 0 && kept[i] == u'9')
+            kept[i--] = u'0';
+        if (i >= 0)
+            kept[i] = QChar(kept[i].unicode() + 1);
+        else
+            kept.prepend(u'1');
+    }
+    if (kept.isEmpty())
+        return 0.0;
+    const double r = (kept + u'e' + QString::number(-scale)).toDouble();
+    return v < 0 ? -r : r;
 }
+
+double roundTo(double v, int scale) { return decimalRound(v, scale, false); }
 
 bool parseNumber(const QString &s, double *out)
 {
@@ -424,10 +449,8 @@ void fnRound(sqlite3_context *ctx, int argc, sqlite3_value **a)
         return sqlite3_result_null(ctx);
     const int scale = qBound(-20, sqlite3_value_int(a[1]), 20);
     const double v = sqlite3_value_double(a[0]);
-    if (argc > 2 && sqlite3_value_int(a[2]) != 0) {
-        const double p = std::pow(10.0, scale);
-        return sqlite3_result_double(ctx, std::trunc(v * p) / p);
-    }
+    if (argc > 2 && sqlite3_value_int(a[2]) != 0)
+        return sqlite3_result_double(ctx, decimalRound(v, scale, true));
     if (sqlite3_value_type(a[0]) == SQLITE_INTEGER && scale >= 0)
         return sqlite3_result_int64(ctx, sqlite3_value_int64(a[0]));
     sqlite3_result_double(ctx, roundTo(v, scale));
