@@ -517,6 +517,19 @@ void rewriteCall(std::vector<Node> &nodes, size_t i, Context &cx)
     if (!sqliteFunctions().contains(name) && !cx.schema.functions.contains(name))
         fail(QStringLiteral("function %1").arg(at.text), at.pos);
     auto args = splitArgs(group.kids);
+    // The average of whole numbers is a whole number on SQL Server, cut
+    // toward zero; SQLite's is a real. Where the type is not known (a
+    // derived table's column) the real stays: a whole-number-looking
+    // decimal column must not lose its fractions.
+    bool wholeAverage = false;
+    if (name == u"avg" && args.size() == 1 && !(i + 2 < nodes.size() && isWord(nodes[i + 2].tok, "over"))) {
+        std::vector<Node> value = args[0];
+        if (!value.empty() && !value[0].group && (isWord(value[0].tok, "distinct") || isWord(value[0].tok, "all")))
+            value.erase(value.begin());
+        static const QRegularExpression whole(QStringLiteral("^\\s*(int|integer|bigint|smallint|tinyint|bit)\\b"),
+                                              QRegularExpression::CaseInsensitiveOption);
+        wholeAverage = !value.empty() && whole.match(typeHintOfItem(value, cx)).hasMatch();
+    }
     for (auto &a : args)
         processLevel(a, cx, false);
     ValueKind kind = ValueKind::Unknown;
@@ -524,7 +537,11 @@ void rewriteCall(std::vector<Node> &nodes, size_t i, Context &cx)
         kind = ValueKind::Number;
     else if ((name == u"min" || name == u"max" || name == u"coalesce") && !args.empty())
         kind = termKind(args[0], cx);
-    replace(joinArgs(name, std::move(args), kind, at));
+    Node call = joinArgs(name, std::move(args), kind, at);
+    if (wholeAverage)
+        call = groupOf(QStringLiteral("CAST"), {std::move(call), word(QStringLiteral("AS")), word(QStringLiteral("INTEGER"))},
+                       ValueKind::Number);
+    replace(std::move(call));
 }
 
 
