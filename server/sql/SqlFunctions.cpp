@@ -398,7 +398,13 @@ void fnDateDiff(sqlite3_context *ctx, int, sqlite3_value **a)
     else if (part == u"hour") r = secY / 3600 - secX / 3600;
     else if (part == u"minute") r = secY / 60 - secX / 60;
     else if (part == u"second") r = secY - secX;
+    else if (part == u"millisecond")
+        r = (daysY - daysX) * 86400000 + y.time().msecsSinceStartOfDay() - x.time().msecsSinceStartOfDay();
     else return resultError(ctx, QStringLiteral("unknown date part '%1'").arg(part));
+    // The count is an int on SQL Server: milliseconds overflow it past 24 days.
+    if (r > 2147483647 || r < -2147483648LL)
+        return resultError(ctx, QStringLiteral("The datediff function resulted in an overflow. The number of dateparts separating "
+                                               "two date/time instances is too large. Try to use datediff with a less precise datepart."));
     sqlite3_result_int64(ctx, r);
 }
 
@@ -425,6 +431,7 @@ void fnDateAdd(sqlite3_context *ctx, int, sqlite3_value **a)
     else if (part == u"hour") r = d.addSecs(whole * 3600);
     else if (part == u"minute") r = d.addSecs(whole * 60);
     else if (part == u"second") r = d.addSecs(whole);
+    else if (part == u"millisecond") r = d.addMSecs(whole);
     else return resultError(ctx, QStringLiteral("unknown date part '%1'").arg(part));
     resultText(ctx, daysToDateText(db::dateTimeToDays(r)));
 }
