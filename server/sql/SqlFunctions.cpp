@@ -1022,7 +1022,16 @@ void fnCast(sqlite3_context *ctx, int argc, sqlite3_value **a)
         return resultText(ctx, daysToDateText(days));
     }
     double v = 0;
-    if (t == SQLITE_TEXT) {
+    double days = 0;
+    const bool fromDate = t == SQLITE_TEXT && sourceIsDate
+        && dateTextToDays(reinterpret_cast<const char *>(sqlite3_value_text(a[0])), sqlite3_value_bytes(a[0]), &days);
+    if (fromDate) {
+        // A date as a number counts days from 1900-01-01, its time of day
+        // the fraction; a whole number is the nearest day.
+        v = days - 2;
+        if (base.contains(QLatin1String("int")) || base == u"bit")
+            v = std::floor(v + 0.5);
+    } else if (t == SQLITE_TEXT) {
         if (!parseNumber(textOf(a[0]), &v))
             return conversionError(base);
     } else {
@@ -1031,7 +1040,7 @@ void fnCast(sqlite3_context *ctx, int argc, sqlite3_value **a)
     if (base == u"bit")
         return sqlite3_result_int(ctx, v != 0 ? 1 : 0);
     if (base.contains(QLatin1String("int"))) {
-        if (t == SQLITE_TEXT && textOf(a[0]).contains(u'.'))
+        if (t == SQLITE_TEXT && !fromDate && textOf(a[0]).contains(u'.'))
             return conversionError(base);
         // Each whole-number type holds its own range: 3000000000 is no int.
         const double low = base == u"tinyint" ? 0 : base == u"smallint" ? -32768.0 : base == u"int" ? -2147483648.0 : -9.2e18;

@@ -298,8 +298,9 @@ void rewriteLike(std::vector<Node> &nodes)
 // ---------------------------------------------------------------- functions
 
 // CAST(x AS type) and CONVERT(type, x [, style]) become tsql_cast(x, 'type',
-// style, 'type of x'): a text made of a date or of a decimal depends on what
-// the value was declared as, which its stored form no longer tells.
+// style, 'type of x'): a text made of a date or of a decimal, and a number
+// made of a date, depend on what the value was declared as, which its stored
+// form no longer tells.
 Node castCall(std::vector<Node> value, const QString &type, std::vector<Node> style, const QString &sourceType,
               const Token &at, bool attempt = false)
 {
@@ -311,7 +312,9 @@ Node castCall(std::vector<Node> value, const QString &type, std::vector<Node> st
                          && (sourceKind == ValueKind::Date
                              || (sourceKind == ValueKind::Number && sourceType.contains(u',')
                                  && !sourceType.contains(QLatin1String("identity"), Qt::CaseInsensitive))
-                             || sourceType.contains(QLatin1String("money"), Qt::CaseInsensitive));
+                             || sourceType.contains(QLatin1String("money"), Qt::CaseInsensitive))
+                         // A date as a number is its count of days.
+                         || (kindOfType(type) == ValueKind::Number && sourceKind == ValueKind::Date);
     if (!style.empty() || telling)
         args.push_back(style.empty() ? std::vector<Node>{word(QStringLiteral("NULL"))} : std::move(style));
     if (telling)
@@ -335,6 +338,14 @@ const QSet<QString> &sqliteFunctions()
         "row_number", "rank", "dense_rank", "ntile", "lag", "lead", "first_value", "last_value", "percent_rank",
         "cume_dist"};
     return f;
+}
+
+// The declared type of what CAST or CONVERT converts, a variable's too.
+QString castSourceType(const std::vector<Node> &value, const Context &cx)
+{
+    if (value.size() == 1 && !value[0].group && value[0].tok.kind == Tk::Variable)
+        return cx.variableTypes.value(value[0].tok.text);
+    return typeHintOfItem(value, cx);
 }
 
 void rewriteCall(std::vector<Node> &nodes, size_t i, Context &cx)
@@ -373,7 +384,7 @@ void rewriteCall(std::vector<Node> &nodes, size_t i, Context &cx)
             fail(QStringLiteral("CAST without AS type"), at.pos);
         const QString type = typeText(k, as + 1, k.size());
         std::vector<Node> value(k.begin(), k.begin() + long(as));
-        const QString sourceType = typeHintOfItem(value, cx);
+        const QString sourceType = castSourceType(value, cx);
         processLevel(value, cx, false);
         replace(noCase(castCall(std::move(value), type, {}, sourceType, at, attempt)));
         return;
@@ -383,7 +394,7 @@ void rewriteCall(std::vector<Node> &nodes, size_t i, Context &cx)
         if (args.size() < 2 || args.size() > 3)
             fail(QStringLiteral("%1 with %2 arguments").arg(at.text.toUpper()).arg(args.size()), at.pos);
         const QString type = typeText(args[0], 0, args[0].size());
-        const QString sourceType = typeHintOfItem(args[1], cx);
+        const QString sourceType = castSourceType(args[1], cx);
         processLevel(args[1], cx, false);
         std::vector<Node> style;
         if (args.size() == 3) {
