@@ -119,18 +119,43 @@ QString canonicalPart(QString p)
 
 // ------------------------------------------------------------ functions
 
+void invalidLength(sqlite3_context *ctx, const char *function)
+{
+    resultError(ctx, QStringLiteral("Invalid length parameter passed to the %1 function.").arg(QLatin1String(function)));
+}
+
 void fnLeft(sqlite3_context *ctx, int, sqlite3_value **a)
 {
     if (sqlite3_value_type(a[0]) == SQLITE_NULL || sqlite3_value_type(a[1]) == SQLITE_NULL)
         return sqlite3_result_null(ctx);
-    resultText(ctx, textOf(a[0]).left(qMax(0, sqlite3_value_int(a[1]))));
+    if (sqlite3_value_int64(a[1]) < 0)
+        return invalidLength(ctx, "left");
+    resultText(ctx, textOf(a[0]).left(sqlite3_value_int(a[1])));
 }
 
 void fnRight(sqlite3_context *ctx, int, sqlite3_value **a)
 {
     if (sqlite3_value_type(a[0]) == SQLITE_NULL || sqlite3_value_type(a[1]) == SQLITE_NULL)
         return sqlite3_result_null(ctx);
-    resultText(ctx, textOf(a[0]).right(qMax(0, sqlite3_value_int(a[1]))));
+    if (sqlite3_value_int64(a[1]) < 0)
+        return invalidLength(ctx, "right");
+    resultText(ctx, textOf(a[0]).right(sqlite3_value_int(a[1])));
+}
+
+// SUBSTRING counts a start before the first character as positions too:
+// SUBSTRING('abc', -1, 3) is "a"; SQLite's substr would count from the end.
+void fnSubstring(sqlite3_context *ctx, int, sqlite3_value **a)
+{
+    if (sqlite3_value_type(a[0]) == SQLITE_NULL || sqlite3_value_type(a[1]) == SQLITE_NULL || sqlite3_value_type(a[2]) == SQLITE_NULL)
+        return sqlite3_result_null(ctx);
+    const qint64 start = sqlite3_value_int64(a[1]);
+    const qint64 length = sqlite3_value_int64(a[2]);
+    if (length < 0)
+        return invalidLength(ctx, "substring");
+    const QString s = textOf(a[0]);
+    const qint64 from = qMax<qint64>(start, 1);
+    const qint64 to = qMin<qint64>(start + length, qint64(s.size()) + 1);  // one past the last
+    resultText(ctx, to > from ? s.mid(from - 1, to - from) : QString());
 }
 
 void fnLen(sqlite3_context *ctx, int, sqlite3_value **a)
@@ -149,6 +174,9 @@ void fnCharIndex(sqlite3_context *ctx, int argc, sqlite3_value **a)
     if (sqlite3_value_type(a[0]) == SQLITE_NULL || sqlite3_value_type(a[1]) == SQLITE_NULL)
         return sqlite3_result_null(ctx);
     const int start = argc > 2 ? qMax(1, sqlite3_value_int(a[2])) : 1;
+    // An empty text is found nowhere.
+    if (sqlite3_value_bytes(a[0]) == 0)
+        return sqlite3_result_int(ctx, 0);
     sqlite3_result_int(ctx, int(textOf(a[1]).indexOf(textOf(a[0]), start - 1, Qt::CaseInsensitive)) + 1);
 }
 
@@ -614,13 +642,16 @@ void fnStr(sqlite3_context *ctx, int argc, sqlite3_value **a)
 
 void fnSpace(sqlite3_context *ctx, int, sqlite3_value **a)
 {
-    // Like SQL Server's non-max texts, results stop at 8000 characters.
-    resultText(ctx, QString(qBound(0, sqlite3_value_int(a[0]), 8000), u' '));
+    // Like SQL Server's non-max texts, results stop at 8000 characters; a
+    // count below zero gives NULL.
+    if (sqlite3_value_type(a[0]) == SQLITE_NULL || sqlite3_value_int64(a[0]) < 0)
+        return sqlite3_result_null(ctx);
+    resultText(ctx, QString(qMin(sqlite3_value_int(a[0]), 8000), u' '));
 }
 
 void fnReplicate(sqlite3_context *ctx, int, sqlite3_value **a)
 {
-    if (sqlite3_value_type(a[0]) == SQLITE_NULL)
+    if (sqlite3_value_type(a[0]) == SQLITE_NULL || sqlite3_value_type(a[1]) == SQLITE_NULL || sqlite3_value_int64(a[1]) < 0)
         return sqlite3_result_null(ctx);
     const QString unit = textOf(a[0]);
     const int times = unit.isEmpty() ? 0 : qBound(0, sqlite3_value_int(a[1]), int(8000 / unit.size()) + 1);
@@ -1303,6 +1334,7 @@ const FunctionDef kFunctions[] = {
     {"tsql_left", 2, fnLeft, true},
     {"tsql_right", 2, fnRight, true},
     {"tsql_len", 1, fnLen, true},
+    {"tsql_substring", 3, fnSubstring, true},
     {"tsql_charindex", 2, fnCharIndex, true},
     {"tsql_charindex", 3, fnCharIndex, true},
     {"tsql_patindex", 2, fnPatIndex, true},

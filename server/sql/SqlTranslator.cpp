@@ -456,7 +456,7 @@ void rewriteCall(std::vector<Node> &nodes, size_t i, Context &cx)
         {"isnull", "coalesce", 2, 2, ValueKind::Unknown},
         {"left", "tsql_left", 2, 2, ValueKind::Text},
         {"right", "tsql_right", 2, 2, ValueKind::Text},
-        {"substring", "substr", 3, 3, ValueKind::Text},
+        {"substring", "tsql_substring", 3, 3, ValueKind::Text},
         {"len", "tsql_len", 1, 1, ValueKind::Number},
         {"charindex", "tsql_charindex", 2, 3, ValueKind::Number},
         {"patindex", "tsql_patindex", 2, 2, ValueKind::Number},
