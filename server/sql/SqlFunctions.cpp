@@ -912,8 +912,9 @@ QString dateInStyle(const QDateTime &dt, int style)
 struct CastType {
     QString text;  // lower case, as written
     QString base;  // empty when the text names no type
-    int size = 0;
+    int size = 0;  // 0 for max, or none written
     int scale = 0;
+    bool sized = false;  // a size or max was written
 };
 
 // The declared type of the value cast, where the statement tells it.
@@ -945,6 +946,7 @@ CastType castType(sqlite3_context *ctx, sqlite3_value *v)
         if (m.hasMatch()) {
             c.base = m.captured(1).trimmed();
             c.size = m.captured(2) == u"max" ? 0 : m.captured(2).toInt();
+            c.sized = !m.captured(2).isEmpty();
             c.scale = m.captured(3).toInt();
         }
         return c;
@@ -1030,8 +1032,13 @@ void fnCast(sqlite3_context *ctx, int argc, sqlite3_value **a)
         } else {
             out = QString::fromUtf8(static_cast<const char *>(sqlite3_value_blob(a[0])), sqlite3_value_bytes(a[0]));
         }
-        if (size > 0 && out.size() > size)
-            out.truncate(size);
+        // CAST and CONVERT to a text type without a length give 30
+        // characters; a fixed-length one fills its length with blanks.
+        const int length = target.sized ? size : (base.contains(QLatin1String("text")) ? 0 : 30);
+        if (length > 0 && out.size() > length)
+            out.truncate(length);
+        if (length > 0 && (base == u"char" || base == u"nchar" || base == u"character") && out.size() < length)
+            out = out.leftJustified(length, u' ');
         return resultText(ctx, out);
     }
     if (base == u"uniqueidentifier")
