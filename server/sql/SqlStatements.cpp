@@ -3,6 +3,8 @@
 #include "server/sql/SqlError.h"
 #include "server/sql/SqlFunctions.h"
 
+#include <QRegularExpression>
+
 #include <algorithm>
 #include <optional>
 
@@ -459,8 +461,11 @@ size_t pastArguments(const std::vector<Token> &t, size_t k)
 }
 
 // The columns of a temporary table compare as the account set's own do:
-// texts without case and trailing blanks, dates by their instant.
-void collateColumns(std::vector<Token> &t, size_t open)
+// texts without case and trailing blanks, dates by their instant. An
+// IDENTITY column is SQLite's INTEGER PRIMARY KEY, which counts 1, 2, ...;
+// one of another seed or increment is a plain INTEGER that `trigger` (the
+// text of a temporary trigger to make after the table) numbers.
+void collateColumns(std::vector<Token> &t, size_t open, QString *trigger = nullptr)
 {
     static const QSet<QString> texts = {"char", "varchar", "nchar", "nvarchar", "text", "ntext", "sysname",
                                         "uniqueidentifier"};
@@ -497,11 +502,47 @@ void collateColumns(std::vector<Token> &t, size_t open)
         if (identity < t.size() && isWord(t[identity], "identity")) {
             const size_t last = pastArguments(t, identity + 1);
             const int pos = t[i].pos;
+            QString seed = QStringLiteral("1"), increment = QStringLiteral("1");
+            if (last > identity + 2) {
+                std::vector<QString> numbers;
+                QString cur;
+                for (size_t k = identity + 2; k + 1 < last; ++k) {
+                    if (t[k].kind == Tk::Comma) {
+                        numbers.push_back(cur);
+                        cur.clear();
+                    } else {
+                        cur += t[k].text;
+                    }
+                }
+                numbers.push_back(cur);
+                bool seedOk = false, incrementOk = false;
+                if (numbers.size() == 2) {
+                    numbers[0].toLongLong(&seedOk);
+                    numbers[1].toLongLong(&incrementOk);
+                }
+                if (!seedOk || !incrementOk || numbers[1].toLongLong() == 0)
+                    fail(QStringLiteral("IDENTITY with a seed or increment that is no whole number"), t[identity].pos);
+                seed = numbers[0];
+                increment = numbers[1];
+            }
+            const bool counts = seed == u"1" && increment == u"1";
+            std::vector<Token> type = {tokenAt(Tk::Ident, QStringLiteral("INTEGER"), pos)};
+            if (counts)
+                type.insert(type.end(), {tokenAt(Tk::Ident, QStringLiteral("PRIMARY"), pos), tokenAt(Tk::Ident, QStringLiteral("KEY"), pos)});
+            else if (trigger && open >= 1 && open - 1 < t.size()) {
+                QString table = t[open - 1].text, column = t[i].text;
+                table.replace(u'"', QStringLiteral("\"\""));
+                column.replace(u'"', QStringLiteral("\"\""));
+                const bool up = increment.toLongLong() > 0;
+                *trigger = QStringLiteral("CREATE TEMP TRIGGER \"%1 %2 identity\" AFTER INSERT ON \"%1\" WHEN new.\"%2\" IS NULL "
+                                          "BEGIN UPDATE \"%1\" SET \"%2\" = (SELECT coalesce(%3(\"%2\") + (%4), %5) FROM \"%1\") "
+                                          "WHERE rowid = new.rowid; END")
+                               .arg(table, column, up ? QStringLiteral("max") : QStringLiteral("min"), increment, seed);
+            }
+            const size_t width = type.size();
             t.erase(t.begin() + long(i) + 1, t.begin() + long(last));
-            t.insert(t.begin() + long(i) + 1, {tokenAt(Tk::Ident, QStringLiteral("INTEGER"), pos),
-                                               tokenAt(Tk::Ident, QStringLiteral("PRIMARY"), pos),
-                                               tokenAt(Tk::Ident, QStringLiteral("KEY"), pos)});
-            i += 3;
+            t.insert(t.begin() + long(i) + 1, type.begin(), type.end());
+            i += width;
             continue;
         }
         const QString type = t[i + 1].text.toLower();
@@ -518,8 +559,9 @@ void collateColumns(std::vector<Token> &t, size_t open)
 
 // Temporary tables (#name) and table variables (@name) are SQLite's
 // temporary tables of those names, which no table of the account set can
-// have; the server drops them when the batch ends.
-void nameBatchTables(std::vector<Token> &t, const Context &cx)
+// have; the server drops them when the batch ends. The text of a trigger to
+// make after the table, if its identity needs one.
+QString nameBatchTables(std::vector<Token> &t, const Context &cx)
 {
     for (Token &k : t) {
         if (k.kind == Tk::Ident && k.text.startsWith(u'#'))
@@ -531,7 +573,89 @@ void nameBatchTables(std::vector<Token> &t, const Context &cx)
     }
     if (t.size() > 2 && isWord(t[0], "create") && isWord(t[1], "table") && isBatchTableName(t[2])) {
         t.insert(t.begin() + 1, tokenAt(Tk::Ident, QStringLiteral("TEMP"), t[0].pos));
-        collateColumns(t, 4);
+        QString trigger;
+        collateColumns(t, 4, &trigger);
+        return trigger;
+    }
+    return {};
+}
+
+// An identity column is numbered by a trigger once its row is in, so the
+// row goes in without a number: its NOT NULL would refuse it.
+void looseIdentityNotNull(std::vector<Token> &t)
+{
+    if (t.size() < 4 || !isWord(t[0], "create") || !isWord(t[1], "table"))
+        return;
+    size_t open = 2;
+    while (open < t.size() && t[open].kind != Tk::LParen)
+        ++open;
+    int depth = 0;
+    size_t itemStart = open + 1;
+    bool identity = false;
+    for (size_t i = open; i < t.size(); ++i) {
+        if (t[i].kind == Tk::LParen) {
+            ++depth;
+        } else if (t[i].kind == Tk::RParen) {
+            --depth;
+        } else if (depth == 1 && t[i].kind == Tk::Comma) {
+            itemStart = i + 1;
+            identity = false;
+        } else if (depth == 1 && isWord(t[i], "identity") && itemStart < i) {
+            identity = true;
+        } else if (depth == 1 && identity && i + 1 < t.size() && isWord(t[i], "not") && isWord(t[i + 1], "null")) {
+            t.erase(t.begin() + long(i), t.begin() + long(i) + 2);
+            --i;
+        }
+    }
+}
+
+// SQL Server's tools write a column's type in brackets ("[LogId] [int]
+// IDENTITY (1, 1)"); SQLite would take a quoted type for the type alone and
+// lose its length and identity, so the type goes in plain.
+void plainColumnTypes(std::vector<Token> &t)
+{
+    if (t.size() < 4 || !isWord(t[0], "create") || !isWord(t[1], "table"))
+        return;
+    size_t open = 2;
+    while (open < t.size() && t[open].kind != Tk::LParen)
+        ++open;
+    static const QRegularExpression plain(QStringLiteral("^[A-Za-z_][A-Za-z0-9_]*$"));
+    int depth = 0;
+    for (size_t i = open; i < t.size(); ++i) {
+        if (t[i].kind == Tk::LParen)
+            ++depth;
+        else if (t[i].kind == Tk::RParen)
+            --depth;
+        if (depth == 1 && (t[i].kind == Tk::LParen || t[i].kind == Tk::Comma) && i + 2 < t.size()
+            && (t[i + 1].kind == Tk::Ident || t[i + 1].kind == Tk::Quoted) && t[i + 2].kind == Tk::Quoted
+            && plain.match(t[i + 2].text).hasMatch())
+            t[i + 2].kind = Tk::Ident;
+    }
+}
+
+// The identity column a CREATE TABLE defines, with the table's name as
+// statements after it write it: @@IDENTITY reads it before the schema does.
+void noteIdentity(const std::vector<Token> &t, Context &cx)
+{
+    if (t.size() < 4 || !isWord(t[0], "create") || !isWord(t[1], "table"))
+        return;
+    size_t open = 2;
+    while (open < t.size() && t[open].kind != Tk::LParen)
+        ++open;
+    if (open >= t.size() || open < 3)
+        return;
+    const QString table = t[open - 1].text.toLower();
+    int depth = 0;
+    size_t itemStart = open + 1;
+    for (size_t i = open; i < t.size(); ++i) {
+        if (t[i].kind == Tk::LParen)
+            ++depth;
+        else if (t[i].kind == Tk::RParen)
+            --depth;
+        else if (depth == 1 && t[i].kind == Tk::Comma)
+            itemStart = i + 1;
+        else if (depth == 1 && isWord(t[i], "identity") && itemStart < i)
+            cx.batchIdentityColumns.insert(table, t[itemStart].text);
     }
 }
 
@@ -795,7 +919,18 @@ void translateStatement(std::vector<Token> t, Context &cx, Batch &batch)
         translateStatement(std::move(create), cx, batch);
         return;
     }
-    nameBatchTables(t, cx);
+    plainColumnTypes(t);
+    noteIdentity(t, cx);
+    looseIdentityNotNull(t);
+    if (const QString trigger = nameBatchTables(t, cx); !trigger.isEmpty()) {
+        translateStatement(std::move(t), cx, batch);
+        Statement st;
+        st.kind = Statement::Kind::Command;
+        st.position = pos;
+        st.sql = trigger;
+        batch.statements.push_back(std::move(st));
+        return;
+    }
     // A collation named in a query sorts as SQL Server's of that name; the
     // columns a statement defines keep the server's own, which every
     // connection to the file knows.

@@ -442,7 +442,7 @@ void rewriteCall(std::vector<Node> &nodes, size_t i, Context &cx)
         if (args.size() != 1 || args[0].size() != 1 || args[0][0].tok.kind != Tk::String)
             fail(QStringLiteral("IDENT_CURRENT without a table name"), at.pos);
         const QString table = args[0][0].tok.text.section(u'.', -1);
-        const QString column = cx.schema.identityColumns.value(table.toLower());
+        const QString column = identityColumnOf(cx, table);
         Node g = groupOf({}, {word(QStringLiteral("NULL"))}, ValueKind::Number);
         if (!column.isEmpty())
             g.kids = {word(QStringLiteral("SELECT")), groupOf(QStringLiteral("max"), {synth(Tk::Quoted, column)}),
@@ -710,11 +710,17 @@ Node rowsWithTies(const std::vector<Node> &nodes, size_t select, size_t end, Nod
                         word(QStringLiteral("lark_rank")), synth(Tk::Op, QStringLiteral("<=")), std::move(count)});
 }
 
+QString identityColumnOf(const Context &cx, const QString &table)
+{
+    const QString name = table.toLower();
+    return cx.batchIdentityColumns.value(name, cx.schema.identityColumns.value(name));
+}
+
 // @@IDENTITY and SCOPE_IDENTITY(): the identity of the row the batch's last
 // INSERT wrote, NULL before any or when its table has none.
 Node identityOfLastInsert(const Context &cx)
 {
-    const QString column = cx.schema.identityColumns.value(cx.lastInsertTable.toLower());
+    const QString column = identityColumnOf(cx, cx.lastInsertTable);
     if (column.isEmpty())
         return groupOf({}, {word(QStringLiteral("NULL"))}, ValueKind::Number);
     return groupOf({}, {word(QStringLiteral("SELECT")), synth(Tk::Quoted, column), word(QStringLiteral("FROM")),
