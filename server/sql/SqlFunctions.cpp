@@ -464,6 +464,20 @@ void fnDateAdd(sqlite3_context *ctx, int, sqlite3_value **a)
     resultText(ctx, daysToDateText(db::dateTimeToDays(r)));
 }
 
+// The right operand of / and %: itself, or SQL Server's error for a zero.
+void fnDivisor(sqlite3_context *ctx, int, sqlite3_value **a)
+{
+    const int t = sqlite3_value_type(a[0]);
+    if ((t == SQLITE_INTEGER && sqlite3_value_int64(a[0]) == 0) || (t == SQLITE_FLOAT && sqlite3_value_double(a[0]) == 0))
+        return resultError(ctx, QStringLiteral("Divide by zero error encountered."));
+    if (t == SQLITE_TEXT) {
+        double v = 0;
+        if (parseNumber(textOf(a[0]), &v) && v == 0)
+            return resultError(ctx, QStringLiteral("Divide by zero error encountered."));
+    }
+    sqlite3_result_value(ctx, a[0]);
+}
+
 void fnCeiling(sqlite3_context *ctx, int, sqlite3_value **a)
 {
     if (sqlite3_value_type(a[0]) == SQLITE_NULL)
@@ -1367,6 +1381,7 @@ const FunctionDef kFunctions[] = {
     {"tsql_datediff", 3, fnDateDiff, true},
     {"tsql_dateadd", 3, fnDateAdd, true},
     {"tsql_ceiling", 1, fnCeiling, true},
+    {"tsql_divisor", 1, fnDivisor, true},
     {"tsql_floor", 1, fnFloor, true},
     {"tsql_round", 2, fnRound, true},
     {"tsql_round", 3, fnRound, true},

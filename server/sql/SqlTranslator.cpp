@@ -649,25 +649,35 @@ std::pair<size_t, size_t> operandFrom(const std::vector<Node> &nodes, size_t sta
 // A division of decimals is exact on SQL Server; SQLite divides whole numbers
 // as integers, and a decimal column keeps an amount without fraction as one
 // (456 / 240 would be 1, not 1.9). Only int by int divides as integers.
+// SQLite answers NULL for a division or a modulo by zero where SQL Server
+// fails: a divisor that is no literal other than zero goes through
+// tsql_divisor, which refuses a zero as SQL Server does.
 void divideExactly(std::vector<Node> &nodes, const Context &cx)
 {
     for (size_t i = 1; i + 1 < nodes.size(); ++i) {
-        if (nodes[i].group || nodes[i].tok.kind != Tk::Op || nodes[i].tok.text != u"/")
+        if (nodes[i].group || nodes[i].tok.kind != Tk::Op || (nodes[i].tok.text != u"/" && nodes[i].tok.text != u"%"))
             continue;
         const auto [l0, l1] = operandBefore(nodes, i);
         const auto [r0, r1] = operandFrom(nodes, i + 1);
         const std::vector<Node> left(nodes.begin() + long(l0), nodes.begin() + long(l1));
-        const std::vector<Node> right(nodes.begin() + long(r0), nodes.begin() + long(r1));
+        std::vector<Node> right(nodes.begin() + long(r0), nodes.begin() + long(r1));
         auto exact = [](const std::vector<Node> &v) {
             return v.size() == 1 && !v[0].group && v[0].tok.kind == Tk::Number
                    && (v[0].tok.text.contains(u'.') || v[0].tok.text.contains(u'e', Qt::CaseInsensitive));
         };
-        if (exact(left) || exact(right))
+        const bool literal = right.size() == 1 && !right[0].group && right[0].tok.kind == Tk::Number
+                             && right[0].tok.text.toDouble() != 0;
+        const bool whole = nodes[i].tok.text == u"%" || exact(left) || exact(right)
+                           || (isIntegerType(typeHintOfItem(left, cx)) && isIntegerType(typeHintOfItem(right, cx)));
+        if (literal && whole)
             continue;
-        if (isIntegerType(typeHintOfItem(left, cx)) && isIntegerType(typeHintOfItem(right, cx)))
-            continue;
-        Node g = groupOf({}, {synth(Tk::Number, QStringLiteral("1.0")), synth(Tk::Op, QStringLiteral("*"))});
-        g.kids.insert(g.kids.end(), right.begin(), right.end());
+        if (!whole)
+            right = {groupOf({}, [&] {
+                std::vector<Node> k = {synth(Tk::Number, QStringLiteral("1.0")), synth(Tk::Op, QStringLiteral("*"))};
+                k.insert(k.end(), right.begin(), right.end());
+                return k;
+            }())};
+        Node g = literal ? std::move(right[0]) : groupOf(QStringLiteral("tsql_divisor"), std::move(right), ValueKind::Number);
         nodes.erase(nodes.begin() + long(r0), nodes.begin() + long(r1));
         nodes.insert(nodes.begin() + long(r0), std::move(g));
     }
