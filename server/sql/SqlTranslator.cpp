@@ -436,6 +436,20 @@ void rewriteCall(std::vector<Node> &nodes, size_t i, Context &cx)
         nodes.erase(nodes.begin() + long(i) + 1);
         return;
     }
+    if (name == u"col_length") {
+        // The column's length in bytes as syscolumns gives it; NULL for a
+        // column or table there is not.
+        auto args = processedArgs(2, 2);
+        Node object = groupOf(QStringLiteral("tsql_object_id"), std::move(args[0]), ValueKind::Number);
+        Node column = groupOf({}, std::move(args[1]));
+        replace(groupOf({}, {word(QStringLiteral("SELECT")), word(QStringLiteral("length")), word(QStringLiteral("FROM")),
+                             word(QStringLiteral("syscolumns")), word(QStringLiteral("WHERE")), word(QStringLiteral("id")),
+                             synth(Tk::Op, QStringLiteral("=")), std::move(object), word(QStringLiteral("AND")),
+                             word(QStringLiteral("name")), synth(Tk::Op, QStringLiteral("=")), std::move(column),
+                             word(QStringLiteral("COLLATE")), word(QStringLiteral("NOCASE"))},
+                        ValueKind::Number));
+        return;
+    }
     if (name == u"ident_current") {
         // The highest identity of the table named.
         const auto args = splitArgs(group.kids);
