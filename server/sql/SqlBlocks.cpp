@@ -219,6 +219,21 @@ size_t translateUnit(const std::vector<Token> &toks, size_t i, size_t to, Contex
     }
     if (isWord(t, "print"))
         return statementEnd(toks, i, to);
+    // "name:" marks the statement after it; GOTO name jumps there, to a
+    // label before or after it.
+    if (isLabelAt(toks, i, to)) {
+        if (cx.labels.contains(t.text.toLower()))
+            throw SqlError(QStringLiteral("The label '%1' has already been declared. Label names must be unique within a query batch or stored procedure.")
+                               .arg(t.text));
+        cx.labels.insert(t.text.toLower(), int(batch.statements.size()));
+        return i + 2;
+    }
+    if (isWord(t, "goto")) {
+        if (i + 1 >= to || toks[i + 1].kind != Tk::Ident || isKeyword(toks[i + 1]))
+            fail(QStringLiteral("GOTO without a label"), t.pos);
+        cx.gotos.emplace_back(addFlow(Statement::Kind::Jump, -1, t.pos, batch, conditions), toks[i + 1]);
+        return i + 2;
+    }
     if (isWord(t, "begin")) {
         const size_t end = blockEnd(toks, i + 1, to);
         translateBlock(toks, i + 1, end, cx, batch, conditions);

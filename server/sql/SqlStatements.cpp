@@ -72,7 +72,7 @@ bool startsStatement(const Token &t)
 bool isControlWord(const Token &t)
 {
     for (const char *w : {"if", "else", "begin", "end", "while", "break", "continue", "commit", "rollback", "print",
-                          "return", "raiserror"})
+                          "return", "raiserror", "goto"})
         if (isWord(t, w))
             return true;
     return false;
@@ -901,10 +901,9 @@ void translateStatement(std::vector<Token> t, Context &cx, Batch &batch)
 {
     const int pos = t.front().pos;
     // A batch is one transaction that a failed statement rolls back; it
-    // neither waits nor jumps about.
-    for (const char *w : {"goto", "waitfor"})
-        if (isWord(t[0], w))
-            fail(t[0].text.toUpper(), pos);
+    // does not wait.
+    if (isWord(t[0], "waitfor"))
+        fail(t[0].text.toUpper(), pos);
     if (translateCursorStatement(t, cx, batch))
         return;
     // DECLARE @t TABLE (...) is a temporary table of the batch.
@@ -1307,6 +1306,13 @@ Batch translate(const QString &tsql, const SchemaInfo &schema)
     mapQualifiedNames(toks, schema);
     Context cx{schema, {}, true, nullptr};
     translateBlock(toks, 0, toks.size(), cx, batch, {});
+    for (const auto &[jump, label] : cx.gotos) {
+        const auto target = cx.labels.constFind(label.text.toLower());
+        if (target == cx.labels.constEnd())
+            throw SqlError(QStringLiteral("A GOTO statement references the label '%1' but the label has not been declared.")
+                               .arg(label.text));
+        batch.statements[jump].target = *target;
+    }
     return batch;
 }
 

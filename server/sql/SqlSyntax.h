@@ -61,6 +61,10 @@ struct Context {
         std::vector<size_t> exits;
     };
     std::vector<Loop> loops;
+    // The batch's labels (lower case) and the statements they name, and the
+    // GOTO jumps waiting for theirs: a label may follow its GOTO.
+    QHash<QString, int> labels;
+    std::vector<std::pair<size_t, Token>> gotos;
 };
 
 [[noreturn]] void fail(const QString &what, int pos);
@@ -68,6 +72,8 @@ std::vector<Token> tokenize(const QString &s, int *paramCount);
 bool isWord(const Token &t, const char *w);
 Token tokenAt(Tk kind, const QString &text, int pos);
 bool isKeyword(const Token &t);
+// "name:" at i, a label of the batch.
+bool isLabelAt(const std::vector<Token> &toks, size_t i, size_t to);
 Node synth(Tk kind, const QString &text);
 Node word(const QString &text);
 // A call of `prefix`, or a parenthesised group when it is empty.
