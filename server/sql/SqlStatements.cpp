@@ -128,6 +128,9 @@ size_t statementEnd(const std::vector<Token> &toks, size_t from, size_t to)
                 split = false;
             } else if (isWord(first, "alter") && (isWord(t, "disable") || isWord(t, "enable"))) {
                 split = false;  // ALTER TABLE t DISABLE|ENABLE TRIGGER name
+            } else if (isWord(first, "alter") && (isWord(t, "alter") || isWord(t, "drop")) && i + 1 < to
+                       && (isWord(toks[i + 1], "column") || isWord(toks[i + 1], "constraint"))) {
+                split = false;  // ALTER TABLE t ALTER COLUMN c ..., DROP COLUMN|CONSTRAINT name
             }
             if (split)
                 return i;
@@ -163,6 +166,8 @@ Statement execStatement(const std::vector<Token> &t)
     size_t i = 1;
     if (i < t.size() && t[i].kind == Tk::Variable)
         fail(QStringLiteral("EXEC @variable"), t[i].pos);
+    if (i < t.size() && t[i].kind == Tk::LParen)
+        fail(QStringLiteral("EXEC (text), dynamic SQL"), t[i].pos);
     if (i >= t.size() || (t[i].kind != Tk::Ident && t[i].kind != Tk::Quoted))
         fail(QStringLiteral("EXEC without a procedure name"), t[0].pos);
     st.procedure = t[i].text;
@@ -171,6 +176,11 @@ Statement execStatement(const std::vector<Token> &t)
         st.procedure = t[i + 1].text;
         i += 2;
     }
+    // SQL Server's own procedures that run text or rename what the schema
+    // files, the triggers and the catalogue name are not the server's.
+    for (const char *system : {"sp_executesql", "sp_rename"})
+        if (st.procedure.compare(QLatin1String(system), Qt::CaseInsensitive) == 0)
+            fail(st.procedure, t[1].pos);
     while (i < t.size()) {
         ExecArg arg;
         // "@Name = value" gives an argument by its name.
@@ -904,6 +914,15 @@ void translateStatement(std::vector<Token> t, Context &cx, Batch &batch)
     // does not wait.
     if (isWord(t[0], "waitfor"))
         fail(t[0].text.toUpper(), pos);
+    // SQLite joins no table to a query that reads each row of another, and
+    // turns no rows into columns.
+    for (size_t i = 0; i + 1 < t.size(); ++i) {
+        if ((isWord(t[i], "cross") || isWord(t[i], "outer")) && isWord(t[i + 1], "apply"))
+            fail(t[i].text.toUpper() + QStringLiteral(" APPLY"), t[i].pos);
+        if ((isWord(t[i], "pivot") || isWord(t[i], "unpivot")) && t[i + 1].kind == Tk::LParen && i > 0
+            && (t[i - 1].kind == Tk::RParen || t[i - 1].kind == Tk::Ident || t[i - 1].kind == Tk::Quoted))
+            fail(t[i].text.toUpper(), t[i].pos);
+    }
     if (translateCursorStatement(t, cx, batch))
         return;
     // DECLARE @t TABLE (...) is a temporary table of the batch.
@@ -1061,6 +1080,11 @@ void translateStatement(std::vector<Token> t, Context &cx, Batch &batch)
             switchTrigger(trigger, table, enable);
             return;
         }
+        // SQLite changes a column's type only by making the table again,
+        // and drops no constraint of its own.
+        if (!table.isEmpty() && i + 1 < t.size() && (isWord(t[i], "alter") || isWord(t[i], "drop"))
+            && (isWord(t[i + 1], "column") || isWord(t[i + 1], "constraint")))
+            fail(QStringLiteral("ALTER TABLE ... %1 %2").arg(t[i].text.toUpper(), t[i + 1].text.toUpper()), t[i].pos);
         // ADD CONSTRAINT k PRIMARY KEY|UNIQUE [CLUSTERED] (columns), ...: SQLite
         // adds no key to a table it has made; a unique index of the key's name
         // keeps the same rows out. Other constraints are refused by name.
