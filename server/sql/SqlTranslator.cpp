@@ -666,7 +666,7 @@ std::pair<size_t, size_t> operandFrom(const std::vector<Node> &nodes, size_t sta
 // SQLite answers NULL for a division or a modulo by zero where SQL Server
 // fails: a divisor that is no literal other than zero goes through
 // tsql_divisor, which refuses a zero as SQL Server does.
-void divideExactly(std::vector<Node> &nodes, const Context &cx)
+void divideExactly(std::vector<Node> &nodes, Context &cx)
 {
     for (size_t i = 1; i + 1 < nodes.size(); ++i) {
         if (nodes[i].group || nodes[i].tok.kind != Tk::Op || (nodes[i].tok.text != u"/" && nodes[i].tok.text != u"%"))
@@ -681,17 +681,48 @@ void divideExactly(std::vector<Node> &nodes, const Context &cx)
         };
         const bool literal = right.size() == 1 && !right[0].group && right[0].tok.kind == Tk::Number
                              && right[0].tok.text.toDouble() != 0;
+        const QString leftType = castSourceType(left, cx), rightType = castSourceType(right, cx);
         const bool whole = nodes[i].tok.text == u"%" || exact(left) || exact(right)
-                           || (isIntegerType(typeHintOfItem(left, cx)) && isIntegerType(typeHintOfItem(right, cx)));
+                           || (isIntegerType(leftType) && isIntegerType(rightType));
+        // Money divided by money or a whole number is money: four decimals.
+        // Only where the left operand begins the product, as "a * m / n"
+        // divides the product.
+        auto isMoney = [](const QString &type) { return type.trimmed().startsWith(QLatin1String("money"), Qt::CaseInsensitive)
+                                                        || type.trimmed().startsWith(QLatin1String("smallmoney"), Qt::CaseInsensitive); };
+        const bool money = nodes[i].tok.text == u"/" && isMoney(leftType) && (isMoney(rightType) || isIntegerType(rightType))
+                           && (l0 == 0 || nodes[l0 - 1].group || nodes[l0 - 1].tok.kind != Tk::Op
+                               || (nodes[l0 - 1].tok.text != u"*" && nodes[l0 - 1].tok.text != u"/" && nodes[l0 - 1].tok.text != u"%"));
+        // The divisor as a call: its operand is read here, as a call's
+        // arguments are, since the level passes over calls made already.
+        auto divisor = [&]() {
+            if (literal)
+                return std::move(right[0]);
+            std::vector<Node> k;
+            if (!whole)
+                k = {synth(Tk::Number, QStringLiteral("1.0")), synth(Tk::Op, QStringLiteral("*"))};
+            k.insert(k.end(), right.begin(), right.end());
+            processLevel(k, cx, false);
+            return groupOf(QStringLiteral("tsql_divisor"), std::move(k), ValueKind::Number);
+        };
+        if (money) {
+            std::vector<Node> quotient(nodes.begin() + long(l0), nodes.begin() + long(i) + 1);
+            quotient.pop_back();
+            processLevel(quotient, cx, false);
+            quotient.push_back(nodes[i]);
+            // A money column keeps a whole amount as an integer: the
+            // quotient must not be an integer one.
+            quotient.push_back(literal ? groupOf({}, {synth(Tk::Number, QStringLiteral("1.0")), synth(Tk::Op, QStringLiteral("*")), std::move(right[0])})
+                                       : divisor());
+            quotient.push_back(synth(Tk::Comma, QStringLiteral(",")));
+            quotient.push_back(synth(Tk::Number, QStringLiteral("4")));
+            nodes.erase(nodes.begin() + long(l0), nodes.begin() + long(r1));
+            nodes.insert(nodes.begin() + long(l0), groupOf(QStringLiteral("tsql_round"), std::move(quotient), ValueKind::Number));
+            i = l0;
+            continue;
+        }
         if (literal && whole)
             continue;
-        if (!whole)
-            right = {groupOf({}, [&] {
-                std::vector<Node> k = {synth(Tk::Number, QStringLiteral("1.0")), synth(Tk::Op, QStringLiteral("*"))};
-                k.insert(k.end(), right.begin(), right.end());
-                return k;
-            }())};
-        Node g = literal ? std::move(right[0]) : groupOf(QStringLiteral("tsql_divisor"), std::move(right), ValueKind::Number);
+        Node g = whole || !literal ? divisor() : groupOf({}, {synth(Tk::Number, QStringLiteral("1.0")), synth(Tk::Op, QStringLiteral("*")), std::move(right[0])});
         nodes.erase(nodes.begin() + long(r0), nodes.begin() + long(r1));
         nodes.insert(nodes.begin() + long(r0), std::move(g));
     }
