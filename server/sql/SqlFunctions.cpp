@@ -1177,6 +1177,20 @@ void fnStuff(sqlite3_context *ctx, int argc, sqlite3_value **a)
     resultText(ctx, s.left(start - 1) + textOf(a[3]) + s.mid(start - 1 + length));
 }
 
+void fnUpper(sqlite3_context *ctx, int, sqlite3_value **a)
+{
+    if (sqlite3_value_type(a[0]) == SQLITE_NULL)
+        return sqlite3_result_null(ctx);
+    resultText(ctx, textOf(a[0]).toUpper());
+}
+
+void fnLower(sqlite3_context *ctx, int, sqlite3_value **a)
+{
+    if (sqlite3_value_type(a[0]) == SQLITE_NULL)
+        return sqlite3_result_null(ctx);
+    resultText(ctx, textOf(a[0]).toLower());
+}
+
 void fnReverse(sqlite3_context *ctx, int, sqlite3_value **a)
 {
     if (sqlite3_value_type(a[0]) == SQLITE_NULL)
@@ -1403,6 +1417,8 @@ const FunctionDef kFunctions[] = {
     {"lark_fold_set", 2, fnFoldSet, false},
     {"tsql_stuff", 4, fnStuff, true},
     {"tsql_reverse", 1, fnReverse, true},
+    {"tsql_upper", 1, fnUpper, true},
+    {"tsql_lower", 1, fnLower, true},
     {"tsql_char", 1, fnChar, true},
     {"tsql_nchar", 1, fnNChar, true},
     {"tsql_ascii", 1, fnUnicode, true},

@@ -485,8 +485,9 @@ void rewriteCall(std::vector<Node> &nodes, size_t i, Context &cx)
         {"user_name", "lark_session_user", 0, 0, ValueKind::Text},
         {"host_name", "lark_session_host", 0, 0, ValueKind::Text},
         {"replace", "tsql_replace", 3, 3, ValueKind::Text},
-        {"upper", "upper", 1, 1, ValueKind::Text},
-        {"lower", "lower", 1, 1, ValueKind::Text},
+        // SQLite's own change the case of ASCII letters only.
+        {"upper", "tsql_upper", 1, 1, ValueKind::Text},
+        {"lower", "tsql_lower", 1, 1, ValueKind::Text},
         {"ltrim", "ltrim", 1, 1, ValueKind::Text},
         {"rtrim", "rtrim", 1, 1, ValueKind::Text},
         {"count", "count", 0, 1, ValueKind::Number},
