@@ -1327,6 +1327,18 @@ Batch translate(const QString &tsql, const SchemaInfo &schema)
 {
     Batch batch;
     std::vector<Token> toks = tokenize(tsql, &batch.parameterCount);
+    // INFORMATION_SCHEMA.TABLES and .COLUMNS are views of the connection
+    // by those names.
+    for (size_t i = 0; i + 2 < toks.size(); ++i) {
+        if (!isWord(toks[i], "information_schema") || toks[i + 1].kind != Tk::Dot)
+            continue;
+        const QString view = toks[i + 2].text.toUpper();
+        if (view != u"TABLES" && view != u"COLUMNS")
+            fail(QStringLiteral("INFORMATION_SCHEMA.%1").arg(view), toks[i + 2].pos);
+        toks[i].kind = Tk::Quoted;
+        toks[i].text = QStringLiteral("INFORMATION_SCHEMA.") + view;
+        toks.erase(toks.begin() + long(i) + 1, toks.begin() + long(i) + 3);
+    }
     mapQualifiedNames(toks, schema);
     Context cx{schema, {}, true, nullptr};
     translateBlock(toks, 0, toks.size(), cx, batch, {});
