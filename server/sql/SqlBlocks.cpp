@@ -3,6 +3,7 @@
 #include "server/sql/SqlError.h"
 
 #include <algorithm>
+#include <cstring>
 
 // The batch's control of flow (IF/ELSE, WHILE, BEGIN…END, RAISERROR): SQLite
 // runs single statements, so the batch becomes flags and jumps between them.
@@ -208,13 +209,36 @@ size_t translateUnit(const std::vector<Token> &toks, size_t i, size_t to, Contex
         return k;
     };
     // The batch runs in a transaction of its own: one the client opens and
-    // commits around its statements changes nothing.
-    if (isWord(t, "begin") && i + 1 < to && (isWord(toks[i + 1], "tran") || isWord(toks[i + 1], "transaction")))
+    // commits around its statements changes nothing but @@TRANCOUNT.
+    auto count = [&](const char *change) {
+        const int p = t.pos;
+        const Token v = tokenAt(Tk::Variable, QString::fromLatin1(kTranCountVariable), p);
+        std::vector<Token> set = {tokenAt(Tk::Ident, QStringLiteral("SET"), p), v, tokenAt(Tk::Op, QStringLiteral("="), p)};
+        if (std::strcmp(change, "begin") == 0)
+            set.insert(set.end(), {v, tokenAt(Tk::Op, QStringLiteral("+"), p), tokenAt(Tk::Number, QStringLiteral("1"), p)});
+        else if (std::strcmp(change, "commit") == 0)
+            set.insert(set.end(), {tokenAt(Tk::Ident, QStringLiteral("CASE"), p), tokenAt(Tk::Ident, QStringLiteral("WHEN"), p), v,
+                                   tokenAt(Tk::Op, QStringLiteral(">"), p), tokenAt(Tk::Number, QStringLiteral("0"), p),
+                                   tokenAt(Tk::Ident, QStringLiteral("THEN"), p), v, tokenAt(Tk::Op, QStringLiteral("-"), p),
+                                   tokenAt(Tk::Number, QStringLiteral("1"), p), tokenAt(Tk::Ident, QStringLiteral("ELSE"), p),
+                                   tokenAt(Tk::Number, QStringLiteral("0"), p), tokenAt(Tk::Ident, QStringLiteral("END"), p)});
+        else
+            set.push_back(tokenAt(Tk::Number, QStringLiteral("0"), p));
+        const size_t before = batch.statements.size();
+        translateStatement(std::move(set), cx, batch);
+        conditionAll(batch, before, conditions);
+    };
+    if (isWord(t, "begin") && i + 1 < to && (isWord(toks[i + 1], "tran") || isWord(toks[i + 1], "transaction"))) {
+        count("begin");
         return skipWords(i + 2, {});
-    if (isWord(t, "commit"))
+    }
+    if (isWord(t, "commit")) {
+        count("commit");
         return skipWords(i + 1, {"tran", "transaction", "work"});
+    }
     if (isWord(t, "rollback")) {
         addFlow(Statement::Kind::Rollback, -1, t.pos, batch, conditions);
+        count("rollback");
         return skipWords(i + 1, {"tran", "transaction", "work"});
     }
     if (isWord(t, "print"))

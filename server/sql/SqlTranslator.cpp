@@ -793,9 +793,11 @@ Node globalVariable(const Token &t, const Context &cx)
     const QString name = t.text.toLower();
     if (name == u"identity")
         return identityOfLastInsert(cx);
-    // The batch's last FETCH, its SET DATEFIRST.
-    if (name == u"fetch_status" || name == u"datefirst") {
-        Node n = synth(Tk::Variable, QString::fromLatin1(name == u"datefirst" ? kDateFirstVariable : kFetchStatusVariable));
+    // The batch's last FETCH, its SET DATEFIRST, its open transactions.
+    if (name == u"fetch_status" || name == u"datefirst" || name == u"trancount") {
+        Node n = synth(Tk::Variable, QString::fromLatin1(name == u"datefirst" ? kDateFirstVariable
+                                                         : name == u"trancount" ? kTranCountVariable
+                                                                                : kFetchStatusVariable));
         n.tok.pos = t.pos;
         return n;
     }
@@ -807,7 +809,6 @@ Node globalVariable(const Token &t, const Context &cx)
         add("version", Tk::String, QStringLiteral("Lark development server on SQLite"));
         add("servername", Tk::String, QSysInfo::machineHostName());
         add("error", Tk::Number, QStringLiteral("0"));
-        add("trancount", Tk::Number, QStringLiteral("1"));
         add("nestlevel", Tk::Number, QStringLiteral("0"));
         add("language", Tk::String, QStringLiteral("us_english"));
         add("langid", Tk::Number, QStringLiteral("0"));
