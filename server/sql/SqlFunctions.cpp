@@ -990,6 +990,59 @@ bool dayExists(const QString &text)
     return !m.hasMatch() || QDate::isValid(m.captured(1).toInt(), m.captured(2).toInt(), m.captured(3).toInt());
 }
 
+// A date text in the forms SQL Server reads besides the ISO ones: "12/25/2024"
+// (month first, as us_english reads it and styles 1, 101, 10 and 110 say),
+// "25/12/2024" under styles 3, 103, 4, 104, 5 and 105, "Dec 25 2024 10:20AM",
+// "25 Dec 2024", each with a time of day or without; a two-digit year is
+// 2000-2049 below 50, else 19xx. 1 read, 0 no such form, -1 no such day.
+int styledDateToDays(const QString &text, int style, double *days)
+{
+    static const QString time = QStringLiteral("(?:\\s+(\\d{1,2}):(\\d{2})(?::(\\d{2})(?:[.:](\\d{1,3}))?)?\\s*([AaPp][Mm])?)?\\s*$");
+    static const QRegularExpression numeric(QStringLiteral("^\\s*(\\d{1,2})([/.-])(\\d{1,2})\\2(\\d{4}|\\d{2})") + time);
+    static const QRegularExpression monthFirst(QStringLiteral("^\\s*([A-Za-z]{3})[A-Za-z]*\\.?\\s+(\\d{1,2}),?\\s+(\\d{4})") + time);
+    static const QRegularExpression dayFirst(QStringLiteral("^\\s*(\\d{1,2})\\s+([A-Za-z]{3})[A-Za-z]*\\.?,?\\s+(\\d{4})") + time);
+    static const QStringList months = {"jan", "feb", "mar", "apr", "may", "jun", "jul", "aug", "sep", "oct", "nov", "dec"};
+    int year = 0, month = 0, day = 0;
+    int at = 4;  // the first capture of the time of day
+    QRegularExpressionMatch m;
+    if ((m = numeric.match(text)).hasMatch()) {
+        at = 5;
+        const int s = style % 100;
+        const bool dayMonth = s == 3 || s == 4 || s == 5;
+        month = m.captured(dayMonth ? 3 : 1).toInt();
+        day = m.captured(dayMonth ? 1 : 3).toInt();
+        year = m.captured(4).toInt();
+        if (m.captured(4).size() == 2)
+            year += year < 50 ? 2000 : 1900;
+    } else if ((m = monthFirst.match(text)).hasMatch()) {
+        month = int(months.indexOf(m.captured(1).toLower())) + 1;
+        day = m.captured(2).toInt();
+        year = m.captured(3).toInt();
+    } else if ((m = dayFirst.match(text)).hasMatch()) {
+        month = int(months.indexOf(m.captured(2).toLower())) + 1;
+        day = m.captured(1).toInt();
+        year = m.captured(3).toInt();
+    } else {
+        return 0;
+    }
+    if (month <= 0)
+        return 0;
+    int hour = m.captured(at).toInt();
+    const int minute = m.captured(at + 1).toInt(), second = m.captured(at + 2).toInt();
+    const int msec = m.captured(at + 3).leftJustified(3, u'0').toInt();
+    const QString half = m.captured(at + 4).toLower();
+    if (half == u"pm" && hour < 12)
+        hour += 12;
+    else if (half == u"am" && hour == 12)
+        hour = 0;
+    const QDate date(year, month, day);
+    const QTime clock(hour, minute, second, msec);
+    if (!date.isValid() || !clock.isValid())
+        return -1;
+    *days = db::dateTimeToDays(QDateTime(date, clock));
+    return 1;
+}
+
 // The mark of the TRY_ variants of tsql_cast.
 const char kAttempt = 0;
 
@@ -1059,8 +1112,20 @@ void fnCast(sqlite3_context *ctx, int argc, sqlite3_value **a)
         return resultText(ctx, textOf(a[0]));
     if (base.contains(QLatin1String("date")) || base.contains(QLatin1String("time"))) {
         double days = 0;
-        if (!valueDays(a[0], &days))
-            return conversionError(base);
+        if (!valueDays(a[0], &days)) {
+            const int read = t == SQLITE_TEXT ? styledDateToDays(textOf(a[0]), style, &days) : 0;
+            if (read < 0) {
+                if (attempt)
+                    return sqlite3_result_null(ctx);
+                return resultError(ctx, QStringLiteral("The conversion of a varchar data type to a %1 data type resulted in an out-of-range value.")
+                                            .arg(base));
+            }
+            if (read == 0)
+                return conversionError(base);
+            if (base == u"date")
+                days = std::floor(days);
+            return resultText(ctx, daysToDateText(days));
+        }
         // A day the month does not have ('2026-02-30') is no date, though
         // the reading of the text would carry it into the next month.
         if (t == SQLITE_TEXT && !dayExists(textOf(a[0]))) {
