@@ -453,8 +453,11 @@ void fnDateAdd(sqlite3_context *ctx, int, sqlite3_value **a)
     if (part == u"year") r = d.addYears(int(whole));
     else if (part == u"quarter") r = d.addMonths(int(whole) * 3);
     else if (part == u"month") r = d.addMonths(int(whole));
-    else if (part == u"day" || part == u"dayofyear" || part == u"weekday")
+    else if (part == u"day fraction")
         return resultText(ctx, daysToDateText(db::dateTimeToDays(d) + n));
+    // DATEADD cuts a fraction of its number off, whatever the part.
+    else if (part == u"day" || part == u"dayofyear" || part == u"weekday")
+        return resultText(ctx, daysToDateText(db::dateTimeToDays(d) + double(whole)));
     else if (part == u"week") r = d.addDays(whole * 7);
     else if (part == u"hour") r = d.addSecs(whole * 3600);
     else if (part == u"minute") r = d.addSecs(whole * 60);

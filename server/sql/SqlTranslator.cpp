@@ -220,7 +220,9 @@ void foldPlus(std::vector<Node> &nodes, const Context &cx)
                     amount.push_back(synth(Tk::Op, QStringLiteral("-")));
                 amount.push_back(std::move(rhs));
                 std::vector<std::vector<Node>> args;
-                args.push_back(stringArg(QStringLiteral("day")));
+                // A date plus a number moves by the whole amount, fraction
+                // and all; DATEADD's own day cuts the fraction off.
+                args.push_back(stringArg(QStringLiteral("day fraction")));
                 args.push_back({wrap(std::move(amount), ValueKind::Number)});
                 args.push_back({std::move(accNode)});
                 res = joinArgs(QStringLiteral("tsql_dateadd"), std::move(args), ValueKind::Date, nodes[i].tok);
