@@ -3,6 +3,7 @@
 #include "server/sql/SqlError.h"
 
 #include <algorithm>
+#include <cstring>
 
 // The batch's control of flow (IF/ELSE, WHILE, BEGIN…END, RAISERROR): SQLite
 // runs single statements, so the batch becomes flags and jumps between them.
@@ -208,17 +209,55 @@ size_t translateUnit(const std::vector<Token> &toks, size_t i, size_t to, Contex
         return k;
     };
     // The batch runs in a transaction of its own: one the client opens and
-    // commits around its statements changes nothing.
-    if (isWord(t, "begin") && i + 1 < to && (isWord(toks[i + 1], "tran") || isWord(toks[i + 1], "transaction")))
+    // commits around its statements changes nothing but @@TRANCOUNT.
+    auto count = [&](const char *change) {
+        const int p = t.pos;
+        const Token v = tokenAt(Tk::Variable, QString::fromLatin1(kTranCountVariable), p);
+        std::vector<Token> set = {tokenAt(Tk::Ident, QStringLiteral("SET"), p), v, tokenAt(Tk::Op, QStringLiteral("="), p)};
+        if (std::strcmp(change, "begin") == 0)
+            set.insert(set.end(), {v, tokenAt(Tk::Op, QStringLiteral("+"), p), tokenAt(Tk::Number, QStringLiteral("1"), p)});
+        else if (std::strcmp(change, "commit") == 0)
+            set.insert(set.end(), {tokenAt(Tk::Ident, QStringLiteral("CASE"), p), tokenAt(Tk::Ident, QStringLiteral("WHEN"), p), v,
+                                   tokenAt(Tk::Op, QStringLiteral(">"), p), tokenAt(Tk::Number, QStringLiteral("0"), p),
+                                   tokenAt(Tk::Ident, QStringLiteral("THEN"), p), v, tokenAt(Tk::Op, QStringLiteral("-"), p),
+                                   tokenAt(Tk::Number, QStringLiteral("1"), p), tokenAt(Tk::Ident, QStringLiteral("ELSE"), p),
+                                   tokenAt(Tk::Number, QStringLiteral("0"), p), tokenAt(Tk::Ident, QStringLiteral("END"), p)});
+        else
+            set.push_back(tokenAt(Tk::Number, QStringLiteral("0"), p));
+        const size_t before = batch.statements.size();
+        translateStatement(std::move(set), cx, batch);
+        conditionAll(batch, before, conditions);
+    };
+    if (isWord(t, "begin") && i + 1 < to && (isWord(toks[i + 1], "tran") || isWord(toks[i + 1], "transaction"))) {
+        count("begin");
         return skipWords(i + 2, {});
-    if (isWord(t, "commit"))
+    }
+    if (isWord(t, "commit")) {
+        count("commit");
         return skipWords(i + 1, {"tran", "transaction", "work"});
+    }
     if (isWord(t, "rollback")) {
         addFlow(Statement::Kind::Rollback, -1, t.pos, batch, conditions);
+        count("rollback");
         return skipWords(i + 1, {"tran", "transaction", "work"});
     }
     if (isWord(t, "print"))
         return statementEnd(toks, i, to);
+    // "name:" marks the statement after it; GOTO name jumps there, to a
+    // label before or after it.
+    if (isLabelAt(toks, i, to)) {
+        if (cx.labels.contains(t.text.toLower()))
+            throw SqlError(QStringLiteral("The label '%1' has already been declared. Label names must be unique within a query batch or stored procedure.")
+                               .arg(t.text));
+        cx.labels.insert(t.text.toLower(), int(batch.statements.size()));
+        return i + 2;
+    }
+    if (isWord(t, "goto")) {
+        if (i + 1 >= to || toks[i + 1].kind != Tk::Ident || isKeyword(toks[i + 1]))
+            fail(QStringLiteral("GOTO without a label"), t.pos);
+        cx.gotos.emplace_back(addFlow(Statement::Kind::Jump, -1, t.pos, batch, conditions), toks[i + 1]);
+        return i + 2;
+    }
     if (isWord(t, "begin")) {
         const size_t end = blockEnd(toks, i + 1, to);
         translateBlock(toks, i + 1, end, cx, batch, conditions);

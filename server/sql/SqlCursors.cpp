@@ -96,9 +96,15 @@ void translateDeclaration(const std::vector<Token> &t, size_t k, const QString &
 
 // OPEN, FETCH, CLOSE and DEALLOCATE begin a statement only where a cursor
 // follows them; elsewhere they are names (a column "Close") or OFFSET's FETCH.
+bool isLabelAt(const std::vector<Token> &toks, size_t i, size_t to)
+{
+    return i + 1 < to && toks[i].kind == Tk::Ident && !isKeyword(toks[i]) && toks[i + 1].kind == Tk::Op
+           && toks[i + 1].text == u":";
+}
+
 bool startsStatementAt(const std::vector<Token> &toks, size_t i, size_t to)
 {
-    if (startsStatement(toks[i]))
+    if (startsStatement(toks[i]) || isLabelAt(toks, i, to))
         return true;
     if (!isCursorWord(toks[i]))
         return false;

@@ -28,6 +28,7 @@ BatchFlow::BatchFlow(const Batch &batch, int loopLimit) : m_batch(batch), m_loop
     // No FETCH has found a row yet.
     variables.insert(QString::fromLatin1(kFetchStatusVariable), db::Variant(-1));
     variables.insert(QString::fromLatin1(kDateFirstVariable), db::Variant(7));
+    variables.insert(QString::fromLatin1(kTranCountVariable), db::Variant(0));
 }
 
 bool BatchFlow::holds(const QStringList &conditions) const

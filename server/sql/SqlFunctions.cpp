@@ -62,15 +62,40 @@ QDateTime valueDateTime(sqlite3_value *v, bool *ok)
     return *ok ? db::daysToDateTime(d) : QDateTime();
 }
 
-double roundTo(double v, int scale)
+// v to `scale` decimals (left of the point when negative), half away from
+// zero or cut off, worked on the decimal digits v reads as (its 15
+// significant ones), not on its binary value: 1.005 is 1.01 as it is on SQL
+// Server, though the double nearest 1.005 lies below it.
+double decimalRound(double v, int scale, bool cut)
 {
-    const double p = std::pow(10.0, scale);
-    // Half away from zero on the shortest decimal text of v, not on its binary value.
-    const QString text = QString::number(v, 'g', 15);
-    const double exact = text.toDouble();
-    const double r = std::round(exact * p) / p;
-    return r == 0 ? 0.0 : r;
+    if (!std::isfinite(v) || v == 0)
+        return v;
+    const QString text = QString::number(std::abs(v), 'e', 14);  // d.dddddddddddddde+XX
+    const qsizetype e = text.indexOf(u'e');
+    QString digits = text.left(e);
+    digits.remove(1, 1);
+    int exponent = text.mid(e + 1).toInt();
+    const int keep = exponent + scale + 1;  // the digits left of the place rounded to
+    if (keep >= int(digits.size()))
+        return v < 0 ? -text.toDouble() : text.toDouble();
+    QString kept = keep > 0 ? digits.left(keep) : QString();
+    const bool up = !cut && keep >= 0 && digits[keep] >= u'5';
+    if (up) {
+        qsizetype i = kept.size() - 1;
+        while (i >= 0 && kept[i] == u'9')
+            kept[i--] = u'0';
+        if (i >= 0)
+            kept[i] = QChar(kept[i].unicode() + 1);
+        else
+            kept.prepend(u'1');
+    }
+    if (kept.isEmpty())
+        return 0.0;
+    const double r = (kept + u'e' + QString::number(-scale)).toDouble();
+    return v < 0 ? -r : r;
 }
+
+double roundTo(double v, int scale) { return decimalRound(v, scale, false); }
 
 bool parseNumber(const QString &s, double *out)
 {
@@ -94,18 +119,43 @@ QString canonicalPart(QString p)
 
 // ------------------------------------------------------------ functions
 
+void invalidLength(sqlite3_context *ctx, const char *function)
+{
+    resultError(ctx, QStringLiteral("Invalid length parameter passed to the %1 function.").arg(QLatin1String(function)));
+}
+
 void fnLeft(sqlite3_context *ctx, int, sqlite3_value **a)
 {
     if (sqlite3_value_type(a[0]) == SQLITE_NULL || sqlite3_value_type(a[1]) == SQLITE_NULL)
         return sqlite3_result_null(ctx);
-    resultText(ctx, textOf(a[0]).left(qMax(0, sqlite3_value_int(a[1]))));
+    if (sqlite3_value_int64(a[1]) < 0)
+        return invalidLength(ctx, "left");
+    resultText(ctx, textOf(a[0]).left(sqlite3_value_int(a[1])));
 }
 
 void fnRight(sqlite3_context *ctx, int, sqlite3_value **a)
 {
     if (sqlite3_value_type(a[0]) == SQLITE_NULL || sqlite3_value_type(a[1]) == SQLITE_NULL)
         return sqlite3_result_null(ctx);
-    resultText(ctx, textOf(a[0]).right(qMax(0, sqlite3_value_int(a[1]))));
+    if (sqlite3_value_int64(a[1]) < 0)
+        return invalidLength(ctx, "right");
+    resultText(ctx, textOf(a[0]).right(sqlite3_value_int(a[1])));
+}
+
+// SUBSTRING counts a start before the first character as positions too:
+// SUBSTRING('abc', -1, 3) is "a"; SQLite's substr would count from the end.
+void fnSubstring(sqlite3_context *ctx, int, sqlite3_value **a)
+{
+    if (sqlite3_value_type(a[0]) == SQLITE_NULL || sqlite3_value_type(a[1]) == SQLITE_NULL || sqlite3_value_type(a[2]) == SQLITE_NULL)
+        return sqlite3_result_null(ctx);
+    const qint64 start = sqlite3_value_int64(a[1]);
+    const qint64 length = sqlite3_value_int64(a[2]);
+    if (length < 0)
+        return invalidLength(ctx, "substring");
+    const QString s = textOf(a[0]);
+    const qint64 from = qMax<qint64>(start, 1);
+    const qint64 to = qMin<qint64>(start + length, qint64(s.size()) + 1);  // one past the last
+    resultText(ctx, to > from ? s.mid(from - 1, to - from) : QString());
 }
 
 void fnLen(sqlite3_context *ctx, int, sqlite3_value **a)
@@ -124,6 +174,9 @@ void fnCharIndex(sqlite3_context *ctx, int argc, sqlite3_value **a)
     if (sqlite3_value_type(a[0]) == SQLITE_NULL || sqlite3_value_type(a[1]) == SQLITE_NULL)
         return sqlite3_result_null(ctx);
     const int start = argc > 2 ? qMax(1, sqlite3_value_int(a[2])) : 1;
+    // An empty text is found nowhere.
+    if (sqlite3_value_bytes(a[0]) == 0)
+        return sqlite3_result_int(ctx, 0);
     sqlite3_result_int(ctx, int(textOf(a[1]).indexOf(textOf(a[0]), start - 1, Qt::CaseInsensitive)) + 1);
 }
 
@@ -373,7 +426,13 @@ void fnDateDiff(sqlite3_context *ctx, int, sqlite3_value **a)
     else if (part == u"hour") r = secY / 3600 - secX / 3600;
     else if (part == u"minute") r = secY / 60 - secX / 60;
     else if (part == u"second") r = secY - secX;
+    else if (part == u"millisecond")
+        r = (daysY - daysX) * 86400000 + y.time().msecsSinceStartOfDay() - x.time().msecsSinceStartOfDay();
     else return resultError(ctx, QStringLiteral("unknown date part '%1'").arg(part));
+    // The count is an int on SQL Server: milliseconds overflow it past 24 days.
+    if (r > 2147483647 || r < -2147483648LL)
+        return resultError(ctx, QStringLiteral("The datediff function resulted in an overflow. The number of dateparts separating "
+                                               "two date/time instances is too large. Try to use datediff with a less precise datepart."));
     sqlite3_result_int64(ctx, r);
 }
 
@@ -394,14 +453,32 @@ void fnDateAdd(sqlite3_context *ctx, int, sqlite3_value **a)
     if (part == u"year") r = d.addYears(int(whole));
     else if (part == u"quarter") r = d.addMonths(int(whole) * 3);
     else if (part == u"month") r = d.addMonths(int(whole));
-    else if (part == u"day" || part == u"dayofyear" || part == u"weekday")
+    else if (part == u"day fraction")
         return resultText(ctx, daysToDateText(db::dateTimeToDays(d) + n));
+    // DATEADD cuts a fraction of its number off, whatever the part.
+    else if (part == u"day" || part == u"dayofyear" || part == u"weekday")
+        return resultText(ctx, daysToDateText(db::dateTimeToDays(d) + double(whole)));
     else if (part == u"week") r = d.addDays(whole * 7);
     else if (part == u"hour") r = d.addSecs(whole * 3600);
     else if (part == u"minute") r = d.addSecs(whole * 60);
     else if (part == u"second") r = d.addSecs(whole);
+    else if (part == u"millisecond") r = d.addMSecs(whole);
     else return resultError(ctx, QStringLiteral("unknown date part '%1'").arg(part));
     resultText(ctx, daysToDateText(db::dateTimeToDays(r)));
+}
+
+// The right operand of / and %: itself, or SQL Server's error for a zero.
+void fnDivisor(sqlite3_context *ctx, int, sqlite3_value **a)
+{
+    const int t = sqlite3_value_type(a[0]);
+    if ((t == SQLITE_INTEGER && sqlite3_value_int64(a[0]) == 0) || (t == SQLITE_FLOAT && sqlite3_value_double(a[0]) == 0))
+        return resultError(ctx, QStringLiteral("Divide by zero error encountered."));
+    if (t == SQLITE_TEXT) {
+        double v = 0;
+        if (parseNumber(textOf(a[0]), &v) && v == 0)
+            return resultError(ctx, QStringLiteral("Divide by zero error encountered."));
+    }
+    sqlite3_result_value(ctx, a[0]);
 }
 
 void fnCeiling(sqlite3_context *ctx, int, sqlite3_value **a)
@@ -424,10 +501,8 @@ void fnRound(sqlite3_context *ctx, int argc, sqlite3_value **a)
         return sqlite3_result_null(ctx);
     const int scale = qBound(-20, sqlite3_value_int(a[1]), 20);
     const double v = sqlite3_value_double(a[0]);
-    if (argc > 2 && sqlite3_value_int(a[2]) != 0) {
-        const double p = std::pow(10.0, scale);
-        return sqlite3_result_double(ctx, std::trunc(v * p) / p);
-    }
+    if (argc > 2 && sqlite3_value_int(a[2]) != 0)
+        return sqlite3_result_double(ctx, decimalRound(v, scale, true));
     if (sqlite3_value_type(a[0]) == SQLITE_INTEGER && scale >= 0)
         return sqlite3_result_int64(ctx, sqlite3_value_int64(a[0]));
     sqlite3_result_double(ctx, roundTo(v, scale));
@@ -584,13 +659,16 @@ void fnStr(sqlite3_context *ctx, int argc, sqlite3_value **a)
 
 void fnSpace(sqlite3_context *ctx, int, sqlite3_value **a)
 {
-    // Like SQL Server's non-max texts, results stop at 8000 characters.
-    resultText(ctx, QString(qBound(0, sqlite3_value_int(a[0]), 8000), u' '));
+    // Like SQL Server's non-max texts, results stop at 8000 characters; a
+    // count below zero gives NULL.
+    if (sqlite3_value_type(a[0]) == SQLITE_NULL || sqlite3_value_int64(a[0]) < 0)
+        return sqlite3_result_null(ctx);
+    resultText(ctx, QString(qMin(sqlite3_value_int(a[0]), 8000), u' '));
 }
 
 void fnReplicate(sqlite3_context *ctx, int, sqlite3_value **a)
 {
-    if (sqlite3_value_type(a[0]) == SQLITE_NULL)
+    if (sqlite3_value_type(a[0]) == SQLITE_NULL || sqlite3_value_type(a[1]) == SQLITE_NULL || sqlite3_value_int64(a[1]) < 0)
         return sqlite3_result_null(ctx);
     const QString unit = textOf(a[0]);
     const int times = unit.isEmpty() ? 0 : qBound(0, sqlite3_value_int(a[1]), int(8000 / unit.size()) + 1);
@@ -606,21 +684,110 @@ void fnDataLength(sqlite3_context *ctx, int, sqlite3_value **a)
     sqlite3_result_int(ctx, sqlite3_value_bytes(a[0]));
 }
 
-// A trigger is disabled while DISABLE TRIGGER keeps it aside (SysObjects lists
-// it with its ID there); every other property is unknown (NULL).
+// The IDs OBJECT_ID gives the session's temporary tables: below every ID
+// SysObjects lists.
+constexpr qint64 kTemporaryObjectBase = -2000000000;
+
+// The last part of an object's name as scripts write it: "[dbo].[Bills]",
+// "LarkData.dbo.Bills", "tempdb..#work", each part maybe in brackets or
+// double quotes; `database` gets the first of three parts.
+QString objectNamePart(const QString &written, QString *database)
+{
+    QStringList parts;
+    QString cur;
+    QChar close;
+    for (const QChar c : written.trimmed()) {
+        if (!close.isNull()) {
+            if (c == close)
+                close = QChar();
+            else
+                cur += c;
+        } else if (c == u'[') {
+            close = u']';
+        } else if (c == u'"') {
+            close = u'"';
+        } else if (c == u'.') {
+            parts << cur.trimmed();
+            cur.clear();
+        } else {
+            cur += c;
+        }
+    }
+    parts << cur.trimmed();
+    if (database)
+        *database = parts.size() >= 3 ? parts.first() : QString();
+    return parts.last();
+}
+
+// The ID and SysObjects type of the object named, if there is one: the
+// account set's tables, views, triggers and routines as SysObjects lists
+// them, a temporary table (#name) of the session by its own numbers.
+std::optional<std::pair<qint64, QString>> findObject(sqlite3 *db, const QString &written)
+{
+    QString database;
+    const QString name = objectNamePart(written, &database);
+    try {
+        NativeSql native(db);
+        if (name.startsWith(u'#')) {
+            if (const auto row = native.row(QStringLiteral("SELECT rowid AS id FROM temp.sqlite_master WHERE type = 'table' AND name = ? COLLATE NOCASE"),
+                                            {db::Variant(name)}))
+                return std::make_pair(kTemporaryObjectBase - row->value("id").toInt64(), QStringLiteral("U"));
+            return std::nullopt;
+        }
+        if (database.compare(QLatin1String("tempdb"), Qt::CaseInsensitive) == 0)
+            return std::nullopt;
+        if (const auto row = native.row(QStringLiteral("SELECT ID AS id, rtrim(Type) AS type FROM temp.SysObjects WHERE Name = ? ORDER BY ID DESC"),
+                                        {db::Variant(name)}))
+            return std::make_pair(row->value("id").toInt64(), row->value("type").toString());
+    } catch (const SqlError &) {
+    }
+    return std::nullopt;
+}
+
+// The object's type by its ID, as SysObjects gives it; empty for none.
+QString objectType(sqlite3 *db, qint64 id)
+{
+    try {
+        NativeSql native(db);
+        if (id <= kTemporaryObjectBase)
+            return native.row(QStringLiteral("SELECT 1 FROM temp.sqlite_master WHERE type = 'table' AND rowid = ?"),
+                              {db::Variant(kTemporaryObjectBase - id)})
+                       ? QStringLiteral("U")
+                       : QString();
+        if (const auto row = native.row(QStringLiteral("SELECT rtrim(Type) AS type FROM temp.SysObjects WHERE ID = ?"), {db::Variant(id)}))
+            return row->value("type").toString();
+    } catch (const SqlError &) {
+    }
+    return {};
+}
+
+// What upgrade scripts ask of an object: its kind (IsUserTable, IsView,
+// IsProcedure, IsTrigger, IsScalarFunction, IsTable) and whether a trigger is
+// disabled, which it is while DISABLE TRIGGER keeps it aside (SysObjects lists
+// it with its ID there). Other properties and unknown IDs are NULL.
 void fnObjectProperty(sqlite3_context *ctx, int, sqlite3_value **a)
 {
-    const QString prop = textOf(a[1]);
-    if (prop.compare(QLatin1String("ExecIsTriggerDisabled"), Qt::CaseInsensitive) != 0)
-        return sqlite3_result_null(ctx);
     if (sqlite3_value_type(a[0]) == SQLITE_NULL)
         return sqlite3_result_null(ctx);
+    const QString prop = textOf(a[1]).toLower();
     const sqlite3_int64 id = sqlite3_value_int64(a[0]);
+    sqlite3 *db = sqlite3_context_db_handle(ctx);
+    static const QHash<QString, QStringList> kinds = {
+        {"isusertable", {"U"}}, {"istable", {"U"}},  {"isview", {"V"}},          {"isprocedure", {"P"}},
+        {"istrigger", {"TR"}},  {"isscalarfunction", {"FN"}}, {"isexecuted", {"P", "FN", "TR"}}};
+    if (const auto kind = kinds.constFind(prop); kind != kinds.constEnd()) {
+        const QString type = objectType(db, id);
+        if (type.isEmpty())
+            return sqlite3_result_null(ctx);
+        return sqlite3_result_int(ctx, kind->contains(type) ? 1 : 0);
+    }
+    if (prop != u"execistriggerdisabled")
+        return sqlite3_result_null(ctx);
     int disabled = 0;
-    if (id <= -1000000) {
+    if (id <= -1000000 && id > kTemporaryObjectBase) {
         // An account set that never disabled a trigger has no table of them.
         try {
-            NativeSql native(sqlite3_context_db_handle(ctx));
+            NativeSql native(db);
             disabled = native.row(QStringLiteral("SELECT 1 FROM main.lark_disabled_triggers WHERE rowid = ?"),
                                   {db::Variant(qint64(-id - 1000000))})
                            ? 1
@@ -631,19 +798,21 @@ void fnObjectProperty(sqlite3_context *ctx, int, sqlite3_value **a)
     sqlite3_result_int(ctx, disabled);
 }
 
-void fnObjectId(sqlite3_context *ctx, int, sqlite3_value **a)
+// OBJECT_ID(name [, type]): NULL when there is no such object, or none of
+// the type asked for ('U', 'V', 'P', 'FN', 'TR').
+void fnObjectId(sqlite3_context *ctx, int argc, sqlite3_value **a)
 {
-    std::optional<NativeRow> found;
-    try {
-        NativeSql native(sqlite3_context_db_handle(ctx));
-        found = native.row(QStringLiteral("SELECT rowid AS id FROM main.sqlite_master WHERE name = ? COLLATE NOCASE"),
-                           {valueVariant(a[0])});
-    } catch (const SqlError &) {
+    if (sqlite3_value_type(a[0]) == SQLITE_NULL)
+        return sqlite3_result_null(ctx);
+    const auto found = findObject(sqlite3_context_db_handle(ctx), textOf(a[0]));
+    if (!found)
+        return sqlite3_result_null(ctx);
+    if (argc > 1 && sqlite3_value_type(a[1]) != SQLITE_NULL) {
+        const QString wanted = textOf(a[1]).trimmed().toUpper();
+        if (wanted != found->second)
+            return sqlite3_result_null(ctx);
     }
-    if (found)
-        sqlite3_result_int64(ctx, found->value("id").toInt64());
-    else
-        sqlite3_result_null(ctx);
+    sqlite3_result_int64(ctx, found->first);
 }
 
 // `+` whose operand kinds were unknown when translated: numbers add, texts
@@ -760,8 +929,9 @@ QString dateInStyle(const QDateTime &dt, int style)
 struct CastType {
     QString text;  // lower case, as written
     QString base;  // empty when the text names no type
-    int size = 0;
+    int size = 0;  // 0 for max, or none written
     int scale = 0;
+    bool sized = false;  // a size or max was written
 };
 
 // The declared type of the value cast, where the statement tells it.
@@ -793,6 +963,7 @@ CastType castType(sqlite3_context *ctx, sqlite3_value *v)
         if (m.hasMatch()) {
             c.base = m.captured(1).trimmed();
             c.size = m.captured(2) == u"max" ? 0 : m.captured(2).toInt();
+            c.sized = !m.captured(2).isEmpty();
             c.scale = m.captured(3).toInt();
         }
         return c;
@@ -820,6 +991,59 @@ bool dayExists(const QString &text)
     static const QRegularExpression ymd(QStringLiteral("^\\s*(\\d{4})[-/.]?(\\d{1,2})[-/.]?(\\d{1,2})"));
     const auto m = ymd.match(text);
     return !m.hasMatch() || QDate::isValid(m.captured(1).toInt(), m.captured(2).toInt(), m.captured(3).toInt());
+}
+
+// A date text in the forms SQL Server reads besides the ISO ones: "12/25/2024"
+// (month first, as us_english reads it and styles 1, 101, 10 and 110 say),
+// "25/12/2024" under styles 3, 103, 4, 104, 5 and 105, "Dec 25 2024 10:20AM",
+// "25 Dec 2024", each with a time of day or without; a two-digit year is
+// 2000-2049 below 50, else 19xx. 1 read, 0 no such form, -1 no such day.
+int styledDateToDays(const QString &text, int style, double *days)
+{
+    static const QString time = QStringLiteral("(?:\\s+(\\d{1,2}):(\\d{2})(?::(\\d{2})(?:[.:](\\d{1,3}))?)?\\s*([AaPp][Mm])?)?\\s*$");
+    static const QRegularExpression numeric(QStringLiteral("^\\s*(\\d{1,2})([/.-])(\\d{1,2})\\2(\\d{4}|\\d{2})") + time);
+    static const QRegularExpression monthFirst(QStringLiteral("^\\s*([A-Za-z]{3})[A-Za-z]*\\.?\\s+(\\d{1,2}),?\\s+(\\d{4})") + time);
+    static const QRegularExpression dayFirst(QStringLiteral("^\\s*(\\d{1,2})\\s+([A-Za-z]{3})[A-Za-z]*\\.?,?\\s+(\\d{4})") + time);
+    static const QStringList months = {"jan", "feb", "mar", "apr", "may", "jun", "jul", "aug", "sep", "oct", "nov", "dec"};
+    int year = 0, month = 0, day = 0;
+    int at = 4;  // the first capture of the time of day
+    QRegularExpressionMatch m;
+    if ((m = numeric.match(text)).hasMatch()) {
+        at = 5;
+        const int s = style % 100;
+        const bool dayMonth = s == 3 || s == 4 || s == 5;
+        month = m.captured(dayMonth ? 3 : 1).toInt();
+        day = m.captured(dayMonth ? 1 : 3).toInt();
+        year = m.captured(4).toInt();
+        if (m.captured(4).size() == 2)
+            year += year < 50 ? 2000 : 1900;
+    } else if ((m = monthFirst.match(text)).hasMatch()) {
+        month = int(months.indexOf(m.captured(1).toLower())) + 1;
+        day = m.captured(2).toInt();
+        year = m.captured(3).toInt();
+    } else if ((m = dayFirst.match(text)).hasMatch()) {
+        month = int(months.indexOf(m.captured(2).toLower())) + 1;
+        day = m.captured(1).toInt();
+        year = m.captured(3).toInt();
+    } else {
+        return 0;
+    }
+    if (month <= 0)
+        return 0;
+    int hour = m.captured(at).toInt();
+    const int minute = m.captured(at + 1).toInt(), second = m.captured(at + 2).toInt();
+    const int msec = m.captured(at + 3).leftJustified(3, u'0').toInt();
+    const QString half = m.captured(at + 4).toLower();
+    if (half == u"pm" && hour < 12)
+        hour += 12;
+    else if (half == u"am" && hour == 12)
+        hour = 0;
+    const QDate date(year, month, day);
+    const QTime clock(hour, minute, second, msec);
+    if (!date.isValid() || !clock.isValid())
+        return -1;
+    *days = db::dateTimeToDays(QDateTime(date, clock));
+    return 1;
 }
 
 // The mark of the TRY_ variants of tsql_cast.
@@ -878,16 +1102,33 @@ void fnCast(sqlite3_context *ctx, int argc, sqlite3_value **a)
         } else {
             out = QString::fromUtf8(static_cast<const char *>(sqlite3_value_blob(a[0])), sqlite3_value_bytes(a[0]));
         }
-        if (size > 0 && out.size() > size)
-            out.truncate(size);
+        // CAST and CONVERT to a text type without a length give 30
+        // characters; a fixed-length one fills its length with blanks.
+        const int length = target.sized ? size : (base.contains(QLatin1String("text")) ? 0 : 30);
+        if (length > 0 && out.size() > length)
+            out.truncate(length);
+        if (length > 0 && (base == u"char" || base == u"nchar" || base == u"character") && out.size() < length)
+            out = out.leftJustified(length, u' ');
         return resultText(ctx, out);
     }
     if (base == u"uniqueidentifier")
         return resultText(ctx, textOf(a[0]));
     if (base.contains(QLatin1String("date")) || base.contains(QLatin1String("time"))) {
         double days = 0;
-        if (!valueDays(a[0], &days))
-            return conversionError(base);
+        if (!valueDays(a[0], &days)) {
+            const int read = t == SQLITE_TEXT ? styledDateToDays(textOf(a[0]), style, &days) : 0;
+            if (read < 0) {
+                if (attempt)
+                    return sqlite3_result_null(ctx);
+                return resultError(ctx, QStringLiteral("The conversion of a varchar data type to a %1 data type resulted in an out-of-range value.")
+                                            .arg(base));
+            }
+            if (read == 0)
+                return conversionError(base);
+            if (base == u"date")
+                days = std::floor(days);
+            return resultText(ctx, daysToDateText(days));
+        }
         // A day the month does not have ('2026-02-30') is no date, though
         // the reading of the text would carry it into the next month.
         if (t == SQLITE_TEXT && !dayExists(textOf(a[0]))) {
@@ -901,7 +1142,16 @@ void fnCast(sqlite3_context *ctx, int argc, sqlite3_value **a)
         return resultText(ctx, daysToDateText(days));
     }
     double v = 0;
-    if (t == SQLITE_TEXT) {
+    double days = 0;
+    const bool fromDate = t == SQLITE_TEXT && sourceIsDate
+        && dateTextToDays(reinterpret_cast<const char *>(sqlite3_value_text(a[0])), sqlite3_value_bytes(a[0]), &days);
+    if (fromDate) {
+        // A date as a number counts days from 1900-01-01, its time of day
+        // the fraction; a whole number is the nearest day.
+        v = days - 2;
+        if (base.contains(QLatin1String("int")) || base == u"bit")
+            v = std::floor(v + 0.5);
+    } else if (t == SQLITE_TEXT) {
         if (!parseNumber(textOf(a[0]), &v))
             return conversionError(base);
     } else {
@@ -910,7 +1160,7 @@ void fnCast(sqlite3_context *ctx, int argc, sqlite3_value **a)
     if (base == u"bit")
         return sqlite3_result_int(ctx, v != 0 ? 1 : 0);
     if (base.contains(QLatin1String("int"))) {
-        if (t == SQLITE_TEXT && textOf(a[0]).contains(u'.'))
+        if (t == SQLITE_TEXT && !fromDate && textOf(a[0]).contains(u'.'))
             return conversionError(base);
         // Each whole-number type holds its own range: 3000000000 is no int.
         const double low = base == u"tinyint" ? 0 : base == u"smallint" ? -32768.0 : base == u"int" ? -2147483648.0 : -9.2e18;
@@ -993,6 +1243,20 @@ void fnStuff(sqlite3_context *ctx, int argc, sqlite3_value **a)
     if (start < 1 || start > s.size() || length < 0)
         return sqlite3_result_null(ctx);
     resultText(ctx, s.left(start - 1) + textOf(a[3]) + s.mid(start - 1 + length));
+}
+
+void fnUpper(sqlite3_context *ctx, int, sqlite3_value **a)
+{
+    if (sqlite3_value_type(a[0]) == SQLITE_NULL)
+        return sqlite3_result_null(ctx);
+    resultText(ctx, textOf(a[0]).toUpper());
+}
+
+void fnLower(sqlite3_context *ctx, int, sqlite3_value **a)
+{
+    if (sqlite3_value_type(a[0]) == SQLITE_NULL)
+        return sqlite3_result_null(ctx);
+    resultText(ctx, textOf(a[0]).toLower());
 }
 
 void fnReverse(sqlite3_context *ctx, int, sqlite3_value **a)
@@ -1173,6 +1437,7 @@ const FunctionDef kFunctions[] = {
     {"tsql_left", 2, fnLeft, true},
     {"tsql_right", 2, fnRight, true},
     {"tsql_len", 1, fnLen, true},
+    {"tsql_substring", 3, fnSubstring, true},
     {"tsql_charindex", 2, fnCharIndex, true},
     {"tsql_charindex", 3, fnCharIndex, true},
     {"tsql_patindex", 2, fnPatIndex, true},
@@ -1198,6 +1463,7 @@ const FunctionDef kFunctions[] = {
     {"tsql_datediff", 3, fnDateDiff, true},
     {"tsql_dateadd", 3, fnDateAdd, true},
     {"tsql_ceiling", 1, fnCeiling, true},
+    {"tsql_divisor", 1, fnDivisor, true},
     {"tsql_floor", 1, fnFloor, true},
     {"tsql_round", 2, fnRound, true},
     {"tsql_round", 3, fnRound, true},
@@ -1219,6 +1485,8 @@ const FunctionDef kFunctions[] = {
     {"lark_fold_set", 2, fnFoldSet, false},
     {"tsql_stuff", 4, fnStuff, true},
     {"tsql_reverse", 1, fnReverse, true},
+    {"tsql_upper", 1, fnUpper, true},
+    {"tsql_lower", 1, fnLower, true},
     {"tsql_char", 1, fnChar, true},
     {"tsql_nchar", 1, fnNChar, true},
     {"tsql_ascii", 1, fnUnicode, true},

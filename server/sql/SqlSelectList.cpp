@@ -181,6 +181,8 @@ QString typeHintOfItem(const std::vector<Node> &raw, const Context &cx)
         const Token &t = item[0].tok;
         if (t.kind == Tk::Ident || t.kind == Tk::Quoted)
             return columnHint(cx, t.text);
+        if (t.kind == Tk::Number && t.text.contains(u'e', Qt::CaseInsensitive))
+            return QStringLiteral("float");
         if (t.kind == Tk::Number)
             return t.text.contains(u'.') ? QStringLiteral("numeric(18,%1)").arg(t.text.size() - t.text.indexOf(u'.') - 1)
                                          : QStringLiteral("int");

@@ -3,6 +3,8 @@
 #include "server/sql/SqlError.h"
 #include "server/sql/SqlFunctions.h"
 
+#include <QRegularExpression>
+
 #include <algorithm>
 #include <optional>
 
@@ -70,7 +72,7 @@ bool startsStatement(const Token &t)
 bool isControlWord(const Token &t)
 {
     for (const char *w : {"if", "else", "begin", "end", "while", "break", "continue", "commit", "rollback", "print",
-                          "return", "raiserror"})
+                          "return", "raiserror", "goto"})
         if (isWord(t, w))
             return true;
     return false;
@@ -126,6 +128,9 @@ size_t statementEnd(const std::vector<Token> &toks, size_t from, size_t to)
                 split = false;
             } else if (isWord(first, "alter") && (isWord(t, "disable") || isWord(t, "enable"))) {
                 split = false;  // ALTER TABLE t DISABLE|ENABLE TRIGGER name
+            } else if (isWord(first, "alter") && (isWord(t, "alter") || isWord(t, "drop")) && i + 1 < to
+                       && (isWord(toks[i + 1], "column") || isWord(toks[i + 1], "constraint"))) {
+                split = false;  // ALTER TABLE t ALTER COLUMN c ..., DROP COLUMN|CONSTRAINT name
             }
             if (split)
                 return i;
@@ -161,6 +166,8 @@ Statement execStatement(const std::vector<Token> &t)
     size_t i = 1;
     if (i < t.size() && t[i].kind == Tk::Variable)
         fail(QStringLiteral("EXEC @variable"), t[i].pos);
+    if (i < t.size() && t[i].kind == Tk::LParen)
+        fail(QStringLiteral("EXEC (text), dynamic SQL"), t[i].pos);
     if (i >= t.size() || (t[i].kind != Tk::Ident && t[i].kind != Tk::Quoted))
         fail(QStringLiteral("EXEC without a procedure name"), t[0].pos);
     st.procedure = t[i].text;
@@ -169,6 +176,11 @@ Statement execStatement(const std::vector<Token> &t)
         st.procedure = t[i + 1].text;
         i += 2;
     }
+    // SQL Server's own procedures that run text or rename what the schema
+    // files, the triggers and the catalogue name are not the server's.
+    for (const char *system : {"sp_executesql", "sp_rename"})
+        if (st.procedure.compare(QLatin1String(system), Qt::CaseInsensitive) == 0)
+            fail(st.procedure, t[1].pos);
     while (i < t.size()) {
         ExecArg arg;
         // "@Name = value" gives an argument by its name.
@@ -459,8 +471,11 @@ size_t pastArguments(const std::vector<Token> &t, size_t k)
 }
 
 // The columns of a temporary table compare as the account set's own do:
-// texts without case and trailing blanks, dates by their instant.
-void collateColumns(std::vector<Token> &t, size_t open)
+// texts without case and trailing blanks, dates by their instant. An
+// IDENTITY column is SQLite's INTEGER PRIMARY KEY, which counts 1, 2, ...;
+// one of another seed or increment is a plain INTEGER that `trigger` (the
+// text of a temporary trigger to make after the table) numbers.
+void collateColumns(std::vector<Token> &t, size_t open, QString *trigger = nullptr)
 {
     static const QSet<QString> texts = {"char", "varchar", "nchar", "nvarchar", "text", "ntext", "sysname",
                                         "uniqueidentifier"};
@@ -497,11 +512,47 @@ void collateColumns(std::vector<Token> &t, size_t open)
         if (identity < t.size() && isWord(t[identity], "identity")) {
             const size_t last = pastArguments(t, identity + 1);
             const int pos = t[i].pos;
+            QString seed = QStringLiteral("1"), increment = QStringLiteral("1");
+            if (last > identity + 2) {
+                std::vector<QString> numbers;
+                QString cur;
+                for (size_t k = identity + 2; k + 1 < last; ++k) {
+                    if (t[k].kind == Tk::Comma) {
+                        numbers.push_back(cur);
+                        cur.clear();
+                    } else {
+                        cur += t[k].text;
+                    }
+                }
+                numbers.push_back(cur);
+                bool seedOk = false, incrementOk = false;
+                if (numbers.size() == 2) {
+                    numbers[0].toLongLong(&seedOk);
+                    numbers[1].toLongLong(&incrementOk);
+                }
+                if (!seedOk || !incrementOk || numbers[1].toLongLong() == 0)
+                    fail(QStringLiteral("IDENTITY with a seed or increment that is no whole number"), t[identity].pos);
+                seed = numbers[0];
+                increment = numbers[1];
+            }
+            const bool counts = seed == u"1" && increment == u"1";
+            std::vector<Token> type = {tokenAt(Tk::Ident, QStringLiteral("INTEGER"), pos)};
+            if (counts)
+                type.insert(type.end(), {tokenAt(Tk::Ident, QStringLiteral("PRIMARY"), pos), tokenAt(Tk::Ident, QStringLiteral("KEY"), pos)});
+            else if (trigger && open >= 1 && open - 1 < t.size()) {
+                QString table = t[open - 1].text, column = t[i].text;
+                table.replace(u'"', QStringLiteral("\"\""));
+                column.replace(u'"', QStringLiteral("\"\""));
+                const bool up = increment.toLongLong() > 0;
+                *trigger = QStringLiteral("CREATE TEMP TRIGGER \"%1 %2 identity\" AFTER INSERT ON \"%1\" WHEN new.\"%2\" IS NULL "
+                                          "BEGIN UPDATE \"%1\" SET \"%2\" = (SELECT coalesce(%3(\"%2\") + (%4), %5) FROM \"%1\") "
+                                          "WHERE rowid = new.rowid; END")
+                               .arg(table, column, up ? QStringLiteral("max") : QStringLiteral("min"), increment, seed);
+            }
+            const size_t width = type.size();
             t.erase(t.begin() + long(i) + 1, t.begin() + long(last));
-            t.insert(t.begin() + long(i) + 1, {tokenAt(Tk::Ident, QStringLiteral("INTEGER"), pos),
-                                               tokenAt(Tk::Ident, QStringLiteral("PRIMARY"), pos),
-                                               tokenAt(Tk::Ident, QStringLiteral("KEY"), pos)});
-            i += 3;
+            t.insert(t.begin() + long(i) + 1, type.begin(), type.end());
+            i += width;
             continue;
         }
         const QString type = t[i + 1].text.toLower();
@@ -518,8 +569,9 @@ void collateColumns(std::vector<Token> &t, size_t open)
 
 // Temporary tables (#name) and table variables (@name) are SQLite's
 // temporary tables of those names, which no table of the account set can
-// have; the server drops them when the batch ends.
-void nameBatchTables(std::vector<Token> &t, const Context &cx)
+// have; the server drops them when the batch ends. The text of a trigger to
+// make after the table, if its identity needs one.
+QString nameBatchTables(std::vector<Token> &t, const Context &cx)
 {
     for (Token &k : t) {
         if (k.kind == Tk::Ident && k.text.startsWith(u'#'))
@@ -531,7 +583,89 @@ void nameBatchTables(std::vector<Token> &t, const Context &cx)
     }
     if (t.size() > 2 && isWord(t[0], "create") && isWord(t[1], "table") && isBatchTableName(t[2])) {
         t.insert(t.begin() + 1, tokenAt(Tk::Ident, QStringLiteral("TEMP"), t[0].pos));
-        collateColumns(t, 4);
+        QString trigger;
+        collateColumns(t, 4, &trigger);
+        return trigger;
+    }
+    return {};
+}
+
+// An identity column is numbered by a trigger once its row is in, so the
+// row goes in without a number: its NOT NULL would refuse it.
+void looseIdentityNotNull(std::vector<Token> &t)
+{
+    if (t.size() < 4 || !isWord(t[0], "create") || !isWord(t[1], "table"))
+        return;
+    size_t open = 2;
+    while (open < t.size() && t[open].kind != Tk::LParen)
+        ++open;
+    int depth = 0;
+    size_t itemStart = open + 1;
+    bool identity = false;
+    for (size_t i = open; i < t.size(); ++i) {
+        if (t[i].kind == Tk::LParen) {
+            ++depth;
+        } else if (t[i].kind == Tk::RParen) {
+            --depth;
+        } else if (depth == 1 && t[i].kind == Tk::Comma) {
+            itemStart = i + 1;
+            identity = false;
+        } else if (depth == 1 && isWord(t[i], "identity") && itemStart < i) {
+            identity = true;
+        } else if (depth == 1 && identity && i + 1 < t.size() && isWord(t[i], "not") && isWord(t[i + 1], "null")) {
+            t.erase(t.begin() + long(i), t.begin() + long(i) + 2);
+            --i;
+        }
+    }
+}
+
+// SQL Server's tools write a column's type in brackets ("[LogId] [int]
+// IDENTITY (1, 1)"); SQLite would take a quoted type for the type alone and
+// lose its length and identity, so the type goes in plain.
+void plainColumnTypes(std::vector<Token> &t)
+{
+    if (t.size() < 4 || !isWord(t[0], "create") || !isWord(t[1], "table"))
+        return;
+    size_t open = 2;
+    while (open < t.size() && t[open].kind != Tk::LParen)
+        ++open;
+    static const QRegularExpression plain(QStringLiteral("^[A-Za-z_][A-Za-z0-9_]*$"));
+    int depth = 0;
+    for (size_t i = open; i < t.size(); ++i) {
+        if (t[i].kind == Tk::LParen)
+            ++depth;
+        else if (t[i].kind == Tk::RParen)
+            --depth;
+        if (depth == 1 && (t[i].kind == Tk::LParen || t[i].kind == Tk::Comma) && i + 2 < t.size()
+            && (t[i + 1].kind == Tk::Ident || t[i + 1].kind == Tk::Quoted) && t[i + 2].kind == Tk::Quoted
+            && plain.match(t[i + 2].text).hasMatch())
+            t[i + 2].kind = Tk::Ident;
+    }
+}
+
+// The identity column a CREATE TABLE defines, with the table's name as
+// statements after it write it: @@IDENTITY reads it before the schema does.
+void noteIdentity(const std::vector<Token> &t, Context &cx)
+{
+    if (t.size() < 4 || !isWord(t[0], "create") || !isWord(t[1], "table"))
+        return;
+    size_t open = 2;
+    while (open < t.size() && t[open].kind != Tk::LParen)
+        ++open;
+    if (open >= t.size() || open < 3)
+        return;
+    const QString table = t[open - 1].text.toLower();
+    int depth = 0;
+    size_t itemStart = open + 1;
+    for (size_t i = open; i < t.size(); ++i) {
+        if (t[i].kind == Tk::LParen)
+            ++depth;
+        else if (t[i].kind == Tk::RParen)
+            --depth;
+        else if (depth == 1 && t[i].kind == Tk::Comma)
+            itemStart = i + 1;
+        else if (depth == 1 && isWord(t[i], "identity") && itemStart < i)
+            cx.batchIdentityColumns.insert(table, t[itemStart].text);
     }
 }
 
@@ -777,10 +911,18 @@ void translateStatement(std::vector<Token> t, Context &cx, Batch &batch)
 {
     const int pos = t.front().pos;
     // A batch is one transaction that a failed statement rolls back; it
-    // neither waits nor jumps about.
-    for (const char *w : {"goto", "waitfor"})
-        if (isWord(t[0], w))
-            fail(t[0].text.toUpper(), pos);
+    // does not wait.
+    if (isWord(t[0], "waitfor"))
+        fail(t[0].text.toUpper(), pos);
+    // SQLite joins no table to a query that reads each row of another, and
+    // turns no rows into columns.
+    for (size_t i = 0; i + 1 < t.size(); ++i) {
+        if ((isWord(t[i], "cross") || isWord(t[i], "outer")) && isWord(t[i + 1], "apply"))
+            fail(t[i].text.toUpper() + QStringLiteral(" APPLY"), t[i].pos);
+        if ((isWord(t[i], "pivot") || isWord(t[i], "unpivot")) && t[i + 1].kind == Tk::LParen && i > 0
+            && (t[i - 1].kind == Tk::RParen || t[i - 1].kind == Tk::Ident || t[i - 1].kind == Tk::Quoted))
+            fail(t[i].text.toUpper(), t[i].pos);
+    }
     if (translateCursorStatement(t, cx, batch))
         return;
     // DECLARE @t TABLE (...) is a temporary table of the batch.
@@ -795,7 +937,18 @@ void translateStatement(std::vector<Token> t, Context &cx, Batch &batch)
         translateStatement(std::move(create), cx, batch);
         return;
     }
-    nameBatchTables(t, cx);
+    plainColumnTypes(t);
+    noteIdentity(t, cx);
+    looseIdentityNotNull(t);
+    if (const QString trigger = nameBatchTables(t, cx); !trigger.isEmpty()) {
+        translateStatement(std::move(t), cx, batch);
+        Statement st;
+        st.kind = Statement::Kind::Command;
+        st.position = pos;
+        st.sql = trigger;
+        batch.statements.push_back(std::move(st));
+        return;
+    }
     // A collation named in a query sorts as SQL Server's of that name; the
     // columns a statement defines keep the server's own, which every
     // connection to the file knows.
@@ -927,6 +1080,11 @@ void translateStatement(std::vector<Token> t, Context &cx, Batch &batch)
             switchTrigger(trigger, table, enable);
             return;
         }
+        // SQLite changes a column's type only by making the table again,
+        // and drops no constraint of its own.
+        if (!table.isEmpty() && i + 1 < t.size() && (isWord(t[i], "alter") || isWord(t[i], "drop"))
+            && (isWord(t[i + 1], "column") || isWord(t[i + 1], "constraint")))
+            fail(QStringLiteral("ALTER TABLE ... %1 %2").arg(t[i].text.toUpper(), t[i + 1].text.toUpper()), t[i].pos);
         // ADD CONSTRAINT k PRIMARY KEY|UNIQUE [CLUSTERED] (columns), ...: SQLite
         // adds no key to a table it has made; a unique index of the key's name
         // keeps the same rows out. Other constraints are refused by name.
@@ -1169,9 +1327,28 @@ Batch translate(const QString &tsql, const SchemaInfo &schema)
 {
     Batch batch;
     std::vector<Token> toks = tokenize(tsql, &batch.parameterCount);
+    // INFORMATION_SCHEMA.TABLES and .COLUMNS are views of the connection
+    // by those names.
+    for (size_t i = 0; i + 2 < toks.size(); ++i) {
+        if (!isWord(toks[i], "information_schema") || toks[i + 1].kind != Tk::Dot)
+            continue;
+        const QString view = toks[i + 2].text.toUpper();
+        if (view != u"TABLES" && view != u"COLUMNS")
+            fail(QStringLiteral("INFORMATION_SCHEMA.%1").arg(view), toks[i + 2].pos);
+        toks[i].kind = Tk::Quoted;
+        toks[i].text = QStringLiteral("INFORMATION_SCHEMA.") + view;
+        toks.erase(toks.begin() + long(i) + 1, toks.begin() + long(i) + 3);
+    }
     mapQualifiedNames(toks, schema);
     Context cx{schema, {}, true, nullptr};
     translateBlock(toks, 0, toks.size(), cx, batch, {});
+    for (const auto &[jump, label] : cx.gotos) {
+        const auto target = cx.labels.constFind(label.text.toLower());
+        if (target == cx.labels.constEnd())
+            throw SqlError(QStringLiteral("A GOTO statement references the label '%1' but the label has not been declared.")
+                               .arg(label.text));
+        batch.statements[jump].target = *target;
+    }
     return batch;
 }
 

@@ -45,6 +45,9 @@ struct Context {
     QStringList starHints;
     // The table the batch inserted into last: @@IDENTITY reads its identity.
     QString lastInsertTable;
+    // The identity columns of the tables the batch created, by their lower
+    // case names (#t and @t too): the schema knows them only after the batch.
+    QHash<QString, QString> batchIdentityColumns;
     // Table variables declared in this batch (lower case, without '@').
     QSet<QString> tableVariables;
     // The statement defines a view, trigger or procedure, whose text keeps
@@ -58,6 +61,10 @@ struct Context {
         std::vector<size_t> exits;
     };
     std::vector<Loop> loops;
+    // The batch's labels (lower case) and the statements they name, and the
+    // GOTO jumps waiting for theirs: a label may follow its GOTO.
+    QHash<QString, int> labels;
+    std::vector<std::pair<size_t, Token>> gotos;
 };
 
 [[noreturn]] void fail(const QString &what, int pos);
@@ -65,6 +72,8 @@ std::vector<Token> tokenize(const QString &s, int *paramCount);
 bool isWord(const Token &t, const char *w);
 Token tokenAt(Tk kind, const QString &text, int pos);
 bool isKeyword(const Token &t);
+// "name:" at i, a label of the batch.
+bool isLabelAt(const std::vector<Token> &toks, size_t i, size_t to);
 Node synth(Tk kind, const QString &text);
 Node word(const QString &text);
 // A call of `prefix`, or a parenthesised group when it is empty.
@@ -85,6 +94,8 @@ void rewriteSelectList(std::vector<Node> &nodes, size_t from, size_t to, Context
 size_t findWord(const std::vector<Node> &nodes, size_t from, size_t end, const char *w);
 void emitNodes(const std::vector<Node> &nodes, QString &out, std::vector<Bind> &binds);
 Node identityOfLastInsert(const Context &cx);
+// The identity column of a table of the schema or of one the batch created.
+QString identityColumnOf(const Context &cx, const QString &table);
 bool startsStatement(const Token &t);
 // startsStatement, or a cursor's OPEN, FETCH, CLOSE or DEALLOCATE at i.
 bool startsStatementAt(const std::vector<Token> &toks, size_t i, size_t to);

@@ -140,6 +140,9 @@ std::vector<Token> tokenize(const QString &s, int *paramCount)
             push(Tk::Semicolon, QStringLiteral(";"), i++);
         } else if (c == u'.') {
             push(Tk::Dot, QStringLiteral("."), i++);
+        } else if (c == u':' && !out.empty() && out.back().kind == Tk::Ident && int(out.back().pos) + int(out.back().text.size()) == i + 1) {
+            // "name:" labels the statement after it, GOTO's target.
+            push(Tk::Op, QStringLiteral(":"), i++);
         } else {
             static const QStringList twoChar = {QStringLiteral("<>"), QStringLiteral("<="), QStringLiteral(">="),
                                                 QStringLiteral("!="), QStringLiteral("!<"), QStringLiteral("!>"),

@@ -220,7 +220,9 @@ void foldPlus(std::vector<Node> &nodes, const Context &cx)
                     amount.push_back(synth(Tk::Op, QStringLiteral("-")));
                 amount.push_back(std::move(rhs));
                 std::vector<std::vector<Node>> args;
-                args.push_back(stringArg(QStringLiteral("day")));
+                // A date plus a number moves by the whole amount, fraction
+                // and all; DATEADD's own day cuts the fraction off.
+                args.push_back(stringArg(QStringLiteral("day fraction")));
                 args.push_back({wrap(std::move(amount), ValueKind::Number)});
                 args.push_back({std::move(accNode)});
                 res = joinArgs(QStringLiteral("tsql_dateadd"), std::move(args), ValueKind::Date, nodes[i].tok);
@@ -298,8 +300,9 @@ void rewriteLike(std::vector<Node> &nodes)
 // ---------------------------------------------------------------- functions
 
 // CAST(x AS type) and CONVERT(type, x [, style]) become tsql_cast(x, 'type',
-// style, 'type of x'): a text made of a date or of a decimal depends on what
-// the value was declared as, which its stored form no longer tells.
+// style, 'type of x'): a text made of a date or of a decimal, and a number
+// made of a date, depend on what the value was declared as, which its stored
+// form no longer tells.
 Node castCall(std::vector<Node> value, const QString &type, std::vector<Node> style, const QString &sourceType,
               const Token &at, bool attempt = false)
 {
@@ -311,7 +314,9 @@ Node castCall(std::vector<Node> value, const QString &type, std::vector<Node> st
                          && (sourceKind == ValueKind::Date
                              || (sourceKind == ValueKind::Number && sourceType.contains(u',')
                                  && !sourceType.contains(QLatin1String("identity"), Qt::CaseInsensitive))
-                             || sourceType.contains(QLatin1String("money"), Qt::CaseInsensitive));
+                             || sourceType.contains(QLatin1String("money"), Qt::CaseInsensitive))
+                         // A date as a number is its count of days.
+                         || (kindOfType(type) == ValueKind::Number && sourceKind == ValueKind::Date);
     if (!style.empty() || telling)
         args.push_back(style.empty() ? std::vector<Node>{word(QStringLiteral("NULL"))} : std::move(style));
     if (telling)
@@ -335,6 +340,14 @@ const QSet<QString> &sqliteFunctions()
         "row_number", "rank", "dense_rank", "ntile", "lag", "lead", "first_value", "last_value", "percent_rank",
         "cume_dist"};
     return f;
+}
+
+// The declared type of what CAST or CONVERT converts, a variable's too.
+QString castSourceType(const std::vector<Node> &value, const Context &cx)
+{
+    if (value.size() == 1 && !value[0].group && value[0].tok.kind == Tk::Variable)
+        return cx.variableTypes.value(value[0].tok.text);
+    return typeHintOfItem(value, cx);
 }
 
 void rewriteCall(std::vector<Node> &nodes, size_t i, Context &cx)
@@ -373,7 +386,7 @@ void rewriteCall(std::vector<Node> &nodes, size_t i, Context &cx)
             fail(QStringLiteral("CAST without AS type"), at.pos);
         const QString type = typeText(k, as + 1, k.size());
         std::vector<Node> value(k.begin(), k.begin() + long(as));
-        const QString sourceType = typeHintOfItem(value, cx);
+        const QString sourceType = castSourceType(value, cx);
         processLevel(value, cx, false);
         replace(noCase(castCall(std::move(value), type, {}, sourceType, at, attempt)));
         return;
@@ -383,7 +396,7 @@ void rewriteCall(std::vector<Node> &nodes, size_t i, Context &cx)
         if (args.size() < 2 || args.size() > 3)
             fail(QStringLiteral("%1 with %2 arguments").arg(at.text.toUpper()).arg(args.size()), at.pos);
         const QString type = typeText(args[0], 0, args[0].size());
-        const QString sourceType = typeHintOfItem(args[1], cx);
+        const QString sourceType = castSourceType(args[1], cx);
         processLevel(args[1], cx, false);
         std::vector<Node> style;
         if (args.size() == 3) {
@@ -425,13 +438,27 @@ void rewriteCall(std::vector<Node> &nodes, size_t i, Context &cx)
         nodes.erase(nodes.begin() + long(i) + 1);
         return;
     }
+    if (name == u"col_length") {
+        // The column's length in bytes as syscolumns gives it; NULL for a
+        // column or table there is not.
+        auto args = processedArgs(2, 2);
+        Node object = groupOf(QStringLiteral("tsql_object_id"), std::move(args[0]), ValueKind::Number);
+        Node column = groupOf({}, std::move(args[1]));
+        replace(groupOf({}, {word(QStringLiteral("SELECT")), word(QStringLiteral("length")), word(QStringLiteral("FROM")),
+                             word(QStringLiteral("syscolumns")), word(QStringLiteral("WHERE")), word(QStringLiteral("id")),
+                             synth(Tk::Op, QStringLiteral("=")), std::move(object), word(QStringLiteral("AND")),
+                             word(QStringLiteral("name")), synth(Tk::Op, QStringLiteral("=")), std::move(column),
+                             word(QStringLiteral("COLLATE")), word(QStringLiteral("NOCASE"))},
+                        ValueKind::Number));
+        return;
+    }
     if (name == u"ident_current") {
         // The highest identity of the table named.
         const auto args = splitArgs(group.kids);
         if (args.size() != 1 || args[0].size() != 1 || args[0][0].tok.kind != Tk::String)
             fail(QStringLiteral("IDENT_CURRENT without a table name"), at.pos);
         const QString table = args[0][0].tok.text.section(u'.', -1);
-        const QString column = cx.schema.identityColumns.value(table.toLower());
+        const QString column = identityColumnOf(cx, table);
         Node g = groupOf({}, {word(QStringLiteral("NULL"))}, ValueKind::Number);
         if (!column.isEmpty())
             g.kids = {word(QStringLiteral("SELECT")), groupOf(QStringLiteral("max"), {synth(Tk::Quoted, column)}),
@@ -445,7 +472,7 @@ void rewriteCall(std::vector<Node> &nodes, size_t i, Context &cx)
         {"isnull", "coalesce", 2, 2, ValueKind::Unknown},
         {"left", "tsql_left", 2, 2, ValueKind::Text},
         {"right", "tsql_right", 2, 2, ValueKind::Text},
-        {"substring", "substr", 3, 3, ValueKind::Text},
+        {"substring", "tsql_substring", 3, 3, ValueKind::Text},
         {"len", "tsql_len", 1, 1, ValueKind::Number},
         {"charindex", "tsql_charindex", 2, 3, ValueKind::Number},
         {"patindex", "tsql_patindex", 2, 2, ValueKind::Number},
@@ -460,8 +487,9 @@ void rewriteCall(std::vector<Node> &nodes, size_t i, Context &cx)
         {"user_name", "lark_session_user", 0, 0, ValueKind::Text},
         {"host_name", "lark_session_host", 0, 0, ValueKind::Text},
         {"replace", "tsql_replace", 3, 3, ValueKind::Text},
-        {"upper", "upper", 1, 1, ValueKind::Text},
-        {"lower", "lower", 1, 1, ValueKind::Text},
+        // SQLite's own change the case of ASCII letters only.
+        {"upper", "tsql_upper", 1, 1, ValueKind::Text},
+        {"lower", "tsql_lower", 1, 1, ValueKind::Text},
         {"ltrim", "ltrim", 1, 1, ValueKind::Text},
         {"rtrim", "rtrim", 1, 1, ValueKind::Text},
         {"count", "count", 0, 1, ValueKind::Number},
@@ -517,6 +545,19 @@ void rewriteCall(std::vector<Node> &nodes, size_t i, Context &cx)
     if (!sqliteFunctions().contains(name) && !cx.schema.functions.contains(name))
         fail(QStringLiteral("function %1").arg(at.text), at.pos);
     auto args = splitArgs(group.kids);
+    // The average of whole numbers is a whole number on SQL Server, cut
+    // toward zero; SQLite's is a real. Where the type is not known (a
+    // derived table's column) the real stays: a whole-number-looking
+    // decimal column must not lose its fractions.
+    bool wholeAverage = false;
+    if (name == u"avg" && args.size() == 1 && !(i + 2 < nodes.size() && isWord(nodes[i + 2].tok, "over"))) {
+        std::vector<Node> value = args[0];
+        if (!value.empty() && !value[0].group && (isWord(value[0].tok, "distinct") || isWord(value[0].tok, "all")))
+            value.erase(value.begin());
+        static const QRegularExpression whole(QStringLiteral("^\\s*(int|integer|bigint|smallint|tinyint|bit)\\b"),
+                                              QRegularExpression::CaseInsensitiveOption);
+        wholeAverage = !value.empty() && whole.match(typeHintOfItem(value, cx)).hasMatch();
+    }
     for (auto &a : args)
         processLevel(a, cx, false);
     ValueKind kind = ValueKind::Unknown;
@@ -524,7 +565,11 @@ void rewriteCall(std::vector<Node> &nodes, size_t i, Context &cx)
         kind = ValueKind::Number;
     else if ((name == u"min" || name == u"max" || name == u"coalesce") && !args.empty())
         kind = termKind(args[0], cx);
-    replace(joinArgs(name, std::move(args), kind, at));
+    Node call = joinArgs(name, std::move(args), kind, at);
+    if (wholeAverage)
+        call = groupOf(QStringLiteral("CAST"), {std::move(call), word(QStringLiteral("AS")), word(QStringLiteral("INTEGER"))},
+                       ValueKind::Number);
+    replace(std::move(call));
 }
 
 
@@ -621,25 +666,66 @@ std::pair<size_t, size_t> operandFrom(const std::vector<Node> &nodes, size_t sta
 // A division of decimals is exact on SQL Server; SQLite divides whole numbers
 // as integers, and a decimal column keeps an amount without fraction as one
 // (456 / 240 would be 1, not 1.9). Only int by int divides as integers.
-void divideExactly(std::vector<Node> &nodes, const Context &cx)
+// SQLite answers NULL for a division or a modulo by zero where SQL Server
+// fails: a divisor that is no literal other than zero goes through
+// tsql_divisor, which refuses a zero as SQL Server does.
+void divideExactly(std::vector<Node> &nodes, Context &cx)
 {
     for (size_t i = 1; i + 1 < nodes.size(); ++i) {
-        if (nodes[i].group || nodes[i].tok.kind != Tk::Op || nodes[i].tok.text != u"/")
+        if (nodes[i].group || nodes[i].tok.kind != Tk::Op || (nodes[i].tok.text != u"/" && nodes[i].tok.text != u"%"))
             continue;
         const auto [l0, l1] = operandBefore(nodes, i);
         const auto [r0, r1] = operandFrom(nodes, i + 1);
         const std::vector<Node> left(nodes.begin() + long(l0), nodes.begin() + long(l1));
-        const std::vector<Node> right(nodes.begin() + long(r0), nodes.begin() + long(r1));
+        std::vector<Node> right(nodes.begin() + long(r0), nodes.begin() + long(r1));
         auto exact = [](const std::vector<Node> &v) {
             return v.size() == 1 && !v[0].group && v[0].tok.kind == Tk::Number
                    && (v[0].tok.text.contains(u'.') || v[0].tok.text.contains(u'e', Qt::CaseInsensitive));
         };
-        if (exact(left) || exact(right))
+        const bool literal = right.size() == 1 && !right[0].group && right[0].tok.kind == Tk::Number
+                             && right[0].tok.text.toDouble() != 0;
+        const QString leftType = castSourceType(left, cx), rightType = castSourceType(right, cx);
+        const bool whole = nodes[i].tok.text == u"%" || exact(left) || exact(right)
+                           || (isIntegerType(leftType) && isIntegerType(rightType));
+        // Money divided by money or a whole number is money: four decimals.
+        // Only where the left operand begins the product, as "a * m / n"
+        // divides the product.
+        auto isMoney = [](const QString &type) { return type.trimmed().startsWith(QLatin1String("money"), Qt::CaseInsensitive)
+                                                        || type.trimmed().startsWith(QLatin1String("smallmoney"), Qt::CaseInsensitive); };
+        const bool money = nodes[i].tok.text == u"/" && isMoney(leftType) && (isMoney(rightType) || isIntegerType(rightType))
+                           && (l0 == 0 || nodes[l0 - 1].group || nodes[l0 - 1].tok.kind != Tk::Op
+                               || (nodes[l0 - 1].tok.text != u"*" && nodes[l0 - 1].tok.text != u"/" && nodes[l0 - 1].tok.text != u"%"));
+        // The divisor as a call: its operand is read here, as a call's
+        // arguments are, since the level passes over calls made already.
+        auto divisor = [&]() {
+            if (literal)
+                return std::move(right[0]);
+            std::vector<Node> k;
+            if (!whole)
+                k = {synth(Tk::Number, QStringLiteral("1.0")), synth(Tk::Op, QStringLiteral("*"))};
+            k.insert(k.end(), right.begin(), right.end());
+            processLevel(k, cx, false);
+            return groupOf(QStringLiteral("tsql_divisor"), std::move(k), ValueKind::Number);
+        };
+        if (money) {
+            std::vector<Node> quotient(nodes.begin() + long(l0), nodes.begin() + long(i) + 1);
+            quotient.pop_back();
+            processLevel(quotient, cx, false);
+            quotient.push_back(nodes[i]);
+            // A money column keeps a whole amount as an integer: the
+            // quotient must not be an integer one.
+            quotient.push_back(literal ? groupOf({}, {synth(Tk::Number, QStringLiteral("1.0")), synth(Tk::Op, QStringLiteral("*")), std::move(right[0])})
+                                       : divisor());
+            quotient.push_back(synth(Tk::Comma, QStringLiteral(",")));
+            quotient.push_back(synth(Tk::Number, QStringLiteral("4")));
+            nodes.erase(nodes.begin() + long(l0), nodes.begin() + long(r1));
+            nodes.insert(nodes.begin() + long(l0), groupOf(QStringLiteral("tsql_round"), std::move(quotient), ValueKind::Number));
+            i = l0;
             continue;
-        if (isIntegerType(typeHintOfItem(left, cx)) && isIntegerType(typeHintOfItem(right, cx)))
+        }
+        if (literal && whole)
             continue;
-        Node g = groupOf({}, {synth(Tk::Number, QStringLiteral("1.0")), synth(Tk::Op, QStringLiteral("*"))});
-        g.kids.insert(g.kids.end(), right.begin(), right.end());
+        Node g = whole || !literal ? divisor() : groupOf({}, {synth(Tk::Number, QStringLiteral("1.0")), synth(Tk::Op, QStringLiteral("*")), std::move(right[0])});
         nodes.erase(nodes.begin() + long(r0), nodes.begin() + long(r1));
         nodes.insert(nodes.begin() + long(r0), std::move(g));
     }
@@ -682,11 +768,17 @@ Node rowsWithTies(const std::vector<Node> &nodes, size_t select, size_t end, Nod
                         word(QStringLiteral("lark_rank")), synth(Tk::Op, QStringLiteral("<=")), std::move(count)});
 }
 
+QString identityColumnOf(const Context &cx, const QString &table)
+{
+    const QString name = table.toLower();
+    return cx.batchIdentityColumns.value(name, cx.schema.identityColumns.value(name));
+}
+
 // @@IDENTITY and SCOPE_IDENTITY(): the identity of the row the batch's last
 // INSERT wrote, NULL before any or when its table has none.
 Node identityOfLastInsert(const Context &cx)
 {
-    const QString column = cx.schema.identityColumns.value(cx.lastInsertTable.toLower());
+    const QString column = identityColumnOf(cx, cx.lastInsertTable);
     if (column.isEmpty())
         return groupOf({}, {word(QStringLiteral("NULL"))}, ValueKind::Number);
     return groupOf({}, {word(QStringLiteral("SELECT")), synth(Tk::Quoted, column), word(QStringLiteral("FROM")),
@@ -703,9 +795,11 @@ Node globalVariable(const Token &t, const Context &cx)
     const QString name = t.text.toLower();
     if (name == u"identity")
         return identityOfLastInsert(cx);
-    // The batch's last FETCH, its SET DATEFIRST.
-    if (name == u"fetch_status" || name == u"datefirst") {
-        Node n = synth(Tk::Variable, QString::fromLatin1(name == u"datefirst" ? kDateFirstVariable : kFetchStatusVariable));
+    // The batch's last FETCH, its SET DATEFIRST, its open transactions.
+    if (name == u"fetch_status" || name == u"datefirst" || name == u"trancount") {
+        Node n = synth(Tk::Variable, QString::fromLatin1(name == u"datefirst" ? kDateFirstVariable
+                                                         : name == u"trancount" ? kTranCountVariable
+                                                                                : kFetchStatusVariable));
         n.tok.pos = t.pos;
         return n;
     }
@@ -717,7 +811,6 @@ Node globalVariable(const Token &t, const Context &cx)
         add("version", Tk::String, QStringLiteral("Lark development server on SQLite"));
         add("servername", Tk::String, QSysInfo::machineHostName());
         add("error", Tk::Number, QStringLiteral("0"));
-        add("trancount", Tk::Number, QStringLiteral("1"));
         add("nestlevel", Tk::Number, QStringLiteral("0"));
         add("language", Tk::String, QStringLiteral("us_english"));
         add("langid", Tk::Number, QStringLiteral("0"));

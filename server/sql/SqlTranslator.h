@@ -113,6 +113,10 @@ inline constexpr const char *kFetchStatusVariable = "lark fetch status";
 // The batch's first day of the week (SET DATEFIRST, @@DATEFIRST): 7, Sunday,
 // until the batch sets another.
 inline constexpr const char *kDateFirstVariable = "lark datefirst";
+// The batch's count of open transactions (@@TRANCOUNT): BEGIN TRAN adds one,
+// COMMIT takes one away, ROLLBACK makes it 0. The batch is one transaction
+// whatever it counts.
+inline constexpr const char *kTranCountVariable = "lark trancount";
 
 struct Batch {
     std::vector<Statement> statements;

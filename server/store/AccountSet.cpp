@@ -313,6 +313,26 @@ std::unique_ptr<AccountSet> AccountSet::open(const QString &dataDir, const QStri
             "1 - nn AS isnullable FROM (SELECT o.ID AS id, c.name AS name, c.cid + 1 AS colid, lower(c.type) AS t, "
             "CAST(substr(c.type, instr(c.type, '(') + 1) AS INTEGER) * (instr(c.type, '(') > 0) AS n, "
             "c.\"notnull\" AS nn FROM temp.SysObjects o, pragma_table_info(o.Name) c WHERE o.Type IN ('U', 'V'))");
+    // The standard views of the catalogue that upgrade scripts read, by
+    // the names the translator gives INFORMATION_SCHEMA.TABLES and .COLUMNS.
+    execRaw(db,
+            "CREATE TEMP VIEW \"INFORMATION_SCHEMA.TABLES\" AS SELECT NULL AS TABLE_CATALOG, 'dbo' AS TABLE_SCHEMA, "
+            "Name AS TABLE_NAME, CASE Type WHEN 'V' THEN 'VIEW' ELSE 'BASE TABLE' END AS TABLE_TYPE "
+            "FROM temp.SysObjects WHERE Type IN ('U', 'V')");
+    execRaw(db,
+            "CREATE TEMP VIEW \"INFORMATION_SCHEMA.COLUMNS\" AS SELECT NULL AS TABLE_CATALOG, 'dbo' AS TABLE_SCHEMA, "
+            "o.Name AS TABLE_NAME, c.name COLLATE NOCASE AS COLUMN_NAME, c.cid + 1 AS ORDINAL_POSITION, "
+            "c.dflt_value AS COLUMN_DEFAULT, CASE WHEN c.\"notnull\" THEN 'NO' ELSE 'YES' END AS IS_NULLABLE, "
+            "lower(trim(CASE WHEN instr(c.type, '(') > 0 THEN substr(c.type, 1, instr(c.type, '(') - 1) ELSE c.type END)) AS DATA_TYPE, "
+            "CASE WHEN lower(c.type) LIKE '%char(max)%' THEN -1 WHEN lower(c.type) LIKE '%char%(%' "
+            "THEN CAST(substr(c.type, instr(c.type, '(') + 1) AS INTEGER) END AS CHARACTER_MAXIMUM_LENGTH, "
+            "CASE WHEN lower(c.type) LIKE 'numeric%' OR lower(c.type) LIKE 'decimal%' THEN "
+            "coalesce(nullif(CAST(substr(c.type, instr(c.type, '(') + 1) AS INTEGER), 0), 18) "
+            "WHEN lower(c.type) LIKE 'money%' THEN 19 WHEN lower(c.type) LIKE 'int%' THEN 10 END AS NUMERIC_PRECISION, "
+            "CASE WHEN (lower(c.type) LIKE 'numeric%' OR lower(c.type) LIKE 'decimal%') AND instr(c.type, ',') > 0 "
+            "THEN CAST(substr(c.type, instr(c.type, ',') + 1) AS INTEGER) WHEN lower(c.type) LIKE 'numeric%' "
+            "OR lower(c.type) LIKE 'decimal%' OR lower(c.type) LIKE 'int%' THEN 0 WHEN lower(c.type) LIKE 'money%' THEN 4 END "
+            "AS NUMERIC_SCALE FROM temp.SysObjects o, pragma_table_info(o.Name) c WHERE o.Type IN ('U', 'V')");
     acc->refreshSysObjects();
     return acc;
 }

@@ -351,19 +351,33 @@ QString nextIdentity(const QString &quotedTable, const QString &quotedColumn)
 
 void addIdentityTriggers(sqlite3 *db)
 {
-    QList<QPair<QString, QString>> found;
+    struct Found {
+        QString table, column, type;
+    };
+    QList<Found> found;
     {
         NativeSql native(db);
-        for (const NativeRow &row : native.rows(QStringLiteral("SELECT m.name AS tab, c.name AS col FROM sqlite_master m, "
+        for (const NativeRow &row : native.rows(QStringLiteral("SELECT m.name AS tab, c.name AS col, c.type AS type FROM sqlite_master m, "
                                                                "pragma_table_info(m.name) c "
                                                                "WHERE m.type = 'table' AND c.type LIKE '%identity%'")))
-            found << qMakePair(row.value("tab").toString(), row.value("col").toString());
+            found << Found{row.value("tab").toString(), row.value("col").toString(), row.value("type").toString()};
     }
-    for (const auto &[table, column] : found) {
-        exec(db, QStringLiteral("CREATE UNIQUE INDEX IF NOT EXISTS \"%1_%2\" ON \"%1\" (\"%2\")").arg(table, column));
+    // IDENTITY(seed, increment): the first row takes the seed, each later
+    // one the highest (the lowest, counting down) and the increment.
+    static const QRegularExpression shape(QStringLiteral("identity\\s*\\(\\s*(-?\\d+)\\s*,\\s*(-?\\d+)\\s*\\)"),
+                                          QRegularExpression::CaseInsensitiveOption);
+    for (const Found &f : found) {
+        const QString table = u'"' + f.table + u'"', column = u'"' + f.column + u'"';
+        QString next = nextIdentity(table, column);
+        if (const auto m = shape.match(f.type); m.hasMatch() && (m.captured(1).toLongLong() != 1 || m.captured(2).toLongLong() != 1)
+            && m.captured(2).toLongLong() != 0)
+            next = QStringLiteral("(SELECT coalesce(%1(%2) + (%3), %4) FROM %5)")
+                       .arg(m.captured(2).toLongLong() > 0 ? QStringLiteral("max") : QStringLiteral("min"), column,
+                            m.captured(2), m.captured(1), table);
+        exec(db, QStringLiteral("CREATE UNIQUE INDEX IF NOT EXISTS \"%1_%2\" ON \"%1\" (\"%2\")").arg(f.table, f.column));
         exec(db, QStringLiteral("CREATE TRIGGER IF NOT EXISTS \"%1_%2_identity\" AFTER INSERT ON \"%1\" WHEN new.\"%2\" IS NULL "
                                 "BEGIN UPDATE \"%1\" SET \"%2\" = %3 WHERE rowid = new.rowid; END")
-                     .arg(table, column, nextIdentity(u'"' + table + u'"', u'"' + column + u'"')));
+                     .arg(f.table, f.column, next));
     }
 }
 

@@ -125,7 +125,7 @@ TEST_F(SqlFixture, UntranslatableTextFailsWithConstructAndPosition)
         {"WHILE 1 = 0", "WHILE"},
         {"RAISERROR(50001, 16, 1)", "RAISERROR"},
         {"IF 1 = 1 BREAK", "BREAK"},
-        {"GOTO done", "GOTO"},
+        {"WAITFOR DELAY '00:00:01'", "WAITFOR"},
         {"UPDATE UserInfo SET UserName = 'x' WHERE CURRENT OF c", "CURRENT OF"},
         {"SELECT a.UserID FROM UserInfo a, UserInfo b WHERE a.UserID *= b.UserID OR a.IsStop = 1", "OR"},
         {"IF EXISTS (SELECT 1)", "IF"},
