@@ -110,6 +110,12 @@ protected:
             Press(Qt::Key_Tab);
             WaitForServer();
             WaitUntil([] { return !QApplication::activePopupWidget(); }, 5000);
+            // A pop-up that closed may keep the activation on this platform;
+            // the window manager would hand it back to the main window.
+            if (QWidget *active = QApplication::activeWindow(); active && active != main && !active->isVisible()) {
+                main->activateWindow();
+                QApplication::setActiveWindow(main);
+            }
             Reactivate(main);
             if (!window || !window->isVisible()) {
                 problem(QStringLiteral("the bill closed on the way round after ") + path.join(QStringLiteral(", ")));
