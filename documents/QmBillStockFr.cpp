@@ -27,6 +27,8 @@
 #include <QApplication>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QLineEdit>
+#include <QComboBox>
 #include <QScopedValueRollback>
 
 namespace {
@@ -183,6 +185,21 @@ void TQmBillStock::FormShow(QObject *Sender)
         }
     } else {
         QmLabelQryItemBh->setEnabled(false);
+    }
+    // A bill with no partner to type and no entry bar starts in its lines,
+    // or in its first list or entry when it has none: left alone, the
+    // keyboard would fall to the first button of the tool bar, where typing
+    // does nothing. (The date is passed by: entering it drops its calendar.)
+    if (EditPageActive() && !DBEditItembh->isVisibleTo(this) && !(EditBar && EditBar->isVisibleTo(this))) {
+        QWidget *first = DBGridQm1->isVisibleTo(this) ? DBGridQm1 : nullptr;
+        for (QWidget *w = QmPanel13->nextInFocusChain(); !first && w != QmPanel13; w = w->nextInFocusChain()) {
+            auto *edit = qobject_cast<QLineEdit *>(w);
+            if (QmPanel13->isAncestorOf(w) && w->isVisibleTo(this) && w->isEnabled() && (w->focusPolicy() & Qt::TabFocus)
+                && ((edit && !edit->isReadOnly() && !w->inherits("TDBDateTimeEditQm")) || qobject_cast<QComboBox *>(w)))
+                first = w;
+        }
+        if (first)
+            first->setFocus();
     }
     billkeys::Apply(*this);
 }

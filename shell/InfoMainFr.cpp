@@ -692,6 +692,12 @@ bool TInfoMain::eventFilter(QObject *watched, QEvent *event)
     if (event->type() == QEvent::ShortcutOverride && watched->isWidgetType()
         && static_cast<QWidget *>(watched)->window() == this)
         NRowAddActionUpdate();
+    // Escape in a dropped list closes the list alone. The list's own
+    // handling hides it before the shortcuts are matched, so the window's
+    // "关闭窗口" (Esc) would close the bill under it as well.
+    if (event->type() == QEvent::ShortcutOverride && QApplication::activePopupWidget()
+        && static_cast<QKeyEvent *>(event)->matches(QKeySequence::Cancel))
+        event->accept();
     // The status bar's hint panel shows the hint of what the mouse is over.
     if (event->type() == QEvent::Enter && watched->isWidgetType() && QmStatusBar) {
         auto *w = static_cast<QWidget *>(watched);

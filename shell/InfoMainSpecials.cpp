@@ -5,6 +5,7 @@
 #include "core/QmApplicationFx.h"
 #include "core/QmFormClasses.h"
 #include "core/QmMessages.h"
+#include "core/QmPopupFormFx.h"
 #include "core/QmPubUtils.h"
 #include "core/QmVCLUtils.h"
 #include "core/SysChangOpDateFr.h"
@@ -100,6 +101,15 @@ const TInfoMain::TSpecialCommand *TInfoMain::findSpecial(const QString &name)
         {"NEditSelectAll", [](M &m, const QString &n) { m.EditFocused(n.mid(5)); }},
         {"NCloseWindow",
          [](M &m, const QString &) {
+             // Escape that reaches the main window before a pop-up it opened
+             // took the activation (a calendar dropped as its date is
+             // entered) closes the pop-up: the window under it waits in the
+             // pop-up's loop and must outlive it.
+             for (QWidget *w : QApplication::topLevelWidgets())
+                 if (w->isVisible() && qobject_cast<TQmPopupForm *>(w)) {
+                     w->hide();
+                     return;
+                 }
              if (TQmForm *child = m.ActiveChild(); child && child != m.SysPath.data())
                  child->close();
          }},

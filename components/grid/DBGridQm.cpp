@@ -435,6 +435,29 @@ bool TDBGridQm::enterToEditable(bool forward)
     return true;
 }
 
+namespace {
+
+// The current cell is the last one Tab reaches (the first, going back).
+bool atTabEnd(const QTableView &grid, bool back)
+{
+    const QModelIndex current = grid.currentIndex();
+    const QAbstractItemModel *model = grid.model();
+    const int rows = model ? model->rowCount() : 0;
+    if (!current.isValid() || rows == 0)
+        return true;
+    if (current.row() != (back ? 0 : rows - 1))
+        return false;
+    // The columns in the order shown, which the clerk may have changed.
+    const QHeaderView *head = grid.horizontalHeader();
+    const int columns = model->columnCount();
+    for (int v = head->visualIndex(current.column()) + (back ? -1 : 1); v >= 0 && v < columns; v += back ? -1 : 1)
+        if (!grid.isColumnHidden(head->logicalIndex(v)))
+            return false;
+    return true;
+}
+
+}  // namespace
+
 void TDBGridQm::keyPressEvent(QKeyEvent *event)
 {
     const int key = event->key();
@@ -472,6 +495,16 @@ void TDBGridQm::keyPressEvent(QKeyEvent *event)
         return;
     }
     if (key == Qt::Key_Tab || key == Qt::Key_Backtab) {
+        // From the last cell (the first, going back) Tab leaves the grid for
+        // the next control, as it leaves any other; the grid would start
+        // over at its other end, and the keyboard could never reach the
+        // buttons beside it. A grid that adds a line there keeps it.
+        const bool back = key == Qt::Key_Backtab || (event->modifiers() & Qt::ShiftModifier);
+        if (atTabEnd(*this, back) && (back || readOnly() || !allowAppend())) {
+            event->accept();
+            QWidget::focusNextPrevChild(!back);
+            return;
+        }
         grid::DataGrid::keyPressEvent(event);
         return;
     }

@@ -17,6 +17,13 @@ bool TPageControlQm::eventFilter(QObject *watched, QEvent *event)
 {
     if (watched != this && watched != tabBar())
         return QTabWidget::eventFilter(watched, event);
+    // With its tabs hidden the control has nothing to take the keyboard (its
+    // focus goes to the tab bar): Tab passes it by, as it passes a panel, and
+    // does not stop on the control before it.
+    if (watched == tabBar() && (event->type() == QEvent::HideToParent || event->type() == QEvent::ShowToParent)) {
+        setFocusPolicy(event->type() == QEvent::HideToParent ? Qt::NoFocus : Qt::TabFocus);
+        return QTabWidget::eventFilter(watched, event);
+    }
     const bool mouse = event->type() == QEvent::MouseButtonDblClick || event->type() == QEvent::MouseButtonRelease;
     if (!mouse)
         return QTabWidget::eventFilter(watched, event);

@@ -1,0 +1,125 @@
+// A goods coupon at the till, by keyboard alone: the account's option
+// "扫描时识别单品券" turned on in the options window (Ctrl+Tab to its page,
+// Space, Alt+O, Escape); the coupon's code typed into the
+// scan bar rings up the goods it is for with the coupon on the line; Alt+K
+// opens the checkout, the amount due typed and Alt+O saves. The server
+// holds the line with the coupon's number, and the coupon is used.
+
+#include "WalkSupport.h"
+
+#include "admin/AccountOptionFr.h"
+#include "core/QmPrint.h"
+#include "documents/BillCheckoutFr.h"
+#include "documents/QmBillDataFx.h"
+#include "platform/io/IniFile.h"
+
+#include <QCheckBox>
+
+using namespace walk;
+
+namespace {
+
+class CouponWalk : public ProgramSuite
+{
+};
+
+TEST_F(CouponWalk, ACouponScannedAtTheTillIsSoldAndUsed)
+{
+    bool came = false, ticked = false, closed = false;
+    shown->expected = [](QWidget *w) { return qobject_cast<TAccountOption *>(w) != nullptr; };
+    QTimer options;
+    options.setInterval(30);
+    QObject::connect(&options, &QTimer::timeout, [&] {
+        auto *w = qobject_cast<TAccountOption *>(QApplication::activeModalWidget());
+        if (!w || came)
+            return;
+        came = true;
+        options.stop();
+        WaitUntil([w] { return QApplication::focusWidget() && w->isAncestorOf(QApplication::focusWidget()); }, 5000);
+        QCheckBox *box = nullptr;
+        for (QCheckBox *b : w->findChildren<QCheckBox *>())
+            if (b->text().remove(u'&').contains(QStringLiteral("扫描时识别单品券")))
+                box = b;
+        if (box) {
+            w->PageControl1->setFocus();
+            for (int i = 0; i < w->PageControl1->count() && !box->isVisible(); ++i)
+                Press(Qt::Key_Tab, Qt::ControlModifier);
+            box->setFocus(Qt::TabFocusReason);
+            if (!box->isChecked())
+                Press(Qt::Key_Space);
+            ticked = box->isChecked();
+        }
+        Press(Qt::Key_O, Qt::AltModifier);
+        WaitUntil([&] { return !shown->boxes.isEmpty(); }, 20000);
+        Press(Qt::Key_Escape);
+        closed = WaitUntil([w] { return !w->isVisible(); }, 10000);
+        if (!closed)
+            w->reject();
+    });
+    options.start();
+    command(QStringLiteral("NAccountOption"));
+    WaitUntil([&] { return came && !QApplication::activeModalWidget(); });
+    shown->expected = {};
+    ASSERT_TRUE(came && ticked && closed) << came << ticked << closed;
+    shown->boxes.clear();
+    Reactivate(main);
+
+    LocalIni->writeString(QStringLiteral("Local"), QStringLiteral("ReceiptPrinter"),
+                          QStringLiteral("file:") + prog->filePath(QStringLiteral("till.prn")));
+    RawReceiptPrinter.Target.clear();
+    command(QStringLiteral("NBillPosBill"));
+    TQmBillData *till = nullptr;
+    ASSERT_TRUE(WaitUntil([&] {
+        till = qobject_cast<TQmBillData *>(front());
+        return till && till->SqlMaster->Active() && !QApplication::activeModalWidget();
+    })) << "no till came to the front";
+    const auto text = [](db::DataSet &ds, const char *f) { return ds.FieldByName(QLatin1String(f)).asString(); };
+    if (text(*till->SqlMaster, "BillNo") != QLatin1String("NEW")) {
+        Press(Qt::Key_F5);
+        ASSERT_TRUE(WaitUntil([&] { return text(*till->SqlMaster, "BillNo") == QLatin1String("NEW"); }, 10000));
+    }
+    Type(QStringLiteral("J880001"));
+    Press(Qt::Key_Return);
+    WaitForServer();
+    ASSERT_EQ(till->SqlDetail->RecordCount(), 1) << "the coupon rang up no line: " << shown->all().join(u'|').toStdString();
+    EXPECT_EQ(text(*till->SqlDetail, "Hpbh"), QStringLiteral("HP001"));
+    const double due = till->SqlMaster->FieldByName(QStringLiteral("J_JEHSSUM")).asFloat();
+
+    bool checkout = false;
+    shown->expected = [](QWidget *w) { return qobject_cast<TBillCheckout *>(w) != nullptr; };
+    QTimer watch;
+    watch.setInterval(30);
+    QObject::connect(&watch, &QTimer::timeout, [&] {
+        auto *w = qobject_cast<TBillCheckout *>(QApplication::activeModalWidget());
+        if (!w || checkout)
+            return;
+        checkout = true;
+        watch.stop();
+        WaitUntil([w] { return QApplication::focusWidget() && w->isAncestorOf(QApplication::focusWidget()); }, 5000);
+        Type(QString::number(due, 'f', 2));
+        Press(Qt::Key_Return);
+        Press(Qt::Key_O, Qt::AltModifier);
+        if (!WaitUntil([w] { return !w->isVisible(); }, 10000))
+            w->reject();
+    });
+    watch.start();
+    Press(Qt::Key_K, Qt::AltModifier);
+    WaitUntil([&] { return checkout && !QApplication::activeModalWidget(); });
+    shown->expected = {};
+    ASSERT_TRUE(checkout) << "Alt+K opened no checkout window";
+    ASSERT_TRUE(WaitUntil([&] {
+        const QString no = text(*till->SqlMaster, "BillNo");
+        return !no.isEmpty() && no != QLatin1String("NEW") && till->SqlMaster->ChangeCount() == 0;
+    })) << "the receipt was not saved: " << shown->all().join(u'|').toStdString();
+
+    StoredRows db(dbFile());
+    const QString guid = text(*till->SqlMaster, "IdenGuid");
+    const QList<StoredRows::Row> lines = db.rows(QStringLiteral("SELECT Hpbh, ShopDisID FROM PSMx WHERE BillGuid=?"), {guid});
+    ASSERT_EQ(lines.size(), 1) << db.error().toStdString();
+    EXPECT_EQ(lines.first().value(QStringLiteral("hpbh")), QStringLiteral("HP001"));
+    EXPECT_EQ(lines.first().value(QStringLiteral("shopdisid")), QStringLiteral("Q0001"));
+    EXPECT_EQ(db.value(QStringLiteral("SELECT StopUse FROM QmCoupon WHERE CouponCode='J880001'")), QStringLiteral("6"));
+    EXPECT_TRUE(shown->all().isEmpty()) << shown->all().join(u'|').toStdString();
+}
+
+}  // namespace
