@@ -46,7 +46,6 @@ protected:
         return form;
     }
 
-    static QString text(db::DataSet &ds, const char *name) { return ds.FieldByName(QLatin1String(name)).asString(); }
 
     // A sales bill typed and saved by keys; its number.
     QString typedSale()

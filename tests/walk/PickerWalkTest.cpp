@@ -86,7 +86,6 @@ protected:
         return qobject_cast<TSelectForm *>(w) && w->objectName().startsWith(QLatin1String("Hpdan"), Qt::CaseInsensitive) == goods;
     }
 
-    static QString text(db::DataSet &ds, const char *name) { return ds.FieldByName(QLatin1String(name)).asString(); }
 
     // The rows of the warehouse tree and of the goods list below the first
     // that the walk goes down, and the quantity it types.

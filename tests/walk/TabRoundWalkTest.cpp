@@ -76,20 +76,11 @@ protected:
         }
     };
 
-    static QString text(db::DataSet &ds, const char *name) { return ds.FieldByName(QLatin1String(name)).asString(); }
-
     void walk(const RoundRow &row)
     {
-        command(QLatin1String(row.item));
-        TQmBillData *bill = nullptr;
-        ASSERT_TRUE(WaitUntil([&] {
-            bill = qobject_cast<TQmBillData *>(front());
-            return bill && bill->SqlMaster->Active() && !QApplication::activeModalWidget();
-        })) << "no bill window came to the front";
-        if (text(*bill->SqlMaster, "BillNo") != QLatin1String("NEW")) {
-            Press(Qt::Key_F5);
-            ASSERT_TRUE(WaitUntil([&] { return text(*bill->SqlMaster, "BillNo") == QLatin1String("NEW"); }, 10000));
-        }
+        QString fault;
+        TQmBillData *bill = newBill(QLatin1String(row.item), &fault);
+        ASSERT_TRUE(bill) << fault.toStdString();
         QPointer<QWidget> window = bill;
         auto inBill = [&] { return window && QApplication::focusWidget() && window->isAncestorOf(QApplication::focusWidget()); };
         ASSERT_TRUE(inBill()) << "the bill opened with the keyboard on " << Describe(QApplication::focusWidget()).toStdString();

@@ -22,6 +22,7 @@
 #include "core/QmVCLFonts.h"
 #include "core/SysDataFx.h"
 #include "core/SysPublicFx.h"
+#include "documents/QmBillDataFx.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/Exceptions.h"
 #include "platform/ui/FormUtils.h"
@@ -503,6 +504,31 @@ protected:
         } catch (...) {
             App()->handleException(std::current_exception());
         }
+    }
+
+    static QString text(db::DataSet &ds, const char *name) { return ds.FieldByName(QLatin1String(name)).asString(); }
+
+    // A bill's command, its window in front and a new bill in it (F5 where it
+    // opened on a saved one): the bill, or none with why in `fault`.
+    static TQmBillData *newBill(const QString &item, QString *fault)
+    {
+        command(item);
+        TQmBillData *bill = nullptr;
+        if (!WaitUntil([&] {
+                bill = qobject_cast<TQmBillData *>(front());
+                return bill && bill->SqlMaster->Active() && !QApplication::activeModalWidget();
+            })) {
+            *fault = QStringLiteral("no bill window came to the front");
+            return nullptr;
+        }
+        if (text(*bill->SqlMaster, "BillNo") != QLatin1String("NEW")) {
+            Press(Qt::Key_F5);
+            if (!WaitUntil([&] { return text(*bill->SqlMaster, "BillNo") == QLatin1String("NEW"); }, 10000)) {
+                *fault = QStringLiteral("F5 made no new bill");
+                return nullptr;
+            }
+        }
+        return bill;
     }
 
     // The window in front of the main window's area once a command opened

@@ -31,20 +31,11 @@ const WriteOffRow kWriteOffs[] = {
 class WriteOffWalk : public ProgramSuite
 {
 protected:
-    static QString text(db::DataSet &ds, const char *name) { return ds.FieldByName(QLatin1String(name)).asString(); }
-
     void walk(const WriteOffRow &row)
     {
-        command(QLatin1String(row.item));
-        TQmBillData *bill = nullptr;
-        ASSERT_TRUE(WaitUntil([&] {
-            bill = qobject_cast<TQmBillData *>(front());
-            return bill && bill->SqlMaster->Active() && !QApplication::activeModalWidget();
-        })) << "no bill window came to the front";
-        if (text(*bill->SqlMaster, "BillNo") != QLatin1String("NEW")) {
-            Press(Qt::Key_F5);
-            ASSERT_TRUE(WaitUntil([&] { return text(*bill->SqlMaster, "BillNo") == QLatin1String("NEW"); }, 10000));
-        }
+        QString fault;
+        TQmBillData *bill = newBill(QLatin1String(row.item), &fault);
+        ASSERT_TRUE(bill) << fault.toStdString();
         ASSERT_EQ(QApplication::focusWidget(), bill->findChild<QWidget *>(QStringLiteral("DBEditItembh")));
         Type(QLatin1String(row.partner));
         Press(Qt::Key_Return);
