@@ -67,17 +67,9 @@ TEST_F(CouponWalk, ACouponScannedAtTheTillIsSoldAndUsed)
     LocalIni->writeString(QStringLiteral("Local"), QStringLiteral("ReceiptPrinter"),
                           QStringLiteral("file:") + prog->filePath(QStringLiteral("till.prn")));
     RawReceiptPrinter.Target.clear();
-    command(QStringLiteral("NBillPosBill"));
-    TQmBillData *till = nullptr;
-    ASSERT_TRUE(WaitUntil([&] {
-        till = qobject_cast<TQmBillData *>(front());
-        return till && till->SqlMaster->Active() && !QApplication::activeModalWidget();
-    })) << "no till came to the front";
-    const auto text = [](db::DataSet &ds, const char *f) { return ds.FieldByName(QLatin1String(f)).asString(); };
-    if (text(*till->SqlMaster, "BillNo") != QLatin1String("NEW")) {
-        Press(Qt::Key_F5);
-        ASSERT_TRUE(WaitUntil([&] { return text(*till->SqlMaster, "BillNo") == QLatin1String("NEW"); }, 10000));
-    }
+    QString fault;
+    TQmBillData *till = newBill(QStringLiteral("NBillPosBill"), &fault);
+    ASSERT_TRUE(till) << fault.toStdString();
     Type(QStringLiteral("J880001"));
     Press(Qt::Key_Return);
     WaitForServer();
@@ -85,32 +77,9 @@ TEST_F(CouponWalk, ACouponScannedAtTheTillIsSoldAndUsed)
     EXPECT_EQ(text(*till->SqlDetail, "Hpbh"), QStringLiteral("HP001"));
     const double due = till->SqlMaster->FieldByName(QStringLiteral("J_JEHSSUM")).asFloat();
 
-    bool checkout = false;
-    shown->expected = [](QWidget *w) { return qobject_cast<TBillCheckout *>(w) != nullptr; };
-    QTimer watch;
-    watch.setInterval(30);
-    QObject::connect(&watch, &QTimer::timeout, [&] {
-        auto *w = qobject_cast<TBillCheckout *>(QApplication::activeModalWidget());
-        if (!w || checkout)
-            return;
-        checkout = true;
-        watch.stop();
-        WaitUntil([w] { return QApplication::focusWidget() && w->isAncestorOf(QApplication::focusWidget()); }, 5000);
-        Type(QString::number(due, 'f', 2));
-        Press(Qt::Key_Return);
-        Press(Qt::Key_O, Qt::AltModifier);
-        if (!WaitUntil([w] { return !w->isVisible(); }, 10000))
-            w->reject();
-    });
-    watch.start();
-    Press(Qt::Key_K, Qt::AltModifier);
-    WaitUntil([&] { return checkout && !QApplication::activeModalWidget(); });
-    shown->expected = {};
-    ASSERT_TRUE(checkout) << "Alt+K opened no checkout window";
-    ASSERT_TRUE(WaitUntil([&] {
-        const QString no = text(*till->SqlMaster, "BillNo");
-        return !no.isEmpty() && no != QLatin1String("NEW") && till->SqlMaster->ChangeCount() == 0;
-    })) << "the receipt was not saved: " << shown->all().join(u'|').toStdString();
+    const Checkout checkout = payAtCheckout(due);
+    ASSERT_TRUE(checkout.came) << "Alt+K opened no checkout window";
+    ASSERT_TRUE(savedWithNumber(till)) << "the receipt was not saved: " << shown->all().join(u'|').toStdString();
 
     StoredRows db(dbFile());
     const QString guid = text(*till->SqlMaster, "IdenGuid");
@@ -119,6 +88,7 @@ TEST_F(CouponWalk, ACouponScannedAtTheTillIsSoldAndUsed)
     EXPECT_EQ(lines.first().value(QStringLiteral("hpbh")), QStringLiteral("HP001"));
     EXPECT_EQ(lines.first().value(QStringLiteral("shopdisid")), QStringLiteral("Q0001"));
     EXPECT_EQ(db.value(QStringLiteral("SELECT StopUse FROM QmCoupon WHERE CouponCode='J880001'")), QStringLiteral("6"));
+    EXPECT_TRUE(problems.isEmpty()) << problems.join(u'\n').toStdString();
     EXPECT_TRUE(shown->all().isEmpty()) << shown->all().join(u'|').toStdString();
 }
 

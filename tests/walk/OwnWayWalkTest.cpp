@@ -125,39 +125,11 @@ TEST_F(OwnWayWalk, ASaleAtTheTillByKeyboard)
     const double due = till->SqlMaster->FieldByName(QStringLiteral("J_JEHSSUM")).asFloat();
     EXPECT_GT(due, 0);
 
-    bool checkout = false, keyboard = false;
-    shown->expected = [](QWidget *w) { return qobject_cast<TBillCheckout *>(w) != nullptr; };
-    QTimer watch;
-    watch.setInterval(30);
-    QObject::connect(&watch, &QTimer::timeout, [&] {
-        auto *w = qobject_cast<TBillCheckout *>(QApplication::activeModalWidget());
-        if (!w || checkout)
-            return;
-        checkout = true;
-        watch.stop();
-        keyboard = WaitUntil([w] {
-            QWidget *focus = QApplication::focusWidget();
-            return QApplication::activeWindow() == w && focus && w->isAncestorOf(focus);
-        }, 5000);
-        // The amount received, typed where the window puts the cursor.
-        Type(QString::number(due, 'f', 2));
-        Press(Qt::Key_Return);
-        Press(Qt::Key_O, Qt::AltModifier);
-        if (!WaitUntil([w] { return !w->isVisible(); }, 10000)) {
-            problems << QStringLiteral("Alt+O left the checkout window open: ") + w->DBEditJEWF->text();
-            w->reject();
-        }
-    });
-    watch.start();
-    Press(Qt::Key_K, Qt::AltModifier);
-    WaitUntil([&] { return checkout && !QApplication::activeModalWidget(); });
-    shown->expected = {};
-    EXPECT_TRUE(checkout) << "Alt+K opened no checkout window";
-    EXPECT_TRUE(keyboard) << "the checkout window came without the keyboard";
-    ASSERT_TRUE(WaitUntil([&] {
-        const QString no = text(*till->SqlMaster, "BillNo");
-        return !no.isEmpty() && no != QLatin1String("NEW") && till->SqlMaster->ChangeCount() == 0;
-    })) << "the receipt was not saved: " << shown->all().join(u'|').toStdString();
+    // The amount received, typed where the checkout window puts the cursor.
+    const Checkout checkout = payAtCheckout(due);
+    EXPECT_TRUE(checkout.came) << "Alt+K opened no checkout window";
+    EXPECT_TRUE(checkout.keyboard) << "the checkout window came without the keyboard";
+    ASSERT_TRUE(savedWithNumber(till)) << "the receipt was not saved: " << shown->all().join(u'|').toStdString();
 
     StoredRows db(dbFile());
     const QString guid = text(*till->SqlMaster, "IdenGuid");

@@ -8,6 +8,7 @@
 
 #include "app/AppForms.h"
 #include "components/buttons/QmBtn.h"
+#include "components/edits/DBEditQm.h"
 #include "components/grid/DBGridEx.h"
 #include "components/grid/DBGridQm.h"
 #include "components/panels/HintEx.h"
@@ -22,6 +23,7 @@
 #include "core/QmVCLFonts.h"
 #include "core/SysDataFx.h"
 #include "core/SysPublicFx.h"
+#include "documents/BillCheckoutFr.h"
 #include "documents/QmBillDataFx.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/Exceptions.h"
@@ -529,6 +531,52 @@ protected:
             }
         }
         return bill;
+    }
+
+    // The bill was saved: it has its number and no pending change.
+    static bool savedWithNumber(TQmBillData *bill, int ms = 30000)
+    {
+        return WaitUntil([bill] {
+            const QString no = text(*bill->SqlMaster, "BillNo");
+            return !no.isEmpty() && no != QLatin1String("NEW") && bill->SqlMaster->ChangeCount() == 0;
+        }, ms);
+    }
+
+    // The till's checkout by keys: Alt+K opens it, the amount received is
+    // typed where its cursor stands, Enter, Alt+O pays and closes it.
+    struct Checkout
+    {
+        bool came = false, keyboard = false;
+    };
+    Checkout payAtCheckout(double due)
+    {
+        Checkout c;
+        shown->expected = [](QWidget *w) { return qobject_cast<TBillCheckout *>(w) != nullptr; };
+        QTimer watch;
+        watch.setInterval(30);
+        QObject::connect(&watch, &QTimer::timeout, [&] {
+            auto *w = qobject_cast<TBillCheckout *>(QApplication::activeModalWidget());
+            if (!w || c.came)
+                return;
+            c.came = true;
+            watch.stop();
+            c.keyboard = WaitUntil([w] {
+                QWidget *focus = QApplication::focusWidget();
+                return QApplication::activeWindow() == w && focus && w->isAncestorOf(focus);
+            }, 5000);
+            Type(QString::number(due, 'f', 2));
+            Press(Qt::Key_Return);
+            Press(Qt::Key_O, Qt::AltModifier);
+            if (!WaitUntil([w] { return !w->isVisible(); }, 10000)) {
+                problems << QStringLiteral("Alt+O left the checkout window open: ") + w->DBEditJEWF->text();
+                w->reject();
+            }
+        });
+        watch.start();
+        Press(Qt::Key_K, Qt::AltModifier);
+        WaitUntil([&] { return c.came && !QApplication::activeModalWidget(); });
+        shown->expected = {};
+        return c;
     }
 
     // The window in front of the main window's area once a command opened
