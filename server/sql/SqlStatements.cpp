@@ -2,6 +2,7 @@
 
 #include "server/sql/SqlError.h"
 #include "server/sql/SqlFunctions.h"
+#include "server/store/AccountSet.h"
 
 #include <QRegularExpression>
 
@@ -473,7 +474,7 @@ size_t pastArguments(const std::vector<Token> &t, size_t k)
 // The columns of a temporary table compare as the account set's own do:
 // texts without case and trailing blanks, dates by their instant. An
 // IDENTITY column is SQLite's INTEGER PRIMARY KEY, which counts 1, 2, ...;
-// one of another seed or increment is a plain INTEGER that `trigger` (the
+// one of another start or step is a plain INTEGER that `trigger` (the
 // text of a temporary trigger to make after the table) numbers.
 void collateColumns(std::vector<Token> &t, size_t open, QString *trigger = nullptr)
 {
@@ -512,7 +513,7 @@ void collateColumns(std::vector<Token> &t, size_t open, QString *trigger = nullp
         if (identity < t.size() && isWord(t[identity], "identity")) {
             const size_t last = pastArguments(t, identity + 1);
             const int pos = t[i].pos;
-            QString seed = QStringLiteral("1"), increment = QStringLiteral("1");
+            qint64 start = 1, step = 1;
             if (last > identity + 2) {
                 std::vector<QString> numbers;
                 QString cur;
@@ -525,17 +526,15 @@ void collateColumns(std::vector<Token> &t, size_t open, QString *trigger = nullp
                     }
                 }
                 numbers.push_back(cur);
-                bool seedOk = false, incrementOk = false;
+                bool startOk = false, stepOk = false;
                 if (numbers.size() == 2) {
-                    numbers[0].toLongLong(&seedOk);
-                    numbers[1].toLongLong(&incrementOk);
+                    start = numbers[0].toLongLong(&startOk);
+                    step = numbers[1].toLongLong(&stepOk);
                 }
-                if (!seedOk || !incrementOk || numbers[1].toLongLong() == 0)
+                if (!startOk || !stepOk || step == 0)
                     fail(QStringLiteral("IDENTITY with a seed or increment that is no whole number"), t[identity].pos);
-                seed = numbers[0];
-                increment = numbers[1];
             }
-            const bool counts = seed == u"1" && increment == u"1";
+            const bool counts = start == 1 && step == 1;
             std::vector<Token> type = {tokenAt(Tk::Ident, QStringLiteral("INTEGER"), pos)};
             if (counts)
                 type.insert(type.end(), {tokenAt(Tk::Ident, QStringLiteral("PRIMARY"), pos), tokenAt(Tk::Ident, QStringLiteral("KEY"), pos)});
@@ -543,11 +542,9 @@ void collateColumns(std::vector<Token> &t, size_t open, QString *trigger = nullp
                 QString table = t[open - 1].text, column = t[i].text;
                 table.replace(u'"', QStringLiteral("\"\""));
                 column.replace(u'"', QStringLiteral("\"\""));
-                const bool up = increment.toLongLong() > 0;
                 *trigger = QStringLiteral("CREATE TEMP TRIGGER \"%1 %2 identity\" AFTER INSERT ON \"%1\" WHEN new.\"%2\" IS NULL "
-                                          "BEGIN UPDATE \"%1\" SET \"%2\" = (SELECT coalesce(%3(\"%2\") + (%4), %5) FROM \"%1\") "
-                                          "WHERE rowid = new.rowid; END")
-                               .arg(table, column, up ? QStringLiteral("max") : QStringLiteral("min"), increment, seed);
+                                          "BEGIN UPDATE \"%1\" SET \"%2\" = %3 WHERE rowid = new.rowid; END")
+                               .arg(table, column, nextIdentity(u'"' + table + u'"', u'"' + column + u'"', start, step));
             }
             const size_t width = type.size();
             t.erase(t.begin() + long(i) + 1, t.begin() + long(last));

@@ -296,8 +296,10 @@ enum class DateRows { Leave, Unchecked, All };
 void addDateTriggers(sqlite3 *db, DateRows rows);
 // Numbers the identity columns of every table that has none numbered yet.
 void addIdentityTriggers(sqlite3 *db);
-// The number an identity column gives the next row of its table (names quoted).
-QString nextIdentity(const QString &quotedTable, const QString &quotedColumn);
+// The number an identity column gives the next row of its table (names
+// quoted): IDENTITY(start, step) gives the start to the first row, then the
+// highest (the lowest, counting down) plus the step.
+QString nextIdentity(const QString &quotedTable, const QString &quotedColumn, qint64 start = 1, qint64 step = 1);
 // Creates one more account set from the schema and seed files, the demo
 // firm's rows included.
 void createAccountSet(const QString &dir, const QString &name);

@@ -344,9 +344,15 @@ ScriptRun runScript(sqlite3 *db, const QString &script, bool onlyMissing = false
 
 // An identity column fills from the table's highest value, never reusing one
 // while a higher row exists; the client's temporary values never reach it.
-QString nextIdentity(const QString &quotedTable, const QString &quotedColumn)
+QString nextIdentity(const QString &quotedTable, const QString &quotedColumn, qint64 start, qint64 step)
 {
-    return QStringLiteral("(SELECT coalesce(max(%1), 0) + 1 FROM %2)").arg(quotedColumn, quotedTable);
+    if (start == 1 && step == 1)
+        return QStringLiteral("(SELECT coalesce(max(%1), 0) + 1 FROM %2)").arg(quotedColumn, quotedTable);
+    return QStringLiteral("(SELECT coalesce(%1(%2) + (%3), %4) FROM %5)")
+        .arg(step > 0 ? QStringLiteral("max") : QStringLiteral("min"), quotedColumn)
+        .arg(step)
+        .arg(start)
+        .arg(quotedTable);
 }
 
 void addIdentityTriggers(sqlite3 *db)
@@ -362,18 +368,16 @@ void addIdentityTriggers(sqlite3 *db)
                                                                "WHERE m.type = 'table' AND c.type LIKE '%identity%'")))
             found << Found{row.value("tab").toString(), row.value("col").toString(), row.value("type").toString()};
     }
-    // IDENTITY(seed, increment): the first row takes the seed, each later
-    // one the highest (the lowest, counting down) and the increment.
+    // IDENTITY(start, step) as the column was declared.
     static const QRegularExpression shape(QStringLiteral("identity\\s*\\(\\s*(-?\\d+)\\s*,\\s*(-?\\d+)\\s*\\)"),
                                           QRegularExpression::CaseInsensitiveOption);
     for (const Found &f : found) {
-        const QString table = u'"' + f.table + u'"', column = u'"' + f.column + u'"';
-        QString next = nextIdentity(table, column);
-        if (const auto m = shape.match(f.type); m.hasMatch() && (m.captured(1).toLongLong() != 1 || m.captured(2).toLongLong() != 1)
-            && m.captured(2).toLongLong() != 0)
-            next = QStringLiteral("(SELECT coalesce(%1(%2) + (%3), %4) FROM %5)")
-                       .arg(m.captured(2).toLongLong() > 0 ? QStringLiteral("max") : QStringLiteral("min"), column,
-                            m.captured(2), m.captured(1), table);
+        qint64 start = 1, step = 1;
+        if (const auto m = shape.match(f.type); m.hasMatch() && m.captured(2).toLongLong() != 0) {
+            start = m.captured(1).toLongLong();
+            step = m.captured(2).toLongLong();
+        }
+        const QString next = nextIdentity(u'"' + f.table + u'"', u'"' + f.column + u'"', start, step);
         exec(db, QStringLiteral("CREATE UNIQUE INDEX IF NOT EXISTS \"%1_%2\" ON \"%1\" (\"%2\")").arg(f.table, f.column));
         exec(db, QStringLiteral("CREATE TRIGGER IF NOT EXISTS \"%1_%2_identity\" AFTER INSERT ON \"%1\" WHEN new.\"%2\" IS NULL "
                                 "BEGIN UPDATE \"%1\" SET \"%2\" = %3 WHERE rowid = new.rowid; END")

@@ -166,8 +166,8 @@ int statementAuthorizer(void *user, int action, const char *arg1, const char *ar
             if (arg2 && (arg2[0] == '#' || arg2[0] == '@'))
                 break;
             return refuse("Temporary objects are not allowed");
-        // The trigger that numbers a batch table's identity of another seed
-        // or increment goes with its table; its name, which begins with the
+        // The trigger that numbers a batch table's identity of another start
+        // or step goes with its table; its name, which begins with the
         // table's, is none the server's own triggers have.
         case SQLITE_CREATE_TEMP_TRIGGER:
             if (arg1 && arg2 && (arg2[0] == '#' || arg2[0] == '@') && std::strncmp(arg1, arg2, std::strlen(arg2)) == 0
