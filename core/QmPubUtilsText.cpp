@@ -1,8 +1,9 @@
 #include "core/QmPubUtilsText.h"
 
+#include "platform/db/RowGuid.h"
+
 #include <QMetaObject>
 #include <QObject>
-#include <QUuid>
 
 bool InheritsFromName(const QObject *object, const QString &className)
 {
@@ -16,13 +17,7 @@ bool InheritsFromName(const QObject *object, const QString &className)
 
 QString NewGuid()
 {
-    static QString previous;
-    QString guid;
-    do {
-        guid = QUuid::createUuid().toString(QUuid::WithBraces).toUpper();
-    } while (guid == previous);
-    previous = guid;
-    return guid;
+    return db::newRowGuid();
 }
 
 int CountOccurrences(const QString &subStr, const QString &text)

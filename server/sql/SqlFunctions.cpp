@@ -4,6 +4,7 @@
 #include "server/sql/SqlValues.h"
 #include "server/store/NativeSql.h"
 
+#include "platform/db/RowGuid.h"
 #include "platform/io/TextScrambler.h"
 #include "platform/io/ZStream.h"
 #include "platform/report/ReportModel.h"
@@ -308,7 +309,8 @@ void fnStoredDate(sqlite3_context *ctx, int, sqlite3_value **a)
 }
 
 // Made for every row a statement of many rows inserts: written in its
-// ASCII form at once, without a text of UTF-16 between.
+// ASCII form at once, without a text of UTF-16 between. A text's NEWID() is
+// random, as `ORDER BY NEWID()` takes a random sample by it.
 void fnNewId(sqlite3_context *ctx, int, sqlite3_value **)
 {
     char text[38];
@@ -316,6 +318,15 @@ void fnNewId(sqlite3_context *ctx, int, sqlite3_value **)
     for (char &c : text)
         if (c >= 'a' && c <= 'f')
             c = char(c - 'a' + 'A');
+    sqlite3_result_text(ctx, text, int(sizeof text), SQLITE_TRANSIENT);
+}
+
+// The tables' own defaults and the rules' statements number a new row's GUID
+// in the order rows are made, so that it goes in at the end of its indexes.
+void fnRowGuid(sqlite3_context *ctx, int, sqlite3_value **)
+{
+    char text[38];
+    db::writeRowGuid(text);
     sqlite3_result_text(ctx, text, int(sizeof text), SQLITE_TRANSIENT);
 }
 
@@ -1450,7 +1461,7 @@ const FunctionDef kFunctions[] = {
     {"lark_datetime", 1, fnStoredDate, true},
     {"lark_scramble", 2, fnScramble, false},
     {"lark_bill_qty_total", 1, fnBillQtyTotal, true},
-    {"newid", 0, fnNewId, false},
+    {"newid", 0, fnRowGuid, false},
     {"tsql_replace", 3, fnReplace, true},
     {"tsql_year", 1, fnYear, true},
     {"tsql_month", 1, fnMonth, true},
