@@ -5,6 +5,7 @@
 // registered, and the condition dialog answered at once, as by a user who
 // only presses OK.
 
+#include "platform/remote/EventLoop.h"
 #include "components/grid/DBGridEx.h"
 #include "core/QmDataLayer.h"
 #include "core/QmQueryExp.h"
@@ -24,7 +25,7 @@ inline int RunQueryWindowBench(int argc, char *argv[], const std::function<bool(
                                const std::function<int(const QString &data)> &run)
 {
     qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
+    QApplication app(remote::withQtEventLoop(argc), argv);
     TQmDataLayer layer;
     larktest::LarkServerProcess server;
     const QString data = server.dataDir();

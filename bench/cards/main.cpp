@@ -4,6 +4,7 @@
 // inserting the same rows by one prepared statement in one transaction, in
 // the same run on the same account set.
 
+#include "platform/remote/EventLoop.h"
 #include "../BenchClient.h"
 #include "../BenchQuick.h"
 #include "core/QmApplicationFx.h"
@@ -79,7 +80,7 @@ double rawInsert(sqlite3 *db, const QString &prefix)
 
 int main(int argc, char *argv[])
 {
-    QApplication app(argc, argv);
+    QApplication app(remote::withQtEventLoop(argc), argv);
     larktest::LarkServerProcess server;
     const QString data = server.dataDir();
     if (const QString error = server.initAndStart(); !error.isEmpty()) {

@@ -4,6 +4,7 @@
 // QmBalance row, whose trigger keeps the period's stock and partner
 // balances), against the same aggregation run by SQLite directly on the same
 // file. Each run is reversed (the closing's row deleted) before the next.
+#include "platform/remote/EventLoop.h"
 #include "../BenchQuick.h"
 #include "../DemoAccountSet.h"
 #include "server/store/AccountSet.h"
@@ -149,7 +150,7 @@ bool undoDirect(sqlite3 *db, QTextStream &out)
 
 int main(int argc, char *argv[])
 {
-    QCoreApplication app(argc, argv);
+    QCoreApplication app(remote::withQtEventLoop(argc), argv);
     QTextStream out(stdout);
     QTemporaryDir dir;
     auto acc = OpenDemoAccountSet(dir, out);

@@ -4,6 +4,7 @@
 // same record written by one INSERT ... SELECT that SQLite runs directly.
 // Both run on one freshly seeded account set; each run is taken back before
 // the next.
+#include "platform/remote/EventLoop.h"
 #include "../BenchQuick.h"
 #include "../BenchStats.h"
 #include "../DemoAccountSet.h"
@@ -73,7 +74,7 @@ void takeBack(sql::AccountSet &acc)
 
 int main(int argc, char *argv[])
 {
-    QCoreApplication app(argc, argv);
+    QCoreApplication app(remote::withQtEventLoop(argc), argv);
     QTextStream out(stdout);
     QTemporaryDir dir;
     auto acc = OpenDemoAccountSet(dir, out);

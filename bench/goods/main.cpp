@@ -2,6 +2,7 @@
 // the list's keys to the saved prices (the server's one call), against
 // SQLite writing the same 200,000 unit prices by one prepared statement in
 // one transaction. Both run on one account set of generated goods.
+#include "platform/remote/EventLoop.h"
 #include "../BenchQuick.h"
 #include "../DemoAccountSet.h"
 #include "server/store/AccountSet.h"
@@ -120,7 +121,7 @@ double handWritten(sqlite3 *db, double factor, bool goodsToo)
 
 int main(int argc, char *argv[])
 {
-    QCoreApplication app(argc, argv);
+    QCoreApplication app(remote::withQtEventLoop(argc), argv);
     QTextStream out(stdout);
     QTemporaryDir dir;
     auto acc = OpenDemoAccountSet(dir, out);

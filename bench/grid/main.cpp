@@ -3,6 +3,7 @@
 // and back up. Prints the times, the memory the grid adds over its dataset,
 // and last the ratio of the two times.
 
+#include "platform/remote/EventLoop.h"
 #include "../BenchQuick.h"
 #include "components/grid/DBGridQm.h"
 #include "platform/db/ClientDataSet.h"
@@ -207,7 +208,7 @@ double runPlain(const QVector<QVector<QVariant>> &rows)
 int main(int argc, char **argv)
 {
     qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
+    QApplication app(remote::withQtEventLoop(argc), argv);
 
     const double start = rssMiB();
     db::ClientDataSet ds;

@@ -23,6 +23,7 @@
 // for a broken one. The quick run (LARK_BENCH_QUICK) takes two small sizes
 // and two rounds, for CI. --regular runs the regular customer's case alone.
 
+#include "platform/remote/EventLoop.h"
 #include "support/TestPaths.h"
 #include "../BenchQuick.h"
 #include "../SalesClerk.h"
@@ -546,7 +547,7 @@ struct Run {
 int main(int argc, char *argv[])
 {
     qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
+    QApplication app(remote::withQtEventLoop(argc), argv);
     const QStringList args = app.arguments();
     if (args.value(1) == QStringLiteral("--child"))
         return runChild(args.value(2), args.value(3).toInt(), args.value(4) == QStringLiteral("1"));

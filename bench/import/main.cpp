@@ -1,5 +1,6 @@
 // Reading a 100,000-row workbook into a table: our reader against Python's
 // openpyxl in read-only mode on the same file, in the same run.
+#include "platform/remote/EventLoop.h"
 #include "../BenchQuick.h"
 #include "platform/io/TableSource.h"
 
@@ -42,7 +43,7 @@ void writeBook(const QString &path)
 
 int main(int argc, char **argv)
 {
-    QCoreApplication app(argc, argv);
+    QCoreApplication app(remote::withQtEventLoop(argc), argv);
     QTemporaryDir dir;
     const QString file = dir.filePath(QStringLiteral("lines.xlsx"));
     writeBook(file);

@@ -4,6 +4,7 @@
 // save, and GetDate's median and p99 under that load over the same on the
 // idle server, measured first in the same run over as many calls; the ratio
 // is the larger of the two.
+#include "platform/remote/EventLoop.h"
 #include "../BenchQuick.h"
 #include "platform/db/DataPacket.h"
 #include "platform/remote/Channel.h"
@@ -158,7 +159,7 @@ int main(int argc, char *argv[])
         if (type != QtInfoMsg && type != QtDebugMsg)
             std::fprintf(stderr, "%s\n", qPrintable(msg));
     });
-    QCoreApplication app(argc, argv);
+    QCoreApplication app(remote::withQtEventLoop(argc), argv);
     QTextStream out(stdout);
     larktest::LarkServerProcess server;
     QString error = server.init();

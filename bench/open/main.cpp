@@ -10,6 +10,7 @@
 // rows opened with the field set-up from its dictionary rows and its grid
 // columns built, against the server's read of the same rows.
 
+#include "platform/remote/EventLoop.h"
 #include "../BenchClient.h"
 #include "../BenchQuick.h"
 #include "components/grid/DBGridEx.h"
@@ -235,7 +236,7 @@ double wideOpen(TDBGridQm &grid)
 int main(int argc, char *argv[])
 {
     qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
+    QApplication app(remote::withQtEventLoop(argc), argv);
     const QStringList args = app.arguments();
     if (args.size() == 3 && args[1] == QLatin1String("--first-open")) {
         try {

@@ -2,6 +2,7 @@
 // cost of each line's stock row) and its receivable in the same apply,
 // against the same rows written to SQLite in one transaction by plain
 // prepared statements. Both run on copies of one freshly seeded account set.
+#include "platform/remote/EventLoop.h"
 #include "../BenchQuick.h"
 #include "../BenchStats.h"
 #include "../DemoAccountSet.h"
@@ -137,7 +138,7 @@ void undoHandWritten(sqlite3 *db)
 
 int main(int argc, char *argv[])
 {
-    QCoreApplication app(argc, argv);
+    QCoreApplication app(remote::withQtEventLoop(argc), argv);
     QTextStream out(stdout);
     QTemporaryDir dir;
     auto acc = OpenDemoAccountSet(dir, out);

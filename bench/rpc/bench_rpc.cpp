@@ -2,6 +2,7 @@
 // server, against raw ping-pong messages of the same sizes over a plain
 // loopback socket pair in the same run; five rounds of each, alternating.
 
+#include "platform/remote/EventLoop.h"
 #include "../BenchQuick.h"
 #include "core/LarkSrvLibrary_Intf.h"
 #include "platform/remote/Frame.h"
@@ -99,7 +100,8 @@ int main(int argc, char *argv[])
         if (type != QtInfoMsg && type != QtDebugMsg)
             std::fprintf(stderr, "%s\n", qPrintable(msg));
     });
-    QCoreApplication app(argc, argv);
+    // The server's thread turns the event loop larksrv turns, not GLib's.
+    QCoreApplication app(remote::withQtEventLoop(argc), argv);
     QTemporaryDir dir;
     const QString data = dir.filePath(QStringLiteral("data"));
     QString error;

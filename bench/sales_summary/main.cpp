@@ -4,6 +4,7 @@
 // written for SQLite and stepped through with the C API in this process, on
 // the same account set. Runs alternate, so that a busy machine weighs on both
 // alike. Prints the ratio last.
+#include "platform/remote/EventLoop.h"
 #include "../BenchQuick.h"
 #include "../DemoAccountSet.h"
 #include "queries/QySalesSql.h"
@@ -77,7 +78,7 @@ double median(std::vector<double> v)
 
 int main(int argc, char *argv[])
 {
-    QCoreApplication app(argc, argv);
+    QCoreApplication app(remote::withQtEventLoop(argc), argv);
     QTextStream out(stdout);
     QTemporaryDir dir;
     auto account = OpenDemoAccountSet(dir, out);

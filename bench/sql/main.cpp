@@ -4,6 +4,7 @@
 // apply of a 1,000-line bill in one call.
 // This process is the client: it runs with the client program's memory
 // settings (the C library's own), not the server's.
+#include "platform/remote/EventLoop.h"
 #include "../BenchQuick.h"
 #include "../BenchStats.h"
 #include "platform/db/ClientDataSet.h"
@@ -150,7 +151,7 @@ int main(int argc, char *argv[])
         if (type != QtInfoMsg && type != QtDebugMsg)
             std::fprintf(stderr, "%s\n", qPrintable(msg));
     });
-    QCoreApplication app(argc, argv);
+    QCoreApplication app(remote::withQtEventLoop(argc), argv);
     QTextStream out(stdout);
     larktest::LarkServerProcess server;
     const QString dataDir = server.dataDir();
