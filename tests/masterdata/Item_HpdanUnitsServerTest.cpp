@@ -13,13 +13,13 @@
 #include "components/pickers/PopSelectItemTypeFr.h"
 #include "components/pickers/QmLabelSearch.h"
 #include "components/views/QmTreeView.h"
-#include "support/WhenShown.h"
 #include "core/QmFormClasses.h"
 #include "masterdata/Item_HpdanFr.h"
 #include "masterdata/Item_HpdanRules.h"
 #include "platform/db/Field.h"
 #include "platform/ui/Exceptions.h"
 #include "support/SessionValues.h"
+#include "support/WhenShown.h"
 
 #include <QCheckBox>
 #include <QScopeGuard>
@@ -257,9 +257,10 @@ TEST_F(GoodsUnits, BarcodesAreUniqueAcrossGoodsAndUnitsAndABillFindsThem)
     // A further barcode of the box through the barcode dialog, scanned in.
     ASSERT_TRUE(list->SqlItem->Locate(QStringLiteral("Hpbh"), db::Variant(code)));
     ASSERT_TRUE(toUnit(QStringLiteral("箱")));
-    QTimer::singleShot(0, [this] {
-        auto *dialog = qobject_cast<TItem_HpdanBarcode *>(QApplication::activeModalWidget());
-        ASSERT_TRUE(dialog);
+    // The double click asks the server first: the dialog shows after a wait
+    // that runs events, and is answered once it is there.
+    larktest::whenShown<TItem_HpdanBarcode>([](TItem_HpdanBarcode &shown) {
+        TItem_HpdanBarcode *dialog = &shown;
         EXPECT_TRUE(dialog->QmBtnAddnew->isEnabled());
         EXPECT_EQ(dialog->SQLEdit->RecordCount(), 0) << "the unit's own barcode is not listed";
         dialog->DBEditBarcode->setText(QStringLiteral("6923456000025"));  // another goods' further barcode
