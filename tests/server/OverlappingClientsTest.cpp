@@ -231,10 +231,24 @@ TEST_F(OverlappingClients, OneOfTheClerksChangingOneBillWinsAndTheBooksFollowIt)
     Bill stored = receipt();
     stored.line(goods("TQ04", 7, 10));
     admin->save(stored);
-    ASSERT_EQ(stockOf(QStringLiteral("TQ04")).qty, 0);
     constexpr int kClerks = 4;
     Clients clerks = clients(port, kClerks);
     const QString changed = QStringLiteral("Record not found or changed by another user");
+    // The stock and the supplier's open item are what the bill as stored
+    // posts: its line while it is audited, nothing while it is not.
+    auto expectBooksFollow = [&](bool audited) {
+        const db::DataPacket now = admin->select(
+            QStringLiteral("SELECT h.IsAuditing, l.S_SL, l.J_JEHS FROM JH h JOIN JHMx l ON l.BillGuid = h.IdenGuid "
+                           "WHERE h.IdenGuid = '%1'")
+                .arg(stored.guid));
+        ASSERT_EQ(now.rows.size(), 1u);
+        EXPECT_EQ(now.rows[0][0].toInt() != 0, audited);
+        EXPECT_EQ(stockOf(QStringLiteral("TQ04")).qty, audited ? now.rows[0][1].toDouble() : 0.0);
+        EXPECT_NEAR(admin->number(QStringLiteral("SELECT coalesce(sum(J_JEWF), 0) FROM Gysyfmx WHERE IdenGuid = '%1'")
+                                      .arg(stored.guid)),
+                    audited ? now.rows[0][2].toDouble() : 0.0, 0.001);
+    };
+    expectBooksFollow(false);
 
     QStringList refusals = atOnce(clerks, [&](BillClient &c, int) {
         Bill mine = stored;
@@ -242,7 +256,7 @@ TEST_F(OverlappingClients, OneOfTheClerksChangingOneBillWinsAndTheBooksFollowIt)
     });
     EXPECT_EQ(done(refusals), 1) << refusals.join(u'|').toStdString();
     expectRefusedWith(refusals, changed);
-    EXPECT_EQ(stockOf(QStringLiteral("TQ04")).qty, 7);
+    expectBooksFollow(true);
 
     stored.audited = true;
     refusals = atOnce(clerks, [&](BillClient &c, int) {
@@ -251,7 +265,7 @@ TEST_F(OverlappingClients, OneOfTheClerksChangingOneBillWinsAndTheBooksFollowIt)
     });
     EXPECT_EQ(done(refusals), 1) << refusals.join(u'|').toStdString();
     expectRefusedWith(refusals, changed);
-    EXPECT_EQ(stockOf(QStringLiteral("TQ04")).qty, 0);
+    expectBooksFollow(false);
 
     // The browse page's audit by the server.
     refusals = atOnce(clerks, [&](BillClient &c, int) {
@@ -262,7 +276,7 @@ TEST_F(OverlappingClients, OneOfTheClerksChangingOneBillWinsAndTheBooksFollowIt)
     });
     EXPECT_EQ(done(refusals), 1) << refusals.join(u'|').toStdString();
     expectRefusedWith(refusals, QStringLiteral("已经审核"));
-    EXPECT_EQ(stockOf(QStringLiteral("TQ04")).qty, 7);
+    expectBooksFollow(true);
 
     // Un-audited by one while the others change its line.
     const QString line = stored.lastLine();
@@ -278,11 +292,7 @@ TEST_F(OverlappingClients, OneOfTheClerksChangingOneBillWinsAndTheBooksFollowIt)
     // The un-audit and one of the edits, which touch rows of their own.
     EXPECT_EQ(done(refusals), 2) << refusals.join(u'|').toStdString();
     expectRefusedWith(refusals, changed);
-    const db::DataPacket now = admin->select(QStringLiteral("SELECT h.IsAuditing, l.S_SL FROM JH h JOIN JHMx l ON l.BillGuid = h.IdenGuid "
-                                                            "WHERE h.IdenGuid = '%1'")
-                                                 .arg(stored.guid));
-    ASSERT_EQ(now.rows.size(), 1u);
-    EXPECT_EQ(stockOf(QStringLiteral("TQ04")).qty, now.rows[0][0].toInt() != 0 ? now.rows[0][1].toDouble() : 0.0);
+    expectBooksFollow(false);
     setLevel(*admin, "BillJH", 0);
 }
 
