@@ -141,16 +141,19 @@ TEST_F(OverlappingClients, ACouponIsUsedByOneSaleOnly)
 {
     admin->execute(QStringLiteral("INSERT INTO QmCoupon (CouponNo, CouponCode, CouponType, Hpbh, HpUnitName, CouponAmt, StopUse) "
                                   "VALUES ('C8101', 'C810112345678', 1, 'TP01', '个', 1, 5)"));
-    Clients tills = clients(port, 4);
-    const QStringList refusals = atOnce(tills, [](BillClient &c, int) {
-        Bill b = sale();
+    // Tills' receipts and back-office deliveries alike.
+    Clients tills = clients(port, 6);
+    const QStringList refusals = atOnce(tills, [](BillClient &c, int i) {
+        Bill b = i % 2 ? newBill("BillPOSPS", "PS", {{"Ckbh", "CK01"}}) : sale();
         b.line(goods("TP01", 1, 15, {{"ShopDisID", "C8101"}}));
         c.save(b);
     });
     EXPECT_EQ(done(refusals), 1) << refusals.join(u'|').toStdString();
     expectRefusedWith(refusals, QStringLiteral("C810112345678已经使用！"));
     EXPECT_EQ(admin->number(QStringLiteral("SELECT StopUse FROM QmCoupon WHERE CouponNo = 'C8101'")), 6);
-    EXPECT_EQ(admin->number(QStringLiteral("SELECT count(*) FROM XSMx WHERE ShopDisID = 'C8101'")), 1);
+    EXPECT_EQ(admin->number(QStringLiteral("SELECT (SELECT count(*) FROM XSMx WHERE ShopDisID = 'C8101') + "
+                                           "(SELECT count(*) FROM PSMx WHERE ShopDisID = 'C8101')")),
+              1);
 }
 
 TEST_F(OverlappingClients, TheLastUnitsGoToOneClerkWhereStockMayNotGoBelowZero)
@@ -339,7 +342,7 @@ TEST_F(OverlappingClients, KindsSharingASeriesAndTillsNumberEachBillOnce)
                 b.line(goods("TP01", 1, 15));
                 c.save(b);
             } else {
-                Bill b = newBill("BillPOSPS", "PS", {{"Ckbh", "CK01"}});
+                Bill b = newBill("BillPOSPS", "PS", {{"Ckbh", "CK01"}, {"BZ_PS", "numbered"}});
                 b.line(goods("TP01", 1, 15));
                 c.save(b);
             }
@@ -351,7 +354,7 @@ TEST_F(OverlappingClients, KindsSharingASeriesAndTillsNumberEachBillOnce)
                                     .arg(QLatin1String(table))),
                   0)
             << table;
-    EXPECT_EQ(admin->number(QStringLiteral("SELECT count(*) FROM PS WHERE ItemBh = ''")), kClerks / 2 * kRounds);
+    EXPECT_EQ(admin->number(QStringLiteral("SELECT count(*) FROM PS WHERE BZ_PS = 'numbered'")), kClerks / 2 * kRounds);
 }
 
 }  // namespace
