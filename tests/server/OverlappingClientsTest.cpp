@@ -117,24 +117,31 @@ TEST_F(OverlappingClients, TheLastOfACardsBalanceIsSpentOnce)
     EXPECT_NEAR(admin->number(QStringLiteral("SELECT J_VIPDec FROM Khdan WHERE ItemBh = 'M8101'")), 60, 0.001);
 }
 
-TEST_F(OverlappingClients, EverySpendAndPointUseOfACardCounts)
+// Half the tills spend stored value and points on one card while the other
+// half top it up, round after round: every spend, point and top-up counts.
+TEST_F(OverlappingClients, EverySpendTopUpAndPointUseOfACardCounts)
 {
     issueCard(QStringLiteral("M8102"), 200, 100);
-    constexpr int kTills = 6, kRounds = 5;
+    constexpr int kTills = 6, kRounds = 5, kEach = kTills / 2 * kRounds;
     Clients tills = clients(port, kTills);
     for (int round = 0; round < kRounds; ++round) {
-        const QStringList refusals = atOnce(tills, [](BillClient &c, int) {
+        const QStringList refusals = atOnce(tills, [](BillClient &c, int i) {
+            if (i % 2) {
+                c.execute(QStringLiteral("INSERT INTO KHVIPSave (CardNo, AccName, zdrbh, J_JESave, J_Gift, JFAdj) "
+                                         "VALUES ('M8102', '现金', 'SYSTEM', 2, 0.5, 1)"));
+                return;
+            }
             Bill b = memberSale(QStringLiteral("M8102"), 1.25, 2);
             c.save(b);
         });
         ASSERT_EQ(done(refusals), kTills) << refusals.join(u'|').toStdString();
     }
-    const db::DataPacket card =
-        admin->select(QStringLiteral("SELECT J_VIPJE, J_VIPDec, JFSum, JFDec FROM Khdan WHERE ItemBh = 'M8102'"));
-    EXPECT_NEAR(card.rows[0][0].toDouble(), 200 - kTills * kRounds * 1.25, 0.001);
-    EXPECT_NEAR(card.rows[0][1].toDouble(), kTills * kRounds * 1.25, 0.001);
-    EXPECT_NEAR(card.rows[0][2].toDouble(), 100 - kTills * kRounds * 2, 0.001);
-    EXPECT_NEAR(card.rows[0][3].toDouble(), kTills * kRounds * 2, 0.001);
+    const db::DataPacket card = admin->select(
+        QStringLiteral("SELECT J_VIPJE, J_VIPDec, J_VIPAdd, J_VIPGift, JFSum, JFDec FROM Khdan WHERE ItemBh = 'M8102'"));
+    const std::vector<double> expected{200 - kEach * 1.25 + kEach * 2.5, kEach * 1.25, kEach * 2.0, kEach * 0.5,
+                                       100 - kEach * 2.0 + kEach, kEach * 2.0};
+    for (size_t i = 0; i < expected.size(); ++i)
+        EXPECT_NEAR(card.rows[0][i].toDouble(), expected[i], 0.001) << card.fields[qsizetype(i)].name.toStdString();
 }
 
 TEST_F(OverlappingClients, ACouponIsUsedByOneSaleOnly)
