@@ -228,7 +228,18 @@ TEST_F(OverlappingClients, KeptStockIsTheSumOfTheBillsSavedAtOnce)
     EXPECT_NEAR(together.qty, inTurn.qty, 1e-9);
     EXPECT_NEAR(together.value, inTurn.value, 0.005);
     EXPECT_NEAR(together.cost, inTurn.cost, 0.00005);
-    EXPECT_NEAR(inTurn.qty, kRounds * (21 - 12), 1e-9);
+    // What the receipts brought in, less what the deliveries took out at the
+    // average the receipts left.
+    double inQty = 0, inValue = 0;
+    for (int round = 0; round < kRounds; ++round)
+        for (int i = 0; i < kClerks; ++i) {
+            inQty += i + 1;
+            inValue += (i + 1) * (10 + i * 0.37 + round * 1.11);
+        }
+    const double outQty = kRounds * 12.0;
+    EXPECT_NEAR(together.qty, inQty - outQty, 1e-9);
+    EXPECT_NEAR(together.cost, inValue / inQty, 0.0001);
+    EXPECT_NEAR(together.value, inValue * (inQty - outQty) / inQty, 0.05);
 }
 
 // A bill kind that posts once audited: clerks audit, un-audit and edit one
