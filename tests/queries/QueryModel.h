@@ -565,6 +565,12 @@ protected:
     // closings of the tills, the processing pay of the splits and the
     // receivable adjustments by customer.
     void checkBooks(const std::vector<std::pair<QDate, QDate>> &periods);
+    // The statements, the goods ledger, the unsettled bills and the
+    // purchase details, row by row.
+    void checkLedgers(const std::vector<std::pair<QDate, QDate>> &periods);
+    // An open item of a posted bill: its total (a return's below zero) and
+    // what the posted receipts (payments) of Settle settled of it.
+    std::pair<double, double> openItem(const Bill &b, const char *settle) const;
 
     // ---- orders and what their products take
     // Sales and purchase orders of the sequence's days, lines due on days

@@ -848,6 +848,7 @@ void QueryModel::check(int on, const QDate &start, const QString &numbers)
     checkOrders({std::begin(periods), std::end(periods)});
     checkSales({std::begin(periods), std::end(periods)});
     checkBooks({std::begin(periods), std::end(periods)});
+    checkLedgers({std::begin(periods), std::end(periods)});
     EXPECT_TRUE(boxes.isEmpty()) << boxes.join(u'\n').toStdString();
     // The count left open ends before the next sequence, whose stock it joins.
     TDataSetQm open(nullptr, QStringLiteral("OpenCounts"));
