@@ -280,6 +280,9 @@ protected:
     }
 
     QString lineInsert(const Bill &b, const Line &l) const;
+    // The cost price a bill window gives a line of a goods entered in a
+    // warehouse: the average of its stock there, else the goods' own.
+    static double costOnEntry(const QString &store, const QString &goods);
 
     // The adjustment kinds an adjustment's lines are booked under, in the
     // order of their list, and the kind of a line (by its cents).
@@ -568,6 +571,9 @@ protected:
     // The statements, the goods ledger, the unsettled bills and the
     // purchase details, row by row.
     void checkLedgers(const std::vector<std::pair<QDate, QDate>> &periods);
+    // The goods' profit: what the posted deliveries sold for less what
+    // their goods cost.
+    void checkProfit(const std::vector<std::pair<QDate, QDate>> &periods);
     // An open item of a posted bill: its total (a return's below zero) and
     // what the posted receipts (payments) of Settle settled of it.
     std::pair<double, double> openItem(const Bill &b, const char *settle) const;

@@ -288,6 +288,112 @@ void QueryModel::checkLedgers(const std::vector<std::pair<QDate, QDate>> &period
         delete q;
     }
     EXPECT_GT(bought, 20) << "purchase lines to check";
+
+    checkProfit(periods);
+}
+
+void QueryModel::checkProfit(const std::vector<std::pair<QDate, QDate>> &periods)
+{
+    // What the goods of a posted delivery cost: what they left the books
+    // at, the model's own moving average for the goods it values itself.
+    const auto costOf = [&](const Bill &b, const QString &goods) {
+        if (goods == kCostGoods) {
+            double cost = 0;
+            for (const CostStep &c : costSteps)
+                cost -= c.bill == b.guid && c.store == b.store ? c.value : 0;
+            return cost;
+        }
+        const auto it = bookMoves.find({b.guid.toUpper(), b.store, goods});
+        return it == bookMoves.end() ? 0.0 : -it->second;
+    };
+    // Per delivery and goods: what it sold for and what that cost.
+    const auto sold = [&](const QDate &from, const QDate &to, bool consigned) {
+        std::map<std::pair<QString, QString>, std::pair<double, double>> sales;
+        eachLine("XS", from, to, [&](const Bill &b, const Line &l) {
+            if (b.consignment && !consigned)
+                return;
+            auto &[amount, cost] = sales[{b.no, l.hpbh}];
+            amount += l.amount();
+            cost = costOf(b, l.hpbh);
+        });
+        return sales;
+    };
+
+    // The sales details: each posted line's cost and margin, to the cent;
+    // the summary's margin per goods.
+    TQmQuery *details = open("QyXSMX");
+    TQmQuery *summary = open("QyXSHZ");
+    ASSERT_TRUE(details && summary);
+    int costed = 0;
+    for (const auto &[from, to] : periods) {
+        SCOPED_TRACE(("profit " + range(from, to)).toStdString());
+        const auto model = sold(from, to, false);
+        setRow(details, "XSAll.NDate", range(from, to));
+        details->QmQueryExp->DoExecute(nullptr);
+        std::map<std::pair<QString, QString>, std::pair<double, double>> shown;
+        TDataSetQm &d = *details->SqlQmQuery;
+        for (d.First(); !d.Eof(); d.Next())
+            if (const QString no = d.GetFieldValue(QStringLiteral("BillNo")).toString(); no.startsWith(prefix)) {
+                auto &[cost, margin] = shown[{no, d.GetFieldValue(QStringLiteral("Hpbh")).toString()}];
+                cost += number(d, "J_JECost");
+                margin += number(d, "J_JEML");
+            }
+        std::map<QString, double> margins;
+        for (const auto &[key, cell] : model) {
+            SCOPED_TRACE(("QyXSMX " + key.first + u' ' + key.second).toStdString());
+            const auto &[amount, cost] = cell;
+            EXPECT_NEAR(shown[key].first, cost, 0.005) << "cost";
+            EXPECT_NEAR(shown[key].second, amount - cost, 0.005) << "margin";
+            margins[key.second] += amount - cost;
+            costed += cost != 0;
+        }
+        setRow(summary, "XSAll.NDate", range(from, to));
+        summary->QmQueryExp->DoExecute(nullptr);
+        TDataSetQm &p = *summary->SqlQmQuery;
+        QStringList goodsList = kGoods;
+        goodsList << kCostGoods;
+        for (const QString &goods : goodsList) {
+            const bool in = p.Locate(QStringLiteral("Hpbh"), db::Variant(goods));
+            EXPECT_NEAR(in ? number(p, "J_JEML") : 0, margins[goods], 0.005) << "QyXSHZ " << goods.toStdString();
+        }
+    }
+    EXPECT_GT(costed, 10) << "costs of sales to check";
+    delete details;
+    delete summary;
+
+    // The stock movement summary: per goods and warehouse what the posted
+    // deliveries (consignment among them: their goods left too) sold for,
+    // what that cost and the margin between.
+    auto *movements = qobject_cast<TQmQuery *>(QmQueryByName(QStringLiteral("QyStock"), nullptr, 6));
+    ASSERT_TRUE(movements);
+    for (const auto &[from, to] : periods)
+        for (const QString &store : kStores) {
+            SCOPED_TRACE(("QyStock profit " + store + u' ' + range(from, to)).toStdString());
+            setRow(movements, "A.NDate", range(from, to));
+            setRow(movements, "B.Ckbh", store);
+            setRow(movements, "Hpdan.Hpbh", QStringLiteral("HP00"));
+            movements->QmQueryExp->DoExecute(nullptr);
+            std::map<QString, std::pair<double, double>> model;
+            for (const auto &[key, cell] : sold(from, to, true)) {
+                const Bill &b = *std::find_if(bills.begin(), bills.end(), [&](const Bill &x) { return x.no == key.first; });
+                if (b.store != store)
+                    continue;
+                model[key.second].first += cell.first;
+                model[key.second].second += cell.second;
+            }
+            TDataSetQm &r = *movements->SqlQmQuery;
+            QStringList goodsList = kGoods;
+            goodsList << kCostGoods;
+            for (const QString &goods : goodsList) {
+                SCOPED_TRACE(goods.toStdString());
+                ASSERT_TRUE(r.Locate(QStringLiteral("Hpbh"), db::Variant(goods)));
+                const auto &[amount, cost] = model[goods];
+                EXPECT_NEAR(number(r, "J_JEHS_XS"), amount, 0.005) << "sold for";
+                EXPECT_NEAR(number(r, "J_JECost_XS"), cost, 0.005) << "cost";
+                EXPECT_NEAR(number(r, "J_JEML_XS"), amount - cost, 0.005) << "margin";
+            }
+        }
+    delete movements;
 }
 
 }  // namespace querymodel
