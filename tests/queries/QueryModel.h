@@ -19,9 +19,13 @@
 // average cost and the value of every step, worked out by itself) and checks
 // the stock movement summary, the goods ledger, the current stock detail
 // with its batches, the serial window, the sales details and summaries (by
-// period and by salesman among them), the purchase details, the recent sales
-// and purchases, the partner statements, the document centre and the quick
-// warnings' counts of the day's sales and purchases; and beside them the
+// period and by salesman among them), the purchase details and the
+// purchases of the day bill by bill, the goods' profit (what each posted
+// sale sold for less what its goods left the books at), the recent sales
+// and purchases, the partner statements row by row with the running balance
+// at each day's end, the goods ledger's running stock and value, the bills
+// customers and suppliers have not settled, the document centre and the
+// quick warnings' counts of the day's sales and purchases; and beside them the
 // stock by warehouse, the open items of customers and suppliers, the tills'
 // day closings and the ledger of the accounts they are paid on, the members'
 // stored value, their points (earned and used by the tills' receipts,

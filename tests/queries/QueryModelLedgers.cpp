@@ -358,6 +358,8 @@ void QueryModel::checkProfit(const std::vector<std::pair<QDate, QDate>> &periods
         }
     }
     EXPECT_GT(costed, 10) << "costs of sales to check";
+    EXPECT_GT(checkTotals(details), 1) << "totals under the details' columns";
+    EXPECT_GT(checkTotals(summary), 1) << "totals under the summary's columns";
     delete details;
     delete summary;
 
