@@ -202,7 +202,7 @@ void QueryModel::checkLedgers(const std::vector<std::pair<QDate, QDate>> &period
     int ledgerRows = 0;
     for (const auto &[from, to] : periods)
         for (const QString &store : kStores)
-            for (const QString &goods : {kGoods[1], kGoods[4], kCostGoods}) {
+            for (const QString &goods : {kGoods[1], kGoods[4], kCostGoods, kRagGoods, kBatchGoods, kSerialGoods}) {
                 SCOPED_TRACE((QStringLiteral("QyInvenFlow rows ") + store + u' ' + goods + u' ' + range(from, to)).toStdString());
                 setRow(ledger, "InvenFlow.Hpbh", goods);
                 setRow(ledger, "InvenFlow.Ckbh", store);
@@ -306,10 +306,10 @@ void QueryModel::checkProfit(const std::vector<std::pair<QDate, QDate>> &periods
         const auto it = bookMoves.find({b.guid.toUpper(), b.store, goods});
         return it == bookMoves.end() ? 0.0 : -it->second;
     };
-    // Per delivery and goods: what it sold for and what that cost.
-    const auto sold = [&](const QDate &from, const QDate &to, bool consigned) {
+    // Per delivery (till receipt) and goods: what it sold for and what that cost.
+    const auto sold = [&](const char *table, const QDate &from, const QDate &to, bool consigned) {
         std::map<std::pair<QString, QString>, std::pair<double, double>> sales;
-        eachLine("XS", from, to, [&](const Bill &b, const Line &l) {
+        eachLine(table, from, to, [&](const Bill &b, const Line &l) {
             if (b.consignment && !consigned)
                 return;
             auto &[amount, cost] = sales[{b.no, l.hpbh}];
@@ -327,7 +327,7 @@ void QueryModel::checkProfit(const std::vector<std::pair<QDate, QDate>> &periods
     int costed = 0;
     for (const auto &[from, to] : periods) {
         SCOPED_TRACE(("profit " + range(from, to)).toStdString());
-        const auto model = sold(from, to, false);
+        const auto model = sold("XS", from, to, false);
         setRow(details, "XSAll.NDate", range(from, to));
         details->QmQueryExp->DoExecute(nullptr);
         std::map<std::pair<QString, QString>, std::pair<double, double>> shown;
@@ -364,10 +364,11 @@ void QueryModel::checkProfit(const std::vector<std::pair<QDate, QDate>> &periods
     delete summary;
 
     // The stock movement summary: per goods and warehouse what the posted
-    // deliveries (consignment among them: their goods left too) sold for,
-    // what that cost and the margin between.
+    // deliveries (consignment among them: their goods left too) and till
+    // receipts sold for, what that cost and the margin between.
     auto *movements = qobject_cast<TQmQuery *>(QmQueryByName(QStringLiteral("QyStock"), nullptr, 6));
     ASSERT_TRUE(movements);
+    std::map<QString, int> kindsSold;
     for (const auto &[from, to] : periods)
         for (const QString &store : kStores) {
             SCOPED_TRACE(("QyStock profit " + store + u' ' + range(from, to)).toStdString());
@@ -375,26 +376,32 @@ void QueryModel::checkProfit(const std::vector<std::pair<QDate, QDate>> &periods
             setRow(movements, "B.Ckbh", store);
             setRow(movements, "Hpdan.Hpbh", QStringLiteral("HP00"));
             movements->QmQueryExp->DoExecute(nullptr);
-            std::map<QString, std::pair<double, double>> model;
-            for (const auto &[key, cell] : sold(from, to, true)) {
-                const Bill &b = *std::find_if(bills.begin(), bills.end(), [&](const Bill &x) { return x.no == key.first; });
-                if (b.store != store)
-                    continue;
-                model[key.second].first += cell.first;
-                model[key.second].second += cell.second;
-            }
             TDataSetQm &r = *movements->SqlQmQuery;
-            QStringList goodsList = kGoods;
-            goodsList << kCostGoods;
-            for (const QString &goods : goodsList) {
-                SCOPED_TRACE(goods.toStdString());
-                ASSERT_TRUE(r.Locate(QStringLiteral("Hpbh"), db::Variant(goods)));
-                const auto &[amount, cost] = model[goods];
-                EXPECT_NEAR(number(r, "J_JEHS_XS"), amount, 0.005) << "sold for";
-                EXPECT_NEAR(number(r, "J_JECost_XS"), cost, 0.005) << "cost";
-                EXPECT_NEAR(number(r, "J_JEML_XS"), amount - cost, 0.005) << "margin";
+            for (const auto &[table, kind] : {std::pair{"XS", "XS"}, std::pair{"PS", "POS"}}) {
+                std::map<QString, std::pair<double, double>> model;
+                for (const auto &[key, cell] : sold(table, from, to, true)) {
+                    const Bill &b = *std::find_if(bills.begin(), bills.end(), [&](const Bill &x) { return x.no == key.first; });
+                    if (b.store != store)
+                        continue;
+                    model[key.second].first += cell.first;
+                    model[key.second].second += cell.second;
+                }
+                QStringList goodsList = kGoods;
+                goodsList << kCostGoods;
+                for (const QString &goods : goodsList) {
+                    SCOPED_TRACE((goods + u' ' + QLatin1String(kind)).toStdString());
+                    ASSERT_TRUE(r.Locate(QStringLiteral("Hpbh"), db::Variant(goods)));
+                    const auto &[amount, cost] = model[goods];
+                    const auto column = [&](const char *name) { return (QLatin1String(name) + u'_' + QLatin1String(kind)).toLatin1(); };
+                    EXPECT_NEAR(number(r, column("J_JEHS").constData()), amount, 0.005) << "sold for";
+                    EXPECT_NEAR(number(r, column("J_JECost").constData()), cost, 0.005) << "cost";
+                    EXPECT_NEAR(number(r, column("J_JEML").constData()), amount - cost, 0.005) << "margin";
+                    kindsSold[QLatin1String(kind)] += cost != 0;
+                }
             }
         }
+    EXPECT_GT(kindsSold[QStringLiteral("XS")], 5) << "deliveries' costs to check";
+    EXPECT_GT(kindsSold[QStringLiteral("POS")], 5) << "till receipts' costs to check";
     delete movements;
 }
 
