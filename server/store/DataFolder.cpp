@@ -528,6 +528,7 @@ constexpr QueryRevision kQueryRevisions[] = {
     {"QyXSMX", 2},        {"QyXSHZ", 2},         {"QYXSTCRateMx", 1},   {"QYXSTCRateSUM1", 1}, {"QYXSTCDecSUM", 1},
     {"vInventoryMx", 1},  {"StockFlowSil", 1},   {"ViewHistoryXS", 2},  {"ViewHistoryXS2", 2}, {"ViewHistoryJH", 1},
     {"ViewHistoryJH2", 1}, {"QyJHMX", 1},        {"QyjhAllmx", 1},      {"QYKHYSKFLOW", 1},    {"QYGYSYFKFLOW", 1},
+    {"XSOrderState", 1},
 };
 
 // The rows a new account set would get in `table` (QmDBSetInfo or

@@ -605,6 +605,13 @@ protected:
         bool saved = true, voided = false, deleted = false, ended = false, paused = false;
     };
     std::vector<Order> orders;
+    // The order a line executes, by the key of the order's line.
+    const Order &orderOf(const QString &line) const
+    {
+        return *std::find_if(orders.begin(), orders.end(), [&](const Order &o) {
+            return std::any_of(o.lines.begin(), o.lines.end(), [&](const OrderLine &l) { return l.guid == line; });
+        });
+    }
     // A material of a product per unit of it: the material, what it takes,
     // the level it sits on and the warehouse it is issued from ('' the
     // order line's).

@@ -86,7 +86,7 @@ QString QueryModel::lineInsert(const Bill &b, const Line &l) const
              b.is("ZC")   ? QStringLiteral("Ckbhto, IsReceive, ")
              : outsourced ? QStringLiteral("J_Inven, ")
              : split      ? QStringLiteral("J_JEPay, ")
-             : !l.order.isEmpty() ? QStringLiteral("JHOrderID, ")
+             : !l.order.isEmpty() ? QStringLiteral("JHOrderID, JHOrderNo, ")
              : task != tasks.end() ? QStringLiteral("LinkGuid, LinkBillNo, ")
                           : QString(),
              quoted(l.guid),
@@ -94,7 +94,7 @@ QString QueryModel::lineInsert(const Bill &b, const Line &l) const
              b.is("ZC")   ? quoted(b.to) + (l.arrived ? QStringLiteral(",1,") : QStringLiteral(",0,"))
              : outsourced ? QString::number(l.amount(), 'f', 2) + u','
              : split      ? QString::number(l.pay, 'f', 2) + u','
-             : !l.order.isEmpty() ? quoted(l.order) + u','
+             : !l.order.isEmpty() ? quoted(l.order) + u',' + quoted(orderOf(l.order).no) + u','
              : task != tasks.end() ? quoted(task->second.guid) + u',' + quoted(task->second.no) + u','
                           : QString())
         .arg(l.qty)
