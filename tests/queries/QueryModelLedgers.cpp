@@ -254,9 +254,7 @@ void QueryModel::checkLedgers(const std::vector<std::pair<QDate, QDate>> &period
     // quantity and amount.
     int bought = 0;
     for (const char *dataSet : {"QyJHMX", "QyjhAllmx"}) {
-        // The purchases of the day open from the quick warnings, whatever
-        // module the report menus give the details.
-        auto *q = qobject_cast<TQmQuery *>(QmQueryByName(QLatin1String(dataSet), nullptr, 0));
+        TQmQuery *q = open(dataSet);
         ASSERT_TRUE(q);
         for (const auto &[from, to] : periods) {
             SCOPED_TRACE((QLatin1String(dataSet) + u' ' + range(from, to)).toStdString());
