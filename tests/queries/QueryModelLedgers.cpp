@@ -3,21 +3,28 @@
 // The windows a firm reads its books by, row by row against the model: the
 // partners' statements with their running balance, the goods ledger with
 // its running stock and value, the bills customers and suppliers have not
-// settled, and the purchase details of each bill.
+// settled, the purchase details of each bill, and the goods' profit.
 namespace querymodel {
 
 namespace {
 
-// A row of a ledger window in its order: its day and bill, the figures of
-// its own and the running figures after it.
-struct Row
+// The rows of the two ledger windows in their order: the day and the bill,
+// what the row moved, and the running figures after it.
+struct StatementRow
 {
     QDateTime day;
     QString no;
-    double a = 0, b = 0, c = 0, d = 0, running = 0, runningValue = 0;
+    double added = 0, settled = 0, returned = 0, discount = 0, balance = 0, change = 0;
+};
+struct LedgerRow
+{
+    QDateTime day;
+    QString no;
+    double qty = 0, value = 0, stock = 0, worth = 0;
 };
 
-bool sameDay(const Row &x, const Row &y)
+template <class R>
+bool sameDay(const R &x, const R &y)
 {
     return x.day.isValid() && y.day.isValid() && x.day.date() == y.day.date();
 }
@@ -64,7 +71,7 @@ void QueryModel::checkLedgers(const std::vector<std::pair<QDate, QDate>> &period
                 setRow(q, (flow + QStringLiteral(".NDate")).toLatin1().constData(), range(from, to));
                 q->QmQueryExp->DoExecute(nullptr);
                 TDataSetQm &r = *q->SqlQmQuery;
-                std::vector<Row> rows;
+                std::vector<StatementRow> rows;
                 for (r.First(); !r.Eof(); r.Next()) {
                     const db::Variant day = r.GetFieldValue(QStringLiteral("NDate"));
                     rows.push_back({day.isNull() ? QDateTime() : day.toQDateTime(), r.GetFieldValue(QStringLiteral("BillNo")).toString(),
@@ -74,7 +81,7 @@ void QueryModel::checkLedgers(const std::vector<std::pair<QDate, QDate>> &period
                 }
                 ASSERT_FALSE(rows.empty()) << "the opening row";
                 EXPECT_FALSE(rows.front().day.isValid()) << "the opening row comes first";
-                EXPECT_NEAR(rows.front().running, due(partner, from), 0.005) << "opening balance";
+                EXPECT_NEAR(rows.front().balance, due(partner, from), 0.005) << "opening balance";
                 struct Moves
                 {
                     double added = 0, settled = 0, returned = 0;
@@ -82,20 +89,20 @@ void QueryModel::checkLedgers(const std::vector<std::pair<QDate, QDate>> &period
                 std::map<QString, Moves> shown, model;
                 double openingItems = 0;
                 for (size_t i = 1; i < rows.size(); ++i) {
-                    const Row &w = rows[i];
-                    EXPECT_NEAR(w.runningValue, w.a - w.b - w.c - w.d, 0.005) << "the change of " << w.no.toStdString();
-                    EXPECT_NEAR(w.d, 0, 0.005) << "no discount on " << w.no.toStdString();
+                    const StatementRow &w = rows[i];
+                    EXPECT_NEAR(w.change, w.added - w.settled - w.returned - w.discount, 0.005) << "the change of " << w.no.toStdString();
+                    EXPECT_NEAR(w.discount, 0, 0.005) << "no discount on " << w.no.toStdString();
                     if (w.no.startsWith(prefix)) {
-                        shown[w.no].added += w.a;
-                        shown[w.no].settled += w.b;
-                        shown[w.no].returned += w.c;
+                        shown[w.no].added += w.added;
+                        shown[w.no].settled += w.settled;
+                        shown[w.no].returned += w.returned;
                     } else {
-                        openingItems += w.a;
+                        openingItems += w.added;
                     }
                     // The balance after the last row of a day is what was owed
                     // at the start of the next.
                     if (i + 1 == rows.size() || !sameDay(w, rows[i + 1]))
-                        EXPECT_NEAR(w.running, due(partner, w.day.date().addDays(1)), 0.005)
+                        EXPECT_NEAR(w.balance, due(partner, w.day.date().addDays(1)), 0.005)
                             << "the balance after " << w.day.date().toString(Qt::ISODate).toStdString();
                 }
                 for (const Bill &b : bills)
@@ -108,11 +115,11 @@ void QueryModel::checkLedgers(const std::vector<std::pair<QDate, QDate>> &period
                 for (const Receipt &p : receipts)
                     if (p.posted() && p.table == QLatin1String(s.settle) && p.partner == partner && p.day >= from && p.day <= to)
                         model[p.no].settled += p.amount;
-                double openings_ = 0;
+                double ofPeriod = 0;
                 for (const Opening &o : openings)
                     if (o.partner == partner && o.day >= from && o.day <= to)
-                        openings_ += o.amount;
-                EXPECT_NEAR(openingItems, openings_, 0.005) << "the opening items of the period";
+                        ofPeriod += o.amount;
+                EXPECT_NEAR(openingItems, ofPeriod, 0.005) << "the opening items of the period";
                 for (const auto &[no, m] : model) {
                     SCOPED_TRACE(no.toStdString());
                     const auto it = shown.find(no);
@@ -209,23 +216,23 @@ void QueryModel::checkLedgers(const std::vector<std::pair<QDate, QDate>> &period
                 setRow(ledger, "InvenFlow.NDate", range(from, to));
                 ledger->QmQueryExp->DoExecute(nullptr);
                 TDataSetQm &r = *ledger->SqlQmQuery;
-                std::vector<Row> rows;
+                std::vector<LedgerRow> rows;
                 for (r.First(); !r.Eof(); r.Next()) {
                     const db::Variant day = r.GetFieldValue(QStringLiteral("NDate"));
                     rows.push_back({day.isNull() ? QDateTime() : day.toQDateTime(), r.GetFieldValue(QStringLiteral("BillNo")).toString(),
-                                    number(r, "S_SL"), number(r, "J_JE"), 0, 0, number(r, "S_KCSL"), number(r, "J_KCJE")});
+                                    number(r, "S_SL"), number(r, "J_JE"), number(r, "S_KCSL"), number(r, "J_KCJE")});
                 }
                 ASSERT_FALSE(rows.empty()) << "the opening row";
-                EXPECT_NEAR(rows.front().running, stock(store, goods, from), 1e-6) << "opening stock";
-                EXPECT_NEAR(rows.front().runningValue, worthOn(store, goods, from), 0.005) << "opening value";
+                EXPECT_NEAR(rows.front().stock, stock(store, goods, from), 1e-6) << "opening stock";
+                EXPECT_NEAR(rows.front().worth, worthOn(store, goods, from), 0.005) << "opening value";
                 std::map<QString, double> shown, model;
                 for (size_t i = 1; i < rows.size(); ++i) {
-                    const Row &w = rows[i];
-                    shown[w.no] += w.a;
+                    const LedgerRow &w = rows[i];
+                    shown[w.no] += w.qty;
                     if (i + 1 == rows.size() || !sameDay(w, rows[i + 1])) {
                         const QDate next = w.day.date().addDays(1);
-                        EXPECT_NEAR(w.running, stock(store, goods, next), 1e-6) << "the stock after " << w.day.date().toString(Qt::ISODate).toStdString();
-                        EXPECT_NEAR(w.runningValue, worthOn(store, goods, next), 0.005)
+                        EXPECT_NEAR(w.stock, stock(store, goods, next), 1e-6) << "the stock after " << w.day.date().toString(Qt::ISODate).toStdString();
+                        EXPECT_NEAR(w.worth, worthOn(store, goods, next), 0.005)
                             << "the value after " << w.day.date().toString(Qt::ISODate).toStdString();
                     }
                 }
