@@ -35,9 +35,10 @@
 // distribution summary, the uncounted goods of an open count, the
 // production tasks' progress with their processes' reported pieces, the
 // month's piece pay and rewards of the wage sheet, the overdue sales and
-// purchase orders (lines executed in part by deliveries and receipts) and
-// the BOM shortages of the open sales orders per line and per material
-// against stock and open purchase orders, the sales summary spread by
+// purchase orders (lines executed in part by deliveries and receipts), the
+// deliveries a sales order's execution status lists, and the BOM
+// shortages of the open sales orders per line and per material against
+// stock and open purchase orders, the sales summary spread by
 // payment method and by settlement account and the sales details of one
 // method, the commission
 // details per receipt and line at the rate of the line's discount tier on
