@@ -198,9 +198,12 @@ QString block(const TStockGroup &g, const QString &where, const TQyStockConditio
         addTerm(bal.aIn, bal.aAfter, QStringLiteral("+IsNull(%1.J_Book_%1,0)").arg(alias), QStringLiteral("+IsNull(%1.J_Book_%1SUM2,0)").arg(alias));
         book = signedBook;
     }
-    const auto lineValue = [&](const QString &f) {
+    for (const QString &f : fields) {
+        const QString FA = QString(f).remove(u'-') + u'_' + alias;
         QString V = QStringLiteral("B.") + f;
-        if (rag) {
+        if (booked && f == amountField && f != QLatin1String("J_JEZK")) {
+            V = book;
+        } else if (rag) {
             if (const QString x = ragValue(f); !x.isEmpty()) {
                 QString X = x;
                 if (r == a)
@@ -208,19 +211,6 @@ QString block(const TStockGroup &g, const QString &where, const TQyStockConditio
                 V = QStringLiteral("(CASE WHEN R.Hpbh is null Then %1 ELSE %2 END)").arg(V, X);
             }
         }
-        return V;
-    };
-    for (const QString &f : fields) {
-        const QString FA = QString(f).remove(u'-') + u'_' + alias;
-        QString V;
-        if (booked && f == amountField && f != QLatin1String("J_JEZK"))
-            V = book;
-        else if (booked && f == QLatin1String("J_JEML") && amountField == QLatin1String("J_JECost"))
-            // The margin is over the cost the books moved, the cost beside it,
-            // not over the one the line was entered with.
-            V = u'(' + lineValue(QStringLiteral("J_JEZK")) + QStringLiteral("-(") + book + QStringLiteral("))");
-        else
-            V = lineValue(f);
         QString S = V;
         if (balances) {
             const bool sale = isSale(alias);

@@ -516,17 +516,16 @@ void afterSeeding(sqlite3 *db, bool upgrading)
 
 // Data sets whose stored definition an account set must not keep in an
 // older form, because that form counted what the books do not (drafts,
-// unposted or void bills, consignment, a sale's cost as its window guessed
-// it) or named columns the window no longer shows. The number goes up each
-// time the shipped rows change again; the upgrade writes the shipped rows
-// over the stored ones once per number.
+// unposted or void bills, consignment) or named columns the window no longer
+// shows. The number goes up each time the shipped rows change again; the
+// upgrade writes the shipped rows over the stored ones once per number.
 struct QueryRevision {
     const char *dataSet;
     int revision;
 };
 constexpr QueryRevision kQueryRevisions[] = {
-    {"QyXSMX", 2},        {"QyXSHZ", 2},         {"QYXSTCRateMx", 1},   {"QYXSTCRateSUM1", 1}, {"QYXSTCDecSUM", 1},
-    {"vInventoryMx", 1},  {"StockFlowSil", 1},   {"ViewHistoryXS", 2},  {"ViewHistoryXS2", 2}, {"ViewHistoryJH", 1},
+    {"QyXSMX", 1},        {"QyXSHZ", 1},         {"QYXSTCRateMx", 1},   {"QYXSTCRateSUM1", 1}, {"QYXSTCDecSUM", 1},
+    {"vInventoryMx", 1},  {"StockFlowSil", 1},   {"ViewHistoryXS", 1},  {"ViewHistoryXS2", 1}, {"ViewHistoryJH", 1},
     {"ViewHistoryJH2", 1}, {"QyJHMX", 1},        {"QyjhAllmx", 1},      {"QYKHYSKFLOW", 1},    {"QYGYSYFKFLOW", 1},
     {"XSOrderState", 1},
 };

@@ -15,48 +15,27 @@ SELECT h.IdenGuid, h.BillNo, h.NDate, h.BillNaID, 2, h.ItemBh, h.Ckbh, h.Ywbh, h
        h.FkDay, -h.J_JEHSSUM, -h.J_JEWF
 FROM XSTH h WHERE h.IdenGuid IN (SELECT BillGuid FROM lark_posted);
 
--- What a posted sales line's goods cost is what they left the books at (a
--- return's what they came back at), as the posting journal records it: the
--- average of the moment they posted, not the one the window showed when the
--- line was entered. A line that moved no stock (a service, the settlement of
--- goods sent on consignment earlier) keeps its own. The margin is what the
--- line sold for less that cost. A line reads the journal by its bill, and a
--- query joins these by the line's key.
-CREATE VIEW XSMxCost AS
-SELECT x.IdenGuid, coalesce((SELECT -SUM(p.Amount) FROM lark_posting p WHERE p.BillGuid = x.BillGuid AND p.Kind = 'I'
-                                    AND p.LineGuid = x.IdenGuid), x.J_JECost) AS J_JECost
-FROM XSMx x;
-
-CREATE VIEW XSTHMxCost AS
-SELECT x.IdenGuid, coalesce((SELECT SUM(p.Amount) FROM lark_posting p WHERE p.BillGuid = x.BillGuid AND p.Kind = 'I'
-                                   AND p.LineGuid = x.IdenGuid), x.J_JECost) AS J_JECost
-FROM XSTHMx x;
-
 -- Their lines, returns with negative quantity and amounts (so that a sum is
 -- the net sale); S_SLXS/J_JEHSXS and S_SLTH/J_JEHSTH keep the two apart.
 CREATE VIEW XSAllMx AS
-SELECT m.BillGuid, m.IdenGuid, m.Hpbh, m.Ckbh, m.HpUnitName, m.S_SL, m.J_JE, m.J_JEHS, c.J_JECost, m.J_JEZK - c.J_JECost AS J_JEML,
+SELECT m.BillGuid, m.IdenGuid, m.Hpbh, m.Ckbh, m.HpUnitName, m.S_SL, m.J_JE, m.J_JEHS, m.J_JECost, m.J_JEML,
        m.S_SL AS S_SLXS, m.J_JEHS AS J_JEHSXS, 0 AS S_SLTH, 0 AS J_JEHSTH, m.ZK
-FROM XSMx m JOIN XS h ON h.IdenGuid = m.BillGuid JOIN XSMxCost c ON c.IdenGuid = m.IdenGuid
-WHERE h.IdenGuid IN (SELECT BillGuid FROM lark_posted) AND h.IsDepute = 0
+FROM XSMx m JOIN XS h ON h.IdenGuid = m.BillGuid WHERE h.IdenGuid IN (SELECT BillGuid FROM lark_posted) AND h.IsDepute = 0
 UNION ALL
-SELECT m.BillGuid, m.IdenGuid, m.Hpbh, m.Ckbh, m.HpUnitName, -m.S_SL, -m.J_JE, -m.J_JEHS, -c.J_JECost, c.J_JECost - m.J_JEZK,
+SELECT m.BillGuid, m.IdenGuid, m.Hpbh, m.Ckbh, m.HpUnitName, -m.S_SL, -m.J_JE, -m.J_JEHS, -m.J_JECost, -m.J_JEML,
        0, 0, m.S_SL, m.J_JEHS, m.ZK
-FROM XSTHMx m JOIN XSTH h ON h.IdenGuid = m.BillGuid JOIN XSTHMxCost c ON c.IdenGuid = m.IdenGuid
-WHERE h.IdenGuid IN (SELECT BillGuid FROM lark_posted);
+FROM XSTHMx m JOIN XSTH h ON h.IdenGuid = m.BillGuid WHERE h.IdenGuid IN (SELECT BillGuid FROM lark_posted);
 
 -- One row per posted sales line with its bill's date, customer and type;
 -- each family joined on its own, so that the lines are found by their bill.
 CREATE VIEW XsAllDetail AS
 SELECT h.BillNo, h.NDate, 1 AS BillType, h.ItemBh, h.SaleType, h.Ywbh, h.Shipped, m.Hpbh, m.Ckbh, m.S_SL, m.J_JEHS,
-       c.J_JECost, m.J_JEZK - c.J_JECost AS J_JEML, m.S_SL AS S_SLXS, m.J_JEHS AS J_JEHSXS, 0 AS S_SLTH, 0 AS J_JEHSTH, m.IdenGuid
-FROM XS h JOIN XSMx m ON m.BillGuid = h.IdenGuid JOIN XSMxCost c ON c.IdenGuid = m.IdenGuid
-WHERE h.IdenGuid IN (SELECT BillGuid FROM lark_posted) AND h.IsDepute = 0
+       m.J_JECost, m.J_JEML, m.S_SL AS S_SLXS, m.J_JEHS AS J_JEHSXS, 0 AS S_SLTH, 0 AS J_JEHSTH, m.IdenGuid
+FROM XS h JOIN XSMx m ON m.BillGuid = h.IdenGuid WHERE h.IdenGuid IN (SELECT BillGuid FROM lark_posted) AND h.IsDepute = 0
 UNION ALL
-SELECT h.BillNo, h.NDate, 2, h.ItemBh, h.SaleType, h.Ywbh, 0, m.Hpbh, m.Ckbh, -m.S_SL, -m.J_JEHS, -c.J_JECost, c.J_JECost - m.J_JEZK,
+SELECT h.BillNo, h.NDate, 2, h.ItemBh, h.SaleType, h.Ywbh, 0, m.Hpbh, m.Ckbh, -m.S_SL, -m.J_JEHS, -m.J_JECost, -m.J_JEML,
        0, 0, m.S_SL, m.J_JEHS, m.IdenGuid
-FROM XSTH h JOIN XSTHMx m ON m.BillGuid = h.IdenGuid JOIN XSTHMxCost c ON c.IdenGuid = m.IdenGuid
-WHERE h.IdenGuid IN (SELECT BillGuid FROM lark_posted);
+FROM XSTH h JOIN XSTHMx m ON m.BillGuid = h.IdenGuid WHERE h.IdenGuid IN (SELECT BillGuid FROM lark_posted);
 
 -- What a customer owes, as dated movements whose sum is KhdanEx.J_DueSUM:
 -- each open item as its bill made it (sales and adjustments add, returns
