@@ -20,8 +20,9 @@
 // the stock movement summary, the goods ledger, the current stock detail
 // with its batches, the serial window, the sales details and summaries (by
 // period and by salesman among them), the purchase details and the
-// purchases of the day bill by bill, the goods' profit (what each posted
-// sale sold for less what its goods left the books at), the recent sales
+// purchases of the day bill by bill, the goods' profit (the cost and margin
+// each posted sale's lines store, over the cost price they were entered
+// with, beside what the goods left the books at), the recent sales
 // and purchases, the partner statements row by row with the running balance
 // at each day's end, the goods ledger's running stock and value, the bills
 // customers and suppliers have not settled, the document centre and the
@@ -288,6 +289,19 @@ protected:
     // The cost price a bill window gives a line of a goods entered in a
     // warehouse: the average of its stock there, else the goods' own.
     static double costOnEntry(const QString &store, const QString &goods);
+    // The cost price each delivery and till receipt line was entered with,
+    // by the line's key (written down as the line is written). The line
+    // keeps it when its quantity is edited after.
+    mutable std::map<QString, double> costPrices;
+    // The cost and the margin a delivery's (till receipt's) line stores, as
+    // its window works them out: quantity times the line's cost price, to
+    // the cent, and what it sold for less that.
+    double lineCost(const Line &l) const
+    {
+        const auto it = costPrices.find(l.guid);
+        return it == costPrices.end() ? 0 : money(l.qty * it->second);
+    }
+    double lineMargin(const Line &l) const { return money(l.amount() - lineCost(l)); }
 
     // The adjustment kinds an adjustment's lines are booked under, in the
     // order of their list, and the kind of a line (by its cents).
@@ -576,8 +590,8 @@ protected:
     // The statements, the goods ledger, the unsettled bills and the
     // purchase details, row by row.
     void checkLedgers(const std::vector<std::pair<QDate, QDate>> &periods);
-    // The goods' profit: what the posted deliveries sold for less what
-    // their goods cost.
+    // The goods' profit: the cost and margin the posted deliveries' (till
+    // receipts') lines store, and what their goods left the books at.
     void checkProfit(const std::vector<std::pair<QDate, QDate>> &periods);
     // An open item of a posted bill: its total (a return's below zero) and
     // what the posted receipts (payments) of Settle settled of it.

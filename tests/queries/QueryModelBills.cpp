@@ -77,9 +77,10 @@ QString QueryModel::lineInsert(const Bill &b, const Line &l) const
     const bool outsourced = b.is("CsMachStock"), split = b.is("CF");
     // A production receipt's line comes in on the task of its goods.
     const auto task = b.is("PDMachStock") ? tasks.find(l.hpbh) : tasks.end();
-    // A delivery's line states its discount, as the window writes it, and
-    // the cost the window showed when the goods were entered: the average
-    // of the warehouse's stock then, and the margin over it.
+    // A delivery's line states its discount, as the window writes it; a
+    // delivery's and a till receipt's line the cost price the window gave
+    // it when the goods were entered (the average of the warehouse's stock
+    // then), with the cost and the margin it works out of it.
     QString sql = QStringLiteral("INSERT INTO %1Mx (IdenGuid, BillGuid, Hpbh, HpUnitName, HpUnitRate, Ckbh, %2S_SLUnit, S_SL, D_DJ, J_JE, J_JEZK, "
                                  "J_JEHS, ZK) VALUES (%3, %4, %5, '瓶', 1, %6, %7%8, %8, %9, %10, %10, %10, %11);\r\n")
         .arg(QLatin1String(b.family->table),
@@ -101,11 +102,13 @@ QString QueryModel::lineInsert(const Bill &b, const Line &l) const
         .arg(l.price)
         .arg(l.amount(), 0, 'f', 2)
         .arg(b.is("XS") ? l.zk : 0);
-    if (b.is("XS")) {
-        const double price = costOnEntry(b.store, l.hpbh), cost = money(l.qty * price);
+    if (b.is("XS") || b.is("PS")) {
+        costPrices[l.guid] = cost4(costOnEntry(b.store, l.hpbh));
         sql.replace(QStringLiteral(", ZK) VALUES"), QStringLiteral(", ZK, D_COST_PRICE, J_JECost, J_JEML) VALUES"));
-        sql.insert(sql.lastIndexOf(QStringLiteral(");")),
-                   QStringLiteral(", %1, %2, %3").arg(price, 0, 'f', 4).arg(cost, 0, 'f', 2).arg(money(l.amount() - cost), 0, 'f', 2));
+        sql.insert(sql.lastIndexOf(QStringLiteral(");")), QStringLiteral(", %1, %2, %3")
+                                                               .arg(costPrices[l.guid], 0, 'f', 4)
+                                                               .arg(lineCost(l), 0, 'f', 2)
+                                                               .arg(lineMargin(l), 0, 'f', 2));
     }
     return sql;
 }
@@ -580,11 +583,13 @@ void QueryModel::change()
         const Line edited{l.guid, l.hpbh, qty, l.price};
         Bill after = b;
         after.lines[at].qty = qty;
-        // A delivery's line keeps its cost price: its cost and margin follow the quantity.
-        const QString cost = b.is("XS") ? QStringLiteral(", J_JECost=round(%1*D_COST_PRICE, 2), J_JEML=%2-round(%1*D_COST_PRICE, 2)")
-                                              .arg(qty)
-                                              .arg(edited.amount(), 0, 'f', 2)
-                                        : QString();
+        // A delivery's (till receipt's) line keeps its cost price: its cost
+        // and margin follow the quantity.
+        const QString cost = b.is("XS") || b.is("PS")
+                                 ? QStringLiteral(", J_JECost=round(%1*D_COST_PRICE, 2), J_JEML=%2-round(%1*D_COST_PRICE, 2)")
+                                       .arg(qty)
+                                       .arg(edited.amount(), 0, 'f', 2)
+                                 : QString();
         if (run(QStringLiteral("UPDATE %1Mx SET S_SL=%2, S_SLUnit=%2, J_JE=%3, J_JEZK=%3, J_JEHS=%3%5 WHERE IdenGuid=%4;\r\n")
                     .arg(table)
                     .arg(qty)

@@ -299,9 +299,10 @@ void QueryModel::checkLedgers(const std::vector<std::pair<QDate, QDate>> &period
 
 void QueryModel::checkProfit(const std::vector<std::pair<QDate, QDate>> &periods)
 {
-    // What the goods of a posted delivery cost: what they left the books
-    // at, the model's own moving average for the goods it values itself.
-    const auto costOf = [&](const Bill &b, const QString &goods) {
+    // What the goods of a posted delivery left the books at, the model's
+    // own moving average for the goods it values itself: the stock movement
+    // summary's cost column of a period.
+    const auto bookCost = [&](const Bill &b, const QString &goods) {
         if (goods == kCostGoods) {
             double cost = 0;
             for (const CostStep &c : costSteps)
@@ -311,15 +312,22 @@ void QueryModel::checkProfit(const std::vector<std::pair<QDate, QDate>> &periods
         const auto it = bookMoves.find({b.guid.toUpper(), b.store, goods});
         return it == bookMoves.end() ? 0.0 : -it->second;
     };
-    // Per delivery (till receipt) and goods: what it sold for and what that cost.
+    // Per delivery (till receipt) and goods: what it sold for, the cost and
+    // the margin its lines store, and what its goods left the books at.
+    struct Sold
+    {
+        double amount = 0, cost = 0, margin = 0, book = 0;
+    };
     const auto sold = [&](const char *table, const QDate &from, const QDate &to, bool consigned) {
-        std::map<std::pair<QString, QString>, std::pair<double, double>> sales;
+        std::map<std::pair<QString, QString>, Sold> sales;
         eachLine(table, from, to, [&](const Bill &b, const Line &l) {
             if (b.consignment && !consigned)
                 return;
-            auto &[amount, cost] = sales[{b.no, l.hpbh}];
-            amount += l.amount();
-            cost = costOf(b, l.hpbh);
+            Sold &s = sales[{b.no, l.hpbh}];
+            s.amount += l.amount();
+            s.cost += lineCost(l);
+            s.margin += lineMargin(l);
+            s.book = bookCost(b, l.hpbh);
         });
         return sales;
     };
@@ -344,13 +352,12 @@ void QueryModel::checkProfit(const std::vector<std::pair<QDate, QDate>> &periods
                 margin += number(d, "J_JEML");
             }
         std::map<QString, double> margins;
-        for (const auto &[key, cell] : model) {
+        for (const auto &[key, s] : model) {
             SCOPED_TRACE(("QyXSMX " + key.first + u' ' + key.second).toStdString());
-            const auto &[amount, cost] = cell;
-            EXPECT_NEAR(shown[key].first, cost, 0.005) << "cost";
-            EXPECT_NEAR(shown[key].second, amount - cost, 0.005) << "margin";
-            margins[key.second] += amount - cost;
-            costed += cost != 0;
+            EXPECT_NEAR(shown[key].first, s.cost, 0.005) << "cost";
+            EXPECT_NEAR(shown[key].second, s.margin, 0.005) << "margin";
+            margins[key.second] += s.margin;
+            costed += s.cost != 0;
         }
         setRow(summary, "XSAll.NDate", range(from, to));
         summary->QmQueryExp->DoExecute(nullptr);
@@ -370,7 +377,8 @@ void QueryModel::checkProfit(const std::vector<std::pair<QDate, QDate>> &periods
 
     // The stock movement summary: per goods and warehouse what the posted
     // deliveries (consignment among them: their goods left too) and till
-    // receipts sold for, what that cost and the margin between.
+    // receipts sold for, what their goods left the books at over the
+    // period, and the margin their lines store.
     auto *movements = qobject_cast<TQmQuery *>(QmQueryByName(QStringLiteral("QyStock"), nullptr, 6));
     ASSERT_TRUE(movements);
     std::map<QString, int> kindsSold;
@@ -383,25 +391,27 @@ void QueryModel::checkProfit(const std::vector<std::pair<QDate, QDate>> &periods
             movements->QmQueryExp->DoExecute(nullptr);
             TDataSetQm &r = *movements->SqlQmQuery;
             for (const auto &[table, kind] : {std::pair{"XS", "XS"}, std::pair{"PS", "POS"}}) {
-                std::map<QString, std::pair<double, double>> model;
-                for (const auto &[key, cell] : sold(table, from, to, true)) {
+                std::map<QString, Sold> model;
+                for (const auto &[key, s] : sold(table, from, to, true)) {
                     const Bill &b = *std::find_if(bills.begin(), bills.end(), [&](const Bill &x) { return x.no == key.first; });
                     if (b.store != store)
                         continue;
-                    model[key.second].first += cell.first;
-                    model[key.second].second += cell.second;
+                    Sold &m = model[key.second];
+                    m.amount += s.amount;
+                    m.margin += s.margin;
+                    m.book += s.book;
                 }
                 QStringList goodsList = kGoods;
                 goodsList << kCostGoods;
                 for (const QString &goods : goodsList) {
                     SCOPED_TRACE((goods + u' ' + QLatin1String(kind)).toStdString());
                     ASSERT_TRUE(r.Locate(QStringLiteral("Hpbh"), db::Variant(goods)));
-                    const auto &[amount, cost] = model[goods];
+                    const Sold &m = model[goods];
                     const auto column = [&](const char *name) { return (QLatin1String(name) + u'_' + QLatin1String(kind)).toLatin1(); };
-                    EXPECT_NEAR(number(r, column("J_JEHS").constData()), amount, 0.005) << "sold for";
-                    EXPECT_NEAR(number(r, column("J_JECost").constData()), cost, 0.005) << "cost";
-                    EXPECT_NEAR(number(r, column("J_JEML").constData()), amount - cost, 0.005) << "margin";
-                    kindsSold[QLatin1String(kind)] += cost != 0;
+                    EXPECT_NEAR(number(r, column("J_JEHS").constData()), m.amount, 0.005) << "sold for";
+                    EXPECT_NEAR(number(r, column("J_JECost").constData()), m.book, 0.005) << "cost";
+                    EXPECT_NEAR(number(r, column("J_JEML").constData()), m.margin, 0.005) << "margin";
+                    kindsSold[QLatin1String(kind)] += m.book != 0 && m.margin != m.amount;
                 }
             }
         }
