@@ -19,9 +19,14 @@
 // average cost and the value of every step, worked out by itself) and checks
 // the stock movement summary, the goods ledger, the current stock detail
 // with its batches, the serial window, the sales details and summaries (by
-// period and by salesman among them), the purchase details, the recent sales
-// and purchases, the partner statements, the document centre and the quick
-// warnings' counts of the day's sales and purchases; and beside them the
+// period and by salesman among them), the purchase details and the
+// purchases of the day bill by bill, the goods' profit (the cost and margin
+// each posted sale's lines store, over the cost price they were entered
+// with, beside what the goods left the books at), the recent sales
+// and purchases, the partner statements row by row with the running balance
+// at each day's end, the goods ledger's running stock and value, the bills
+// customers and suppliers have not settled, the document centre and the
+// quick warnings' counts of the day's sales and purchases; and beside them the
 // stock by warehouse, the open items of customers and suppliers, the tills'
 // day closings and the ledger of the accounts they are paid on, the members'
 // stored value, their points (earned and used by the tills' receipts,
@@ -31,9 +36,10 @@
 // distribution summary, the uncounted goods of an open count, the
 // production tasks' progress with their processes' reported pieces, the
 // month's piece pay and rewards of the wage sheet, the overdue sales and
-// purchase orders (lines executed in part by deliveries and receipts) and
-// the BOM shortages of the open sales orders per line and per material
-// against stock and open purchase orders, the sales summary spread by
+// purchase orders (lines executed in part by deliveries and receipts), the
+// deliveries a sales order's execution status lists, and the BOM
+// shortages of the open sales orders per line and per material against
+// stock and open purchase orders, the sales summary spread by
 // payment method and by settlement account and the sales details of one
 // method, the commission
 // details per receipt and line at the rate of the line's discount tier on
@@ -280,6 +286,22 @@ protected:
     }
 
     QString lineInsert(const Bill &b, const Line &l) const;
+    // The cost price a bill window gives a line of a goods entered in a
+    // warehouse: the average of its stock there, else the goods' own.
+    static double costOnEntry(const QString &store, const QString &goods);
+    // The cost price each delivery and till receipt line was entered with,
+    // by the line's key (written down as the line is written). The line
+    // keeps it when its quantity is edited after.
+    mutable std::map<QString, double> costPrices;
+    // The cost and the margin a delivery's (till receipt's) line stores, as
+    // its window works them out: quantity times the line's cost price, to
+    // the cent, and what it sold for less that.
+    double lineCost(const Line &l) const
+    {
+        const auto it = costPrices.find(l.guid);
+        return it == costPrices.end() ? 0 : money(l.qty * it->second);
+    }
+    double lineMargin(const Line &l) const { return money(l.amount() - lineCost(l)); }
 
     // The adjustment kinds an adjustment's lines are booked under, in the
     // order of their list, and the kind of a line (by its cents).
@@ -565,6 +587,15 @@ protected:
     // closings of the tills, the processing pay of the splits and the
     // receivable adjustments by customer.
     void checkBooks(const std::vector<std::pair<QDate, QDate>> &periods);
+    // The statements, the goods ledger, the unsettled bills and the
+    // purchase details, row by row.
+    void checkLedgers(const std::vector<std::pair<QDate, QDate>> &periods);
+    // The goods' profit: the cost and margin the posted deliveries' (till
+    // receipts') lines store, and what their goods left the books at.
+    void checkProfit(const std::vector<std::pair<QDate, QDate>> &periods);
+    // An open item of a posted bill: its total (a return's below zero) and
+    // what the posted receipts (payments) of Settle settled of it.
+    std::pair<double, double> openItem(const Bill &b, const char *settle) const;
 
     // ---- orders and what their products take
     // Sales and purchase orders of the sequence's days, lines due on days
@@ -589,6 +620,13 @@ protected:
         bool saved = true, voided = false, deleted = false, ended = false, paused = false;
     };
     std::vector<Order> orders;
+    // The order a line executes, by the key of the order's line.
+    const Order &orderOf(const QString &line) const
+    {
+        return *std::find_if(orders.begin(), orders.end(), [&](const Order &o) {
+            return std::any_of(o.lines.begin(), o.lines.end(), [&](const OrderLine &l) { return l.guid == line; });
+        });
+    }
     // A material of a product per unit of it: the material, what it takes,
     // the level it sits on and the warehouse it is issued from ('' the
     // order line's).

@@ -77,14 +77,17 @@ QString QueryModel::lineInsert(const Bill &b, const Line &l) const
     const bool outsourced = b.is("CsMachStock"), split = b.is("CF");
     // A production receipt's line comes in on the task of its goods.
     const auto task = b.is("PDMachStock") ? tasks.find(l.hpbh) : tasks.end();
-    // A delivery's line states its discount, as the window writes it.
-    return QStringLiteral("INSERT INTO %1Mx (IdenGuid, BillGuid, Hpbh, HpUnitName, HpUnitRate, Ckbh, %2S_SLUnit, S_SL, D_DJ, J_JE, J_JEZK, "
-                          "J_JEHS, ZK) VALUES (%3, %4, %5, '瓶', 1, %6, %7%8, %8, %9, %10, %10, %10, %11);\r\n")
+    // A delivery's line states its discount, as the window writes it; a
+    // delivery's and a till receipt's line the cost price the window gave
+    // it when the goods were entered (the average of the warehouse's stock
+    // then), with the cost and the margin it works out of it.
+    QString sql = QStringLiteral("INSERT INTO %1Mx (IdenGuid, BillGuid, Hpbh, HpUnitName, HpUnitRate, Ckbh, %2S_SLUnit, S_SL, D_DJ, J_JE, J_JEZK, "
+                                 "J_JEHS, ZK) VALUES (%3, %4, %5, '瓶', 1, %6, %7%8, %8, %9, %10, %10, %10, %11);\r\n")
         .arg(QLatin1String(b.family->table),
              b.is("ZC")   ? QStringLiteral("Ckbhto, IsReceive, ")
              : outsourced ? QStringLiteral("J_Inven, ")
              : split      ? QStringLiteral("J_JEPay, ")
-             : !l.order.isEmpty() ? QStringLiteral("JHOrderID, ")
+             : !l.order.isEmpty() ? QStringLiteral("JHOrderID, JHOrderNo, ")
              : task != tasks.end() ? QStringLiteral("LinkGuid, LinkBillNo, ")
                           : QString(),
              quoted(l.guid),
@@ -92,13 +95,31 @@ QString QueryModel::lineInsert(const Bill &b, const Line &l) const
              b.is("ZC")   ? quoted(b.to) + (l.arrived ? QStringLiteral(",1,") : QStringLiteral(",0,"))
              : outsourced ? QString::number(l.amount(), 'f', 2) + u','
              : split      ? QString::number(l.pay, 'f', 2) + u','
-             : !l.order.isEmpty() ? quoted(l.order) + u','
+             : !l.order.isEmpty() ? quoted(l.order) + u',' + quoted(orderOf(l.order).no) + u','
              : task != tasks.end() ? quoted(task->second.guid) + u',' + quoted(task->second.no) + u','
                           : QString())
         .arg(l.qty)
         .arg(l.price)
         .arg(l.amount(), 0, 'f', 2)
         .arg(b.is("XS") ? l.zk : 0);
+    if (b.is("XS") || b.is("PS")) {
+        costPrices[l.guid] = cost4(costOnEntry(b.store, l.hpbh));
+        sql.replace(QStringLiteral(", ZK) VALUES"), QStringLiteral(", ZK, D_COST_PRICE, J_JECost, J_JEML) VALUES"));
+        sql.insert(sql.lastIndexOf(QStringLiteral(");")), QStringLiteral(", %1, %2, %3")
+                                                               .arg(costPrices[l.guid], 0, 'f', 4)
+                                                               .arg(lineCost(l), 0, 'f', 2)
+                                                               .arg(lineMargin(l), 0, 'f', 2));
+    }
+    return sql;
+}
+
+double QueryModel::costOnEntry(const QString &store, const QString &goods)
+{
+    const double held = GetSQLValue(QStringLiteral("SELECT TOP 1 Cost_Price FROM Inventory WHERE Ckbh=:P1 AND Hpbh=:P2 ORDER BY IdenCol"),
+                                    {db::Variant(store), db::Variant(goods)}, QString())
+                            .toDouble();
+    return held > 0 ? held
+                    : GetSQLValue(QStringLiteral("SELECT Cost_Price FROM Hpdan WHERE Hpbh=:P1"), {db::Variant(goods)}, QString()).toDouble();
 }
 
 void QueryModel::addTasks()
@@ -562,11 +583,18 @@ void QueryModel::change()
         const Line edited{l.guid, l.hpbh, qty, l.price};
         Bill after = b;
         after.lines[at].qty = qty;
-        if (run(QStringLiteral("UPDATE %1Mx SET S_SL=%2, S_SLUnit=%2, J_JE=%3, J_JEZK=%3, J_JEHS=%3 WHERE IdenGuid=%4;\r\n")
+        // A delivery's (till receipt's) line keeps its cost price: its cost
+        // and margin follow the quantity.
+        const QString cost = b.is("XS") || b.is("PS")
+                                 ? QStringLiteral(", J_JECost=round(%1*D_COST_PRICE, 2), J_JEML=%2-round(%1*D_COST_PRICE, 2)")
+                                       .arg(qty)
+                                       .arg(edited.amount(), 0, 'f', 2)
+                                 : QString();
+        if (run(QStringLiteral("UPDATE %1Mx SET S_SL=%2, S_SLUnit=%2, J_JE=%3, J_JEZK=%3, J_JEHS=%3%5 WHERE IdenGuid=%4;\r\n")
                     .arg(table)
                     .arg(qty)
                     .arg(edited.amount(), 0, 'f', 2)
-                    .arg(quoted(l.guid))
+                    .arg(quoted(l.guid), cost)
                 + totalUpdate(after)))
             l.qty = qty;
         break;

@@ -463,14 +463,8 @@ void QueryModel::checkBooks(const std::vector<std::pair<QDate, QDate>> &periods)
                 if (!b.posted() || b.consignment || due < from || due > to
                     || !(b.is(s.sale) || b.is(s.ret) || b.is(s.adjust) || b.is(s.more)))
                     continue;
-                Item i{1, 0, 0, 0, due};
-                for (const Line &l : b.lines)
-                    i.total += l.amount();
-                if (b.is(s.ret))
-                    i.total = -i.total;
-                for (const Receipt &p : receipts)
-                    if (p.posted() && p.settles == b.guid && p.table == QLatin1String(s.settle))
-                        i.settled += p.amount;
+                const auto [total, settled] = openItem(b, s.settle);
+                Item i{1, total, settled, 0, due};
                 i.open = money(i.total - i.settled);
                 if (std::fabs(i.open) >= 0.005)
                     model[b.no] = i;

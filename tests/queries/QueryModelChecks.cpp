@@ -672,8 +672,21 @@ void QueryModel::check(int on, const QDate &start, const QString &numbers)
                     if (o.day <= to)
                         aged[age <= 30 ? 0 : age <= 60 ? 1 : age <= 90 ? 2 : 3] += o.amount;
                 }
+                // What the period took off: the posted receipts (payments)
+                // of its days and the posted returns.
+                double received = 0, returned = 0;
+                for (const Receipt &p : receipts)
+                    received += p.posted() && p.partner == partner && p.day >= from && p.day <= to ? p.amount : 0;
+                for (const Bill &b : bills)
+                    if (b.posted() && b.partner == partner && b.is(s.ret) && b.day >= from && b.day <= to)
+                        for (const Line &l : b.lines)
+                            returned += l.amount();
                 EXPECT_NEAR(shown("J_DueBegin"), due(partner, from), 0.005);
                 EXPECT_NEAR(shown("J_jeAdd"), added, 0.005);
+                EXPECT_NEAR(shown("J_jeSk"), received, 0.005) << "received";
+                EXPECT_NEAR(shown("J_jeTh"), returned, 0.005) << "returned";
+                EXPECT_NEAR(shown("j_jedec"), received + returned, 0.005) << "taken off";
+                EXPECT_NEAR(shown("j_fklos"), 0, 0.005) << "no discount given";
                 EXPECT_NEAR(shown("J_DueNow"), due(partner, to.addDays(1)), 0.005);
                 const char *bands[] = {"J_JEHSSUM030", "J_JEHSSUM060", "J_JEHSSUM090", "J_JEHSSUM999"};
                 for (int i = 0; i < 4; ++i)
@@ -848,6 +861,7 @@ void QueryModel::check(int on, const QDate &start, const QString &numbers)
     checkOrders({std::begin(periods), std::end(periods)});
     checkSales({std::begin(periods), std::end(periods)});
     checkBooks({std::begin(periods), std::end(periods)});
+    checkLedgers({std::begin(periods), std::end(periods)});
     EXPECT_TRUE(boxes.isEmpty()) << boxes.join(u'\n').toStdString();
     // The count left open ends before the next sequence, whose stock it joins.
     TDataSetQm open(nullptr, QStringLiteral("OpenCounts"));

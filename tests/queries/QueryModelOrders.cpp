@@ -280,6 +280,33 @@ void QueryModel::checkOrders(const std::vector<std::pair<QDate, QDate>> &periods
     }
     EXPECT_GT(listed, 8) << "order lines to check";
 
+    // The execution status of a sales order: the lines of the posted
+    // deliveries that executed it, which its executed quantities count.
+    int executions = 0;
+    const QString states =
+        GetSQLValue(QStringLiteral("SELECT DBSQL FROM QmDBSetInfo WHERE DbName='XSOrderState'"), {}, QString()).toString();
+    for (const Order &o : orders) {
+        if (!o.sale || o.deleted)
+            continue;
+        SCOPED_TRACE(("XSOrderState " + o.no).toStdString());
+        TDataSetQm r(nullptr, QStringLiteral("States"));
+        r.SQLGet(states + QStringLiteral(" AND XSMx.JHOrderNo=") + quoted(o.no));
+        std::map<std::pair<QString, QString>, double> shown, model;
+        for (r.First(); !r.Eof(); r.Next())
+            shown[{r.GetFieldValue(QStringLiteral("BillNo")).toString(), r.GetFieldValue(QStringLiteral("Hpbh")).toString()}] += number(r, "S_SL");
+        for (const Bill &b : bills)
+            if (b.posted() && b.is("XS"))
+                for (const Line &l : b.lines)
+                    if (!l.order.isEmpty() && &orderOf(l.order) == &o)
+                        model[{b.no, l.hpbh}] += l.qty;
+        EXPECT_EQ(shown.size(), model.size()) << "a row per delivery and goods";
+        for (const auto &[key, qty] : model) {
+            EXPECT_NEAR(shown[key], qty, 1e-6) << key.first.toStdString() << ' ' << key.second.toStdString();
+            ++executions;
+        }
+    }
+    EXPECT_GT(executions, 3) << "executions to check";
+
     // The data warnings count the order lines the overdue lists show: those
     // still to deliver that fall due by the day; what stood before the
     // sequence counts on every day of it alike.

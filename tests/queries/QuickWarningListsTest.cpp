@@ -1,6 +1,7 @@
 // The quick-warning lists against a real larksrv with the demo firm: each
 // item of the menu opens its query window, which lists exactly as many rows
-// as the data warnings count for the item's kind on the working date.
+// as the data warnings count for the item's kind on the working date (the
+// day's sales and purchases a row per line of the day's one bill).
 
 #include "QueryWindowSupport.h"
 
@@ -11,6 +12,7 @@
 #include <QAction>
 #include <QMenu>
 #include <QScopeGuard>
+#include <QUuid>
 
 using qtest::QueryWindows;
 
@@ -52,10 +54,27 @@ TEST_F(QuickWarningLists, EachListShowsWhatTheWarningsCount)
                                "'电话回访', :P3)"),
                 {db::Variant(guid), db::Variant(DateTimeToStrStd(MyLocale.LoginDate.addDays(-1))), db::Variant(state)});
 
+    // A delivery and a purchase receipt of today, each beside a draft of
+    // today that the day's lists do not count.
+    for (const auto &[table, kind, partner] : {std::tuple{"XS", 3, "K001"}, std::tuple{"JH", 1, "G001"}})
+        for (int saved : {1, 0}) {
+            const QString bill = SQLQuote(QUuid::createUuid().toString().toUpper());
+            ExecSQL(QStringLiteral("INSERT INTO %1 (IdenGuid, BillNo, NDate, BillNaID, Ckbh, ItemBh, ISOK) VALUES (%2, 'QW%1%3', %4, %5, 'CK01', "
+                                   "'%6', %3);\r\n"
+                                   "INSERT INTO %1Mx (IdenGuid, BillGuid, Hpbh, HpUnitName, HpUnitRate, Ckbh, S_SLUnit, S_SL, D_DJ, J_JE, "
+                                   "J_JEZK, J_JEHS) VALUES (NEWID(), %2, 'HP001', '瓶', 1, 'CK01', 2, 2, 3.5, 7, 7, 7)")
+                        .arg(QLatin1String(table), bill)
+                        .arg(saved)
+                        .arg(SQLQuote(DateTimeToStrStd(MyLocale.LoginDate.addSecs(9 * 3600))))
+                        .arg(kind)
+                        .arg(QLatin1String(partner)));
+        }
+
     const struct {
         const char *item, *dataSet;
         int dbType;
-    } items[] = {{"NNQYXSORDERMX", "QYXSORDERMX", 5003}, {"NNQyJHOrderMx", "QyJHOrderMx", 5004},
+    } items[] = {{"NNQYXSMX", "QYXSMX", 5001},           {"NNQyjhAllmx", "QyjhAllmx", 5002},
+                 {"NNQYXSORDERMX", "QYXSORDERMX", 5003}, {"NNQyJHOrderMx", "QyJHOrderMx", 5004},
                  {"NNQYXSYSKMX", "QYXSYSKMX", 5005},     {"NNQYJHFKMX", "QYJHFKMX", 5006},
                  {"NNQYRYDANMX", "QYRYDANMX", 5012},     {"NNQyKhdanCareMx", "QyKhdanCareMx", 6001}};
     QMenu *menu = SharedMenu(QStringLiteral("PopupMenuFast"));

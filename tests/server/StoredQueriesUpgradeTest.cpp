@@ -70,7 +70,8 @@ TEST(StoredQueriesUpgrade, OlderDefinitionsAreRewrittenOnceAndTheFirmsOwnAreKept
                                                            "XSAll.UserVoid=''"},
                                                 std::tuple{"ViewHistoryXS",
                                                            "XSAll.IdenGuid IN (SELECT BillGuid FROM lark_posted) AND XSAll.IsDepute=0",
-                                                           "XSAll.UserVoid=''"}}) {
+                                                           "XSAll.UserVoid=''"},
+                                                std::tuple{"XSOrderState", "XS.IdenGuid IN (SELECT BillGuid FROM lark_posted)", "XS.UserVoid=''"}}) {
             ASSERT_EQ(acc->execNative(QStringLiteral("UPDATE QmDBSetInfo SET DBSQL = replace(DBSQL, ?, ?) WHERE DbName = ?"),
                                       {db::Variant(QLatin1String(clause)), db::Variant(QLatin1String(old)),
                                        db::Variant(QLatin1String(name))}),
@@ -91,6 +92,7 @@ TEST(StoredQueriesUpgrade, OlderDefinitionsAreRewrittenOnceAndTheFirmsOwnAreKept
                      {});
         EXPECT_EQ(draftRows(*acc, QStringLiteral("QyXSMX")), 1);
         EXPECT_EQ(draftRows(*acc, QStringLiteral("ViewHistoryXS")), 1);
+        EXPECT_EQ(draftRows(*acc, QStringLiteral("XSOrderState")), 1);
     }
 
     larktest::LarkServerProcess upgrade(data);
@@ -101,6 +103,7 @@ TEST(StoredQueriesUpgrade, OlderDefinitionsAreRewrittenOnceAndTheFirmsOwnAreKept
         EXPECT_EQ(text(*acc, kInfo, QStringLiteral("ViewHistoryXS")), shippedHistory);
         EXPECT_EQ(draftRows(*acc, QStringLiteral("QyXSMX")), 0);
         EXPECT_EQ(draftRows(*acc, QStringLiteral("ViewHistoryXS")), 0);
+        EXPECT_EQ(draftRows(*acc, QStringLiteral("XSOrderState")), 0);
         // The same data set, its conditions still under it.
         EXPECT_EQ(text(*acc, QStringLiteral("SELECT IdenGuid FROM QmDBSetInfo WHERE DbName = ?"), QStringLiteral("QyXSMX")), guid);
         EXPECT_EQ(number(*acc, QStringLiteral("SELECT count(*) FROM QmDBSetQuery WHERE DbSetIdenGuid = ?"), guid), conditions);
