@@ -17,6 +17,7 @@
 #include "core/QmPubUtilsText.h"
 #include "core/QmVCLUtils.h"
 #include "core/SysDataFx.h"
+#include "documents/EditKeyFilter.h"
 #include "documents/SysDataSetStruOrderFr.h"
 #include "documents/WindowKit.h"
 #include "platform/ui/FormBuilder.h"
@@ -25,6 +26,7 @@
 #include <QComboBox>
 #include <QGridLayout>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QPushButton>
 #include <QScopeGuard>
@@ -234,6 +236,23 @@ void TSysUserManger::FormCreate(QObject *Sender)
         if (SQLUserPower->ModifiEx())
             applyRights();
     });
+    // And so does one given by Space: the rights are the user row's
+    // children, which apply only as that row is left, so a tick by keys
+    // stayed in the window and was lost when it closed.
+    DBGridQm3->installEventFilter(new TEditKeyFilter(
+        [this](QObject *, QKeyEvent &key) {
+            const db::Field *field = DBGridQm3->selectedField();
+            if (key.key() != Qt::Key_Space || key.modifiers() != Qt::NoModifier || DBGridQm3->readOnly() || !field
+                || field->fieldName().compare(QLatin1String("IsChecked"), Qt::CaseInsensitive) != 0 || !SQLUserPower->Active()
+                || SQLUserPower->IsEmpty())
+                return false;
+            SQLUserPower->Edit();
+            SQLUserPower->SetFieldValue(QStringLiteral("IsChecked"), !SQLUserPower->GetFieldValue(QStringLiteral("IsChecked")).toBool());
+            SQLUserPower->Post();
+            applyRights();
+            return true;
+        },
+        DBGridQm3));
     connect(QmBtnAdd, &QPushButton::clicked, this, [this] { QmBtnAddClick(); });
     connect(QmBtnDele, &QPushButton::clicked, this, [this] { QmBtnDeleClick(); });
     connect(QmBtn1, &QPushButton::clicked, this, [this] { QmBtn1Click(); });

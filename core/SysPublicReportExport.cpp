@@ -16,6 +16,7 @@
 #include <QDesktopServices>
 #include <QFile>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QRegularExpression>
 #include <QTextStream>
 #include <QUrl>
@@ -75,7 +76,15 @@ void TSysPublicReport::NReportExcel1Click()
     QString name = saveDialog(TSysPublic::SaveDialog1Filter, type);
     if (name.isEmpty())
         return;
-    const TGridExportType kind = TGridExportType(std::clamp(type, 1, 5));
+    TGridExportType kind = TGridExportType(std::clamp(type, 1, 5));
+    // A name typed with the extension of a kind the menu writes asks for
+    // that kind, whatever the dialog's file type was left on: "rows.csv"
+    // is written as CSV, not renamed to a workbook.
+    const QString typed = QFileInfo(name).suffix();
+    for (int k = 1; k <= 5; ++k)
+        if (typed.compare(GridExportExtension(TGridExportType(k)), Qt::CaseInsensitive) == 0
+            || (k == 5 && typed.compare(QLatin1String("xls"), Qt::CaseInsensitive) == 0))
+            kind = TGridExportType(k);
     const QString ext = GridExportExtension(kind);
     if (!name.endsWith(u'.' + ext, Qt::CaseInsensitive))
         name = name.section(u'.', 0, name.contains(u'/') && name.section(u'/', -1).contains(u'.') ? -2 : -1) + u'.' + ext;

@@ -571,6 +571,16 @@ void TBillCheckout::FormShow(QObject *Sender)
     showText(DBEditJehs, money(m_amountDue));
     // 8.
     SQLAcc->NumberValidChars = m_amountDue < 0;
+    // Money going back (goods taken back) is typed with its minus sign, and
+    // only then: without the sign among the amount's characters what is
+    // typed is made positive, and the bill could never be paid back.
+    if (db::Field *gat = SQLAcc->FindField(QStringLiteral("J_Gat"))) {
+        QString chars = gat->validChars();
+        chars.remove(u'-');
+        if (m_amountDue < 0)
+            chars += u'-';
+        gat->setValidChars(chars);
+    }
     // 9.
     if (DBEditFkAdvance->isVisibleTo(this) && num(M, "J_JEWF") != 0 && num(M, "J_FkAdvance") != 0) {
         editing(M);

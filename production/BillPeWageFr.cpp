@@ -76,6 +76,16 @@ void TBillPeWage::SetupUi()
     kit::Build(*this, BillPlaces(), {.header = kHeader, .footer = {}, .buttons = kButtons, .menuName = nullptr, .menu = nullptr,
                                      .menuItems = {}, .lookups = {}});
     DBEditDeptbh->addEditButton(TEditButtonStyle::ebsEllipsisEh, [this](QObject *) { DBEditHpTypeEditButtons0Click(DBEditDeptbh); });
+    // The sheet's own entries were made after the window's buttons, so Tab
+    // would reach them only past the bottom bar: they go where they stand,
+    // after the title bar and before the remark, and the sheet's buttons
+    // after the line button beside them.
+    QWidget *const header[] = {QmBtnNext, DBEditDeptbh, DBEditOnDuty, DBEditAllDayBonus, DBEditSubsidy};
+    for (size_t i = 1; i < std::size(header); ++i)
+        QWidget::setTabOrder(header[i - 1], header[i]);
+    QWidget *const bottom[] = {QmBtnDelete, QmBtn1, QmBtn2, QmBtn3};
+    for (size_t i = 1; i < std::size(bottom); ++i)
+        QWidget::setTabOrder(bottom[i - 1], bottom[i]);
     QmBtn1->OnClick = [this](QObject *s) { QmBtn1Click(s); };
     QmBtn2->OnClick = [this](QObject *s) { QmBtn2Click(s); };
     QmBtn3->OnClick = [this](QObject *s) { QmBtn3Click(s); };

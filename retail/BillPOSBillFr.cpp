@@ -257,7 +257,10 @@ void TBillPosBill::QmBtnSaveClick(QObject *Sender)
     // The pending line and header are posted as part of the save.
     const SaveInFlight saving(*this);
     PostPendingEdits();
-    if (num(Head.J_JEWF) < 0 || num(Head.J_FkLos) < 0)
+    // More paid or written off than is due is refused; a receipt of goods
+    // taken back is due the other way (money goes back), and so is checked.
+    const double way = num(Head.J_JEHSSUM) < 0 ? -1 : 1;
+    if (way * num(Head.J_JEWF) < 0 || way * num(Head.J_FkLos) < 0)
         QmMsgAbort(QStringLiteral("BillPosBill1"));
     TQmBillStock::QmBtnSaveClick(Sender);
 }
@@ -297,7 +300,7 @@ void TBillPosBill::BillEventBillSaveAfter(QObject *Sender)
         return;
     const bool fresh = HeaderIsNewRow();
     // A receipt rung up here leaves the till paid in full.
-    if (fresh && num(Head.J_JEWF) > 0)
+    if (fresh && (num(Head.J_JEHSSUM) < 0 ? -1 : 1) * num(Head.J_JEWF) > 0)
         QmMsgAbort(QStringLiteral("BillPosBill1"));
     double cash = 0, other = 0;
     Settlement->PaidByKind(cash, other);

@@ -162,6 +162,11 @@ void TBillPosBill::MemberCardApply()
             combo->setCurrentIndex(int(combo->KeyItems.indexOf(memberPrice ? kMemberPrice : kRetailPrice)));
     }
     MemberRepriceLines(discount);
+    // The card taken by Enter, the cashier goes on scanning: Enter would
+    // otherwise leave the keyboard in the card box, where the next barcode
+    // is read as a card that does not exist.
+    if (member && DBEditVipCard->hasFocus() && EditBar && EditBar->isVisible())
+        EditBar->setFocus(Qt::OtherFocusReason);
 }
 
 void TBillPosBill::MemberRepriceLines(double discount)

@@ -28,15 +28,18 @@ struct RoundRow
     // A list whose dropped rows the clerk takes the next of, by Down and
     // Enter, instead of leaving it by Escape.
     const char *list = nullptr;
+    // The entry is a header entry of the window's own, reached as it stands:
+    // after the title bar's last button, before the lines and the bottom bar.
+    bool inPlace = false;
 };
 
 const RoundRow kRounds[] = {
     // Its receipt type, method and account are lists that Tab drops.
     {"NBillXsPay", "K001", "DBEditNoteCode", "PJ0001", "notecode"},
     {"NBillJHPay", "G001", "DBEditNoteCode", "PJ0002", "notecode"},
-    // The sheets with no partner: their own header entries stand after
-    // the window's buttons in the order of Tab.
-    {"NBillPeWage", "", "DBEditOnDuty", "22", "FOnDuty"},
+    // The sheets with no partner: their own header entries come after the
+    // title bar and before the lines, as they stand.
+    {"NBillPeWage", "", "DBEditOnDuty", "22", "FOnDuty", nullptr, true},
     {"NBillMoveMoney", "", "DBEditJEFK", "50", "j_jefk", "DBLookupBoxAccNameTo"},
 };
 
@@ -133,6 +136,16 @@ protected:
             problem(QStringLiteral("Tab never came back to %1: %2").arg(Describe(start), path.join(QStringLiteral(", "))));
         if (!typed)
             problem(QStringLiteral("Tab never reached ") + QLatin1String(row.entry));
+        if (row.inPlace && round) {
+            // The round read from the title bar's last button on.
+            const qsizetype from = path.indexOf(QStringLiteral("QmBtnNext"));
+            QStringList fromTop = path.mid(from) + path.mid(0, from);
+            const qsizetype entry = fromTop.indexOf(QLatin1String(row.entry));
+            const qsizetype lines = fromTop.indexOf(QStringLiteral("DBGridQm1"));
+            const qsizetype save = fromTop.indexOf(QStringLiteral("QmBtnSave"));
+            if (from < 0 || entry < 0 || lines < entry || save < entry)
+                problem(QStringLiteral("Tab reaches %1 out of its place: %2").arg(QLatin1String(row.entry), fromTop.join(QStringLiteral(", "))));
+        }
 
         Press(Qt::Key_S, Qt::AltModifier);
         if (!WaitUntil([&] {
