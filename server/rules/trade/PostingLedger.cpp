@@ -314,14 +314,19 @@ void Poster::keepRowsSound()
             now.insert(at, step);
         } else {
             // A bill that moves the row and stays as it is: the latest by its
-            // date (of one moment, the last to post), so that the value the
-            // books give the row on earlier days stays; its last step there
-            // names the line. (Its date is sought by the bill's key in each
-            // header table, which a LIMIT lets SQLite do by their indexes.)
+            // date, so that the value the books give the row on earlier days
+            // stays, and of one date the first by its key, as above; its last
+            // step there names the line. Not the bill whose steps were
+            // written last: a bill posted again by lines keeps its journal's
+            // rows where they were, posted whole it writes them anew, and the
+            // two must leave the step on the same bill. (Its date is sought
+            // by the bill's key in each header table, which a LIMIT lets
+            // SQLite do by their indexes.)
             qint64 after = 0;
             for (const Row &r : m_db.rows(QStringLiteral("SELECT p.BillGuid, p.LineGuid, p.rowid AS Place FROM lark_posting p WHERE p.Kind = 'I' "
                                                          "AND p.Ckbh = ? AND p.Hpbh = ? AND p.Scpc = ? AND p.Scpc2 = ? ORDER BY "
-                                                         "(SELECT f.NDate FROM StockFlow f WHERE f.IdenGuid = p.BillGuid LIMIT 1) DESC, p.rowid DESC"),
+                                                         "(SELECT f.NDate FROM StockFlow f WHERE f.IdenGuid = p.BillGuid LIMIT 1) DESC, "
+                                                         "p.BillGuid COLLATE BINARY, p.rowid DESC"),
                                           {text(key.ckbh), text(key.hpbh), text(key.scpc), text(key.scpc2)}))
                 if (!m_journals.contains(r.text("BillGuid"))) {
                     owner = r.text("BillGuid");

@@ -166,6 +166,39 @@ const Edit kEdits[] = {
     {"a link to an order line that does not exist: refused",
      "UPDATE XSMx SET JHOrderID = '{7E57A001-0000-0000-0000-0000000000FF}' "
      "WHERE IdenGuid = '{3FE52B92-2627-5FB4-8CC6-DBBCC0BCB7C4}'", false, "第2行: 关联的单据明细已经不存在"},
+    // Three bills of one moment on a stock row of their own; the first is
+    // then posted again by a line, so that its journal is written anew by
+    // one copy and kept in place by the other, and taking the dear receipt
+    // away leaves stock with a value below zero that a bill of that moment
+    // must set right: the same bill on every copy.
+    {"a cheap receipt of two lines",
+     "INSERT INTO JH (BillNo, NDate, zdrbh, Ywbh, Ckbh, ISOK, ItemBh, IdenGuid) VALUES ('LA1', '2026-12-20 09:00:00', 'SYSTEM', "
+     "'Y005', 'CK02', 1, 'G001', '{7E57A002-0000-0000-0000-000000000001}');"
+     "INSERT INTO JHMx (BillGuid, Hpbh, HpUnitName, HpUnitRate, Ckbh, ItemBh, S_SLUnit, S_SL, D_DJ, J_JE, J_JEZK, J_JEHS, IdenGuid) "
+     "VALUES ('{7E57A002-0000-0000-0000-000000000001}', 'HP040', '袋', 1, '', '', 10, 10, 10, 100, 100, 100, "
+     "'{7E57A002-0000-0000-0000-000000000011}'), ('{7E57A002-0000-0000-0000-000000000001}', 'HP041', '瓶', 1, '', '', 1, 1, 5, 5, "
+     "5, 5, '{7E57A002-0000-0000-0000-000000000012}')",
+     true},
+    {"a dear receipt of the same goods at the same moment",
+     "INSERT INTO JH (BillNo, NDate, zdrbh, Ywbh, Ckbh, ISOK, ItemBh, IdenGuid) VALUES ('LA2', '2026-12-20 09:00:00', 'SYSTEM', "
+     "'Y005', 'CK02', 1, 'G001', '{7E57A002-0000-0000-0000-000000000002}');"
+     "INSERT INTO JHMx (BillGuid, Hpbh, HpUnitName, HpUnitRate, Ckbh, ItemBh, S_SLUnit, S_SL, D_DJ, J_JE, J_JEZK, J_JEHS, IdenGuid) "
+     "VALUES ('{7E57A002-0000-0000-0000-000000000002}', 'HP040', '袋', 1, '', '', 10, 10, 50, 500, 500, 500, "
+     "'{7E57A002-0000-0000-0000-000000000021}')",
+     true},
+    {"a sale of the same goods at the same moment, at their average",
+     "INSERT INTO XS (BillNo, NDate, zdrbh, Ywbh, Ckbh, ISOK, ItemBh, IdenGuid) VALUES ('LA3', '2026-12-20 09:00:00', 'SYSTEM', "
+     "'Y005', 'CK02', 1, 'K001', '{7E57A002-0000-0000-0000-000000000003}');"
+     "INSERT INTO XSMx (BillGuid, Hpbh, HpUnitName, HpUnitRate, Ckbh, ItemBh, S_SLUnit, S_SL, D_DJ, J_JE, J_JEZK, J_JEHS, IdenGuid) "
+     "VALUES ('{7E57A002-0000-0000-0000-000000000003}', 'HP040', '袋', 1, '', '', 5, 5, 40, 200, 200, 200, "
+     "'{7E57A002-0000-0000-0000-000000000031}')",
+     true},
+    {"the other line of the cheap receipt",
+     "UPDATE JHMx SET S_SLUnit = 2, S_SL = 2, J_JE = 10, J_JEZK = 10, J_JEHS = 10 "
+     "WHERE IdenGuid = '{7E57A002-0000-0000-0000-000000000012}'",
+     true},
+    {"the dear receipt moved to another warehouse: the stock it leaves set right on a bill of the same moment",
+     "UPDATE JH SET Ckbh = 'CK03' WHERE IdenGuid = '{7E57A002-0000-0000-0000-000000000002}'", true},
 };
 
 // Every row of the compared tables of one copy against the reference's; the
