@@ -69,6 +69,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <functional>
 #include <map>
 #include <optional>
 #include <set>
@@ -779,6 +780,49 @@ protected:
     {
         const db::Field *f = r.FindField(QLatin1String(column));
         return f ? f->asFloat() : 0;
+    }
+
+    // A bill's open item as a window lists it (summed over its rows) or as
+    // the model keeps it: its total, what was settled, what is open.
+    struct OpenItem {
+        int rows = 0;
+        double total = 0, settled = 0, open = 0;
+        QDate due;
+    };
+
+    // The current row of a list of open items added to its bill's item.
+    static void addShown(std::map<QString, OpenItem> &shown, const QString &billNo, TDataSetQm &r)
+    {
+        OpenItem &i = shown[billNo];
+        ++i.rows;
+        i.total += number(r, "J_JEHSSUM");
+        i.settled += number(r, "J_JEFK");
+        i.open += number(r, "J_JEWF");
+    }
+
+    // Every item the model keeps open is listed once with its figures (and
+    // its due day, when `due` asks), and nothing else is; `each` sees every
+    // item found.
+    static void expectOpenItems(const std::map<QString, OpenItem> &model, const std::map<QString, OpenItem> &shown, bool due,
+                                const std::function<void(const OpenItem &)> &each)
+    {
+        for (const auto &[no, i] : model) {
+            SCOPED_TRACE(no.toStdString());
+            const auto it = shown.find(no);
+            if (it == shown.end()) {
+                ADD_FAILURE() << "the open item is listed";
+                continue;
+            }
+            EXPECT_EQ(it->second.rows, 1);
+            EXPECT_NEAR(it->second.total, i.total, 0.005) << "total";
+            EXPECT_NEAR(it->second.settled, i.settled, 0.005) << "settled";
+            EXPECT_NEAR(it->second.open, i.open, 0.005) << "open";
+            if (due)
+                EXPECT_EQ(it->second.due, i.due);
+            each(i);
+        }
+        for (const auto &[no, i] : shown)
+            EXPECT_TRUE(model.count(no)) << "listed but settled or not posted: " << no.toStdString();
     }
 
     // The totals under a window's columns add up its rows (which the model

@@ -435,13 +435,7 @@ void QueryModel::checkBooks(const std::vector<std::pair<QDate, QDate>> &periods)
             setRow(q, (alias + QStringLiteral(".FKDay")).toLatin1().constData(), range(from, to));
             setRow(q, (alias + QStringLiteral(".J_JEWF")).toLatin1().constData(), QStringLiteral("0"));
             q->QmQueryExp->DoExecute(nullptr);
-            struct Item
-            {
-                int rows = 0;
-                double total = 0, settled = 0, open = 0;
-                QDate due;
-            };
-            std::map<QString, Item> shown, model;
+            std::map<QString, OpenItem> shown, model;
             double onlyShown = 0;
             TDataSetQm &r = *q->SqlQmQuery;
             for (r.First(); !r.Eof(); r.Next()) {
@@ -450,12 +444,8 @@ void QueryModel::checkBooks(const std::vector<std::pair<QDate, QDate>> &periods)
                     onlyShown += number(r, "J_JEWF");
                 if (!no.startsWith(prefix))
                     continue;
-                Item &i = shown[no];
-                ++i.rows;
-                i.total += number(r, "J_JEHSSUM");
-                i.settled += number(r, "J_JEFK");
-                i.open += number(r, "J_JEWF");
-                i.due = r.GetFieldValue(QStringLiteral("FKDay")).toQDate();
+                addShown(shown, no, r);
+                shown[no].due = r.GetFieldValue(QStringLiteral("FKDay")).toQDate();
             }
             for (const Bill &b : bills) {
                 // An item falls due on the day its bill names, else on its own.
@@ -464,28 +454,15 @@ void QueryModel::checkBooks(const std::vector<std::pair<QDate, QDate>> &periods)
                     || !(b.is(s.sale) || b.is(s.ret) || b.is(s.adjust) || b.is(s.more)))
                     continue;
                 const auto [total, settled] = openItem(b, s.settle);
-                Item i{1, total, settled, 0, due};
+                OpenItem i{1, total, settled, 0, due};
                 i.open = money(i.total - i.settled);
                 if (std::fabs(i.open) >= 0.005)
                     model[b.no] = i;
             }
-            for (const auto &[no, i] : model) {
-                SCOPED_TRACE(no.toStdString());
-                const auto it = shown.find(no);
-                if (it == shown.end()) {
-                    ADD_FAILURE() << "the open item is listed";
-                    continue;
-                }
-                EXPECT_EQ(it->second.rows, 1);
-                EXPECT_NEAR(it->second.total, i.total, 0.005);
-                EXPECT_NEAR(it->second.settled, i.settled, 0.005);
-                EXPECT_NEAR(it->second.open, i.open, 0.005);
-                EXPECT_EQ(it->second.due, i.due);
+            expectOpenItems(model, shown, true, [&](const OpenItem &i) {
                 ++openItems;
                 settledItems += i.settled != 0;
-            }
-            for (const auto &[no, i] : shown)
-                EXPECT_TRUE(model.count(no)) << "listed but settled or not posted: " << no.toStdString();
+            });
             double onlyOpen = 0;
             for (const Opening &o : openings)
                 if (o.partner == s.only && o.day >= from && o.day <= to)

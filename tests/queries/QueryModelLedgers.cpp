@@ -151,12 +151,7 @@ void QueryModel::checkLedgers(const std::vector<std::pair<QDate, QDate>> &period
         TDataSetQm r(nullptr, QStringLiteral("Unsettled"));
         r.SQLGet(GetSQLValue(QStringLiteral("SELECT DBSQL FROM QmDBSetInfo WHERE DbName=:P1"), {db::Variant(QLatin1String(s.unsettled))}, QString())
                      .toString());
-        struct Item
-        {
-            int rows = 0;
-            double total = 0, settled = 0, open = 0;
-        };
-        std::map<QString, Item> shown, model;
+        std::map<QString, OpenItem> shown, model;
         std::map<QString, double> othersShown;
         for (r.First(); !r.Eof(); r.Next()) {
             const QString no = r.GetFieldValue(QStringLiteral("BillNo")).toString();
@@ -164,11 +159,7 @@ void QueryModel::checkLedgers(const std::vector<std::pair<QDate, QDate>> &period
                 othersShown[r.GetFieldValue(QStringLiteral("ItemBh")).toString()] += number(r, "J_JEWF");
                 continue;
             }
-            Item &i = shown[no];
-            ++i.rows;
-            i.total += number(r, "J_JEHSSUM");
-            i.settled += number(r, "J_JEFK");
-            i.open += number(r, "J_JEWF");
+            addShown(shown, no, r);
         }
         for (const Bill &b : bills) {
             if (!counts(b, s))
@@ -177,21 +168,7 @@ void QueryModel::checkLedgers(const std::vector<std::pair<QDate, QDate>> &period
             if (std::fabs(money(total - settled)) >= 0.005)
                 model[b.no] = {1, total, settled, money(total - settled)};
         }
-        for (const auto &[no, i] : model) {
-            SCOPED_TRACE(no.toStdString());
-            const auto it = shown.find(no);
-            if (it == shown.end()) {
-                ADD_FAILURE() << "the bill left open is listed";
-                continue;
-            }
-            EXPECT_EQ(it->second.rows, 1);
-            EXPECT_NEAR(it->second.total, i.total, 0.005) << "total";
-            EXPECT_NEAR(it->second.settled, i.settled, 0.005) << "settled";
-            EXPECT_NEAR(it->second.open, i.open, 0.005) << "open";
-            ++unsettled;
-        }
-        for (const auto &[no, i] : shown)
-            EXPECT_TRUE(model.count(no)) << "listed but settled or not posted: " << no.toStdString();
+        expectOpenItems(model, shown, false, [&](const OpenItem &) { ++unsettled; });
         const QString only = (s.ret == QLatin1String("XSTH") ? QStringLiteral("KO") : QStringLiteral("GO")) + prefix;
         double onlyOpen = 0;
         for (const Opening &o : openings)
