@@ -756,6 +756,41 @@ void keepRowValues(std::vector<Node> &nodes)
     nodes.insert(nodes.begin() + long(start), list.begin(), list.end());
 }
 
+// A value given to a variable takes the variable's type, as SQL Server
+// converts it: an int cuts the fraction off, a decimal rounds to its scale,
+// money to four decimals, a text keeps the length declared (one character
+// where none is). The batch's own variables (lark...) and the types kept as
+// they come are left alone.
+QString assignedType(const QString &variable, const Context &cx)
+{
+    if (variable.startsWith(QLatin1String("lark")))
+        return {};
+    QString type = cx.variableTypes.value(variable).trimmed().toLower();
+    type.remove(QRegularExpression(QStringLiteral("\\s+")));
+    static const QRegularExpression kept(QStringLiteral("^(int|integer|smallint|tinyint|bigint|bit|decimal|numeric|money|"
+                                                        "smallmoney|float|real|datetime|smalldatetime|date|n?(var)?char)(\\(|$)"));
+    if (!kept.match(type).hasMatch() || type.contains(QLatin1String("(max)")))
+        return {};
+    if (type.endsWith(QLatin1String("char")))
+        type += QStringLiteral("(1)");
+    return type;
+}
+
+// CAST(value AS the variable's type), or the value itself.
+std::vector<Node> castToVariable(std::vector<Node> value, const QString &variable, const Context &cx)
+{
+    const QString type = assignedType(variable, cx);
+    if (type.isEmpty() || value.empty())
+        return value;
+    size_t k = 0;
+    int params = 0;
+    std::vector<Node> typeNodes = buildTree(tokenize(type, &params), k, false, false);
+    std::vector<Node> kids = std::move(value);
+    kids.push_back(word(QStringLiteral("AS")));
+    kids.insert(kids.end(), std::make_move_iterator(typeNodes.begin()), std::make_move_iterator(typeNodes.end()));
+    return {word(QStringLiteral("CAST")), groupOf({}, std::move(kids))};
+}
+
 void addAssign(Statement as, std::vector<Node> nodes, const Context &cx, Batch &batch)
 {
     Context inner = cx;
@@ -1215,7 +1250,7 @@ void translateStatement(std::vector<Token> t, Context &cx, Batch &batch)
             as.position = pos;
             as.variables << name;
             size_t k = 0;
-            std::vector<Node> nodes = buildTree(init, k, false, false);
+            std::vector<Node> nodes = castToVariable(buildTree(init, k, false, false), name, cx);
             Context inner = cx;
             inner.hints = nullptr;
             processLevel(nodes, inner, false);
@@ -1234,7 +1269,7 @@ void translateStatement(std::vector<Token> t, Context &cx, Batch &batch)
         as.variables << t[1].text;
         std::vector<Token> expr(t.begin() + 3, t.end());
         size_t k = 0;
-        std::vector<Node> nodes = buildTree(expr, k, false, false);
+        std::vector<Node> nodes = castToVariable(buildTree(expr, k, false, false), t[1].text, cx);
         Context inner = cx;
         inner.hints = nullptr;
         processLevel(nodes, inner, false);
@@ -1268,7 +1303,13 @@ void translateStatement(std::vector<Token> t, Context &cx, Batch &batch)
         while (i < nodes.size()) {
             if (inList && assignsAt(i) && (rest.back().tok.kind == Tk::Comma || rest.size() == listStart)) {
                 as.variables << nodes[i].tok.text;
-                i += 2;
+                size_t end = i + 2;
+                while (end < nodes.size() && (nodes[end].group || nodes[end].tok.kind != Tk::Comma) && !endsSelectList(nodes[end]))
+                    ++end;
+                std::vector<Node> item = castToVariable(std::vector<Node>(nodes.begin() + long(i) + 2, nodes.begin() + long(end)),
+                                                        nodes[i].tok.text, cx);
+                rest.insert(rest.end(), std::make_move_iterator(item.begin()), std::make_move_iterator(item.end()));
+                i = end;
                 continue;
             }
             if (endsSelectList(nodes[i]))
