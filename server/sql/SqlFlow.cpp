@@ -29,6 +29,7 @@ BatchFlow::BatchFlow(const Batch &batch, int loopLimit) : m_batch(batch), m_loop
     variables.insert(QString::fromLatin1(kFetchStatusVariable), db::Variant(-1));
     variables.insert(QString::fromLatin1(kDateFirstVariable), db::Variant(7));
     variables.insert(QString::fromLatin1(kTranCountVariable), db::Variant(0));
+    variables.insert(QString::fromLatin1(kRowsVariable), db::Variant(0));
 }
 
 bool BatchFlow::holds(const QStringList &conditions) const
@@ -168,6 +169,7 @@ void BatchFlow::fetch(const Statement &st)
     const bool found = to >= 0 && to < n;
     c.at = found ? to : to < 0 ? -1 : n;
     variables.insert(QString::fromLatin1(kFetchStatusVariable), db::Variant(found ? 0 : -1));
+    variables.insert(QString::fromLatin1(kRowsVariable), db::Variant(found ? 1 : 0));
     if (!found)
         return;
     const std::vector<db::Variant> &row = c.rows[size_t(c.at)];

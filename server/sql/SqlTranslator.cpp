@@ -803,8 +803,15 @@ Node globalVariable(const Token &t, const Context &cx)
         n.tok.pos = t.pos;
         return n;
     }
-    if (name == u"rowcount")  // the rows the last INSERT, UPDATE or DELETE changed
-        return groupOf(QStringLiteral("changes"), {}, ValueKind::Number);
+    // The rows the batch's last statement read, changed or assigned; in a
+    // definition (a trigger's text) the rows its last change touched.
+    if (name == u"rowcount") {
+        if (cx.definition)
+            return groupOf(QStringLiteral("changes"), {}, ValueKind::Number);
+        Node n = synth(Tk::Variable, QString::fromLatin1(kRowsVariable));
+        n.tok.pos = t.pos;
+        return n;
+    }
     static const QHash<QString, Token> values = [] {
         QHash<QString, Token> v;
         const auto add = [&](const char *n, Tk kind, const QString &text) { v.insert(QLatin1String(n), tokenAt(kind, text, 0)); };

@@ -117,6 +117,9 @@ inline constexpr const char *kDateFirstVariable = "lark datefirst";
 // COMMIT takes one away, ROLLBACK makes it 0. The batch is one transaction
 // whatever it counts.
 inline constexpr const char *kTranCountVariable = "lark trancount";
+// The rows the batch's last statement read, changed or assigned (@@ROWCOUNT):
+// the engine sets it after each statement, a FETCH to 1 or 0.
+inline constexpr const char *kRowsVariable = "lark rows";
 
 struct Batch {
     std::vector<Statement> statements;

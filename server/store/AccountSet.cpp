@@ -22,6 +22,13 @@ namespace sql {
 
 namespace {
 
+// CREATE, DROP or ALTER: the statement changes the schema, not rows.
+bool isDefinition(const QString &sql)
+{
+    static const QRegularExpression ddl(QStringLiteral("^\\s*(create|drop|alter)\\b"), QRegularExpression::CaseInsensitiveOption);
+    return ddl.match(sql).hasMatch();
+}
+
 using Stmt = NativeStatement;
 
 void execRaw(sqlite3 *db, const char *sql)
@@ -457,6 +464,7 @@ AccountSet::RunResult AccountSet::runBatch(const QString &tsql, const std::vecto
     BatchFlow flow(batch);
     QHash<QString, db::Variant> &variables = flow.variables;
     variables.insert(QString::fromLatin1(kRowCountVariable), db::Variant(0));
+    const QString rowsVariable = QString::fromLatin1(kRowsVariable);
     // The rows a query may answer: the call's cap, and SET ROWCOUNT's.
     auto rowCap = [&] {
         const qint64 set = variables.value(QString::fromLatin1(kRowCountVariable)).toInt64();
@@ -502,7 +510,9 @@ AccountSet::RunResult AccountSet::runBatch(const QString &tsql, const std::vecto
                 s.prepare(m_db, st.sql);
                 bindAll(s, st.binds);
                 int rc;
+                qint64 assigned = 0;
                 while ((rc = sqlite3_step(s.s)) == SQLITE_ROW) {
+                    ++assigned;
                     for (int i = 0; i < st.variables.size() && i < sqlite3_column_count(s.s); ++i) {
                         if (!variables.contains(st.variables[i]))
                             throw SqlError(QStringLiteral("Must declare the scalar variable \"@%1\"").arg(st.variables[i]));
@@ -511,6 +521,10 @@ AccountSet::RunResult AccountSet::runBatch(const QString &tsql, const std::vecto
                 }
                 if (rc != SQLITE_DONE)
                     throwSqlite(m_db, where);
+                // The batch's own settings and the conditions of its IFs
+                // leave @@ROWCOUNT to the statement before them.
+                if (!st.variables.isEmpty() && !st.variables[0].startsWith(QLatin1String("lark")))
+                    variables[rowsVariable] = db::Variant(assigned);
                 break;
             }
             case Statement::Kind::Query:
@@ -522,6 +536,7 @@ AccountSet::RunResult AccountSet::runBatch(const QString &tsql, const std::vecto
                 if (!st.createTable.isEmpty()) {
                     createFromQuery(m_db, st, [&](Stmt &s) { bindAll(s, st.binds); });
                     result.changes += sqlite3_changes(m_db);
+                    variables[rowsVariable] = db::Variant(qint64(sqlite3_changes(m_db)));
                     if (!st.createTable.startsWith(QLatin1String("temp.")))
                         schemaChanged();
                     break;
@@ -530,24 +545,30 @@ AccountSet::RunResult AccountSet::runBatch(const QString &tsql, const std::vecto
                 s.prepare(m_db, st.sql);
                 bindAll(s, st.binds);
                 if (sqlite3_column_count(s.s) > 0 && wantRows != Rows::None && !result.packet && !result.encoded) {
-                    if (wantRows == Rows::Encoded)
+                    if (wantRows == Rows::Encoded) {
                         result.encoded = readPacketEncoded(s.s, st.typeHints, rowCap(), where,
                                                            [this](QList<db::FieldDef> &f) { markKeys(f); },
                                                            &result.encodedRows, parts);
-                    else
+                        variables[rowsVariable] = db::Variant(qint64(result.encodedRows));
+                    } else {
                         result.packet = readPacket(s.s, st.typeHints, rowCap(), where);
+                        variables[rowsVariable] = db::Variant(qint64(result.packet->rows.size()));
+                    }
                 } else {
                     int rc;
-                    while ((rc = sqlite3_step(s.s)) == SQLITE_ROW) {
-                    }
+                    qint64 read = 0;
+                    while ((rc = sqlite3_step(s.s)) == SQLITE_ROW)
+                        ++read;
                     if (rc != SQLITE_DONE)
                         throwSqlite(m_db, where);
-                    if (sqlite3_column_count(s.s) == 0)
+                    if (sqlite3_column_count(s.s) == 0) {
                         result.changes += sqlite3_changes(m_db);
+                        // A change counts its rows; a definition none.
+                        read = sqlite3_stmt_readonly(s.s) || isDefinition(st.sql) ? 0 : sqlite3_changes(m_db);
+                    }
+                    variables[rowsVariable] = db::Variant(read);
                 }
-                static const QRegularExpression ddl(QStringLiteral("^\\s*(create|drop|alter)\\b"),
-                                                    QRegularExpression::CaseInsensitiveOption);
-                if (ddl.match(st.sql).hasMatch())
+                if (isDefinition(st.sql))
                     schemaChanged();
                 break;
             }
