@@ -637,6 +637,110 @@ bool isIntegerType(const QString &type)
     return integer.match(type.trimmed()).hasMatch();
 }
 
+// A text column or variable compared with a number compares as a number on
+// SQL Server (the text converts, a text that is no number fails): SQLite
+// would compare the number as a text ('10' > 9 is false there). The text side
+// becomes CAST(... AS int), or float against a number with a fraction.
+void compareTextsAsNumbers(std::vector<Node> &nodes, const Context &cx)
+{
+    static const QRegularExpression chars(QStringLiteral("^\\s*n?(var)?char\\b"), QRegularExpression::CaseInsensitiveOption);
+    // The text operand ending at `end` (a column alone or with its table, or a
+    // variable); its first node, or npos.
+    auto textOperandEndingAt = [&](size_t end) -> size_t {
+        const Node &n = nodes[end];
+        if (n.group)
+            return std::string::npos;
+        if (n.tok.kind == Tk::Variable)
+            return chars.match(cx.variableTypes.value(n.tok.text)).hasMatch() ? end : std::string::npos;
+        if ((n.tok.kind != Tk::Ident && n.tok.kind != Tk::Quoted) || isKeyword(n.tok)
+            || !chars.match(cx.schema.columnTypes.value(n.tok.text.toLower())).hasMatch())
+            return std::string::npos;
+        size_t start = end;
+        while (start >= 2 && !nodes[start - 1].group && nodes[start - 1].tok.kind == Tk::Dot && !nodes[start - 2].group)
+            start -= 2;
+        return start;
+    };
+    auto textOperandFrom = [&](size_t start) -> size_t {
+        size_t end = start;
+        while (end + 2 < nodes.size() && !nodes[end].group && !nodes[end + 1].group && nodes[end + 1].tok.kind == Tk::Dot)
+            end += 2;
+        return end < nodes.size() && textOperandEndingAt(end) == start ? end : std::string::npos;
+    };
+    // A number: a literal, a variable of a number type, an expression of
+    // number kind. "int" or "float", empty for none.
+    auto numberType = [&](const Node &n) -> QString {
+        if (n.group)
+            return n.kindKnown && n.kind == ValueKind::Number && n.prefix.isEmpty() ? QStringLiteral("float") : QString();
+        if (n.tok.kind == Tk::Number)
+            return n.tok.text.contains(u'.') || n.tok.text.contains(u'e', Qt::CaseInsensitive) ? QStringLiteral("float")
+                                                                                                 : QStringLiteral("int");
+        if (n.tok.kind == Tk::Variable) {
+            const QString type = cx.variableTypes.value(n.tok.text);
+            if (kindOfType(type) != ValueKind::Number)
+                return {};
+            return isIntegerType(type) ? QStringLiteral("int") : QStringLiteral("float");
+        }
+        return {};
+    };
+    auto asNumber = [&](size_t from, size_t to, const QString &type) {
+        std::vector<Node> operand(std::make_move_iterator(nodes.begin() + long(from)), std::make_move_iterator(nodes.begin() + long(to) + 1));
+        operand.push_back(synth(Tk::Comma, QStringLiteral(",")));
+        operand.push_back(synth(Tk::String, type));
+        Node call = groupOf(QStringLiteral("tsql_cast"), std::move(operand), ValueKind::Number);
+        nodes.erase(nodes.begin() + long(from), nodes.begin() + long(to) + 1);
+        nodes.insert(nodes.begin() + long(from), std::move(call));
+    };
+    static const QStringList comparisons = {QStringLiteral("="), QStringLiteral("<>"), QStringLiteral("!="),
+                                            QStringLiteral("<"), QStringLiteral(">"), QStringLiteral("<="),
+                                            QStringLiteral(">=")};
+    for (size_t i = 1; i + 1 < nodes.size(); ++i) {
+        const Node &n = nodes[i];
+        if (n.group)
+            continue;
+        if (n.tok.kind == Tk::Op && comparisons.contains(n.tok.text)) {
+            // "-5": the sign and its number.
+            const size_t right = nodes[i + 1].tok.kind == Tk::Op && nodes[i + 1].tok.text == u"-" && !nodes[i + 1].group
+                                         && i + 2 < nodes.size() ? i + 2 : i + 1;
+            const size_t left = textOperandEndingAt(i - 1);
+            if (left != std::string::npos) {
+                const QString type = numberType(nodes[right]);
+                if (!type.isEmpty()) {
+                    asNumber(left, i - 1, type);
+                    i = left + 1;
+                }
+                continue;
+            }
+            const size_t end = textOperandFrom(i + 1);
+            if (end == std::string::npos)
+                continue;
+            const QString type = numberType(nodes[i - 1]);
+            if (!type.isEmpty())
+                asNumber(i + 1, end, type);
+        } else if (isWord(n.tok, "in") && nodes[i + 1].group && !nodes[i + 1].kids.empty()
+                   && !isWord(nodes[i + 1].kids[0].tok, "select")) {
+            const size_t before = i >= 2 && !nodes[i - 1].group && isWord(nodes[i - 1].tok, "not") ? i - 2 : i - 1;
+            const size_t left = textOperandEndingAt(before);
+            if (left == std::string::npos)
+                continue;
+            QString type;
+            for (const auto &item : splitArgs(nodes[i + 1].kids)) {
+                const Node &v = item.size() == 2 && !item[0].group && item[0].tok.text == u"-" ? item[1] : item[0];
+                const QString t = item.size() <= 2 ? numberType(v) : QString();
+                if (t.isEmpty()) {
+                    type.clear();
+                    break;
+                }
+                if (type.isEmpty() || t == u"float")
+                    type = t;
+            }
+            if (type.isEmpty())
+                continue;
+            asNumber(left, before, type);
+            i = left + (i - before);
+        }
+    }
+}
+
 // The operand of a binary operator that ends before `end` (exclusive) or
 // starts at `start`: a literal, a name with its qualifiers, a call or a
 // parenthesised group, with a sign before it.
@@ -1067,6 +1171,7 @@ void processLevel(std::vector<Node> &nodes, Context &cx, bool outermost)
     foldPlus(nodes, cx);
     rewriteLike(nodes);
     readDateLiterals(nodes, cx);
+    compareTextsAsNumbers(nodes, cx);
     collateLooseTexts(nodes);
 }
 
