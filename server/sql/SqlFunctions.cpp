@@ -18,6 +18,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
 #include <cstring>
 
 namespace sql {
@@ -1509,6 +1510,31 @@ const FunctionDef kFunctions[] = {
     {"tsql_format", 3, fnFormat, true},
 };
 
+// lark_single(v): the one value of a subquery used as a value; NULL for no
+// row, SQL Server's error for a second.
+void singleStep(sqlite3_context *ctx, int, sqlite3_value **a)
+{
+    auto **kept = static_cast<sqlite3_value **>(sqlite3_aggregate_context(ctx, sizeof(sqlite3_value *) + sizeof(int)));
+    if (!kept)
+        return sqlite3_result_error_nomem(ctx);
+    int *count = reinterpret_cast<int *>(kept + 1);
+    if (++*count > 1) {
+        sqlite3_value_free(std::exchange(*kept, nullptr));
+        return resultError(ctx, QStringLiteral("Subquery returned more than 1 value. This is not permitted when the subquery "
+                                               "follows =, !=, <, <= , >, >= or when the subquery is used as an expression."));
+    }
+    *kept = sqlite3_value_dup(a[0]);
+}
+
+void singleFinal(sqlite3_context *ctx)
+{
+    auto **kept = static_cast<sqlite3_value **>(sqlite3_aggregate_context(ctx, 0));
+    if (!kept || !*kept)
+        return sqlite3_result_null(ctx);
+    sqlite3_result_value(ctx, *kept);
+    sqlite3_value_free(std::exchange(*kept, nullptr));
+}
+
 }  // namespace
 
 void resetFolds() { t_folds.clear(); }
@@ -1522,6 +1548,8 @@ void registerTsqlFunctions(sqlite3 *db)
             flags |= SQLITE_DETERMINISTIC;
         sqlite3_create_function_v2(db, f.name, f.args, flags, nullptr, f.fn, nullptr, nullptr, nullptr);
     }
+    sqlite3_create_function_v2(db, "lark_single", 1, SQLITE_UTF8 | SQLITE_INNOCUOUS | SQLITE_DETERMINISTIC, nullptr, nullptr,
+                               singleStep, singleFinal, nullptr);
     for (int args = 2; args <= 4; ++args)
         sqlite3_create_function_v2(db, "tsql_try_cast", args, SQLITE_UTF8 | SQLITE_INNOCUOUS | SQLITE_DETERMINISTIC,
                                    const_cast<char *>(&kAttempt), fnCast, nullptr, nullptr, nullptr);

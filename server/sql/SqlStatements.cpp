@@ -779,6 +779,8 @@ QString assignedType(const QString &variable, const Context &cx)
 // CAST(value AS the variable's type), or the value itself.
 std::vector<Node> castToVariable(std::vector<Node> value, const QString &variable, const Context &cx)
 {
+    if (value.size() == 1)
+        guardSubqueryValue(value[0]);
     const QString type = assignedType(variable, cx);
     if (type.isEmpty() || value.empty())
         return value;

@@ -80,6 +80,9 @@ Node word(const QString &text);
 Node groupOf(const QString &prefix, std::vector<Node> kids, ValueKind kind = ValueKind::Unknown);
 std::vector<Node> buildTree(const std::vector<Token> &toks, size_t &i, bool inParen, bool inCase);
 
+// A subquery that stands as a value fails, as on SQL Server, where it finds
+// more than one row.
+void guardSubqueryValue(Node &sub);
 // Rewrites one level (and the levels inside it) for SQLite.
 void processLevel(std::vector<Node> &nodes, Context &cx, bool outermost);
 bool endsSelectList(const Node &n);

@@ -6,6 +6,7 @@
 #include <QRegularExpression>
 
 #include <algorithm>
+#include <functional>
 #include <QSysInfo>
 
 namespace sql {
@@ -542,7 +543,7 @@ void rewriteCall(std::vector<Node> &nodes, size_t i, Context &cx)
             return;
         }
     }
-    if (!sqliteFunctions().contains(name) && !cx.schema.functions.contains(name))
+    if (!sqliteFunctions().contains(name) && !cx.schema.functions.contains(name) && name != u"lark_single")
         fail(QStringLiteral("function %1").arg(at.text), at.pos);
     auto args = splitArgs(group.kids);
     // The average of whole numbers is a whole number on SQL Server, cut
@@ -563,7 +564,7 @@ void rewriteCall(std::vector<Node> &nodes, size_t i, Context &cx)
     ValueKind kind = ValueKind::Unknown;
     if (name == u"sum" || name == u"avg" || name == u"abs")
         kind = ValueKind::Number;
-    else if ((name == u"min" || name == u"max" || name == u"coalesce") && !args.empty())
+    else if ((name == u"min" || name == u"max" || name == u"coalesce" || name == u"lark_single") && !args.empty())
         kind = termKind(args[0], cx);
     Node call = joinArgs(name, std::move(args), kind, at);
     if (wholeAverage)
@@ -1050,8 +1051,103 @@ void nameValuesColumns(std::vector<Node> &nodes)
     }
 }
 
+// A subquery used as a value gives one value on SQL Server, or fails when
+// it finds more than one row; SQLite takes the first row. Its one item
+// becomes lark_single(item), an aggregate that fails on a second row, where
+// nothing else keeps the rows to one: not after TOP, DISTINCT, GROUP BY,
+// UNION or ORDER BY, nor around an aggregate.
+void guardSubqueryValue(Node &sub)
+{
+    std::vector<Node> &k = sub.kids;
+    if (!sub.group || sub.caseBlock || !sub.prefix.isEmpty() || k.size() < 4 || k[0].group || !isWord(k[0].tok, "select")
+        || k[1].group || isWord(k[1].tok, "top") || isWord(k[1].tok, "distinct") || isWord(k[1].tok, "all"))
+        return;
+    const size_t from = findWord(k, 1, k.size(), "from");
+    if (from == k.size() || from < 2)
+        return;
+    for (const char *w : {"group", "union", "except", "intersect", "order", "having", "for"})
+        if (findWord(k, from, k.size(), w) < k.size())
+            return;
+    static const QSet<QString> aggregates = {"count", "count_big", "sum", "avg", "min", "max", "stdev", "stdevp",
+                                             "var", "varp", "checksum_agg", "grouping", "lark_single"};
+    std::function<bool(const std::vector<Node> &)> aggregated = [&](const std::vector<Node> &item) {
+        for (size_t j = 0; j < item.size(); ++j) {
+            const Node &n = item[j];
+            if (n.group) {
+                const bool subquery = !n.kids.empty() && !n.kids[0].group && isWord(n.kids[0].tok, "select");
+                if (!subquery && aggregated(n.kids))
+                    return true;
+                if (aggregates.contains(n.prefix.toLower()))
+                    return true;
+                continue;
+            }
+            if (n.tok.kind == Tk::Comma || isWord(n.tok, "as") || isWord(n.tok, "over")
+                || (n.tok.kind == Tk::Ident && j + 1 < item.size() && item[j + 1].group && aggregates.contains(n.tok.text.toLower())))
+                return true;
+        }
+        return false;
+    };
+    std::vector<Node> item(k.begin() + 1, k.begin() + long(from));
+    if (aggregated(item))
+        return;
+    // "SELECT Name n": an alias without AS.
+    const Node &last = item.back();
+    if (item.size() >= 2 && !last.group && (last.tok.kind == Tk::Ident || last.tok.kind == Tk::Quoted)
+        && (item[item.size() - 2].group || (item[item.size() - 2].tok.kind != Tk::Dot && item[item.size() - 2].tok.kind != Tk::Op)))
+        return;
+    k.erase(k.begin() + 1, k.begin() + long(from));
+    k.insert(k.begin() + 1, {word(QStringLiteral("lark_single")), groupOf({}, std::move(item))});
+}
+
+// The subqueries of this level that stand as values: after an operator, in
+// the list of a SELECT or a SET, after WHEN, THEN, ELSE, AND, OR, NOT, and
+// as the arguments of a call; not after IN, EXISTS, ANY, ALL or in a FROM.
+void guardSubqueryValues(std::vector<Node> &nodes)
+{
+    QString clause;
+    for (size_t i = 0; i < nodes.size(); ++i) {
+        Node &n = nodes[i];
+        if (!n.group) {
+            for (const char *w : {"select", "from", "join", "on", "where", "group", "having", "order", "set", "values",
+                                  "into", "union", "update", "delete", "insert"})
+                if (isWord(n.tok, w))
+                    clause = QString::fromLatin1(w);
+            continue;
+        }
+        // The arguments of a call.
+        if (i > 0 && !nodes[i - 1].group && nodes[i - 1].tok.kind == Tk::Ident && !isKeyword(nodes[i - 1].tok)
+            && n.prefix.isEmpty() && !n.caseBlock) {
+            for (size_t a = 0; a < n.kids.size(); ++a)
+                if ((a == 0 || (!n.kids[a - 1].group && n.kids[a - 1].tok.kind == Tk::Comma))
+                    && (a + 1 == n.kids.size() || (!n.kids[a + 1].group && n.kids[a + 1].tok.kind == Tk::Comma)))
+                    guardSubqueryValue(n.kids[a]);
+            continue;
+        }
+        bool value = false;
+        if (i == 0) {
+            value = i + 1 < nodes.size() && !nodes[i + 1].group && nodes[i + 1].tok.kind == Tk::Op;
+        } else {
+            const Node &prev = nodes[i - 1];
+            if (prev.group)
+                continue;
+            if (prev.tok.kind == Tk::Op)
+                value = true;
+            else if (prev.tok.kind == Tk::Comma)
+                value = clause == u"select" || clause == u"set";
+            else
+                for (const char *w : {"select", "when", "then", "else", "and", "or", "not", "return"})
+                    value = value || isWord(prev.tok, w);
+            if ((clause == u"from" || clause == u"join") && prev.tok.kind != Tk::Op)
+                value = false;
+        }
+        if (value)
+            guardSubqueryValue(n);
+    }
+}
+
 void processLevel(std::vector<Node> &nodes, Context &cx, bool outermost)
 {
+    guardSubqueryValues(nodes);
     rewriteOffset(nodes);
     nameValuesColumns(nodes);
     // Table hints have no meaning here: WITH (NOLOCK) and (NOLOCK).
