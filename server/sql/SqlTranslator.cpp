@@ -1163,6 +1163,14 @@ void processLevel(std::vector<Node> &nodes, Context &cx, bool outermost)
             --i;
         }
     }
+    // OPTION (MAXRECURSION n), (RECOMPILE), (MAXDOP n) ... closing a query
+    // steer SQL Server's planner: SQLite has no use for them.
+    for (size_t i = 0; i + 1 < nodes.size(); ++i)
+        if (!nodes[i].group && isWord(nodes[i].tok, "option") && nodes[i + 1].group && nodes[i + 1].prefix.isEmpty()
+            && (i + 2 == nodes.size() || nodes[i + 2].tok.kind == Tk::Semicolon)) {
+            nodes.erase(nodes.begin() + long(i), nodes.begin() + long(i) + 2);
+            break;
+        }
     if (outermost && cx.hints)
         collectDerived(nodes, cx, true);
     // A union's columns are typed over all its branches.
@@ -1247,9 +1255,14 @@ void processLevel(std::vector<Node> &nodes, Context &cx, bool outermost)
                    && !nodes[head - 2].group
                    && (nodes[head - 2].tok.kind == Tk::Ident || nodes[head - 2].tok.kind == Tk::Quoted))
                 head -= 2;
-            const bool tableContext = head > 0 && !nodes[head - 1].group
+            // WITH name (columns) AS (...), name (columns) AS (...): a common
+            // table and its columns.
+            const bool commonTable = i + 3 < nodes.size() && head == i && isWord(nodes[i + 2].tok, "as") && !nodes[i + 2].group
+                && nodes[i + 3].group && head > 0 && !nodes[head - 1].group
+                && (isWord(nodes[head - 1].tok, "with") || nodes[head - 1].tok.kind == Tk::Comma);
+            const bool tableContext = commonTable || (head > 0 && !nodes[head - 1].group
                 && (isWord(nodes[head - 1].tok, "into") || isWord(nodes[head - 1].tok, "table")
-                    || isWord(nodes[head - 1].tok, "exists"));
+                    || isWord(nodes[head - 1].tok, "exists")));
             if (!tableContext) {
                 if (i > 0 && !nodes[i - 1].group && nodes[i - 1].tok.kind == Tk::Dot)
                     fail(QStringLiteral("qualified function %1").arg(n.tok.text), n.tok.pos);
