@@ -453,6 +453,20 @@ void rewriteCall(std::vector<Node> &nodes, size_t i, Context &cx)
                         ValueKind::Number));
         return;
     }
+    // The error a CATCH block handles.
+    static const QHash<QString, const char *> errorFunctions = {
+        {QStringLiteral("error_message"), kErrorMessageVariable}, {QStringLiteral("error_number"), kErrorNumberVariable},
+        {QStringLiteral("error_severity"), kErrorSeverityVariable}, {QStringLiteral("error_state"), kErrorStateVariable}};
+    if (const auto e = errorFunctions.constFind(name); e != errorFunctions.constEnd() || name == u"error_procedure") {
+        if (!group.kids.empty())
+            fail(QStringLiteral("%1 with arguments").arg(at.text), at.pos);
+        // A batch is no procedure.
+        Node n = e == errorFunctions.constEnd() ? word(QStringLiteral("NULL")) : synth(Tk::Variable, QString::fromLatin1(*e));
+        n.tok.pos = at.pos;
+        nodes[i] = std::move(n);
+        nodes.erase(nodes.begin() + long(i) + 1);
+        return;
+    }
     if (name == u"ident_current") {
         // The highest identity of the table named.
         const auto args = splitArgs(group.kids);
@@ -901,9 +915,10 @@ Node globalVariable(const Token &t, const Context &cx)
     if (name == u"identity")
         return identityOfLastInsert(cx);
     // The batch's last FETCH, its SET DATEFIRST, its open transactions.
-    if (name == u"fetch_status" || name == u"datefirst" || name == u"trancount") {
+    if (name == u"fetch_status" || name == u"datefirst" || name == u"trancount" || (name == u"error" && !cx.definition)) {
         Node n = synth(Tk::Variable, QString::fromLatin1(name == u"datefirst" ? kDateFirstVariable
                                                          : name == u"trancount" ? kTranCountVariable
+                                                         : name == u"error"     ? kLastErrorVariable
                                                                                 : kFetchStatusVariable));
         n.tok.pos = t.pos;
         return n;
