@@ -91,7 +91,12 @@ size_t statementEnd(const std::vector<Token> &toks, size_t from, size_t to)
     bool awaitingMain = isWord(first, "with");
     // A view, trigger or procedure holds statements of its own; a table or
     // an index ends where the next statement begins.
-    const bool definition = isWord(first, "create") && from + 1 < to
+    const bool definition = (isWord(first, "create")
+                             || (isWord(first, "alter") && from + 1 < to
+                                 && (isWord(toks[from + 1], "view") || isWord(toks[from + 1], "procedure")
+                                     || isWord(toks[from + 1], "proc") || isWord(toks[from + 1], "function")
+                                     || isWord(toks[from + 1], "trigger"))))
+                            && from + 1 < to
                             && !(isWord(toks[from + 1], "table") || isWord(toks[from + 1], "temp")
                                  || isWord(toks[from + 1], "index") || isWord(toks[from + 1], "unique")
                                  || isWord(toks[from + 1], "clustered") || isWord(toks[from + 1], "nonclustered"));
@@ -124,6 +129,10 @@ size_t statementEnd(const std::vector<Token> &toks, size_t from, size_t to)
                     split = false;
             } else if (isWord(t, "set")) {
                 if (isWord(first, "update") && !sawSet)
+                    split = false;
+            } else if (isWord(t, "exec") || isWord(t, "execute")) {
+                // INSERT ... EXEC proc, which the statement refuses.
+                if (isWord(first, "insert") && !sawValuesOrSelect)
                     split = false;
             } else if (definition) {
                 split = false;
@@ -956,6 +965,39 @@ void translateStatement(std::vector<Token> t, Context &cx, Batch &batch)
         if ((isWord(t[i], "pivot") || isWord(t[i], "unpivot")) && t[i + 1].kind == Tk::LParen && i > 0
             && (t[i - 1].kind == Tk::RParen || t[i - 1].kind == Tk::Ident || t[i - 1].kind == Tk::Quoted))
             fail(t[i].text.toUpper(), t[i].pos);
+    }
+    // The server's procedures and functions are its own code: a script
+    // neither makes, changes nor drops one, nor a trigger in T-SQL (CREATE
+    // TRIGGER name ON table ... AS), which SQLite cannot run.
+    if ((isWord(t[0], "create") || isWord(t[0], "alter") || isWord(t[0], "drop")) && t.size() > 2) {
+        const bool routine = isWord(t[1], "procedure") || isWord(t[1], "proc") || isWord(t[1], "function");
+        size_t name = 2;
+        while (name + 2 < t.size() && t[name + 1].kind == Tk::Dot)
+            name += 2;
+        const bool tsqlTrigger = isWord(t[1], "trigger") && !isWord(t[0], "drop")
+                                 && (isWord(t[0], "alter") || (name + 1 < t.size() && isWord(t[name + 1], "on")));
+        if (routine || tsqlTrigger)
+            fail(t[0].text.toUpper() + u' ' + t[1].text.toUpper(), pos);
+    }
+    // ALTER VIEW is the view made again.
+    if (isWord(t[0], "alter") && t.size() > 3 && isWord(t[1], "view")) {
+        size_t name = 2;
+        while (name + 2 < t.size() && t[name + 1].kind == Tk::Dot)
+            name += 2;
+        std::vector<Token> drop(t.begin(), t.begin() + long(name) + 1);
+        drop[0] = tokenAt(Tk::Ident, QStringLiteral("DROP"), pos);
+        translateStatement(std::move(drop), cx, batch);
+        t[0] = tokenAt(Tk::Ident, QStringLiteral("CREATE"), pos);
+    }
+    // INSERT ... EXEC proc: a procedure's rows go to the client, not into
+    // a table.
+    if (isWord(t[0], "insert")) {
+        int depth = 0;
+        for (const Token &k : t) {
+            depth += k.kind == Tk::LParen ? 1 : k.kind == Tk::RParen ? -1 : 0;
+            if (depth == 0 && (isWord(k, "exec") || isWord(k, "execute")))
+                fail(QStringLiteral("INSERT ... EXEC"), k.pos);
+        }
     }
     if (translateCursorStatement(t, cx, batch))
         return;
