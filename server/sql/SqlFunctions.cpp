@@ -272,8 +272,14 @@ void fnIsNumeric(sqlite3_context *ctx, int, sqlite3_value **a)
     case SQLITE_INTEGER:
     case SQLITE_FLOAT: sqlite3_result_int(ctx, 1); return;
     case SQLITE_TEXT: {
-        static const QRegularExpression rx(QStringLiteral("^\\s*[-+]?(\\d+\\.?\\d*|\\.\\d+)([eE][-+]?\\d+)?\\s*$"));
-        sqlite3_result_int(ctx, rx.match(textOf(a[0])).hasMatch() ? 1 : 0);
+        // A text SQL Server converts to int, numeric, money or float: money
+        // reads a currency sign, a sign alone, thousands' commas and a point
+        // alone ('$', '-', '1,000', '.'); float an exponent by e or d.
+        static const QRegularExpression money(QStringLiteral("^\\s*(?:[-+]?\\s*\\$?|\\$\\s*[-+]?)\\s*[\\d,]*\\.?\\d*\\s*$"));
+        static const QRegularExpression real(QStringLiteral("^\\s*[-+]?(\\d+\\.?\\d*|\\.\\d+)([eEdD][-+]?\\d+)?\\s*$"));
+        const QString text = textOf(a[0]);
+        const bool number = !text.trimmed().isEmpty() && (money.match(text).hasMatch() || real.match(text).hasMatch());
+        sqlite3_result_int(ctx, number ? 1 : 0);
         return;
     }
     default: sqlite3_result_int(ctx, 0);
@@ -1367,7 +1373,20 @@ void fnIsDate(sqlite3_context *ctx, int, sqlite3_value **a)
         return sqlite3_result_int(ctx, 0);
     double days = 0;
     const QByteArray raw(reinterpret_cast<const char *>(sqlite3_value_text(a[0])), sqlite3_value_bytes(a[0]));
-    sqlite3_result_int(ctx, dayExists(QString::fromUtf8(raw)) && dateTextToDays(raw.constData(), int(raw.size()), &days) ? 1 : 0);
+    const QString text = QString::fromUtf8(raw);
+    // What CAST reads as a datetime: the ISO forms, month first
+    // ('12/31/2026'), a month's name, a year alone ('2026' is its first
+    // day), from 1753 on.
+    static const QRegularExpression year(QStringLiteral("^\\s*(\\d{4})\\s*$"));
+    bool read = false;
+    if (const auto y = year.match(text); y.hasMatch())
+        read = y.captured(1).toInt() >= 1753;
+    else if (dayExists(text) && dateTextToDays(raw.constData(), int(raw.size()), &days))
+        read = true;
+    else
+        read = styledDateToDays(text, 0, &days) == 1;
+    static const double first = db::dateTimeToDays(QDateTime(QDate(1753, 1, 1), QTime(0, 0)));
+    sqlite3_result_int(ctx, read && days >= first ? 1 : 0);
 }
 
 // CONCAT joins its arguments as texts; a NULL is an empty text.
