@@ -1101,6 +1101,24 @@ void translateStatement(std::vector<Token> t, Context &cx, Batch &batch)
         setBatchVariable(kDateFirstVariable, QStringLiteral("tsql_datefirst"));
         return;
     }
+    // Settings that change what a statement answers hold for the statements
+    // after them in the batch; CONCAT_NULL_YIELDS_NULL OFF is not kept.
+    if (isWord(t[0], "set") && t.size() >= 3 && t[1].kind == Tk::Ident && (isWord(t.back(), "on") || isWord(t.back(), "off"))) {
+        const bool off = isWord(t.back(), "off");
+        for (size_t k = 1; k + 1 < t.size(); ++k) {
+            if (isWord(t[k], "ansi_nulls"))
+                cx.ansiNullsOff = off;
+            else if (isWord(t[k], "ansi_warnings"))
+                cx.ansiWarningsOff = off;
+            else if (isWord(t[k], "concat_null_yields_null") && off)
+                fail(QStringLiteral("SET CONCAT_NULL_YIELDS_NULL OFF"), t[k].pos);
+            else if (isWord(t[k], "ansi_defaults") && off)
+                fail(QStringLiteral("SET ANSI_DEFAULTS OFF"), t[k].pos);
+        }
+    }
+    // Texts are read as dates month first: a day first order is not kept.
+    if (isWord(t[0], "set") && t.size() >= 3 && isWord(t[1], "dateformat") && !isWord(t[2], "mdy") && !isWord(t[2], "ymd"))
+        fail(QStringLiteral("SET DATEFORMAT %1").arg(t[2].text), t[1].pos);
     // Session settings have no counterpart: dates travel as yyyy-MM-dd anyway.
     if (isWord(t[0], "set") && t.size() >= 2 && t[1].kind == Tk::Ident) {
         Statement noop;

@@ -43,6 +43,11 @@ struct Context {
     // computed inside keeps its type when the outer level only passes it on.
     QHash<QString, QString> derivedTypes;
     QStringList starHints;
+    // SET ANSI_NULLS OFF: "= NULL" and "<> NULL" ask whether a value is
+    // NULL; SET ANSI_WARNINGS OFF: a division by zero is NULL. From the SET
+    // on to the end of the batch.
+    bool ansiNullsOff = false;
+    bool ansiWarningsOff = false;
     // The table the batch inserted into last: @@IDENTITY reads its identity.
     QString lastInsertTable;
     // The identity columns of the tables the batch created, by their lower

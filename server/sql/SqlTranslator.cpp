@@ -756,6 +756,24 @@ void compareTextsAsNumbers(std::vector<Node> &nodes, const Context &cx)
     }
 }
 
+// Under SET ANSI_NULLS OFF "x = NULL" holds for a NULL x and "x <> NULL"
+// for any other: SQLite's IS and IS NOT.
+void compareWithNullAsIs(std::vector<Node> &nodes)
+{
+    auto isNull = [&](size_t k) { return k < nodes.size() && !nodes[k].group && isWord(nodes[k].tok, "null"); };
+    for (size_t i = 1; i + 1 < nodes.size(); ++i) {
+        Node &n = nodes[i];
+        if (n.group || n.tok.kind != Tk::Op || !(n.tok.text == u"=" || n.tok.text == u"<>" || n.tok.text == u"!="))
+            continue;
+        if (!isNull(i + 1) && !isNull(i - 1))
+            continue;
+        const bool equal = n.tok.text == u"=";
+        n = word(QStringLiteral("IS"));
+        if (!equal)
+            nodes.insert(nodes.begin() + long(i) + 1, word(QStringLiteral("NOT")));
+    }
+}
+
 // The operand of a binary operator that ends before `end` (exclusive) or
 // starts at `start`: a literal, a name with its qualifiers, a call or a
 // parenthesised group, with a sign before it.
@@ -824,6 +842,10 @@ void divideExactly(std::vector<Node> &nodes, Context &cx)
                 k = {synth(Tk::Number, QStringLiteral("1.0")), synth(Tk::Op, QStringLiteral("*"))};
             k.insert(k.end(), right.begin(), right.end());
             processLevel(k, cx, false);
+            if (cx.ansiWarningsOff) {
+                k.insert(k.end(), {synth(Tk::Comma, QStringLiteral(",")), synth(Tk::Number, QStringLiteral("0"))});
+                return groupOf(QStringLiteral("nullif"), std::move(k), ValueKind::Number);
+            }
             return groupOf(QStringLiteral("tsql_divisor"), std::move(k), ValueKind::Number);
         };
         if (money) {
@@ -1296,6 +1318,8 @@ void processLevel(std::vector<Node> &nodes, Context &cx, bool outermost)
     rewriteLike(nodes);
     readDateLiterals(nodes, cx);
     compareTextsAsNumbers(nodes, cx);
+    if (cx.ansiNullsOff)
+        compareWithNullAsIs(nodes);
     collateLooseTexts(nodes);
 }
 
