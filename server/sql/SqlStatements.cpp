@@ -950,8 +950,91 @@ void limitChange(std::vector<Token> &t)
     t = std::move(out);
 }
 
+// SELECT DISTINCT ... ORDER BY x: SQL Server sorts the distinct rows only by
+// what they show. An item of the order must be an item of the list (the same
+// text, the same column with or without its table), its alias or its number.
+void checkDistinctOrder(const std::vector<Token> &t)
+{
+    if (t.size() < 4 || !isWord(t[0], "select") || !isWord(t[1], "distinct"))
+        return;
+    size_t from = t.size(), order = t.size();
+    int depth = 0;
+    for (size_t i = 0; i < t.size(); ++i) {
+        depth += t[i].kind == Tk::LParen ? 1 : t[i].kind == Tk::RParen ? -1 : 0;
+        if (depth != 0)
+            continue;
+        if (isWord(t[i], "union") || isWord(t[i], "except") || isWord(t[i], "intersect") || isWord(t[i], "into"))
+            return;
+        if (isWord(t[i], "from") && from == t.size())
+            from = i;
+        if (isWord(t[i], "order") && i + 1 < t.size() && isWord(t[i + 1], "by"))
+            order = i;
+    }
+    if (order == t.size())
+        return;
+    size_t listStart = 2;
+    // TOP n, TOP (n) [PERCENT] [WITH TIES].
+    if (isWord(t[2], "top")) {
+        listStart = 4;
+        if (t[3].kind == Tk::LParen) {
+            int d = 1;
+            while (listStart < t.size() && d > 0) {
+                d += t[listStart].kind == Tk::LParen ? 1 : t[listStart].kind == Tk::RParen ? -1 : 0;
+                ++listStart;
+            }
+        }
+        while (listStart < t.size() && (isWord(t[listStart], "percent") || isWord(t[listStart], "with") || isWord(t[listStart], "ties")))
+            ++listStart;
+    }
+    const size_t listEnd = std::min(from, order);
+    std::vector<std::pair<size_t, size_t>> items;
+    QStringList aliases;
+    for (auto [a, b] : splitAtCommas(t, listStart, listEnd)) {
+        if (b - a == 1 && t[a].kind == Tk::Op && t[a].text == u"*")
+            return;
+        if (b - a >= 3 && t[b - 1].kind == Tk::Op && t[b - 1].text == u"*")
+            return;
+        // "expr AS name", "expr name", "name = expr".
+        if (b - a >= 3 && t[a + 1].kind == Tk::Op && t[a + 1].text == u"=" && (t[a].kind == Tk::Ident || t[a].kind == Tk::Quoted || t[a].kind == Tk::String)) {
+            aliases << t[a].text.toLower();
+            a += 2;
+        } else if (b - a >= 2 && (t[b - 1].kind == Tk::Ident || t[b - 1].kind == Tk::Quoted || t[b - 1].kind == Tk::String)
+                   && !isKeyword(t[b - 1]) && t[b - 2].kind != Tk::Dot
+                   && (isWord(t[b - 2], "as") || t[b - 2].kind == Tk::Ident || t[b - 2].kind == Tk::Quoted || t[b - 2].kind == Tk::RParen
+                       || t[b - 2].kind == Tk::Number || t[b - 2].kind == Tk::String)) {
+            aliases << t[b - 1].text.toLower();
+            b -= isWord(t[b - 2], "as") ? 2 : 1;
+        }
+        items.emplace_back(a, b);
+    }
+    auto same = [&](std::pair<size_t, size_t> x, std::pair<size_t, size_t> y) {
+        if (x.second - x.first == y.second - y.first) {
+            bool equal = true;
+            for (size_t k = 0; equal && k < x.second - x.first; ++k)
+                equal = t[x.first + k].kind == t[y.first + k].kind
+                        && t[x.first + k].text.compare(t[y.first + k].text, Qt::CaseInsensitive) == 0;
+            if (equal)
+                return true;
+        }
+        return isColumnRef(t, x) && isColumnRef(t, y) && t[x.second - 1].text.compare(t[y.second - 1].text, Qt::CaseInsensitive) == 0;
+    };
+    size_t orderEnd = order + 2;
+    while (orderEnd < t.size() && t[orderEnd].kind != Tk::Semicolon && !isWord(t[orderEnd], "offset") && !isWord(t[orderEnd], "option")
+           && !isWord(t[orderEnd], "for"))
+        ++orderEnd;
+    for (auto [a, b] : splitAtCommas(t, order + 2, orderEnd)) {
+        while (b > a + 1 && (isWord(t[b - 1], "asc") || isWord(t[b - 1], "desc") || isWord(t[b - 2], "collate")))
+            b -= isWord(t[b - 1], "asc") || isWord(t[b - 1], "desc") ? 1 : 2;
+        if (b - a == 1 && (t[a].kind == Tk::Number || aliases.contains(t[a].text.toLower())))
+            continue;
+        if (std::none_of(items.begin(), items.end(), [&](const auto &item) { return same({a, b}, item); }))
+            throw SqlError(QStringLiteral("ORDER BY items must appear in the select list if SELECT DISTINCT is specified."));
+    }
+}
+
 void translateStatement(std::vector<Token> t, Context &cx, Batch &batch)
 {
+    checkDistinctOrder(t);
     const int pos = t.front().pos;
     // A batch is one transaction that a failed statement rolls back; it
     // does not wait.
