@@ -1529,6 +1529,27 @@ const FunctionDef kFunctions[] = {
     {"tsql_format", 3, fnFormat, true},
 };
 
+// lark_table_rows(name): the rows of a table of the account set, for
+// sysindexes' rows and rowcnt.
+void fnTableRows(sqlite3_context *ctx, int, sqlite3_value **a)
+{
+    if (sqlite3_value_type(a[0]) == SQLITE_NULL)
+        return sqlite3_result_null(ctx);
+    QString name = textOf(a[0]);
+    name.replace(u'"', QStringLiteral("\"\""));
+    sqlite3_stmt *st = nullptr;
+    const QByteArray sql = QStringLiteral("SELECT COUNT(*) FROM main.\"%1\"").arg(name).toUtf8();
+    if (sqlite3_prepare_v2(sqlite3_context_db_handle(ctx), sql.constData(), -1, &st, nullptr) != SQLITE_OK) {
+        sqlite3_finalize(st);
+        return sqlite3_result_null(ctx);
+    }
+    if (sqlite3_step(st) == SQLITE_ROW)
+        sqlite3_result_int64(ctx, sqlite3_column_int64(st, 0));
+    else
+        sqlite3_result_null(ctx);
+    sqlite3_finalize(st);
+}
+
 // lark_single(v): the one value of a subquery used as a value; NULL for no
 // row, SQL Server's error for a second.
 void singleStep(sqlite3_context *ctx, int, sqlite3_value **a)
@@ -1567,6 +1588,7 @@ void registerTsqlFunctions(sqlite3 *db)
             flags |= SQLITE_DETERMINISTIC;
         sqlite3_create_function_v2(db, f.name, f.args, flags, nullptr, f.fn, nullptr, nullptr, nullptr);
     }
+    sqlite3_create_function_v2(db, "lark_table_rows", 1, SQLITE_UTF8 | SQLITE_INNOCUOUS, nullptr, fnTableRows, nullptr, nullptr, nullptr);
     sqlite3_create_function_v2(db, "lark_single", 1, SQLITE_UTF8 | SQLITE_INNOCUOUS | SQLITE_DETERMINISTIC, nullptr, nullptr,
                                singleStep, singleFinal, nullptr);
     for (int args = 2; args <= 4; ++args)

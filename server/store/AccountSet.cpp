@@ -320,6 +320,16 @@ std::unique_ptr<AccountSet> AccountSet::open(const QString &dataDir, const QStri
             "1 - nn AS isnullable FROM (SELECT o.ID AS id, c.name AS name, c.cid + 1 AS colid, lower(c.type) AS t, "
             "CAST(substr(c.type, instr(c.type, '(') + 1) AS INTEGER) * (instr(c.type, '(') > 0) AS n, "
             "c.\"notnull\" AS nn FROM temp.SysObjects o, pragma_table_info(o.Name) c WHERE o.Type IN ('U', 'V'))");
+    // sysindexes as upgrade scripts ask it whether an index is there and
+    // how many rows a table has: a row of indid 0 (the table, its rows) for
+    // each table, one of indid 2 on for each index (its key's too).
+    execRaw(db,
+            "CREATE TEMP VIEW sysindexes AS SELECT o.ID AS id, o.Name AS name, 0 AS indid, "
+            "lark_table_rows(o.Name) AS rows, lark_table_rows(o.Name) AS rowcnt, 0 AS keycnt, 0 AS status "
+            "FROM temp.SysObjects o WHERE o.Type = 'U' UNION ALL "
+            "SELECT o.ID, i.name COLLATE NOCASE, 2 + i.seq, NULL, NULL, "
+            "(SELECT COUNT(*) FROM pragma_index_info(i.name)), CASE WHEN i.\"unique\" THEN 2 ELSE 0 END "
+            "FROM temp.SysObjects o, pragma_index_list(o.Name) i WHERE o.Type = 'U'");
     // The standard views of the catalogue that upgrade scripts read, by
     // the names the translator gives INFORMATION_SCHEMA.TABLES and .COLUMNS.
     execRaw(db,
