@@ -1045,6 +1045,11 @@ void translateStatement(std::vector<Token> t, Context &cx, Batch &batch)
     for (size_t i = 0; i + 1 < t.size(); ++i) {
         if ((isWord(t[i], "cross") || isWord(t[i], "outer")) && isWord(t[i + 1], "apply"))
             fail(t[i].text.toUpper() + QStringLiteral(" APPLY"), t[i].pos);
+        // x = ANY (subquery), x > ALL (...), SOME: SQLite has no such
+        // comparison with a subquery's rows.
+        if (i > 0 && t[i - 1].kind == Tk::Op && (isWord(t[i], "any") || isWord(t[i], "all") || isWord(t[i], "some"))
+            && t[i + 1].kind == Tk::LParen)
+            fail(t[i].text.toUpper() + QStringLiteral(" (subquery)"), t[i].pos);
         if ((isWord(t[i], "pivot") || isWord(t[i], "unpivot")) && t[i + 1].kind == Tk::LParen && i > 0
             && (t[i - 1].kind == Tk::RParen || t[i - 1].kind == Tk::Ident || t[i - 1].kind == Tk::Quoted))
             fail(t[i].text.toUpper(), t[i].pos);
