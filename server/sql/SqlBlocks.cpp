@@ -258,6 +258,26 @@ size_t translateUnit(const std::vector<Token> &toks, size_t i, size_t to, Contex
         cx.gotos.emplace_back(addFlow(Statement::Kind::Jump, -1, t.pos, batch, conditions), toks[i + 1]);
         return i + 2;
     }
+    // BEGIN TRY ... END TRY BEGIN CATCH ... END CATCH: a statement of the
+    // TRY block that fails goes on with the CATCH block.
+    if (isWord(t, "begin") && i + 1 < to && isWord(toks[i + 1], "try")) {
+        const size_t tryEnd = blockEnd(toks, i + 2, to);
+        if (tryEnd + 1 >= to || !isWord(toks[tryEnd + 1], "try"))
+            fail(QStringLiteral("BEGIN TRY without END TRY"), t.pos);
+        if (tryEnd + 3 >= to || !isWord(toks[tryEnd + 2], "begin") || !isWord(toks[tryEnd + 3], "catch"))
+            throw SqlError(QStringLiteral("Incorrect syntax near 'END TRY': a TRY block must be followed by a CATCH block."));
+        const size_t catchEnd = blockEnd(toks, tryEnd + 4, to);
+        if (catchEnd + 1 >= to || !isWord(toks[catchEnd + 1], "catch"))
+            fail(QStringLiteral("BEGIN CATCH without END CATCH"), toks[tryEnd + 2].pos);
+        const size_t opened = addFlow(Statement::Kind::Try, -1, t.pos, batch, conditions);
+        translateBlock(toks, i + 2, tryEnd, cx, batch, conditions);
+        const size_t closed = addFlow(Statement::Kind::TryEnd, -1, toks[tryEnd].pos, batch, conditions);
+        batch.statements[opened].target = int(batch.statements.size());
+        translateBlock(toks, tryEnd + 4, catchEnd, cx, batch, conditions);
+        addFlow(Statement::Kind::CatchEnd, -1, toks[catchEnd].pos, batch, conditions);
+        batch.statements[closed].target = int(batch.statements.size());
+        return catchEnd + 2;
+    }
     if (isWord(t, "begin")) {
         const size_t end = blockEnd(toks, i + 1, to);
         translateBlock(toks, i + 1, end, cx, batch, conditions);

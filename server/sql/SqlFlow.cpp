@@ -2,6 +2,8 @@
 
 #include "server/sql/SqlError.h"
 
+#include <QRegularExpression>
+
 #include <algorithm>
 #include <atomic>
 #include <utility>
@@ -29,6 +31,10 @@ BatchFlow::BatchFlow(const Batch &batch, int loopLimit) : m_batch(batch), m_loop
     variables.insert(QString::fromLatin1(kFetchStatusVariable), db::Variant(-1));
     variables.insert(QString::fromLatin1(kDateFirstVariable), db::Variant(7));
     variables.insert(QString::fromLatin1(kTranCountVariable), db::Variant(0));
+    variables.insert(QString::fromLatin1(kRowsVariable), db::Variant(0));
+    variables.insert(QString::fromLatin1(kLastErrorVariable), db::Variant(0));
+    for (const char *v : {kErrorMessageVariable, kErrorNumberVariable, kErrorSeverityVariable, kErrorStateVariable})
+        variables.insert(QString::fromLatin1(v), db::Variant());
 }
 
 bool BatchFlow::holds(const QStringList &conditions) const
@@ -41,6 +47,7 @@ const Statement *BatchFlow::next()
     const std::vector<Statement> &all = m_batch.statements;
     while (m_next < all.size()) {
         const size_t at = m_next++;
+        m_current = at;
         const Statement &st = all[at];
         // A statement of an IF runs where its conditions hold.
         if (!holds(st.conditions))
@@ -62,6 +69,24 @@ const Statement *BatchFlow::next()
             m_next = size_t(st.target);
             break;
         case Statement::Kind::Raise: raise(st); break;
+        case Statement::Kind::Try: {
+            // The TRY block ends at its TryEnd, the statement before its CATCH block.
+            TryBlock block;
+            block.first = at;
+            block.handler = size_t(st.target);
+            block.end = block.handler;
+            m_tries.push_back(block);
+            break;
+        }
+        case Statement::Kind::TryEnd:
+            if (!m_tries.empty() && m_tries.back().first < at && at < m_tries.back().end)
+                m_tries.pop_back();
+            m_next = size_t(st.target);
+            break;
+        case Statement::Kind::CatchEnd:
+            for (const char *v : {kErrorMessageVariable, kErrorNumberVariable, kErrorSeverityVariable, kErrorStateVariable})
+                variables.insert(QString::fromLatin1(v), db::Variant());
+            break;
         case Statement::Kind::Return: m_next = all.size(); break;
         case Statement::Kind::Cursor: {
             // DECLARE CURSOR runs where it stands, so a second one of the
@@ -97,6 +122,55 @@ const Statement *BatchFlow::next()
         }
     }
     return nullptr;
+}
+
+bool BatchFlow::inTry() const
+{
+    return std::any_of(m_tries.begin(), m_tries.end(), [&](const TryBlock &b) { return b.first < m_current && m_current < b.end; });
+}
+
+void BatchFlow::ran()
+{
+    variables.insert(QString::fromLatin1(kLastErrorVariable), db::Variant(0));
+}
+
+// SQL Server's number of the errors the server raises in its words.
+static int errorNumber(const SqlError &error)
+{
+    if (error.code() != SqlError::General)
+        return int(error.code());
+    static const std::pair<const char *, int> known[] = {
+        {"Conversion failed", 245}, {"Divide by zero", 8134}, {"Subquery returned more than 1 value", 512},
+        {"Arithmetic overflow", 8115}, {"Invalid length parameter", 537}, {"String or binary data would be truncated", 8152}};
+    for (const auto &[text, number] : known)
+        if (error.message().startsWith(QLatin1String(text)))
+            return number;
+    return 50000;
+}
+
+bool BatchFlow::catchError(const SqlError &error)
+{
+    // A TRY block left by a jump (BREAK, GOTO) holds no more.
+    while (!m_tries.empty() && !(m_tries.back().first < m_current && m_current < m_tries.back().end))
+        m_tries.pop_back();
+    if (m_tries.empty())
+        return false;
+    // The loop limit guards the server: no CATCH block turns it aside.
+    if (error.message().startsWith(QLatin1String("WHILE stopped after")))
+        return false;
+    QString message = error.message();
+    if (SqlError::isUserMessageText(message))
+        message = message.mid(SqlError::userMessageText(QString()).size());
+    message.remove(QRegularExpression(QStringLiteral("\\s*(SQL Error Code: \\d+\\s*)?(\\(statement at position \\d+\\))?\\s*$")));
+    const int number = errorNumber(error);
+    variables.insert(QString::fromLatin1(kErrorMessageVariable), db::Variant(message));
+    variables.insert(QString::fromLatin1(kErrorNumberVariable), db::Variant(number));
+    variables.insert(QString::fromLatin1(kErrorSeverityVariable), db::Variant(16));
+    variables.insert(QString::fromLatin1(kErrorStateVariable), db::Variant(1));
+    variables.insert(QString::fromLatin1(kLastErrorVariable), db::Variant(number));
+    m_next = m_tries.back().handler;
+    m_tries.pop_back();
+    return true;
 }
 
 const BatchFlow::Cursor &BatchFlow::cursorOf(const Statement &st) const
@@ -168,6 +242,7 @@ void BatchFlow::fetch(const Statement &st)
     const bool found = to >= 0 && to < n;
     c.at = found ? to : to < 0 ? -1 : n;
     variables.insert(QString::fromLatin1(kFetchStatusVariable), db::Variant(found ? 0 : -1));
+    variables.insert(QString::fromLatin1(kRowsVariable), db::Variant(found ? 1 : 0));
     if (!found)
         return;
     const std::vector<db::Variant> &row = c.rows[size_t(c.at)];

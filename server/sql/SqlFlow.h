@@ -2,6 +2,10 @@
 
 #include "server/sql/SqlTranslator.h"
 
+namespace sql {
+class SqlError;
+}
+
 #include <QHash>
 
 #include <vector>
@@ -35,6 +39,15 @@ public:
     const Statement &cursorQuery(const Statement &open) const;
     void open(const Statement &open, std::vector<std::vector<db::Variant>> rows, int columns);
 
+    // Whether the statement next() answered last stands in a TRY block.
+    bool inTry() const;
+    // An error of the statement next() answered last: where a TRY block holds
+    // it, the batch goes on with its CATCH block, which reads the error, and
+    // the answer is true; false where none does.
+    bool catchError(const SqlError &error);
+    // After a statement that ran: @@ERROR is 0.
+    void ran();
+
 private:
     // A cursor of the batch. Its rows are those of its query when it was
     // opened: a change made after OPEN, even to a row not yet fetched, is not
@@ -58,6 +71,15 @@ private:
     qint64 m_rounds = 0;
     int m_loopLimit;
     QHash<QString, Cursor> m_cursors;
+    // The TRY blocks the batch is in, the innermost last: the first and the
+    // past-the-end statement of each, and its CATCH block.
+    struct TryBlock {
+        size_t first = 0;
+        size_t end = 0;
+        size_t handler = 0;
+    };
+    std::vector<TryBlock> m_tries;
+    size_t m_current = 0;  // the statement answered or run last
 };
 
 // RAISERROR's message: the format with its arguments in place of %d, %i,

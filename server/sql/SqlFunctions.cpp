@@ -19,6 +19,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
 #include <cstring>
 
 namespace sql {
@@ -272,8 +273,14 @@ void fnIsNumeric(sqlite3_context *ctx, int, sqlite3_value **a)
     case SQLITE_INTEGER:
     case SQLITE_FLOAT: sqlite3_result_int(ctx, 1); return;
     case SQLITE_TEXT: {
-        static const QRegularExpression rx(QStringLiteral("^\\s*[-+]?(\\d+\\.?\\d*|\\.\\d+)([eE][-+]?\\d+)?\\s*$"));
-        sqlite3_result_int(ctx, rx.match(textOf(a[0])).hasMatch() ? 1 : 0);
+        // A text SQL Server converts to int, numeric, money or float: money
+        // reads a currency sign, a sign alone, thousands' commas and a point
+        // alone ('$', '-', '1,000', '.'); float an exponent by e or d.
+        static const QRegularExpression money(QStringLiteral("^\\s*(?:[-+]?\\s*\\$?|\\$\\s*[-+]?)\\s*[\\d,]*\\.?\\d*\\s*$"));
+        static const QRegularExpression real(QStringLiteral("^\\s*[-+]?(\\d+\\.?\\d*|\\.\\d+)([eEdD][-+]?\\d+)?\\s*$"));
+        const QString text = textOf(a[0]);
+        const bool number = !text.trimmed().isEmpty() && (money.match(text).hasMatch() || real.match(text).hasMatch());
+        sqlite3_result_int(ctx, number ? 1 : 0);
         return;
     }
     default: sqlite3_result_int(ctx, 0);
@@ -1377,7 +1384,20 @@ void fnIsDate(sqlite3_context *ctx, int, sqlite3_value **a)
         return sqlite3_result_int(ctx, 0);
     double days = 0;
     const QByteArray raw(reinterpret_cast<const char *>(sqlite3_value_text(a[0])), sqlite3_value_bytes(a[0]));
-    sqlite3_result_int(ctx, dayExists(QString::fromUtf8(raw)) && dateTextToDays(raw.constData(), int(raw.size()), &days) ? 1 : 0);
+    const QString text = QString::fromUtf8(raw);
+    // What CAST reads as a datetime: the ISO forms, month first
+    // ('12/31/2026'), a month's name, a year alone ('2026' is its first
+    // day), from 1753 on.
+    static const QRegularExpression year(QStringLiteral("^\\s*(\\d{4})\\s*$"));
+    bool read = false;
+    if (const auto y = year.match(text); y.hasMatch())
+        read = y.captured(1).toInt() >= 1753;
+    else if (dayExists(text) && dateTextToDays(raw.constData(), int(raw.size()), &days))
+        read = true;
+    else
+        read = styledDateToDays(text, 0, &days) == 1;
+    static const double first = db::dateTimeToDays(QDateTime(QDate(1753, 1, 1), QTime(0, 0)));
+    sqlite3_result_int(ctx, read && days >= first ? 1 : 0);
 }
 
 // CONCAT joins its arguments as texts; a NULL is an empty text.
@@ -1520,6 +1540,52 @@ const FunctionDef kFunctions[] = {
     {"tsql_format", 3, fnFormat, true},
 };
 
+// lark_table_rows(name): the rows of a table of the account set, for
+// sysindexes' rows and rowcnt.
+void fnTableRows(sqlite3_context *ctx, int, sqlite3_value **a)
+{
+    if (sqlite3_value_type(a[0]) == SQLITE_NULL)
+        return sqlite3_result_null(ctx);
+    QString name = textOf(a[0]);
+    name.replace(u'"', QStringLiteral("\"\""));
+    sqlite3_stmt *st = nullptr;
+    const QByteArray sql = QStringLiteral("SELECT COUNT(*) FROM main.\"%1\"").arg(name).toUtf8();
+    if (sqlite3_prepare_v2(sqlite3_context_db_handle(ctx), sql.constData(), -1, &st, nullptr) != SQLITE_OK) {
+        sqlite3_finalize(st);
+        return sqlite3_result_null(ctx);
+    }
+    if (sqlite3_step(st) == SQLITE_ROW)
+        sqlite3_result_int64(ctx, sqlite3_column_int64(st, 0));
+    else
+        sqlite3_result_null(ctx);
+    sqlite3_finalize(st);
+}
+
+// lark_single(v): the one value of a subquery used as a value; NULL for no
+// row, SQL Server's error for a second.
+void singleStep(sqlite3_context *ctx, int, sqlite3_value **a)
+{
+    auto **kept = static_cast<sqlite3_value **>(sqlite3_aggregate_context(ctx, sizeof(sqlite3_value *) + sizeof(int)));
+    if (!kept)
+        return sqlite3_result_error_nomem(ctx);
+    int *count = reinterpret_cast<int *>(kept + 1);
+    if (++*count > 1) {
+        sqlite3_value_free(std::exchange(*kept, nullptr));
+        return resultError(ctx, QStringLiteral("Subquery returned more than 1 value. This is not permitted when the subquery "
+                                               "follows =, !=, <, <= , >, >= or when the subquery is used as an expression."));
+    }
+    *kept = sqlite3_value_dup(a[0]);
+}
+
+void singleFinal(sqlite3_context *ctx)
+{
+    auto **kept = static_cast<sqlite3_value **>(sqlite3_aggregate_context(ctx, 0));
+    if (!kept || !*kept)
+        return sqlite3_result_null(ctx);
+    sqlite3_result_value(ctx, *kept);
+    sqlite3_value_free(std::exchange(*kept, nullptr));
+}
+
 }  // namespace
 
 void resetFolds() { t_folds.clear(); }
@@ -1533,6 +1599,9 @@ void registerTsqlFunctions(sqlite3 *db)
             flags |= SQLITE_DETERMINISTIC;
         sqlite3_create_function_v2(db, f.name, f.args, flags, nullptr, f.fn, nullptr, nullptr, nullptr);
     }
+    sqlite3_create_function_v2(db, "lark_table_rows", 1, SQLITE_UTF8 | SQLITE_INNOCUOUS, nullptr, fnTableRows, nullptr, nullptr, nullptr);
+    sqlite3_create_function_v2(db, "lark_single", 1, SQLITE_UTF8 | SQLITE_INNOCUOUS | SQLITE_DETERMINISTIC, nullptr, nullptr,
+                               singleStep, singleFinal, nullptr);
     for (int args = 2; args <= 4; ++args)
         sqlite3_create_function_v2(db, "tsql_try_cast", args, SQLITE_UTF8 | SQLITE_INNOCUOUS | SQLITE_DETERMINISTIC,
                                    const_cast<char *>(&kAttempt), fnCast, nullptr, nullptr, nullptr);

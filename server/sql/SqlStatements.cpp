@@ -91,7 +91,12 @@ size_t statementEnd(const std::vector<Token> &toks, size_t from, size_t to)
     bool awaitingMain = isWord(first, "with");
     // A view, trigger or procedure holds statements of its own; a table or
     // an index ends where the next statement begins.
-    const bool definition = isWord(first, "create") && from + 1 < to
+    const bool definition = (isWord(first, "create")
+                             || (isWord(first, "alter") && from + 1 < to
+                                 && (isWord(toks[from + 1], "view") || isWord(toks[from + 1], "procedure")
+                                     || isWord(toks[from + 1], "proc") || isWord(toks[from + 1], "function")
+                                     || isWord(toks[from + 1], "trigger"))))
+                            && from + 1 < to
                             && !(isWord(toks[from + 1], "table") || isWord(toks[from + 1], "temp")
                                  || isWord(toks[from + 1], "index") || isWord(toks[from + 1], "unique")
                                  || isWord(toks[from + 1], "clustered") || isWord(toks[from + 1], "nonclustered"));
@@ -124,6 +129,10 @@ size_t statementEnd(const std::vector<Token> &toks, size_t from, size_t to)
                     split = false;
             } else if (isWord(t, "set")) {
                 if (isWord(first, "update") && !sawSet)
+                    split = false;
+            } else if (isWord(t, "exec") || isWord(t, "execute")) {
+                // INSERT ... EXEC proc, which the statement refuses.
+                if (isWord(first, "insert") && !sawValuesOrSelect)
                     split = false;
             } else if (definition) {
                 split = false;
@@ -756,6 +765,43 @@ void keepRowValues(std::vector<Node> &nodes)
     nodes.insert(nodes.begin() + long(start), list.begin(), list.end());
 }
 
+// A value given to a variable takes the variable's type, as SQL Server
+// converts it: an int cuts the fraction off, a decimal rounds to its scale,
+// money to four decimals, a text keeps the length declared (one character
+// where none is). The batch's own variables (lark...) and the types kept as
+// they come are left alone.
+QString assignedType(const QString &variable, const Context &cx)
+{
+    if (variable.startsWith(QLatin1String("lark")))
+        return {};
+    QString type = cx.variableTypes.value(variable).trimmed().toLower();
+    type.remove(QRegularExpression(QStringLiteral("\\s+")));
+    static const QRegularExpression kept(QStringLiteral("^(int|integer|smallint|tinyint|bigint|bit|decimal|numeric|money|"
+                                                        "smallmoney|float|real|datetime|smalldatetime|date|n?(var)?char)(\\(|$)"));
+    if (!kept.match(type).hasMatch() || type.contains(QLatin1String("(max)")))
+        return {};
+    if (type.endsWith(QLatin1String("char")))
+        type += QStringLiteral("(1)");
+    return type;
+}
+
+// CAST(value AS the variable's type), or the value itself.
+std::vector<Node> castToVariable(std::vector<Node> value, const QString &variable, const Context &cx)
+{
+    if (value.size() == 1)
+        guardSubqueryValue(value[0]);
+    const QString type = assignedType(variable, cx);
+    if (type.isEmpty() || value.empty())
+        return value;
+    size_t k = 0;
+    int params = 0;
+    std::vector<Node> typeNodes = buildTree(tokenize(type, &params), k, false, false);
+    std::vector<Node> kids = std::move(value);
+    kids.push_back(word(QStringLiteral("AS")));
+    kids.insert(kids.end(), std::make_move_iterator(typeNodes.begin()), std::make_move_iterator(typeNodes.end()));
+    return {word(QStringLiteral("CAST")), groupOf({}, std::move(kids))};
+}
+
 void addAssign(Statement as, std::vector<Node> nodes, const Context &cx, Batch &batch)
 {
     Context inner = cx;
@@ -904,8 +950,91 @@ void limitChange(std::vector<Token> &t)
     t = std::move(out);
 }
 
+// SELECT DISTINCT ... ORDER BY x: SQL Server sorts the distinct rows only by
+// what they show. An item of the order must be an item of the list (the same
+// text, the same column with or without its table), its alias or its number.
+void checkDistinctOrder(const std::vector<Token> &t)
+{
+    if (t.size() < 4 || !isWord(t[0], "select") || !isWord(t[1], "distinct"))
+        return;
+    size_t from = t.size(), order = t.size();
+    int depth = 0;
+    for (size_t i = 0; i < t.size(); ++i) {
+        depth += t[i].kind == Tk::LParen ? 1 : t[i].kind == Tk::RParen ? -1 : 0;
+        if (depth != 0)
+            continue;
+        if (isWord(t[i], "union") || isWord(t[i], "except") || isWord(t[i], "intersect") || isWord(t[i], "into"))
+            return;
+        if (isWord(t[i], "from") && from == t.size())
+            from = i;
+        if (isWord(t[i], "order") && i + 1 < t.size() && isWord(t[i + 1], "by"))
+            order = i;
+    }
+    if (order == t.size())
+        return;
+    size_t listStart = 2;
+    // TOP n, TOP (n) [PERCENT] [WITH TIES].
+    if (isWord(t[2], "top")) {
+        listStart = 4;
+        if (t[3].kind == Tk::LParen) {
+            int d = 1;
+            while (listStart < t.size() && d > 0) {
+                d += t[listStart].kind == Tk::LParen ? 1 : t[listStart].kind == Tk::RParen ? -1 : 0;
+                ++listStart;
+            }
+        }
+        while (listStart < t.size() && (isWord(t[listStart], "percent") || isWord(t[listStart], "with") || isWord(t[listStart], "ties")))
+            ++listStart;
+    }
+    const size_t listEnd = std::min(from, order);
+    std::vector<std::pair<size_t, size_t>> items;
+    QStringList aliases;
+    for (auto [a, b] : splitAtCommas(t, listStart, listEnd)) {
+        if (b - a == 1 && t[a].kind == Tk::Op && t[a].text == u"*")
+            return;
+        if (b - a >= 3 && t[b - 1].kind == Tk::Op && t[b - 1].text == u"*")
+            return;
+        // "expr AS name", "expr name", "name = expr".
+        if (b - a >= 3 && t[a + 1].kind == Tk::Op && t[a + 1].text == u"=" && (t[a].kind == Tk::Ident || t[a].kind == Tk::Quoted || t[a].kind == Tk::String)) {
+            aliases << t[a].text.toLower();
+            a += 2;
+        } else if (b - a >= 2 && (t[b - 1].kind == Tk::Ident || t[b - 1].kind == Tk::Quoted || t[b - 1].kind == Tk::String)
+                   && !isKeyword(t[b - 1]) && t[b - 2].kind != Tk::Dot
+                   && (isWord(t[b - 2], "as") || t[b - 2].kind == Tk::Ident || t[b - 2].kind == Tk::Quoted || t[b - 2].kind == Tk::RParen
+                       || t[b - 2].kind == Tk::Number || t[b - 2].kind == Tk::String)) {
+            aliases << t[b - 1].text.toLower();
+            b -= isWord(t[b - 2], "as") ? 2 : 1;
+        }
+        items.emplace_back(a, b);
+    }
+    auto same = [&](std::pair<size_t, size_t> x, std::pair<size_t, size_t> y) {
+        if (x.second - x.first == y.second - y.first) {
+            bool equal = true;
+            for (size_t k = 0; equal && k < x.second - x.first; ++k)
+                equal = t[x.first + k].kind == t[y.first + k].kind
+                        && t[x.first + k].text.compare(t[y.first + k].text, Qt::CaseInsensitive) == 0;
+            if (equal)
+                return true;
+        }
+        return isColumnRef(t, x) && isColumnRef(t, y) && t[x.second - 1].text.compare(t[y.second - 1].text, Qt::CaseInsensitive) == 0;
+    };
+    size_t orderEnd = order + 2;
+    while (orderEnd < t.size() && t[orderEnd].kind != Tk::Semicolon && !isWord(t[orderEnd], "offset") && !isWord(t[orderEnd], "option")
+           && !isWord(t[orderEnd], "for"))
+        ++orderEnd;
+    for (auto [a, b] : splitAtCommas(t, order + 2, orderEnd)) {
+        while (b > a + 1 && (isWord(t[b - 1], "asc") || isWord(t[b - 1], "desc") || isWord(t[b - 2], "collate")))
+            b -= isWord(t[b - 1], "asc") || isWord(t[b - 1], "desc") ? 1 : 2;
+        if (b - a == 1 && (t[a].kind == Tk::Number || aliases.contains(t[a].text.toLower())))
+            continue;
+        if (std::none_of(items.begin(), items.end(), [&](const auto &item) { return same({a, b}, item); }))
+            throw SqlError(QStringLiteral("ORDER BY items must appear in the select list if SELECT DISTINCT is specified."));
+    }
+}
+
 void translateStatement(std::vector<Token> t, Context &cx, Batch &batch)
 {
+    checkDistinctOrder(t);
     const int pos = t.front().pos;
     // A batch is one transaction that a failed statement rolls back; it
     // does not wait.
@@ -916,9 +1045,47 @@ void translateStatement(std::vector<Token> t, Context &cx, Batch &batch)
     for (size_t i = 0; i + 1 < t.size(); ++i) {
         if ((isWord(t[i], "cross") || isWord(t[i], "outer")) && isWord(t[i + 1], "apply"))
             fail(t[i].text.toUpper() + QStringLiteral(" APPLY"), t[i].pos);
+        // x = ANY (subquery), x > ALL (...), SOME: SQLite has no such
+        // comparison with a subquery's rows.
+        if (i > 0 && t[i - 1].kind == Tk::Op && (isWord(t[i], "any") || isWord(t[i], "all") || isWord(t[i], "some"))
+            && t[i + 1].kind == Tk::LParen)
+            fail(t[i].text.toUpper() + QStringLiteral(" (subquery)"), t[i].pos);
         if ((isWord(t[i], "pivot") || isWord(t[i], "unpivot")) && t[i + 1].kind == Tk::LParen && i > 0
             && (t[i - 1].kind == Tk::RParen || t[i - 1].kind == Tk::Ident || t[i - 1].kind == Tk::Quoted))
             fail(t[i].text.toUpper(), t[i].pos);
+    }
+    // The server's procedures and functions are its own code: a script
+    // neither makes, changes nor drops one, nor a trigger in T-SQL (CREATE
+    // TRIGGER name ON table ... AS), which SQLite cannot run.
+    if ((isWord(t[0], "create") || isWord(t[0], "alter") || isWord(t[0], "drop")) && t.size() > 2) {
+        const bool routine = isWord(t[1], "procedure") || isWord(t[1], "proc") || isWord(t[1], "function");
+        size_t name = 2;
+        while (name + 2 < t.size() && t[name + 1].kind == Tk::Dot)
+            name += 2;
+        const bool tsqlTrigger = isWord(t[1], "trigger") && !isWord(t[0], "drop")
+                                 && (isWord(t[0], "alter") || (name + 1 < t.size() && isWord(t[name + 1], "on")));
+        if (routine || tsqlTrigger)
+            fail(t[0].text.toUpper() + u' ' + t[1].text.toUpper(), pos);
+    }
+    // ALTER VIEW is the view made again.
+    if (isWord(t[0], "alter") && t.size() > 3 && isWord(t[1], "view")) {
+        size_t name = 2;
+        while (name + 2 < t.size() && t[name + 1].kind == Tk::Dot)
+            name += 2;
+        std::vector<Token> drop(t.begin(), t.begin() + long(name) + 1);
+        drop[0] = tokenAt(Tk::Ident, QStringLiteral("DROP"), pos);
+        translateStatement(std::move(drop), cx, batch);
+        t[0] = tokenAt(Tk::Ident, QStringLiteral("CREATE"), pos);
+    }
+    // INSERT ... EXEC proc: a procedure's rows go to the client, not into
+    // a table.
+    if (isWord(t[0], "insert")) {
+        int depth = 0;
+        for (const Token &k : t) {
+            depth += k.kind == Tk::LParen ? 1 : k.kind == Tk::RParen ? -1 : 0;
+            if (depth == 0 && (isWord(k, "exec") || isWord(k, "execute")))
+                fail(QStringLiteral("INSERT ... EXEC"), k.pos);
+        }
     }
     if (translateCursorStatement(t, cx, batch))
         return;
@@ -1022,6 +1189,24 @@ void translateStatement(std::vector<Token> t, Context &cx, Batch &batch)
         setBatchVariable(kDateFirstVariable, QStringLiteral("tsql_datefirst"));
         return;
     }
+    // Settings that change what a statement answers hold for the statements
+    // after them in the batch; CONCAT_NULL_YIELDS_NULL OFF is not kept.
+    if (isWord(t[0], "set") && t.size() >= 3 && t[1].kind == Tk::Ident && (isWord(t.back(), "on") || isWord(t.back(), "off"))) {
+        const bool off = isWord(t.back(), "off");
+        for (size_t k = 1; k + 1 < t.size(); ++k) {
+            if (isWord(t[k], "ansi_nulls"))
+                cx.ansiNullsOff = off;
+            else if (isWord(t[k], "ansi_warnings"))
+                cx.ansiWarningsOff = off;
+            else if (isWord(t[k], "concat_null_yields_null") && off)
+                fail(QStringLiteral("SET CONCAT_NULL_YIELDS_NULL OFF"), t[k].pos);
+            else if (isWord(t[k], "ansi_defaults") && off)
+                fail(QStringLiteral("SET ANSI_DEFAULTS OFF"), t[k].pos);
+        }
+    }
+    // Texts are read as dates month first: a day first order is not kept.
+    if (isWord(t[0], "set") && t.size() >= 3 && isWord(t[1], "dateformat") && !isWord(t[2], "mdy") && !isWord(t[2], "ymd"))
+        fail(QStringLiteral("SET DATEFORMAT %1").arg(t[2].text), t[1].pos);
     // Session settings have no counterpart: dates travel as yyyy-MM-dd anyway.
     if (isWord(t[0], "set") && t.size() >= 2 && t[1].kind == Tk::Ident) {
         Statement noop;
@@ -1215,7 +1400,7 @@ void translateStatement(std::vector<Token> t, Context &cx, Batch &batch)
             as.position = pos;
             as.variables << name;
             size_t k = 0;
-            std::vector<Node> nodes = buildTree(init, k, false, false);
+            std::vector<Node> nodes = castToVariable(buildTree(init, k, false, false), name, cx);
             Context inner = cx;
             inner.hints = nullptr;
             processLevel(nodes, inner, false);
@@ -1234,7 +1419,7 @@ void translateStatement(std::vector<Token> t, Context &cx, Batch &batch)
         as.variables << t[1].text;
         std::vector<Token> expr(t.begin() + 3, t.end());
         size_t k = 0;
-        std::vector<Node> nodes = buildTree(expr, k, false, false);
+        std::vector<Node> nodes = castToVariable(buildTree(expr, k, false, false), t[1].text, cx);
         Context inner = cx;
         inner.hints = nullptr;
         processLevel(nodes, inner, false);
@@ -1268,7 +1453,13 @@ void translateStatement(std::vector<Token> t, Context &cx, Batch &batch)
         while (i < nodes.size()) {
             if (inList && assignsAt(i) && (rest.back().tok.kind == Tk::Comma || rest.size() == listStart)) {
                 as.variables << nodes[i].tok.text;
-                i += 2;
+                size_t end = i + 2;
+                while (end < nodes.size() && (nodes[end].group || nodes[end].tok.kind != Tk::Comma) && !endsSelectList(nodes[end]))
+                    ++end;
+                std::vector<Node> item = castToVariable(std::vector<Node>(nodes.begin() + long(i) + 2, nodes.begin() + long(end)),
+                                                        nodes[i].tok.text, cx);
+                rest.insert(rest.end(), std::make_move_iterator(item.begin()), std::make_move_iterator(item.end()));
+                i = end;
                 continue;
             }
             if (endsSelectList(nodes[i]))

@@ -43,6 +43,11 @@ struct Context {
     // computed inside keeps its type when the outer level only passes it on.
     QHash<QString, QString> derivedTypes;
     QStringList starHints;
+    // SET ANSI_NULLS OFF: "= NULL" and "<> NULL" ask whether a value is
+    // NULL; SET ANSI_WARNINGS OFF: a division by zero is NULL. From the SET
+    // on to the end of the batch.
+    bool ansiNullsOff = false;
+    bool ansiWarningsOff = false;
     // The table the batch inserted into last: @@IDENTITY reads its identity.
     QString lastInsertTable;
     // The identity columns of the tables the batch created, by their lower
@@ -80,6 +85,9 @@ Node word(const QString &text);
 Node groupOf(const QString &prefix, std::vector<Node> kids, ValueKind kind = ValueKind::Unknown);
 std::vector<Node> buildTree(const std::vector<Token> &toks, size_t &i, bool inParen, bool inCase);
 
+// A subquery that stands as a value fails, as on SQL Server, where it finds
+// more than one row.
+void guardSubqueryValue(Node &sub);
 // Rewrites one level (and the levels inside it) for SQLite.
 void processLevel(std::vector<Node> &nodes, Context &cx, bool outermost);
 bool endsSelectList(const Node &n);

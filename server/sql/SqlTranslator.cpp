@@ -6,6 +6,7 @@
 #include <QRegularExpression>
 
 #include <algorithm>
+#include <functional>
 #include <QSysInfo>
 
 namespace sql {
@@ -452,6 +453,20 @@ void rewriteCall(std::vector<Node> &nodes, size_t i, Context &cx)
                         ValueKind::Number));
         return;
     }
+    // The error a CATCH block handles.
+    static const QHash<QString, const char *> errorFunctions = {
+        {QStringLiteral("error_message"), kErrorMessageVariable}, {QStringLiteral("error_number"), kErrorNumberVariable},
+        {QStringLiteral("error_severity"), kErrorSeverityVariable}, {QStringLiteral("error_state"), kErrorStateVariable}};
+    if (const auto e = errorFunctions.constFind(name); e != errorFunctions.constEnd() || name == u"error_procedure") {
+        if (!group.kids.empty())
+            fail(QStringLiteral("%1 with arguments").arg(at.text), at.pos);
+        // A batch is no procedure.
+        Node n = e == errorFunctions.constEnd() ? word(QStringLiteral("NULL")) : synth(Tk::Variable, QString::fromLatin1(*e));
+        n.tok.pos = at.pos;
+        nodes[i] = std::move(n);
+        nodes.erase(nodes.begin() + long(i) + 1);
+        return;
+    }
     if (name == u"ident_current") {
         // The highest identity of the table named.
         const auto args = splitArgs(group.kids);
@@ -542,7 +557,7 @@ void rewriteCall(std::vector<Node> &nodes, size_t i, Context &cx)
             return;
         }
     }
-    if (!sqliteFunctions().contains(name) && !cx.schema.functions.contains(name))
+    if (!sqliteFunctions().contains(name) && !cx.schema.functions.contains(name) && name != u"lark_single")
         fail(QStringLiteral("function %1").arg(at.text), at.pos);
     auto args = splitArgs(group.kids);
     // The average of whole numbers is a whole number on SQL Server, cut
@@ -563,7 +578,7 @@ void rewriteCall(std::vector<Node> &nodes, size_t i, Context &cx)
     ValueKind kind = ValueKind::Unknown;
     if (name == u"sum" || name == u"avg" || name == u"abs")
         kind = ValueKind::Number;
-    else if ((name == u"min" || name == u"max" || name == u"coalesce") && !args.empty())
+    else if ((name == u"min" || name == u"max" || name == u"coalesce" || name == u"lark_single") && !args.empty())
         kind = termKind(args[0], cx);
     Node call = joinArgs(name, std::move(args), kind, at);
     if (wholeAverage)
@@ -637,6 +652,128 @@ bool isIntegerType(const QString &type)
     return integer.match(type.trimmed()).hasMatch();
 }
 
+// A text column or variable compared with a number compares as a number on
+// SQL Server (the text converts, a text that is no number fails): SQLite
+// would compare the number as a text ('10' > 9 is false there). The text side
+// becomes CAST(... AS int), or float against a number with a fraction.
+void compareTextsAsNumbers(std::vector<Node> &nodes, const Context &cx)
+{
+    static const QRegularExpression chars(QStringLiteral("^\\s*n?(var)?char\\b"), QRegularExpression::CaseInsensitiveOption);
+    // The text operand ending at `end` (a column alone or with its table, or a
+    // variable); its first node, or npos.
+    auto textOperandEndingAt = [&](size_t end) -> size_t {
+        const Node &n = nodes[end];
+        if (n.group)
+            return std::string::npos;
+        if (n.tok.kind == Tk::Variable)
+            return chars.match(cx.variableTypes.value(n.tok.text)).hasMatch() ? end : std::string::npos;
+        if ((n.tok.kind != Tk::Ident && n.tok.kind != Tk::Quoted) || isKeyword(n.tok)
+            || !chars.match(cx.schema.columnTypes.value(n.tok.text.toLower())).hasMatch())
+            return std::string::npos;
+        size_t start = end;
+        while (start >= 2 && !nodes[start - 1].group && nodes[start - 1].tok.kind == Tk::Dot && !nodes[start - 2].group)
+            start -= 2;
+        return start;
+    };
+    auto textOperandFrom = [&](size_t start) -> size_t {
+        size_t end = start;
+        while (end + 2 < nodes.size() && !nodes[end].group && !nodes[end + 1].group && nodes[end + 1].tok.kind == Tk::Dot)
+            end += 2;
+        return end < nodes.size() && textOperandEndingAt(end) == start ? end : std::string::npos;
+    };
+    // A number: a literal, a variable of a number type, an expression of
+    // number kind. "int" or "float", empty for none.
+    auto numberType = [&](const Node &n) -> QString {
+        if (n.group)
+            return n.kindKnown && n.kind == ValueKind::Number && n.prefix.isEmpty() ? QStringLiteral("float") : QString();
+        if (n.tok.kind == Tk::Number)
+            return n.tok.text.contains(u'.') || n.tok.text.contains(u'e', Qt::CaseInsensitive) ? QStringLiteral("float")
+                                                                                                 : QStringLiteral("int");
+        if (n.tok.kind == Tk::Variable) {
+            const QString type = cx.variableTypes.value(n.tok.text);
+            if (kindOfType(type) != ValueKind::Number)
+                return {};
+            return isIntegerType(type) ? QStringLiteral("int") : QStringLiteral("float");
+        }
+        return {};
+    };
+    auto asNumber = [&](size_t from, size_t to, const QString &type) {
+        std::vector<Node> operand(std::make_move_iterator(nodes.begin() + long(from)), std::make_move_iterator(nodes.begin() + long(to) + 1));
+        operand.push_back(synth(Tk::Comma, QStringLiteral(",")));
+        operand.push_back(synth(Tk::String, type));
+        Node call = groupOf(QStringLiteral("tsql_cast"), std::move(operand), ValueKind::Number);
+        nodes.erase(nodes.begin() + long(from), nodes.begin() + long(to) + 1);
+        nodes.insert(nodes.begin() + long(from), std::move(call));
+    };
+    static const QStringList comparisons = {QStringLiteral("="), QStringLiteral("<>"), QStringLiteral("!="),
+                                            QStringLiteral("<"), QStringLiteral(">"), QStringLiteral("<="),
+                                            QStringLiteral(">=")};
+    for (size_t i = 1; i + 1 < nodes.size(); ++i) {
+        const Node &n = nodes[i];
+        if (n.group)
+            continue;
+        if (n.tok.kind == Tk::Op && comparisons.contains(n.tok.text)) {
+            // "-5": the sign and its number.
+            const size_t right = nodes[i + 1].tok.kind == Tk::Op && nodes[i + 1].tok.text == u"-" && !nodes[i + 1].group
+                                         && i + 2 < nodes.size() ? i + 2 : i + 1;
+            const size_t left = textOperandEndingAt(i - 1);
+            if (left != std::string::npos) {
+                const QString type = numberType(nodes[right]);
+                if (!type.isEmpty()) {
+                    asNumber(left, i - 1, type);
+                    i = left + 1;
+                }
+                continue;
+            }
+            const size_t end = textOperandFrom(i + 1);
+            if (end == std::string::npos)
+                continue;
+            const QString type = numberType(nodes[i - 1]);
+            if (!type.isEmpty())
+                asNumber(i + 1, end, type);
+        } else if (isWord(n.tok, "in") && nodes[i + 1].group && !nodes[i + 1].kids.empty()
+                   && !isWord(nodes[i + 1].kids[0].tok, "select")) {
+            const size_t before = i >= 2 && !nodes[i - 1].group && isWord(nodes[i - 1].tok, "not") ? i - 2 : i - 1;
+            const size_t left = textOperandEndingAt(before);
+            if (left == std::string::npos)
+                continue;
+            QString type;
+            for (const auto &item : splitArgs(nodes[i + 1].kids)) {
+                const Node &v = item.size() == 2 && !item[0].group && item[0].tok.text == u"-" ? item[1] : item[0];
+                const QString t = item.size() <= 2 ? numberType(v) : QString();
+                if (t.isEmpty()) {
+                    type.clear();
+                    break;
+                }
+                if (type.isEmpty() || t == u"float")
+                    type = t;
+            }
+            if (type.isEmpty())
+                continue;
+            asNumber(left, before, type);
+            i = left + (i - before);
+        }
+    }
+}
+
+// Under SET ANSI_NULLS OFF "x = NULL" holds for a NULL x and "x <> NULL"
+// for any other: SQLite's IS and IS NOT.
+void compareWithNullAsIs(std::vector<Node> &nodes)
+{
+    auto isNull = [&](size_t k) { return k < nodes.size() && !nodes[k].group && isWord(nodes[k].tok, "null"); };
+    for (size_t i = 1; i + 1 < nodes.size(); ++i) {
+        Node &n = nodes[i];
+        if (n.group || n.tok.kind != Tk::Op || !(n.tok.text == u"=" || n.tok.text == u"<>" || n.tok.text == u"!="))
+            continue;
+        if (!isNull(i + 1) && !isNull(i - 1))
+            continue;
+        const bool equal = n.tok.text == u"=";
+        n = word(QStringLiteral("IS"));
+        if (!equal)
+            nodes.insert(nodes.begin() + long(i) + 1, word(QStringLiteral("NOT")));
+    }
+}
+
 // The operand of a binary operator that ends before `end` (exclusive) or
 // starts at `start`: a literal, a name with its qualifiers, a call or a
 // parenthesised group, with a sign before it.
@@ -705,6 +842,10 @@ void divideExactly(std::vector<Node> &nodes, Context &cx)
                 k = {synth(Tk::Number, QStringLiteral("1.0")), synth(Tk::Op, QStringLiteral("*"))};
             k.insert(k.end(), right.begin(), right.end());
             processLevel(k, cx, false);
+            if (cx.ansiWarningsOff) {
+                k.insert(k.end(), {synth(Tk::Comma, QStringLiteral(",")), synth(Tk::Number, QStringLiteral("0"))});
+                return groupOf(QStringLiteral("nullif"), std::move(k), ValueKind::Number);
+            }
             return groupOf(QStringLiteral("tsql_divisor"), std::move(k), ValueKind::Number);
         };
         if (money) {
@@ -796,15 +937,23 @@ Node globalVariable(const Token &t, const Context &cx)
     if (name == u"identity")
         return identityOfLastInsert(cx);
     // The batch's last FETCH, its SET DATEFIRST, its open transactions.
-    if (name == u"fetch_status" || name == u"datefirst" || name == u"trancount") {
+    if (name == u"fetch_status" || name == u"datefirst" || name == u"trancount" || (name == u"error" && !cx.definition)) {
         Node n = synth(Tk::Variable, QString::fromLatin1(name == u"datefirst" ? kDateFirstVariable
                                                          : name == u"trancount" ? kTranCountVariable
+                                                         : name == u"error"     ? kLastErrorVariable
                                                                                 : kFetchStatusVariable));
         n.tok.pos = t.pos;
         return n;
     }
-    if (name == u"rowcount")  // the rows the last INSERT, UPDATE or DELETE changed
-        return groupOf(QStringLiteral("changes"), {}, ValueKind::Number);
+    // The rows the batch's last statement read, changed or assigned; in a
+    // definition (a trigger's text) the rows its last change touched.
+    if (name == u"rowcount") {
+        if (cx.definition)
+            return groupOf(QStringLiteral("changes"), {}, ValueKind::Number);
+        Node n = synth(Tk::Variable, QString::fromLatin1(kRowsVariable));
+        n.tok.pos = t.pos;
+        return n;
+    }
     static const QHash<QString, Token> values = [] {
         QHash<QString, Token> v;
         const auto add = [&](const char *n, Tk kind, const QString &text) { v.insert(QLatin1String(n), tokenAt(kind, text, 0)); };
@@ -939,8 +1088,103 @@ void nameValuesColumns(std::vector<Node> &nodes)
     }
 }
 
+// A subquery used as a value gives one value on SQL Server, or fails when
+// it finds more than one row; SQLite takes the first row. Its one item
+// becomes lark_single(item), an aggregate that fails on a second row, where
+// nothing else keeps the rows to one: not after TOP, DISTINCT, GROUP BY,
+// UNION or ORDER BY, nor around an aggregate.
+void guardSubqueryValue(Node &sub)
+{
+    std::vector<Node> &k = sub.kids;
+    if (!sub.group || sub.caseBlock || !sub.prefix.isEmpty() || k.size() < 4 || k[0].group || !isWord(k[0].tok, "select")
+        || k[1].group || isWord(k[1].tok, "top") || isWord(k[1].tok, "distinct") || isWord(k[1].tok, "all"))
+        return;
+    const size_t from = findWord(k, 1, k.size(), "from");
+    if (from == k.size() || from < 2)
+        return;
+    for (const char *w : {"group", "union", "except", "intersect", "order", "having", "for"})
+        if (findWord(k, from, k.size(), w) < k.size())
+            return;
+    static const QSet<QString> aggregates = {"count", "count_big", "sum", "avg", "min", "max", "stdev", "stdevp",
+                                             "var", "varp", "checksum_agg", "grouping", "lark_single"};
+    std::function<bool(const std::vector<Node> &)> aggregated = [&](const std::vector<Node> &item) {
+        for (size_t j = 0; j < item.size(); ++j) {
+            const Node &n = item[j];
+            if (n.group) {
+                const bool subquery = !n.kids.empty() && !n.kids[0].group && isWord(n.kids[0].tok, "select");
+                if (!subquery && aggregated(n.kids))
+                    return true;
+                if (aggregates.contains(n.prefix.toLower()))
+                    return true;
+                continue;
+            }
+            if (n.tok.kind == Tk::Comma || isWord(n.tok, "as") || isWord(n.tok, "over")
+                || (n.tok.kind == Tk::Ident && j + 1 < item.size() && item[j + 1].group && aggregates.contains(n.tok.text.toLower())))
+                return true;
+        }
+        return false;
+    };
+    std::vector<Node> item(k.begin() + 1, k.begin() + long(from));
+    if (aggregated(item))
+        return;
+    // "SELECT Name n": an alias without AS.
+    const Node &last = item.back();
+    if (item.size() >= 2 && !last.group && (last.tok.kind == Tk::Ident || last.tok.kind == Tk::Quoted)
+        && (item[item.size() - 2].group || (item[item.size() - 2].tok.kind != Tk::Dot && item[item.size() - 2].tok.kind != Tk::Op)))
+        return;
+    k.erase(k.begin() + 1, k.begin() + long(from));
+    k.insert(k.begin() + 1, {word(QStringLiteral("lark_single")), groupOf({}, std::move(item))});
+}
+
+// The subqueries of this level that stand as values: after an operator, in
+// the list of a SELECT or a SET, after WHEN, THEN, ELSE, AND, OR, NOT, and
+// as the arguments of a call; not after IN, EXISTS, ANY, ALL or in a FROM.
+void guardSubqueryValues(std::vector<Node> &nodes)
+{
+    QString clause;
+    for (size_t i = 0; i < nodes.size(); ++i) {
+        Node &n = nodes[i];
+        if (!n.group) {
+            for (const char *w : {"select", "from", "join", "on", "where", "group", "having", "order", "set", "values",
+                                  "into", "union", "update", "delete", "insert"})
+                if (isWord(n.tok, w))
+                    clause = QString::fromLatin1(w);
+            continue;
+        }
+        // The arguments of a call.
+        if (i > 0 && !nodes[i - 1].group && nodes[i - 1].tok.kind == Tk::Ident && !isKeyword(nodes[i - 1].tok)
+            && n.prefix.isEmpty() && !n.caseBlock) {
+            for (size_t a = 0; a < n.kids.size(); ++a)
+                if ((a == 0 || (!n.kids[a - 1].group && n.kids[a - 1].tok.kind == Tk::Comma))
+                    && (a + 1 == n.kids.size() || (!n.kids[a + 1].group && n.kids[a + 1].tok.kind == Tk::Comma)))
+                    guardSubqueryValue(n.kids[a]);
+            continue;
+        }
+        bool value = false;
+        if (i == 0) {
+            value = i + 1 < nodes.size() && !nodes[i + 1].group && nodes[i + 1].tok.kind == Tk::Op;
+        } else {
+            const Node &prev = nodes[i - 1];
+            if (prev.group)
+                continue;
+            if (prev.tok.kind == Tk::Op)
+                value = true;
+            else if (prev.tok.kind == Tk::Comma)
+                value = clause == u"select" || clause == u"set";
+            else
+                for (const char *w : {"select", "when", "then", "else", "and", "or", "not", "return"})
+                    value = value || isWord(prev.tok, w);
+            if ((clause == u"from" || clause == u"join") && prev.tok.kind != Tk::Op)
+                value = false;
+        }
+        if (value)
+            guardSubqueryValue(n);
+    }
+}
+
 void processLevel(std::vector<Node> &nodes, Context &cx, bool outermost)
 {
+    guardSubqueryValues(nodes);
     rewriteOffset(nodes);
     nameValuesColumns(nodes);
     // Table hints have no meaning here: WITH (NOLOCK) and (NOLOCK).
@@ -956,6 +1200,14 @@ void processLevel(std::vector<Node> &nodes, Context &cx, bool outermost)
             --i;
         }
     }
+    // OPTION (MAXRECURSION n), (RECOMPILE), (MAXDOP n) ... closing a query
+    // steer SQL Server's planner: SQLite has no use for them.
+    for (size_t i = 0; i + 1 < nodes.size(); ++i)
+        if (!nodes[i].group && isWord(nodes[i].tok, "option") && nodes[i + 1].group && nodes[i + 1].prefix.isEmpty()
+            && (i + 2 == nodes.size() || nodes[i + 2].tok.kind == Tk::Semicolon)) {
+            nodes.erase(nodes.begin() + long(i), nodes.begin() + long(i) + 2);
+            break;
+        }
     if (outermost && cx.hints)
         collectDerived(nodes, cx, true);
     // A union's columns are typed over all its branches.
@@ -1040,9 +1292,14 @@ void processLevel(std::vector<Node> &nodes, Context &cx, bool outermost)
                    && !nodes[head - 2].group
                    && (nodes[head - 2].tok.kind == Tk::Ident || nodes[head - 2].tok.kind == Tk::Quoted))
                 head -= 2;
-            const bool tableContext = head > 0 && !nodes[head - 1].group
+            // WITH name (columns) AS (...), name (columns) AS (...): a common
+            // table and its columns.
+            const bool commonTable = i + 3 < nodes.size() && head == i && isWord(nodes[i + 2].tok, "as") && !nodes[i + 2].group
+                && nodes[i + 3].group && head > 0 && !nodes[head - 1].group
+                && (isWord(nodes[head - 1].tok, "with") || nodes[head - 1].tok.kind == Tk::Comma);
+            const bool tableContext = commonTable || (head > 0 && !nodes[head - 1].group
                 && (isWord(nodes[head - 1].tok, "into") || isWord(nodes[head - 1].tok, "table")
-                    || isWord(nodes[head - 1].tok, "exists"));
+                    || isWord(nodes[head - 1].tok, "exists")));
             if (!tableContext) {
                 if (i > 0 && !nodes[i - 1].group && nodes[i - 1].tok.kind == Tk::Dot)
                     fail(QStringLiteral("qualified function %1").arg(n.tok.text), n.tok.pos);
@@ -1060,6 +1317,9 @@ void processLevel(std::vector<Node> &nodes, Context &cx, bool outermost)
     foldPlus(nodes, cx);
     rewriteLike(nodes);
     readDateLiterals(nodes, cx);
+    compareTextsAsNumbers(nodes, cx);
+    if (cx.ansiNullsOff)
+        compareWithNullAsIs(nodes);
     collateLooseTexts(nodes);
 }
 

@@ -68,8 +68,10 @@ struct Statement {
     // undoes what the batch changed so far and goes on. Cursor (DECLARE
     // CURSOR, SET @c = CURSOR), Fetch, Close and Deallocate are the batch's
     // cursors, which BatchFlow keeps; Open reads the rows of its cursor's query.
+    // Try opens BEGIN TRY (target: its CATCH block), TryEnd closes it and
+    // jumps past the CATCH block (target), CatchEnd ends the CATCH block.
     enum class Kind { Query, Command, Exec, Declare, Assign, NoOp, Jump, Raise, Return, Rollback,
-                      Cursor, Open, Fetch, Close, Deallocate };
+                      Cursor, Open, Fetch, Close, Deallocate, Try, TryEnd, CatchEnd };
     Kind kind = Kind::NoOp;
     int position = 0;  // 1-based character position in the batch text
     QString sql;       // SQLite text (Query, Command, Assign)
@@ -117,6 +119,17 @@ inline constexpr const char *kDateFirstVariable = "lark datefirst";
 // COMMIT takes one away, ROLLBACK makes it 0. The batch is one transaction
 // whatever it counts.
 inline constexpr const char *kTranCountVariable = "lark trancount";
+// The rows the batch's last statement read, changed or assigned (@@ROWCOUNT):
+// the engine sets it after each statement, a FETCH to 1 or 0.
+inline constexpr const char *kRowsVariable = "lark rows";
+// The error a CATCH block handles (ERROR_MESSAGE(), ERROR_NUMBER(),
+// ERROR_SEVERITY(), ERROR_STATE(); NULL outside one) and @@ERROR, the error
+// number of the statement before (0 when it ran).
+inline constexpr const char *kErrorMessageVariable = "lark error message";
+inline constexpr const char *kErrorNumberVariable = "lark error number";
+inline constexpr const char *kErrorSeverityVariable = "lark error severity";
+inline constexpr const char *kErrorStateVariable = "lark error state";
+inline constexpr const char *kLastErrorVariable = "lark error";
 
 struct Batch {
     std::vector<Statement> statements;

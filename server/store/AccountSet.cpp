@@ -22,6 +22,13 @@ namespace sql {
 
 namespace {
 
+// CREATE, DROP or ALTER: the statement changes the schema, not rows.
+bool isDefinition(const QString &sql)
+{
+    static const QRegularExpression ddl(QStringLiteral("^\\s*(create|drop|alter)\\b"), QRegularExpression::CaseInsensitiveOption);
+    return ddl.match(sql).hasMatch();
+}
+
 using Stmt = NativeStatement;
 
 void execRaw(sqlite3 *db, const char *sql)
@@ -313,6 +320,16 @@ std::unique_ptr<AccountSet> AccountSet::open(const QString &dataDir, const QStri
             "1 - nn AS isnullable FROM (SELECT o.ID AS id, c.name AS name, c.cid + 1 AS colid, lower(c.type) AS t, "
             "CAST(substr(c.type, instr(c.type, '(') + 1) AS INTEGER) * (instr(c.type, '(') > 0) AS n, "
             "c.\"notnull\" AS nn FROM temp.SysObjects o, pragma_table_info(o.Name) c WHERE o.Type IN ('U', 'V'))");
+    // sysindexes as upgrade scripts ask it whether an index is there and
+    // how many rows a table has: a row of indid 0 (the table, its rows) for
+    // each table, one of indid 2 on for each index (its key's too).
+    execRaw(db,
+            "CREATE TEMP VIEW sysindexes AS SELECT o.ID AS id, o.Name AS name, 0 AS indid, "
+            "lark_table_rows(o.Name) AS rows, lark_table_rows(o.Name) AS rowcnt, 0 AS keycnt, 0 AS status "
+            "FROM temp.SysObjects o WHERE o.Type = 'U' UNION ALL "
+            "SELECT o.ID, i.name COLLATE NOCASE, 2 + i.seq, NULL, NULL, "
+            "(SELECT COUNT(*) FROM pragma_index_info(i.name)), CASE WHEN i.\"unique\" THEN 2 ELSE 0 END "
+            "FROM temp.SysObjects o, pragma_index_list(o.Name) i WHERE o.Type = 'U'");
     // The standard views of the catalogue that upgrade scripts read, by
     // the names the translator gives INFORMATION_SCHEMA.TABLES and .COLUMNS.
     execRaw(db,
@@ -457,6 +474,7 @@ AccountSet::RunResult AccountSet::runBatch(const QString &tsql, const std::vecto
     BatchFlow flow(batch);
     QHash<QString, db::Variant> &variables = flow.variables;
     variables.insert(QString::fromLatin1(kRowCountVariable), db::Variant(0));
+    const QString rowsVariable = QString::fromLatin1(kRowsVariable);
     // The rows a query may answer: the call's cap, and SET ROWCOUNT's.
     auto rowCap = [&] {
         const qint64 set = variables.value(QString::fromLatin1(kRowCountVariable)).toInt64();
@@ -491,124 +509,159 @@ AccountSet::RunResult AccountSet::runBatch(const QString &tsql, const std::vecto
     const int changesBefore = sqlite3_total_changes(m_db);
     RunResult result;
     try {
-        while (const Statement *next = flow.next()) {
-            const Statement &st = *next;
-            const QString where = QStringLiteral("(statement at position %1)").arg(st.position);
-            switch (st.kind) {
-            case Statement::Kind::Assign: {
-                if (st.folds)
-                    resetFolds();
-                Stmt s;
-                s.prepare(m_db, st.sql);
-                bindAll(s, st.binds);
-                int rc;
-                while ((rc = sqlite3_step(s.s)) == SQLITE_ROW) {
-                    for (int i = 0; i < st.variables.size() && i < sqlite3_column_count(s.s); ++i) {
-                        if (!variables.contains(st.variables[i]))
-                            throw SqlError(QStringLiteral("Must declare the scalar variable \"@%1\"").arg(st.variables[i]));
-                        variables[st.variables[i]] = columnVariant(s.s, i);
-                    }
-                }
-                if (rc != SQLITE_DONE)
-                    throwSqlite(m_db, where);
-                break;
-            }
-            case Statement::Kind::Query:
-            case Statement::Kind::Command: {
-                static const QRegularExpression vacuum(QStringLiteral("^\\s*vacuum\\b"),
-                                                       QRegularExpression::CaseInsensitiveOption);
-                if (vacuum.match(st.sql).hasMatch())
-                    throw SqlError(QStringLiteral("Not authorized: VACUUM is not allowed %1").arg(where));
-                if (!st.createTable.isEmpty()) {
-                    createFromQuery(m_db, st, [&](Stmt &s) { bindAll(s, st.binds); });
-                    result.changes += sqlite3_changes(m_db);
-                    if (!st.createTable.startsWith(QLatin1String("temp.")))
-                        schemaChanged();
+        for (;;) {
+            // A statement of a TRY block runs in a savepoint of its own: one
+            // that fails leaves nothing behind and the batch goes on with the
+            // CATCH block; the statements before it keep what they did.
+            bool guarded = false;
+            try {
+                const Statement *next = flow.next();
+                if (!next)
                     break;
-                }
-                Stmt s;
-                s.prepare(m_db, st.sql);
-                bindAll(s, st.binds);
-                if (sqlite3_column_count(s.s) > 0 && wantRows != Rows::None && !result.packet && !result.encoded) {
-                    if (wantRows == Rows::Encoded)
-                        result.encoded = readPacketEncoded(s.s, st.typeHints, rowCap(), where,
-                                                           [this](QList<db::FieldDef> &f) { markKeys(f); },
-                                                           &result.encodedRows, parts);
-                    else
-                        result.packet = readPacket(s.s, st.typeHints, rowCap(), where);
-                } else {
+                const Statement &st = *next;
+                guarded = st.kind != Statement::Kind::Rollback && flow.inTry();
+                if (guarded)
+                    execRaw(m_db, "SAVEPOINT lark_try");
+                const QString where = QStringLiteral("(statement at position %1)").arg(st.position);
+                switch (st.kind) {
+                case Statement::Kind::Assign: {
+                    if (st.folds)
+                        resetFolds();
+                    Stmt s;
+                    s.prepare(m_db, st.sql);
+                    bindAll(s, st.binds);
                     int rc;
+                    qint64 assigned = 0;
                     while ((rc = sqlite3_step(s.s)) == SQLITE_ROW) {
+                        ++assigned;
+                        for (int i = 0; i < st.variables.size() && i < sqlite3_column_count(s.s); ++i) {
+                            if (!variables.contains(st.variables[i]))
+                                throw SqlError(QStringLiteral("Must declare the scalar variable \"@%1\"").arg(st.variables[i]));
+                            variables[st.variables[i]] = columnVariant(s.s, i);
+                        }
                     }
                     if (rc != SQLITE_DONE)
                         throwSqlite(m_db, where);
-                    if (sqlite3_column_count(s.s) == 0)
+                    // The batch's own settings and the conditions of its IFs
+                    // leave @@ROWCOUNT to the statement before them.
+                    if (!st.variables.isEmpty() && !st.variables[0].startsWith(QLatin1String("lark")))
+                        variables[rowsVariable] = db::Variant(assigned);
+                    break;
+                }
+                case Statement::Kind::Query:
+                case Statement::Kind::Command: {
+                    static const QRegularExpression vacuum(QStringLiteral("^\\s*vacuum\\b"),
+                                                           QRegularExpression::CaseInsensitiveOption);
+                    if (vacuum.match(st.sql).hasMatch())
+                        throw SqlError(QStringLiteral("Not authorized: VACUUM is not allowed %1").arg(where));
+                    if (!st.createTable.isEmpty()) {
+                        createFromQuery(m_db, st, [&](Stmt &s) { bindAll(s, st.binds); });
                         result.changes += sqlite3_changes(m_db);
-                }
-                static const QRegularExpression ddl(QStringLiteral("^\\s*(create|drop|alter)\\b"),
-                                                    QRegularExpression::CaseInsensitiveOption);
-                if (ddl.match(st.sql).hasMatch())
-                    schemaChanged();
-                break;
-            }
-            // The cursor takes its query's rows as they are now, with the
-            // variables' values of this moment.
-            case Statement::Kind::Open: {
-                const Statement &query = flow.cursorQuery(st);
-                Stmt s;
-                s.prepare(m_db, query.sql);
-                bindAll(s, query.binds);
-                const int columns = sqlite3_column_count(s.s);
-                std::vector<std::vector<db::Variant>> rows;
-                int rc;
-                while ((rc = sqlite3_step(s.s)) == SQLITE_ROW) {
-                    std::vector<db::Variant> row;
-                    row.reserve(size_t(columns));
-                    for (int i = 0; i < columns; ++i)
-                        row.push_back(columnVariant(s.s, i));
-                    rows.push_back(std::move(row));
-                }
-                if (rc != SQLITE_DONE)
-                    throwSqlite(m_db, where);
-                flow.open(st, std::move(rows), columns);
-                break;
-            }
-            case Statement::Kind::Exec: {
-                std::vector<db::Variant> args;
-                std::vector<std::pair<QString, db::Variant>> named;
-                for (const ExecArg &a : st.args) {
-                    if (a.name.isEmpty())
-                        args.push_back(a.isBind ? valueOf(a.bind) : a.literal);
-                    else
-                        named.emplace_back(a.name, a.isBind ? valueOf(a.bind) : a.literal);
-                }
-                args = m_procedures.argumentsInOrder(st.procedure, std::move(args), named);
-                std::optional<db::DataPacket> packet = runProcedure(st.procedure, args, session);
-                if (packet && wantRows != Rows::None && !result.packet && !result.encoded) {
-                    if (maxRows >= 0 && int(packet->rows.size()) > maxRows)
-                        packet->rows.resize(size_t(maxRows));
-                    if (wantRows == Rows::Encoded) {
-                        markKeys(packet->fields);
-                        result.encoded = db::encodePacket(*packet);
-                        result.encodedRows = int(packet->rows.size());
-                    } else {
-                        result.packet = std::move(packet);
+                        variables[rowsVariable] = db::Variant(qint64(sqlite3_changes(m_db)));
+                        if (!st.createTable.startsWith(QLatin1String("temp.")))
+                            schemaChanged();
+                        break;
                     }
+                    Stmt s;
+                    s.prepare(m_db, st.sql);
+                    bindAll(s, st.binds);
+                    if (sqlite3_column_count(s.s) > 0 && wantRows != Rows::None && !result.packet && !result.encoded) {
+                        if (wantRows == Rows::Encoded) {
+                            result.encoded = readPacketEncoded(s.s, st.typeHints, rowCap(), where,
+                                                               [this](QList<db::FieldDef> &f) { markKeys(f); },
+                                                               &result.encodedRows, parts);
+                            variables[rowsVariable] = db::Variant(qint64(result.encodedRows));
+                        } else {
+                            result.packet = readPacket(s.s, st.typeHints, rowCap(), where);
+                            variables[rowsVariable] = db::Variant(qint64(result.packet->rows.size()));
+                        }
+                    } else {
+                        int rc;
+                        qint64 read = 0;
+                        while ((rc = sqlite3_step(s.s)) == SQLITE_ROW)
+                            ++read;
+                        if (rc != SQLITE_DONE)
+                            throwSqlite(m_db, where);
+                        if (sqlite3_column_count(s.s) == 0) {
+                            result.changes += sqlite3_changes(m_db);
+                            // A change counts its rows; a definition none.
+                            read = sqlite3_stmt_readonly(s.s) || isDefinition(st.sql) ? 0 : sqlite3_changes(m_db);
+                        }
+                        variables[rowsVariable] = db::Variant(read);
+                    }
+                    if (isDefinition(st.sql))
+                        schemaChanged();
+                    break;
                 }
-                break;
-            }
-            // The batch's own transaction ends undone and a new one takes the
-            // statements after it, as SQL Server goes on in autocommit; inside
-            // a caller's transaction the undo would reach the caller's work.
-            case Statement::Kind::Rollback:
-                if (!ownTransaction)
-                    throw SqlError(QStringLiteral("ROLLBACK inside a transaction the batch did not begin %1").arg(where));
-                execRaw(m_db, "ROLLBACK");
-                begin();
-                // Tables the batch made are gone with it.
-                schemaChanged();
-                break;
-            default: break;  // the flow's own
+                // The cursor takes its query's rows as they are now, with the
+                // variables' values of this moment.
+                case Statement::Kind::Open: {
+                    const Statement &query = flow.cursorQuery(st);
+                    Stmt s;
+                    s.prepare(m_db, query.sql);
+                    bindAll(s, query.binds);
+                    const int columns = sqlite3_column_count(s.s);
+                    std::vector<std::vector<db::Variant>> rows;
+                    int rc;
+                    while ((rc = sqlite3_step(s.s)) == SQLITE_ROW) {
+                        std::vector<db::Variant> row;
+                        row.reserve(size_t(columns));
+                        for (int i = 0; i < columns; ++i)
+                            row.push_back(columnVariant(s.s, i));
+                        rows.push_back(std::move(row));
+                    }
+                    if (rc != SQLITE_DONE)
+                        throwSqlite(m_db, where);
+                    flow.open(st, std::move(rows), columns);
+                    break;
+                }
+                case Statement::Kind::Exec: {
+                    std::vector<db::Variant> args;
+                    std::vector<std::pair<QString, db::Variant>> named;
+                    for (const ExecArg &a : st.args) {
+                        if (a.name.isEmpty())
+                            args.push_back(a.isBind ? valueOf(a.bind) : a.literal);
+                        else
+                            named.emplace_back(a.name, a.isBind ? valueOf(a.bind) : a.literal);
+                    }
+                    args = m_procedures.argumentsInOrder(st.procedure, std::move(args), named);
+                    std::optional<db::DataPacket> packet = runProcedure(st.procedure, args, session);
+                    if (packet && wantRows != Rows::None && !result.packet && !result.encoded) {
+                        if (maxRows >= 0 && int(packet->rows.size()) > maxRows)
+                            packet->rows.resize(size_t(maxRows));
+                        if (wantRows == Rows::Encoded) {
+                            markKeys(packet->fields);
+                            result.encoded = db::encodePacket(*packet);
+                            result.encodedRows = int(packet->rows.size());
+                        } else {
+                            result.packet = std::move(packet);
+                        }
+                    }
+                    break;
+                }
+                // The batch's own transaction ends undone and a new one takes the
+                // statements after it, as SQL Server goes on in autocommit; inside
+                // a caller's transaction the undo would reach the caller's work.
+                case Statement::Kind::Rollback:
+                    if (!ownTransaction)
+                        throw SqlError(QStringLiteral("ROLLBACK inside a transaction the batch did not begin %1").arg(where));
+                    execRaw(m_db, "ROLLBACK");
+                    begin();
+                    // Tables the batch made are gone with it.
+                    schemaChanged();
+                    break;
+                default: break;  // the flow's own
+                }
+                if (guarded)
+                    execRaw(m_db, "RELEASE lark_try");
+                flow.ran();
+            } catch (const SqlError &e) {
+                if (!flow.catchError(e))
+                    throw;
+                if (guarded) {
+                    execRaw(m_db, "ROLLBACK TO lark_try");
+                    execRaw(m_db, "RELEASE lark_try");
+                }
             }
         }
         if (std::exchange(m_batchTables, false))
