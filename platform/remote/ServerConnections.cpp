@@ -24,11 +24,6 @@ namespace remote {
 
 namespace {
 constexpr int kMaxHttpHeader = 16384;
-// A client that asks again within this of its answer is in a run of calls;
-// its next request is awaited this long before the event loop takes over.
-constexpr qint64 kQuickGapNs = 200 * 1000;
-constexpr qint64 kQuickWaitNs = 50 * 1000;
-constexpr qint64 kTurnNs = 1000 * 1000;
 
 // Closes a connection that holds the server's memory without using it: one
 // whose clients have not logged in and that sends no complete request within
@@ -130,47 +125,13 @@ private:
         deleteLater();
     }
 
-    // A client in a run of calls sends its next request within microseconds
-    // of its answer: the connection then waits for it here, reading the
-    // socket, rather than going back through the event loop and its poll for
-    // every call. The wait is short and taken only while the client keeps
-    // answering quickly, and never while an answer is still to come.
-    void onReadable()
-    {
-        // The other connections and the timers get their turn at least this often.
-        QElapsedTimer turn;
-        turn.start();
-        for (;;) {
-            readAndServe();
-            m_sinceAnswer.start();
-            if (m_fd < 0 || m_pending != 0 || !m_out.empty() || !m_quickClient || turn.nsecsElapsed() > kTurnNs
-                || !waitForMore())
-                break;
-        }
-    }
-
-    // Whether bytes arrived within the wait. The thread sleeps in it rather
-    // than asking the socket over and over: the kernel wakes it as the bytes
-    // come, and on a busy machine a thread that spins takes the core the
-    // client needs to send them.
-    bool waitForMore()
-    {
-        pollfd p{m_fd, POLLIN, 0};
-        const timespec limit{0, kQuickWaitNs};
-        int n;
-        do {
-            n = ::ppoll(&p, 1, &limit, nullptr);
-        } while (n < 0 && errno == EINTR);
-        if (n > 0)
-            return true;  // data, or an end the next read reports
-        m_quickClient = false;
-        return false;
-    }
+    // Every request goes back through the event loop: waiting for a quick
+    // client's next request on the socket itself (a poll with a time-out)
+    // cost more per call than the loop's own turn.
+    void onReadable() { readAndServe(); }
 
     void readAndServe()
     {
-        if (m_sinceAnswer.isValid())
-            m_quickClient = m_sinceAnswer.nsecsElapsed() < kQuickGapNs;
         try {
             // A request's body is read straight into its place and decoded
             // from there. Before login only small frames are taken.
@@ -319,8 +280,6 @@ private:
     // Requests whose answers are still to come.
     int m_pending = 0;
     // Since the last answer left; whether the client asked again quickly.
-    QElapsedTimer m_sinceAnswer;
-    bool m_quickClient = false;
 };
 
 // Hands the accepted descriptors to the connections above.
