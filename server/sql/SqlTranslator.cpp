@@ -590,6 +590,14 @@ void rewriteCall(std::vector<Node> &nodes, size_t i, Context &cx)
 
 // ---------------------------------------------------------------- one level
 
+// The operators that compare two values.
+const QStringList &comparisonOperators()
+{
+    static const QStringList operators = {QStringLiteral("="), QStringLiteral("<>"), QStringLiteral("!="), QStringLiteral("<"),
+                                          QStringLiteral(">"), QStringLiteral("<="), QStringLiteral(">=")};
+    return operators;
+}
+
 // A date literal compared with a date (a date column or variable, a function
 // of date kind) stands for the date, as SQL Server converts it: it is written
 // in the stored form, so that the comparison holds whatever the collation of
@@ -620,9 +628,7 @@ void readDateLiterals(std::vector<Node> &nodes, const Context &cx)
         if (!stored.isEmpty())
             n.tok.text = stored;
     };
-    static const QStringList comparisons = {QStringLiteral("="), QStringLiteral("<>"), QStringLiteral("!="),
-                                            QStringLiteral("<"), QStringLiteral(">"), QStringLiteral("<="),
-                                            QStringLiteral(">=")};
+    const QStringList &comparisons = comparisonOperators();
     for (size_t i = 1; i + 1 < nodes.size(); ++i) {
         const Node &n = nodes[i];
         if (n.group)
@@ -705,9 +711,7 @@ void compareTextsAsNumbers(std::vector<Node> &nodes, const Context &cx)
         nodes.erase(nodes.begin() + long(from), nodes.begin() + long(to) + 1);
         nodes.insert(nodes.begin() + long(from), std::move(call));
     };
-    static const QStringList comparisons = {QStringLiteral("="), QStringLiteral("<>"), QStringLiteral("!="),
-                                            QStringLiteral("<"), QStringLiteral(">"), QStringLiteral("<="),
-                                            QStringLiteral(">=")};
+    const QStringList &comparisons = comparisonOperators();
     for (size_t i = 1; i + 1 < nodes.size(); ++i) {
         const Node &n = nodes[i];
         if (n.group)
