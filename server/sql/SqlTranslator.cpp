@@ -311,11 +311,11 @@ Node castCall(std::vector<Node> value, const QString &type, std::vector<Node> st
     args.push_back(std::move(value));
     args.push_back(stringArg(type));
     const ValueKind sourceKind = kindOfType(sourceType);
-    const bool telling = kindOfType(type) == ValueKind::Text
-                         && (sourceKind == ValueKind::Date
-                             || (sourceKind == ValueKind::Number && sourceType.contains(u',')
-                                 && !sourceType.contains(QLatin1String("identity"), Qt::CaseInsensitive))
-                             || sourceType.contains(QLatin1String("money"), Qt::CaseInsensitive))
+    const bool telling = (kindOfType(type) == ValueKind::Text
+                          && (sourceKind == ValueKind::Date
+                              || (sourceKind == ValueKind::Number && sourceType.contains(u',')
+                                  && !sourceType.contains(QLatin1String("identity"), Qt::CaseInsensitive))
+                              || sourceType.contains(QLatin1String("money"), Qt::CaseInsensitive)))
                          // A date as a number is its count of days.
                          || (kindOfType(type) == ValueKind::Number && sourceKind == ValueKind::Date);
     if (!style.empty() || telling)
