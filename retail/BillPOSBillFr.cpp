@@ -252,14 +252,20 @@ void TBillPosBill::BillEventBillMasterSum(QObject *Sender)
     write(H.J_JEWF, open);
 }
 
+// 1 when the receipt is due from the customer, -1 when money goes back to
+// him (goods taken back): what is unpaid or written off is read that way.
+double TBillPosBill::DueWay() const
+{
+    return num(Head.J_JEHSSUM) < 0 ? -1 : 1;
+}
+
 void TBillPosBill::QmBtnSaveClick(QObject *Sender)
 {
     // The pending line and header are posted as part of the save.
     const SaveInFlight saving(*this);
     PostPendingEdits();
-    // More paid or written off than is due is refused; a receipt of goods
-    // taken back is due the other way (money goes back), and so is checked.
-    const double way = num(Head.J_JEHSSUM) < 0 ? -1 : 1;
+    // More paid or written off than is due is refused.
+    const double way = DueWay();
     if (way * num(Head.J_JEWF) < 0 || way * num(Head.J_FkLos) < 0)
         QmMsgAbort(QStringLiteral("BillPosBill1"));
     TQmBillStock::QmBtnSaveClick(Sender);
@@ -300,7 +306,7 @@ void TBillPosBill::BillEventBillSaveAfter(QObject *Sender)
         return;
     const bool fresh = HeaderIsNewRow();
     // A receipt rung up here leaves the till paid in full.
-    if (fresh && (num(Head.J_JEHSSUM) < 0 ? -1 : 1) * num(Head.J_JEWF) > 0)
+    if (fresh && DueWay() * num(Head.J_JEWF) > 0)
         QmMsgAbort(QStringLiteral("BillPosBill1"));
     double cash = 0, other = 0;
     Settlement->PaidByKind(cash, other);

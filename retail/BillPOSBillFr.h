@@ -108,6 +108,7 @@ private:
     // rates), held from the check of the card to its use on the receipt.
     std::unique_ptr<TDataSetQm> m_member;
     bool m_memberApplying = false;
+    double DueWay() const;
     // Prices and discounts every line again as the card's type says.
     void MemberRepriceLines(double discount);
 };
