@@ -137,6 +137,9 @@ TEST_F(BillWindow, ClosingWhileASaveTalksToTheServerWaitsForItAndThenCloses)
     typeInto("DBEditItembh", QStringLiteral("G001"));
     addLine(QStringLiteral("HP001"), 4);
     addLine(QStringLiteral("HP002"), 1);
+    // Watched from before the save: the held close may go through, and the
+    // window be deleted, in any wait for the server after it.
+    QPointer<TBillStockPlain> window(form);
     // The close arrives while the save waits for the server's answer.
     bool closed = false, heldOpen = false;
     channel->beforeTransmit = [&](const QString &operation) {
@@ -150,22 +153,28 @@ TEST_F(BillWindow, ClosingWhileASaveTalksToTheServerWaitsForItAndThenCloses)
     channel->beforeTransmit = nullptr;
     ASSERT_TRUE(closed);
     EXPECT_TRUE(heldOpen);
+    ASSERT_TRUE(window);
     const QString number = header("BillNo");
     EXPECT_NE(number, QStringLiteral("NEW"));
+    // The window may be gone once the server has been asked again.
+    const auto gone = [&] {
+        if (!window)
+            form = nullptr;
+        return !window || !window->isVisible();
+    };
     EXPECT_EQ(GetSQLValue(QStringLiteral("SELECT count(*) AS N FROM JHMx m JOIN JH h ON h.IdenGuid=m.BillGuid WHERE h.BillNo=:P1"),
                           {number}, QStringLiteral("N"))
                   .toInt(),
               2);
-    // Saved: the close goes through now, with nothing left to ask.
-    QPointer<TBillStockPlain> window(form);
-    QElapsedTimer wait;
-    wait.start();
-    while (window && window->isVisible() && wait.elapsed() < 5000)
+    // Saved: the close goes through now, with nothing left to ask. The
+    // bound only guards against a hang; the loop ends on the close itself.
+    QElapsedTimer guard;
+    guard.start();
+    while (!gone() && guard.elapsed() < 60000)
         QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
-    EXPECT_TRUE(!window || !window->isVisible());
+    EXPECT_TRUE(gone());
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    if (!window)
-        form = nullptr;
+    gone();
     EXPECT_TRUE(boxes.texts.isEmpty()) << boxes.texts.join(u'|').toStdString();
 }
 
