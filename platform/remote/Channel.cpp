@@ -1,4 +1,5 @@
 #include "platform/remote/Channel.h"
+#include "platform/remote/ThreadSlice.h"
 
 #include "platform/remote/ChannelInternal.h"
 #include "platform/remote/Frame.h"
@@ -275,6 +276,7 @@ void ClientChannel::abandon(const PendingPtr &call)
 
 Response ClientChannel::exchange(Request request)
 {
+    preferShortSlices();
     request.id = nextRequestId();
     request.clientId = m_clientId;
     auto pending = std::make_shared<PendingCall>(request, encodeChecked(request));
@@ -329,6 +331,7 @@ bool ClientChannel::claimSession()
 
 ParamList ClientChannel::call(Request request)
 {
+    preferShortSlices();
     request.id = nextRequestId();
     request.clientId = m_clientId;
     // A large request's buffer is not kept for the calls after it.

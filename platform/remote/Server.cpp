@@ -1,4 +1,5 @@
 #include "platform/remote/Server.h"
+#include "platform/remote/ThreadSlice.h"
 
 #include "platform/remote/Frame.h"
 #include "platform/remote/Interface.h"
@@ -155,6 +156,8 @@ void Server::registerJob(const QString &service, const QString &operation, JobHa
 
 bool Server::listenTcp(const QHostAddress &address, quint16 port)
 {
+    // This thread reads and answers every connection's frames.
+    preferShortSlices();
     m_sweep->start();
     m_tcp = makeFrameListener(*this, this);
     if (!m_tcp->listen(address, port)) {

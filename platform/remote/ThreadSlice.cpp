@@ -1,0 +1,49 @@
+#include "platform/remote/ThreadSlice.h"
+
+#ifdef __linux__
+#include <sched.h>
+#include <sys/resource.h>
+#include <sys/syscall.h>
+#include <unistd.h>
+
+#include <cstdint>
+#endif
+
+namespace remote {
+
+void preferShortSlices()
+{
+#ifdef __linux__
+    // The kernel's own layout of the call's argument; glibc has no wrapper.
+    struct Attr
+    {
+        std::uint32_t size;
+        std::uint32_t policy;
+        std::uint64_t flags;
+        std::int32_t nice;
+        std::uint32_t priority;
+        std::uint64_t runtime;
+        std::uint64_t deadline;
+        std::uint64_t period;
+    };
+    thread_local bool done = false;
+    if (done)
+        return;
+    done = true;
+    const long tid = syscall(SYS_gettid);
+    // Only a thread of the normal policy has slices of this kind.
+    if (sched_getscheduler(0) != SCHED_OTHER)
+        return;
+    Attr attr{};
+    attr.size = sizeof attr;
+    attr.policy = SCHED_OTHER;
+    // The niceness the thread has stays.
+    attr.nice = getpriority(PRIO_PROCESS, id_t(tid));
+    // The kernel's shortest: 0.1 ms.
+    attr.runtime = 100'000;
+    // An older kernel answers EINVAL or E2BIG and the thread stays as it was.
+    (void)syscall(SYS_sched_setattr, tid, &attr, 0u);
+#endif
+}
+
+}  // namespace remote
