@@ -17,6 +17,11 @@ int main(int argc, char *argv[])
     // The server reads no figures of SQLite's memory use: without them every
     // allocation of every statement skips a process-wide mutex.
     sqlite3_config(SQLITE_CONFIG_MEMSTATUS, 0);
+    // Without TZ the C library looks at /etc/localtime again for every local
+    // time it makes (each call's time stamp, GetDate); named, the zone is read
+    // once. A change of the machine's zone takes a restart of the server.
+    if (!qEnvironmentVariableIsSet("TZ"))
+        qputenv("TZ", QByteArrayLiteral(":/etc/localtime"));
     QCoreApplication app(remote::withQtEventLoop(argc), argv);
     QCoreApplication::setApplicationName(QStringLiteral("larksrv"));
     QCoreApplication::setApplicationVersion(QStringLiteral("0.1"));
