@@ -1,5 +1,5 @@
 #include "platform/remote/Channel.h"
-#include "platform/remote/ThreadSlice.h"
+#include "platform/remote/ThreadTurns.h"
 
 #include "platform/remote/ChannelInternal.h"
 #include "platform/remote/Frame.h"

@@ -1,5 +1,5 @@
 #include "platform/remote/Server.h"
-#include "platform/remote/ThreadSlice.h"
+#include "platform/remote/ThreadTurns.h"
 
 #include "platform/remote/Frame.h"
 #include "platform/remote/Interface.h"
@@ -513,6 +513,7 @@ Response Server::execute(const Request &request, const QString &peer, Outcome *o
             const OperationInfo info = *op;
             ++m_busy;
             QThreadPool::globalInstance()->start([this, self, ctx, job, info, cacheKey] {
+                workBehindQuickThreads();
                 Response r;
                 r.id = ctx->request.id;
                 try {
@@ -561,6 +562,7 @@ Response Server::execute(const Request &request, const QString &peer, Outcome *o
             }
             ++m_busy;
             m_workers.start([this, held, work, op, request, cacheKey, client, sink] {
+                workBehindQuickThreads();
                 qint64 sent = 0;
                 const Response response = runHandler(work, *op, *held, request, sink, &sent);
                 // The caller who got the parts waits for their end only: it

@@ -1,4 +1,4 @@
-#include "platform/remote/ThreadSlice.h"
+#include "platform/remote/ThreadTurns.h"
 
 #ifdef __linux__
 #include <sched.h>
@@ -6,6 +6,7 @@
 #include <sys/syscall.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdint>
 #endif
 
@@ -43,6 +44,26 @@ void preferShortSlices()
     attr.runtime = 100'000;
     // An older kernel answers EINVAL or E2BIG and the thread stays as it was.
     (void)syscall(SYS_sched_setattr, tid, &attr, 0u);
+#endif
+}
+
+void workBehindQuickThreads()
+{
+#ifdef __linux__
+    thread_local bool done = false;
+    if (done)
+        return;
+    done = true;
+    // Five steps: a third of the weight of a thread at 0, so a woken socket
+    // thread is let in first, while work threads still share among
+    // themselves as before. A thread can always be made nicer; only its
+    // own niceness moves, not the process's.
+    constexpr int kBehind = 5;
+    const id_t tid = id_t(syscall(SYS_gettid));
+    errno = 0;
+    const int nice = getpriority(PRIO_PROCESS, tid);
+    if (errno == 0 && nice < kBehind)
+        (void)setpriority(PRIO_PROCESS, tid, kBehind);
 #endif
 }
 

@@ -10,4 +10,11 @@ namespace remote {
 // stays what it was. Does nothing where the kernel does not know slices.
 void preferShortSlices();
 
+// Marks the calling thread as one that does a call's work (SQL, posting,
+// encoding a large answer): it stands back a little for the threads that
+// read and answer the sockets and for the clients beside it, so a quick
+// call is answered while the work goes on, at most a few percent slower.
+// Once a thread; a thread made nicer than that by its owner stays so.
+void workBehindQuickThreads();
+
 }  // namespace remote

@@ -1,8 +1,8 @@
 // A thread that asks for short slices keeps its policy and niceness, and on a
 // kernel that knows custom slices shows the short one in its scheduler
-// figures.
+// figures; a work thread stands back by its own niceness only.
 
-#include "platform/remote/ThreadSlice.h"
+#include "platform/remote/ThreadTurns.h"
 
 #include <QFile>
 #include <QRegularExpression>
@@ -14,6 +14,7 @@
 #include <sys/syscall.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <thread>
 
 namespace {
@@ -29,7 +30,7 @@ qint64 sliceOf(long tid)
     return m.hasMatch() ? m.captured(1).toLongLong() : -1;
 }
 
-TEST(ThreadSlice, TheThreadKeepsItsNicenessAndPolicyAndTakesTheShortSlice)
+TEST(ThreadTurns, TheThreadKeepsItsNicenessAndPolicyAndTakesTheShortSlice)
 {
     std::thread([] {
         const long tid = syscall(SYS_gettid);
@@ -45,6 +46,26 @@ TEST(ThreadSlice, TheThreadKeepsItsNicenessAndPolicyAndTakesTheShortSlice)
             GTEST_SKIP() << "this kernel keeps no slice of a thread's own";
         EXPECT_EQ(after, 100000);
     }).join();
+}
+
+TEST(ThreadTurns, AWorkThreadStandsBackAloneAndANicerOneStaysAsItIs)
+{
+    const auto niceOf = [] { return getpriority(PRIO_PROCESS, id_t(syscall(SYS_gettid))); };
+    const int mine = niceOf();
+    int worked = 0, nicer = 0;
+    std::thread([&] {
+        remote::workBehindQuickThreads();
+        worked = niceOf();
+    }).join();
+    std::thread([&] {
+        ASSERT_EQ(setpriority(PRIO_PROCESS, id_t(syscall(SYS_gettid)), 12), 0);
+        remote::workBehindQuickThreads();
+        nicer = niceOf();
+    }).join();
+    EXPECT_EQ(worked, std::max(mine, 5));
+    EXPECT_EQ(nicer, 12);
+    // The thread that made them, and so the process, is as it was.
+    EXPECT_EQ(niceOf(), mine);
 }
 
 }  // namespace
