@@ -383,7 +383,9 @@ std::shared_ptr<AccountSet::ApplyPlan> AccountSet::applyPlan(const DeltaToApply 
     for (int i : plan->identities)
         plan->identityNumbered.push_back(int(plan->numbered.indexOf(columnOf[size_t(i)])));
     plan->bulkInserts = !hasOtherInsertTriggers(statements(), table, plan->numbered);
-    const QHash<QString, QString> defaults = storedDateDefaults(statements(), table);
+    // Another trigger on new rows reads them as they were inserted: it would
+    // see the stored form where it saw the default as written.
+    const QHash<QString, QString> defaults = plan->bulkInserts ? storedDateDefaults(statements(), table) : QHash<QString, QString>();
     for (const TableColumn &c : columns.list)
         if (const auto it = defaults.constFind(c.name.toLower()); it != defaults.constEnd())
             plan->dateDefaults.push_back({c.name.toLower(), c.quoted, *it});

@@ -219,10 +219,11 @@ TEST_F(SqlApplyManyRows, ATableWhoseTriggerWritesItselfTakesItsRowsOneAtATime)
 
 TEST_F(SqlApplyManyRows, DateDefaultsGoInAsTheDateTriggersStoreThemAndTheirWriteStillReachesUpdateTriggers)
 {
-    // Two tables alike whose dates default to texts in other forms; the
-    // second has a trigger of its own on an update of a date, which must
-    // still see the date trigger bring each new row's default to its form.
-    for (const char *table : {"DatedPlain", "DatedWatched"})
+    // Tables alike whose dates default to texts in other forms; the second
+    // has a trigger of its own on an update of a date, which must still see
+    // the date trigger bring each new row's default to its form, and the
+    // third one on new rows, which must still see the default as written.
+    for (const char *table : {"DatedPlain", "DatedWatched", "DatedCopied"})
         account->execNative(QStringLiteral("CREATE TABLE %1 (Code nvarchar(20) PRIMARY KEY, Made datetime NOT NULL DEFAULT '2024-03-05', "
                                            "Seen datetime DEFAULT '2024/03/05 08:00', Kept datetime DEFAULT '2024-03-05 08:00:00', "
                                            "Gone datetime)")
@@ -230,8 +231,11 @@ TEST_F(SqlApplyManyRows, DateDefaultsGoInAsTheDateTriggersStoreThemAndTheirWrite
     account->execNative(QStringLiteral("CREATE TABLE DatedLog (Code nvarchar(20))"));
     account->execNative(QStringLiteral("CREATE TRIGGER DatedWatched_made AFTER UPDATE OF Made ON DatedWatched "
                                        "BEGIN INSERT INTO DatedLog VALUES (new.Code); END"));
+    account->execNative(QStringLiteral("CREATE TABLE DatedCopies (Code nvarchar(20), Made nvarchar(30))"));
+    account->execNative(QStringLiteral("CREATE TRIGGER DatedCopied_copy AFTER INSERT ON DatedCopied "
+                                       "BEGIN INSERT INTO DatedCopies VALUES (new.Code, new.Made); END"));
     sql::addDateTriggers(account->handle(), sql::DateRows::Leave);
-    for (const char *table : {"DatedPlain", "DatedWatched"}) {
+    for (const char *table : {"DatedPlain", "DatedWatched", "DatedCopied"}) {
         SCOPED_TRACE(table);
         // The rows the apply stores, in runs of one statement each and in
         // rows alone (every 25th writes Made itself), against one the
@@ -264,4 +268,7 @@ TEST_F(SqlApplyManyRows, DateDefaultsGoInAsTheDateTriggersStoreThemAndTheirWrite
     // Every new row of the watched table was written once more by the date
     // trigger, and its own update trigger saw each write.
     EXPECT_EQ(count(QStringLiteral("SELECT count(*) FROM DatedLog")), 61);
+    // The copying trigger saw every new row's Made as the row was inserted.
+    EXPECT_EQ(count(QStringLiteral("SELECT count(*) FROM DatedCopies WHERE Made = '2024-03-05'")), 61 - 3);
+    EXPECT_EQ(count(QStringLiteral("SELECT count(*) FROM DatedCopies WHERE Made = '2024-06-01 00:00:00'")), 3);
 }
