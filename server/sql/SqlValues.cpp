@@ -5,6 +5,9 @@
 
 #include <sqlite3.h>
 
+#include <cmath>
+#include <limits>
+
 namespace sql {
 
 namespace {
@@ -269,8 +272,16 @@ void bindVariant(sqlite3_stmt *stmt, int i, const db::Variant &v)
     case db::VarType::Double: sqlite3_bind_double(stmt, i, v.toDouble()); break;
     case db::VarType::Currency: sqlite3_bind_double(stmt, i, double(v.toCurrency().scaled) / 10000.0); break;
     case db::VarType::DateTime: {
-        const QByteArray u = daysToDateText(v.toDateTime().days).toUtf8();
-        sqlite3_bind_text(stmt, i, u.constData(), int(u.size()), SQLITE_TRANSIENT);
+        // The rows of a save carry the same few dates over and over (the
+        // day of the save, the empty date): the last one's text is kept.
+        thread_local double lastDays = std::numeric_limits<double>::quiet_NaN();
+        thread_local QByteArray lastText;
+        const double days = v.toDateTime().days;
+        if (!(days == lastDays && std::signbit(days) == std::signbit(lastDays))) {
+            lastText = daysToDateText(days).toUtf8();
+            lastDays = days;
+        }
+        sqlite3_bind_text(stmt, i, lastText.constData(), int(lastText.size()), SQLITE_TRANSIENT);
         break;
     }
     case db::VarType::String: {

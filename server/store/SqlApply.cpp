@@ -145,6 +145,62 @@ bool hasOtherInsertTriggers(StatementCache &statements, const QString &table, co
     return false;
 }
 
+// The date columns of a table whose default is a date not written in the
+// stored form ('1900-01-01'), each with that form as an SQL literal, by the
+// column's lower-case name. The table's date trigger brings a new row that
+// takes such a default to the stored form by writing the whole row a second
+// time; an insert that gives the stored form itself writes it once, as it
+// ends up. None when that second write could do more than that: the table
+// has no date trigger of ours, or another trigger acts on an update of a date.
+QHash<QString, QString> storedDateDefaults(StatementCache &statements, const QString &table)
+{
+    QHash<QString, QString> out;
+    NativeSql native(statements);
+    for (const NativeRow &row : native.rows(QStringLiteral("SELECT name, dflt_value FROM pragma_table_info(?1, 'main') "
+                                                           "WHERE type LIKE '%date%' OR type LIKE '%time%'"),
+                                            {db::Variant(table)})) {
+        const QString literal = row.value("dflt_value").toString();
+        if (literal.size() < 2 || !literal.startsWith(u'\'') || !literal.endsWith(u'\''))
+            continue;
+        const QByteArray text = literal.mid(1, literal.size() - 2).replace(QLatin1String("''"), QLatin1String("'")).toUtf8();
+        if (isStoredDateText(text.constData(), int(text.size())))
+            continue;
+        const QString stored = canonicalDateText(text.constData(), int(text.size()));
+        if (!stored.isEmpty())
+            out.insert(row.value("name").toString().toLower(), u'\'' + stored + u'\'');
+    }
+    if (out.isEmpty())
+        return out;
+    static const QRegularExpression onUpdate(QStringLiteral("\\bupdate\\b(?:\\s+of\\s+(.*?))?\\s+on\\b"),
+                                             QRegularExpression::CaseInsensitiveOption
+                                                 | QRegularExpression::DotMatchesEverythingOption);
+    QStringList catalogues;
+    for (const NativeRow &db : native.rows(QStringLiteral("SELECT name FROM pragma_database_list")))
+        catalogues << QStringLiteral("SELECT name, sql FROM %1.sqlite_master WHERE type = 'trigger' AND tbl_name = ?1 COLLATE NOCASE")
+                          .arg(quotedName(db.value("name").toString()));
+    bool dated = false;
+    for (const NativeRow &row : native.rows(catalogues.join(QStringLiteral(" UNION ALL ")), {db::Variant(table)})) {
+        const QString name = row.value("name").toString();
+        if (name.compare(QStringLiteral("lark_date_%1_ins").arg(table), Qt::CaseInsensitive) == 0) {
+            dated = true;
+            continue;
+        }
+        if (name.compare(QStringLiteral("lark_date_%1_upd").arg(table), Qt::CaseInsensitive) == 0)
+            continue;
+        const QString sql = row.value("sql").toString();
+        const qsizetype body = sql.indexOf(QLatin1String("BEGIN"), 0, Qt::CaseInsensitive);
+        const auto m = onUpdate.match(body < 0 ? sql : sql.left(body));
+        if (!m.hasMatch())
+            continue;
+        if (!m.hasCaptured(1))
+            return {};
+        for (const QString &c : m.captured(1).split(u','))
+            if (out.contains(c.trimmed().remove(u'"').remove(u'[').remove(u']').remove(u'`').toLower()))
+                return {};
+    }
+    return dated ? out : QHash<QString, QString>();
+}
+
 // The field of a delta by its name, in any case; -1 when it has none.
 int fieldNamed(const QList<db::FieldDef> &fields, const QString &name)
 {
@@ -173,6 +229,14 @@ struct AccountSet::ApplyPlan {
     // column, whether that is an identity, whether the field writes it.
     std::vector<char> mapped, identity, writable;
     std::vector<QString> quoted;
+    // Per field: its column's name in lower case (empty when it has none).
+    std::vector<QString> column;
+    // The quoted date columns a new row not writing them gets its default
+    // for in the stored form, with that form (storedDateDefaults).
+    struct DateDefault {
+        QString column, quoted, stored;
+    };
+    std::vector<DateDefault> dateDefaults;
     std::vector<int> keys;        // named ones, then those the packet marks
     std::vector<int> identities;  // fields of identity columns
     QSet<QString> updateOnly;
@@ -267,6 +331,7 @@ std::shared_ptr<AccountSet::ApplyPlan> AccountSet::applyPlan(const DeltaToApply 
     plan->identity.assign(count, 0);
     plan->writable.assign(count, 0);
     plan->quoted.assign(count, QString());
+    plan->column.assign(count, QString());
     std::vector<QString> columnOf(count);
     for (int i = 0; i < fields.size(); ++i) {
         const db::FieldDef &f = fields[i];
@@ -285,6 +350,7 @@ std::shared_ptr<AccountSet::ApplyPlan> AccountSet::applyPlan(const DeltaToApply 
         plan->quoted[size_t(i)] = columns.list[at].quoted;
         plan->identity[size_t(i)] = columns.list[at].identity;
         columnOf[size_t(i)] = columns.list[at].name;
+        plan->column[size_t(i)] = columns.list[at].name.toLower();
         plan->writable[size_t(i)] = !f.autoIncrement && f.type != db::FieldType::AutoInc && !columns.list[at].identity;
     }
     for (const QString &k : keyNames) {
@@ -317,6 +383,12 @@ std::shared_ptr<AccountSet::ApplyPlan> AccountSet::applyPlan(const DeltaToApply 
     for (int i : plan->identities)
         plan->identityNumbered.push_back(int(plan->numbered.indexOf(columnOf[size_t(i)])));
     plan->bulkInserts = !hasOtherInsertTriggers(statements(), table, plan->numbered);
+    // Another trigger on new rows reads them as they were inserted: it would
+    // see the stored form where it saw the default as written.
+    const QHash<QString, QString> defaults = plan->bulkInserts ? storedDateDefaults(statements(), table) : QHash<QString, QString>();
+    for (const TableColumn &c : columns.list)
+        if (const auto it = defaults.constFind(c.name.toLower()); it != defaults.constEnd())
+            plan->dateDefaults.push_back({c.name.toLower(), c.quoted, *it});
     // The numbers come back from the insert itself (RETURNING).
     if (returnIdentities && !plan->identities.empty()) {
         QStringList cols;
@@ -368,6 +440,19 @@ void AccountSet::applyDelta(DeltaToApply &d, int index, std::vector<db::AppliedV
             bindVariant(st, int(i) + 1, values[i]);
         return st;
     };
+    // The date defaults a new row of the shape gets in their stored form:
+    // those of the columns none of its values writes.
+    auto defaultsNotWritten = [&](const QByteArray &rowShape) {
+        std::vector<const ApplyPlan::DateDefault *> out;
+        for (const ApplyPlan::DateDefault &d : plan.dateDefaults) {
+            bool written = false;
+            for (int i = 0; i < fields.size() && !written; ++i)
+                written = rowShape[i + 1] == '1' && plan.column[size_t(i)] == d.column;
+            if (!written)
+                out.push_back(&d);
+        }
+        return out;
+    };
     // One new row by the statement of its shape: its values, the identities
     // the table numbers it with, and the numbers back (RETURNING).
     auto insertRow = [&](size_t recordAt) {
@@ -390,6 +475,8 @@ void AccountSet::applyDelta(DeltaToApply &d, int index, std::vector<db::AppliedV
             for (int i = 0; i < fields.size(); ++i)
                 if (shape[i + 1] == '1')
                     add(quoted[size_t(i)], u"?");
+            for (const auto *d : defaultsNotWritten(shape))
+                add(d->quoted, d->stored);
             for (qsizetype k = 0; k < plan.numbered.size(); ++k)
                 add(quotedName(plan.numbered[k]), plan.nextNumbers[k]);
             sql = QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)%4").arg(quotedName(table), cols, marks, plan.returning);
@@ -433,6 +520,10 @@ void AccountSet::applyDelta(DeltaToApply &d, int index, std::vector<db::AppliedV
                     cols += (cols.isEmpty() ? QString() : QStringLiteral(",")) + quoted[size_t(i)];
                     row += row.isEmpty() ? QStringLiteral("(?") : QStringLiteral(",?");
                 }
+            for (const auto *d : defaultsNotWritten(pendingShape)) {
+                cols += u',' + d->quoted;
+                row += u',' + d->stored;
+            }
             for (const QString &c : std::as_const(plan.numbered)) {
                 cols += u',' + quotedName(c);
                 row += QStringLiteral(",?");

@@ -216,3 +216,59 @@ TEST_F(SqlApplyManyRows, ATableWhoseTriggerWritesItselfTakesItsRowsOneAtATime)
     ASSERT_EQ(applied.size(), 40u);
     EXPECT_EQ(applied[39].value.toInt(), 79);
 }
+
+TEST_F(SqlApplyManyRows, DateDefaultsGoInAsTheDateTriggersStoreThemAndTheirWriteStillReachesUpdateTriggers)
+{
+    // Tables alike whose dates default to texts in other forms; the second
+    // has a trigger of its own on an update of a date, which must still see
+    // the date trigger bring each new row's default to its form, and the
+    // third one on new rows, which must still see the default as written.
+    for (const char *table : {"DatedPlain", "DatedWatched", "DatedCopied"})
+        account->execNative(QStringLiteral("CREATE TABLE %1 (Code nvarchar(20) PRIMARY KEY, Made datetime NOT NULL DEFAULT '2024-03-05', "
+                                           "Seen datetime DEFAULT '2024/03/05 08:00', Kept datetime DEFAULT '2024-03-05 08:00:00', "
+                                           "Gone datetime)")
+                                .arg(QLatin1String(table)));
+    account->execNative(QStringLiteral("CREATE TABLE DatedLog (Code nvarchar(20))"));
+    account->execNative(QStringLiteral("CREATE TRIGGER DatedWatched_made AFTER UPDATE OF Made ON DatedWatched "
+                                       "BEGIN INSERT INTO DatedLog VALUES (new.Code); END"));
+    account->execNative(QStringLiteral("CREATE TABLE DatedCopies (Code nvarchar(20), Made nvarchar(30))"));
+    account->execNative(QStringLiteral("CREATE TRIGGER DatedCopied_copy AFTER INSERT ON DatedCopied "
+                                       "BEGIN INSERT INTO DatedCopies VALUES (new.Code, new.Made); END"));
+    sql::addDateTriggers(account->handle(), sql::DateRows::Leave);
+    for (const char *table : {"DatedPlain", "DatedWatched", "DatedCopied"}) {
+        SCOPED_TRACE(table);
+        // The rows the apply stores, in runs of one statement each and in
+        // rows alone (every 25th writes Made itself), against one the
+        // table's own triggers store from a plain insert.
+        account->execNative(QStringLiteral("INSERT INTO %1 (Code) VALUES ('PLAIN')").arg(QLatin1String(table)));
+        sql::DeltaToApply d;
+        d.dataAlias = QLatin1String(table);
+        d.keyField = QStringLiteral("Code,");
+        d.delta.fields = {column("Code", db::FieldType::WideString, table), column("Made", db::FieldType::DateTime, table)};
+        for (int i = 0; i < 60; ++i)
+            d.delta.records.push_back(inserted({QStringLiteral("D%1").arg(i, 2, 10, QLatin1Char('0')),
+                                                i % 25 == 7 ? db::Variant::fromDate(QDate(2024, 6, 1)) : db::Variant()}));
+        account->applyUpdates({d});
+        // The dates as the texts stored.
+        const QString sql = QStringLiteral("SELECT Code, Made || '', Seen || '', Kept || '', Gone || '' FROM %1 ORDER BY Code")
+                                .arg(QLatin1String(table));
+        const db::DataPacket p = account->selectNative(sql);
+        ASSERT_EQ(p.rows.size(), 61u);
+        const std::vector<db::Variant> &plain = p.rows.back();
+        EXPECT_EQ(plain[1].toString(), QStringLiteral("2024-03-05 00:00:00"));
+        EXPECT_EQ(plain[2].toString(), QStringLiteral("2024-03-05 08:00:00"));
+        EXPECT_TRUE(plain[4].isNull());
+        for (int i = 0; i < 60; ++i) {
+            const std::vector<db::Variant> &row = p.rows[size_t(i)];
+            EXPECT_EQ(row[1].toString(), i % 25 == 7 ? QStringLiteral("2024-06-01 00:00:00") : plain[1].toString()) << i;
+            for (size_t c = 2; c < row.size(); ++c)
+                EXPECT_TRUE(row[c] == plain[c]) << i << " column " << c;
+        }
+    }
+    // Every new row of the watched table was written once more by the date
+    // trigger, and its own update trigger saw each write.
+    EXPECT_EQ(count(QStringLiteral("SELECT count(*) FROM DatedLog")), 61);
+    // The copying trigger saw every new row's Made as the row was inserted.
+    EXPECT_EQ(count(QStringLiteral("SELECT count(*) FROM DatedCopies WHERE Made = '2024-03-05'")), 61 - 3);
+    EXPECT_EQ(count(QStringLiteral("SELECT count(*) FROM DatedCopies WHERE Made = '2024-06-01 00:00:00'")), 3);
+}
