@@ -47,8 +47,8 @@ void TQmUserClient::SetupUi()
     ListView1->setHeaderLabels(titles);
     layout->addWidget(ListView1, 1);
     auto *bar = new QHBoxLayout;
-    QmBtnRefresh = ui::CreateNamed<QPushButton>(this, "QmBtnRefresh", QStringLiteral("&0刷新"));
-    QmBtnMsg = ui::CreateNamed<QPushButton>(this, "QmBtnMsg", QStringLiteral("&S发送消息"));
+    QmBtnRefresh = ui::CreateNamed<QPushButton>(this, "QmBtnRefresh", QStringLiteral("&R刷新"));
+    QmBtnMsg = ui::CreateNamed<QPushButton>(this, "QmBtnMsg", QStringLiteral("&M发送消息"));
     QmBtnMsgAll = ui::CreateNamed<QPushButton>(this, "QmBtnMsgAll", QStringLiteral("&A广播"));
     QmBtnKill = ui::CreateNamed<QPushButton>(this, "QmBtnKill", QStringLiteral("&K强制结束"));
     QmBtnExit = ui::CreateNamed<QPushButton>(this, "QmBtnExit", QStringLiteral("&X返回"));

@@ -1,6 +1,9 @@
 #include "documents/BillKeys.h"
 
 #include <QAbstractButton>
+#include <QGroupBox>
+#include <QKeySequence>
+#include <QTabBar>
 #include <QLabel>
 #include <QSet>
 
@@ -101,6 +104,48 @@ void billkeys::ApplyTo(QWidget *control)
 
 namespace {
 
+// The Alt key a control answers while the window shows it: a label's only
+// when it moves the keyboard to its buddy.
+QKeySequence keyOf(const QWidget *w)
+{
+    if (const auto *label = qobject_cast<const QLabel *>(w))
+        return label->buddy() ? QKeySequence::mnemonic(label->text()) : QKeySequence();
+    if (const auto *button = qobject_cast<const QAbstractButton *>(w))
+        return QKeySequence::mnemonic(button->text());
+    if (const auto *box = qobject_cast<const QGroupBox *>(w))
+        return QKeySequence::mnemonic(box->title());
+    return {};
+}
+
+// Whether another control the window shows answers the key too. The main
+// menu's letters do not count: the window's own control wins while the
+// window has the keyboard, and the menu keeps every letter no control of
+// the window claims.
+bool claimedByAnother(QWidget &window, const QWidget *control, const QKeySequence &key)
+{
+    for (const QWidget *w : window.findChildren<QWidget *>()) {
+        if (w == control || !w->isVisibleTo(&window))
+            continue;
+        if (const auto *tabs = qobject_cast<const QTabBar *>(w)) {
+            for (int i = 0; i < tabs->count(); ++i)
+                if (tabs->isTabVisible(i) && QKeySequence::mnemonic(tabs->tabText(i)) == key)
+                    return true;
+        } else if (keyOf(w) == key) {
+            return true;
+        }
+    }
+    return false;
+}
+
+QString captionOf(const QWidget *w)
+{
+    if (const auto *label = qobject_cast<const QLabel *>(w))
+        return label->text();
+    if (const auto *button = qobject_cast<const QAbstractButton *>(w))
+        return button->text();
+    return {};
+}
+
 void apply(QWidget &window, bool bill)
 {
     QSet<QChar> given;
@@ -109,6 +154,12 @@ void apply(QWidget &window, bool bill)
             continue;
         for (QWidget *w : window.findChildren<QWidget *>(QLatin1String(row.control))) {
             if (!qobject_cast<QLabel *>(w) && !qobject_cast<QAbstractButton *>(w))
+                continue;
+            // A control keeps the key of its own caption while no other
+            // control of the window answers it; the table's key is for the
+            // controls with none, or with one the window has twice.
+            const QKeySequence own = QKeySequence::mnemonic(captionOf(w));
+            if (!own.isEmpty() && !claimedByAnother(window, w, own))
                 continue;
             const QChar key = QLatin1Char(row.second && given.contains(QLatin1Char(row.key)) ? row.second : row.key);
             give(w, row, key);

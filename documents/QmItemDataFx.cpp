@@ -236,7 +236,7 @@ void TQmItemData::FormShow(QObject *Sender)
     // A list whose name the dictionary does not know shows no rows.
     if (!SqlItem->Active() && !SqlItem->CommandText.trimmed().isEmpty())
         runQuickSearch();
-    // The shared controls' Alt keys, clear of the main menu's.
+    // The shared controls' Alt keys, none answered by two controls.
     billkeys::ApplyShared(*this);
     QmEvent->UpdateState(nullptr);
 }

@@ -83,7 +83,7 @@ void TItemTypeCk::SetupUi()
     QmBtn1->SetCaption(QStringLiteral("增加子仓库(&A)"));
     QmBtn3->SetCaption(QStringLiteral(" 增加同级仓库(&N)"));
     PageControl1->setTabText(0, QStringLiteral("仓库/分公司/门店列表(&L)"));
-    PageControl1->setTabText(1, QStringLiteral("属性编辑(&2)"));
+    PageControl1->setTabText(1, QStringLiteral("属性编辑(&I)"));
     QmLabel3->setText(QStringLiteral("仓库名称"));
 
     DBCheckBoxDefaID = check(TabSheet2, "DBCheckBoxDefaID", QStringLiteral("默认该仓库"));

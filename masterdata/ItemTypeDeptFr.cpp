@@ -19,7 +19,7 @@ void TItemTypeDept::SetupUi()
     QmBtn3->SetCaption(QStringLiteral(" 增加同级部门(&N)"));
     QmBtnDelete->SetCaption(QStringLiteral(" 删除部门"));
     PageControl1->setTabText(0, QStringLiteral("部门列表(&L)"));
-    PageControl1->setTabText(1, QStringLiteral("部门编辑(&2)"));
+    PageControl1->setTabText(1, QStringLiteral("部门编辑(&I)"));
     DBComboBoxDeptType = new TDBComboBoxQm(TabSheet2);
     DBComboBoxDeptType->setObjectName(QStringLiteral("DBComboBoxDeptType"));
     DBComboBoxDeptType->addItems({QStringLiteral("常规部门"), QStringLiteral("车间")});

@@ -52,7 +52,7 @@ void TItem_PriceHp::SetupUi()
     top->insertWidget(1, QmLabelCkbh);
     top->insertWidget(2, DBEditCkbh);
     static const kit::ButtonRow<TItem_PriceHp> bar[] = {
-        {"QmBtnIMP1", "&K导入", kit::into<&TItem_PriceHp::QmBtnIMP1>, kit::NotDefault},
+        {"QmBtnIMP1", "&I导入", kit::into<&TItem_PriceHp::QmBtnIMP1>, kit::NotDefault},
     };
     kit::Buttons(*this, bar, {QmPanelTop, top, top->indexOf(QmBtnExit)});
 

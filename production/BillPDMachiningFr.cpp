@@ -62,7 +62,7 @@ const kit::FieldRow<X> kHeader[] = {
     {"QmLabelUnf", "未完数量", plain<QLabel>, "DBEditUnf", plain<TDBNumberEditQm>, "S_SLUnf", 1, 70, kit::Display},
     {"QmLabelBegin", "开工日期", plain<QLabel>, "DBDateBegin", plain<TDBDateTimeEditQm>, "Begindate", 1, 100},
     {"QmLabelEnd", "完工日期", plain<QLabel>, "DBDateEnd", plain<TDBDateTimeEditQm>, "EndDate", 1, 100},
-    {"QmLabelWorkGroup", "首班组&7", plain<QLabel>, "DBEditWorkGroup", into<&X::DBEditWorkGroup>, "WorkGroupBh", 1, 90},
+    {"QmLabelWorkGroup", "首班组&M", plain<QLabel>, "DBEditWorkGroup", into<&X::DBEditWorkGroup>, "WorkGroupBh", 1, 90},
     {"QmLabelCustomer", "客户", plain<QLabel>, "DBEditCustomer", into<&X::DBEditCustomer>, "ItemBh", 1, 80},
     {"QmLabelOrder", "销售订单号", plain<QLabel>, "DBEditOrder", plain<TDBEditQm>, "LinkOrderNo", 2, 120, kit::Display},
     {"QmLabelPlan", "生产计划单", plain<QLabel>, "DBEditPlan", plain<TDBEditQm>, "LinkBillNo", 2, 120, kit::Display},

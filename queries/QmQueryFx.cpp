@@ -255,7 +255,7 @@ void TQmQuery::loadRights()
 
 void TQmQuery::FormShow(QObject *Sender)
 {
-    // The shared controls' Alt keys, clear of the main menu's.
+    // The shared controls' Alt keys, none answered by two controls.
     billkeys::ApplyShared(*this);
     QMPanel1->setMinimumHeight(std::max(34, DBEditSearch->geometry().bottom() + 5));
     TQmForm::FormShow(Sender);

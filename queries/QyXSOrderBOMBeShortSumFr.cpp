@@ -13,7 +13,7 @@ using X = TQyXSOrderBOMBeShortSum;
 
 const kit::ButtonRow<X> kButtons[] = {
     {"QmBtnJHOrderGen", "&O生成到采购订单", kit::into<&X::QmBtnJHOrderGen>, kit::NotDefault},
-    {"QmBtn1", "&K加入到采购订单", kit::into<&X::QmBtn1>, kit::NotDefault},
+    {"QmBtn1", "&J加入到采购订单", kit::into<&X::QmBtn1>, kit::NotDefault},
 };
 
 }  // namespace

@@ -16,7 +16,8 @@ public:
 
     QWidget *FocusControl() const { return m_focusControl; }
     virtual void setFocusControl(QWidget *control);
-    void AdjustFocusControl();
+    // Invoked by name too, by the form's pass over its components.
+    Q_INVOKABLE void AdjustFocusControl();
 
     void setVisible(bool visible) override;
 

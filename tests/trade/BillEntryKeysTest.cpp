@@ -293,17 +293,11 @@ QMap<QChar, QStringList> altKeysOf(QWidget &window)
 }
 
 // Every bill of the trade and money menus gives each of its Alt keys to one
-// control alone, and none of them is a key of the main menu's, which the
-// window would otherwise shadow.
-TEST_F(EntryKeys, EveryBillsAltKeysAreItsOwnAndLeaveTheMainMenusAlone)
+// control alone. A key of the main menu's may be among them: while the bill
+// has the keyboard its control comes first.
+TEST_F(EntryKeys, EveryBillsAltKeysAreItsOwn)
 {
     billtest::BoxAnswers boxes(ui::IDNO);
-    QSet<QChar> menuKeys;
-    for (const TMainMenu &m : MainMenus())
-        if (!*m.Parent)
-            if (const qsizetype amp = QString::fromUtf8(m.Caption).indexOf(u'&'); amp >= 0)
-                menuKeys << QString::fromUtf8(m.Caption).at(amp + 1).toUpper();
-    ASSERT_TRUE(menuKeys.contains(u'M') && menuKeys.contains(u'R'));
     int bills = 0;
     for (const TMainCommand &c : MainCommands()) {
         if (c.Kind != TOpenerKind::Form || (qstrcmp(c.Menu, "NMenuJXC") != 0 && qstrcmp(c.Menu, "NMenuFinance") != 0))
@@ -328,9 +322,6 @@ TEST_F(EntryKeys, EveryBillsAltKeysAreItsOwnAndLeaveTheMainMenusAlone)
             for (auto it = keys.begin(); it != keys.end(); ++it) {
                 EXPECT_EQ(it.value().size(), 1) << c.Caption << (editPage ? " edit page" : " browse page") << ": Alt+"
                                                 << QString(it.key()).toStdString() << " " << it.value().join(u' ').toStdString();
-                EXPECT_FALSE(menuKeys.contains(it.key())) << c.Caption << (editPage ? " edit page" : " browse page") << ": Alt+"
-                                                          << QString(it.key()).toStdString() << " is the main menu's, taken by "
-                                                          << it.value().join(u' ').toStdString();
             }
         }
         delete form;

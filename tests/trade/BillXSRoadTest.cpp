@@ -217,10 +217,10 @@ TEST_F(SalesServer, ConsignmentFormNamesOpenWithTheirCaptions)
         const char *warehouse;
     };
     const Row rows[] = {
-        // The warehouse's key is every bill's warehouse key (Q), clear of the main menu's R.
-        {"NBillXSDepute", "BillXSDepute", "委托销售单", false, "出货仓库&Q"},
-        {"NBillXSDepure", "BillXSDepure", "委托退回单", true, "退回仓库&Q"},
-        {"NBillXSDepay", "BillXSDepay", "委托结算单", true, "出货仓库&Q"},
+        // The warehouse keeps its R: while the bill has the keyboard it comes before 报表(&R).
+        {"NBillXSDepute", "BillXSDepute", "委托销售单", false, "出货仓库&R"},
+        {"NBillXSDepure", "BillXSDepure", "委托退回单", true, "退回仓库&R"},
+        {"NBillXSDepay", "BillXSDepay", "委托结算单", true, "出货仓库&R"},
     };
     for (const Row &r : rows) {
         TBillXS *form = openByCommand(r.item, r.formName);

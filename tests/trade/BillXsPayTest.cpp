@@ -177,7 +177,7 @@ TEST_F(SalesServer, ReceiptLinksAnItemByHandAndWritesOffItsRestToTheCent)
     EXPECT_EQ(form->QmBtnLinkBill->text(), QStringLiteral("&L") + GetLangText(QStringLiteral("BillXsPay3B")));
     EXPECT_EQ(form->LinkAlias(), QStringLiteral("QyXSNotFkEnd"));
     // A receipt is no purchase: its warehouse reads as the sales bills' does.
-    EXPECT_EQ(form->QmLabelCkmc->text(), QStringLiteral("仓库&Q"));
+    EXPECT_EQ(form->QmLabelCkmc->text(), QStringLiteral("仓库&R"));
 
     // The customer's largest open item, as the link dialog offers it.
     TDataSetQm rows(nullptr, QStringLiteral("rows"));

@@ -1,8 +1,7 @@
 // The Alt keys of every window the menus open, as the clerk meets the window
 // (each of its pages in turn): no two of its controls answer one Alt key, or
-// the second is never reached; and none of a window inside the main window
-// takes a key of the main menu bar, which it would shadow while it has the
-// keyboard.
+// the second is never reached. A key of the main menu bar's is the window's
+// own control's while the window has the keyboard (MnemonicWalk presses one).
 
 #include "WalkSupport.h"
 
@@ -68,29 +67,14 @@ QMultiMap<QString, QString> liveKeys(QWidget *window)
 class AltKeysWalk : public ProgramSuite, public ::testing::WithParamInterface<const char *>
 {
 protected:
-    // The keys of the main menu bar's menus.
-    QSet<QString> menuBarKeys() const
-    {
-        QSet<QString> keys;
-        for (QAction *a : main->MainMenu1->actions())
-            if (a->isVisible())
-                if (const QKeySequence k = QKeySequence::mnemonic(a->text()); !k.isEmpty())
-                    keys.insert(k.toString());
-        return keys;
-    }
-
-    // What the window shows now that breaks the rule, as texts. A window of
-    // its own (a dialog) has no menu bar beside it to shadow.
+    // What the window shows now that breaks the rule, as texts.
     void check(QWidget *window, const QString &where)
     {
         const QMultiMap<QString, QString> keys = liveKeys(window);
-        const QSet<QString> bar = main->isAncestorOf(window) ? menuBarKeys() : QSet<QString>();
         for (const QString &key : keys.uniqueKeys()) {
             const QStringList holders = keys.values(key);
             if (holders.size() > 1)
                 problem(where + QStringLiteral(": ") + key + QStringLiteral(" on ") + holders.join(QStringLiteral(", ")));
-            if (bar.contains(key))
-                problem(where + QStringLiteral(": ") + key + QStringLiteral(" is the menu bar's, taken by ") + holders.join(QStringLiteral(", ")));
         }
     }
 
@@ -173,7 +157,7 @@ protected:
     }
 };
 
-TEST_P(AltKeysWalk, NoTwoControlsOfAWindowShareAnAltKeyNorTakeTheMenuBars)
+TEST_P(AltKeysWalk, NoTwoControlsOfAWindowShareAnAltKey)
 {
     walkMenu(QLatin1String(GetParam()));
     EXPECT_TRUE(problems.isEmpty()) << problems.join(QStringLiteral("\n  ")).toStdString();

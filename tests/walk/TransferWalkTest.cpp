@@ -1,6 +1,6 @@
 // A transfer received in a second step, by keys: with the account's
 // two-step receipt on, a clerk makes the transfer (the receiving warehouse
-// picked from its tree by Alt+Z, Enter and the arrows, a barcode scanned, Alt+S);
+// picked from its tree by Alt+R, Enter and the arrows, a barcode scanned, Alt+S);
 // the goods leave the sending warehouse and wait in transit. Another user
 // opens it, Tabs to "确认收货" and presses Space: the goods arrive.
 
@@ -42,8 +42,8 @@ TEST_F(TransferWalk, GoodsSentAndReceivedInTwoSteps)
 
     // The receiving warehouse by its caption's key, from its tree: Enter on
     // the empty entry drops it, Down and Enter take a warehouse.
-    Press(Qt::Key_Z, Qt::AltModifier);
-    ASSERT_EQ(QApplication::focusWidget(), bill->DBEditCkbhTo) << "Alt+Z put the keyboard on " << Describe(QApplication::focusWidget()).toStdString();
+    Press(Qt::Key_R, Qt::AltModifier);
+    ASSERT_EQ(QApplication::focusWidget(), bill->DBEditCkbhTo) << "Alt+R put the keyboard on " << Describe(QApplication::focusWidget()).toStdString();
     QString picker;
     QTimer watch;
     watch.setInterval(30);
@@ -94,7 +94,7 @@ TEST_F(TransferWalk, GoodsSentAndReceivedInTwoSteps)
     QmApplication->RenewSession();
     bill->QmEventUpdateState(bill);
     // From the receiving warehouse, Tab on: the scan bar keeps Tab.
-    Press(Qt::Key_Z, Qt::AltModifier);
+    Press(Qt::Key_R, Qt::AltModifier);
     QStringList path;
     for (int i = 0; i < 40 && QApplication::focusWidget() != bill->QmBtnReceive; ++i) {
         Press(Qt::Key_Tab);

@@ -1,8 +1,8 @@
 // Money received from a customer (paid to a supplier) against his open
 // bills, by keyboard alone: the partner typed, Alt+L lists his open bills,
-// Alt+O takes the one the cursor is on, Alt+2 settles every line whole,
-// Alt+S saves. The server holds the line with the bill it settles and the
-// whole of what was open on it.
+// Alt+O takes the one the cursor is on, Alt+U ("&U自动收款", before the
+// menu's 财务(&U)) settles every line whole, Alt+S saves. The server holds
+// the line with the bill it settles and the whole of what was open on it.
 
 #include "WalkSupport.h"
 
@@ -70,9 +70,9 @@ protected:
         const double open = bill->SqlDetail->FieldByName(QStringLiteral("J_JEWF")).asFloat();
         ASSERT_GT(std::abs(open), 0.005);
 
-        Press(Qt::Key_2, Qt::AltModifier);
+        Press(Qt::Key_U, Qt::AltModifier);
         EXPECT_TRUE(WaitUntil([&] { return std::abs(bill->SqlDetail->FieldByName(QStringLiteral("J_FKJE")).asFloat() - open) < 0.005; }, 5000))
-            << "Alt+2 did not settle the line whole: " << text(*bill->SqlDetail, "J_FKJE").toStdString();
+            << "Alt+U did not settle the line whole: " << text(*bill->SqlDetail, "J_FKJE").toStdString();
 
         Press(Qt::Key_S, Qt::AltModifier);
         ASSERT_TRUE(WaitUntil([&] {
