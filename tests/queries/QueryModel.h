@@ -656,6 +656,8 @@ protected:
         return !o.saved ? 0 : o.ended || l.ended || leftOf(l) <= 0 ? 1 : o.paused || l.paused ? 2 : 3;
     }
     void checkOrders(const std::vector<std::pair<QDate, QDate>> &periods);
+    // The pick lists of the bills that take their lines from other bills.
+    void checkPicks();
 
     // ---- how deliveries are paid, and the salesmen's commission
     // The payment methods a delivery names: those of the list, one the list

@@ -859,6 +859,7 @@ void QueryModel::check(int on, const QDate &start, const QString &numbers)
         }
     }
     checkOrders({std::begin(periods), std::end(periods)});
+    checkPicks();
     checkSales({std::begin(periods), std::end(periods)});
     checkBooks({std::begin(periods), std::end(periods)});
     checkLedgers({std::begin(periods), std::end(periods)});
