@@ -858,8 +858,9 @@ void QueryModel::check(int on, const QDate &start, const QString &numbers)
             EXPECT_EQ(number(c, "IsAuditing") != 0, b.audited);
         }
     }
-    checkOrders({std::begin(periods), std::end(periods)});
+    // The pick lists before the orders' check, which ends the orders.
     checkPicks();
+    checkOrders({std::begin(periods), std::end(periods)});
     checkSales({std::begin(periods), std::end(periods)});
     checkBooks({std::begin(periods), std::end(periods)});
     checkLedgers({std::begin(periods), std::end(periods)});

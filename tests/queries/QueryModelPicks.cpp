@@ -26,15 +26,43 @@ void QueryModel::checkPicks()
             return lines;
         };
     };
+    // The lines of a partner's orders in force (saved, neither void nor
+    // ended nor paused) that are not ended themselves and, when `open`
+    // asks, still have something to execute; with what is left of each
+    // (with all of it, when `open` does not ask).
+    const auto orderLines = [&](bool sale, bool open) {
+        return [this, sale, open](const QString &partner) {
+            std::map<QString, double> lines;
+            for (const Order &o : orders)
+                if (o.sale == sale && o.partner == partner && o.saved && !o.voided && !o.deleted && !o.ended && !o.paused)
+                    for (const OrderLine &l : o.lines)
+                        if (!l.ended && (!open || leftOf(l) > 0))
+                            lines[l.guid] = open ? leftOf(l) : l.qty;
+            return lines;
+        };
+    };
     const Pick picks[] = {
         // A sales return takes the lines of deliveries to its customer with
         // something left to return.
         {"XSTHSELECTXS", "XS.ItemBh=%1 and (XSMX.S_SL-XSMX.S_THSL-XSMX.S_DepuFin>0)", "S_SL", true, postedLines("XS")},
         // A purchase return the lines of receipts from its supplier.
         {"JHTHSELECTJH", "JH.ItemBh=%1", "S_SL", false, postedLines("JH")},
+        // A delivery (a receipt) the open lines of its partner's orders.
+        {"XSSelectOrder", "XSOrder.ItemBh=%1 and XSOrder.RunCancel=0 and XSOrder.Runend=0 and XSOrderMx.MxRunEnd=0 and XSOrderMx.S_JHNotSL>0",
+         "S_JHNotSL", true, orderLines(true, true)},
+        {"JHSelectOrder", "JHOrder.ItemBh=%1 and JHOrder.RunCancel=0 and JHOrder.Runend=0 and JHOrderMx.MxRunEnd=0 and JHOrderMx.S_JHNotSL>0",
+         "S_JHNotSL", false, orderLines(false, true)},
+        // A production task the lines of the customer's orders not yet
+        // given to production or outsourcing.
+        {"PDMachiningSelectXSOrder", "XSOrder.ItemBh=%1 and XSOrder.Runend=0 and XSOrderMx.MxRunEnd<>1 and S_SL>S_CSMachSL+S_PDMachSL", "S_SL",
+         true, orderLines(true, false)},
     };
     // The bill a line offered stands on, and its state, for the message.
     const auto sourceOf = [&](const QString &line) {
+        for (const Order &o : orders)
+            if (std::any_of(o.lines.begin(), o.lines.end(), [&](const OrderLine &l) { return l.guid == line; }))
+                return o.no + (o.deleted ? QStringLiteral(" deleted") : o.voided ? QStringLiteral(" void")
+                               : !o.saved ? QStringLiteral(" draft") : QStringLiteral(" ended, paused or executed"));
         for (const Bill &b : bills)
             if (std::any_of(b.lines.begin(), b.lines.end(), [&](const Line &l) { return l.guid == line; }))
                 return b.no + (b.deleted ? QStringLiteral(" deleted") : b.voided ? QStringLiteral(" void")
