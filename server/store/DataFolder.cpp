@@ -530,6 +530,8 @@ constexpr QueryRevision kQueryRevisions[] = {
     {"XSOrderState", 1},  {"XSTHSELECTXS", 1},   {"JHTHSELECTJH", 1},   {"XSSelectOrder", 1},  {"JHSelectOrder", 1},
     {"XSSelectPick", 1},  {"XSSelectQuote", 1},  {"JHSelectQuote", 1},  {"PDMachiningSelectXSOrder", 1},
     {"QyXSSkOrder", 1},   {"QyXSSKPsRequisition", 1}, {"QyJhFkOrder", 1}, {"ViewHistoryXSQuote", 1},
+    {"DrawHpSelectPdMachining", 1}, {"PdMachStockSelectBill", 1}, {"PDMachiningProcSelect", 1}, {"DrawHpSelectCsMachining", 1},
+    {"CSMACHSTOCKSELECTBILL", 1}, {"PEMachiningSelect", 1}, {"CsMachiningSelectProject", 1}, {"BillPdMachStockSelectDrawHpMx", 1},
 };
 
 // The rows a new account set would get in `table` (QmDBSetInfo or
