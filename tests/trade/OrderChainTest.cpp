@@ -242,8 +242,9 @@ TEST_F(OrderChain, ADeliveryLinkedToAVoidOrderOrDeletingAnExecutedOrderLineIsRef
 }
 
 // A quotation, an order or a picking taken back to a draft is in force no
-// more: the bill that would take its lines is offered none of them, and
-// the advance receipt not the order.
+// more: the bill that would take its lines is offered none of them, the
+// advance receipt not the order, and the goods' recent quotations leave
+// the quotation out.
 TEST_F(OrderChain, ASourceTakenBackToADraftIsOfferedToNoBill)
 {
     billtest::BoxAnswers boxes(ui::IDYES);
@@ -278,6 +279,7 @@ TEST_F(OrderChain, ASourceTakenBackToADraftIsOfferedToNoBill)
         QString condition, no;
     } lists[] = {
         {"XSSelectQuote", order->QuoteLinkCondition(), quoteNo},
+        {"ViewHistoryXSQuote", QStringLiteral("XSQuoteMx.Hpbh='HP010'"), quoteNo},
         {"XSSelectOrder", sale->OrderLinkCondition(), orderNo},
         {"QyXSSkOrder", QStringLiteral("XSOrder.ItemBh='K003'"), orderNo},
         {"XSSelectPick", sale->PickLinkCondition(), pickNo},
