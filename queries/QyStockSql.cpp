@@ -79,7 +79,7 @@ const std::vector<TStockGroup> &groups()
         {"PDMachStock", "PDMachStock", "PDMachStockMx", "PDMachStockRag", 1, Scope::Period, kPosted, F1},
         // An outsourcing order moves nothing itself: its requisitions and
         // receipts do.
-        {"CsMachining", "CsMachining", "CsMachiningMx", "CsMachiningRag", 0, Scope::Period, "A.UserVoid=''", F1},
+        {"CsMachining", "CsMachining", "CsMachiningMx", "CsMachiningRag", 0, Scope::Period, kInForce, F1},
         {"CsMachStock", "CsMachStock", "CsMachStockMx", "CsMachStockRag", 1, Scope::Period, kPosted, F1},
     };
     return g;
