@@ -40,6 +40,8 @@ const char *const F4 = "S_SL;J_JECost";
 // rule keeps what it moved then, and the bill's own state columns say
 // nothing a window would have to read back.
 const char *const kPosted = "A.IdenGuid IN (SELECT BillGuid FROM lark_posted)";
+// An order counts from its save on (not as a draft) until it is voided.
+const char *const kInForce = "A.UserVoid='' and A.ISOK=1";
 
 // The kinds of the bill families built so far; a later family adds its row.
 const std::vector<TStockGroup> &groups()
@@ -47,10 +49,11 @@ const std::vector<TStockGroup> &groups()
     static const std::vector<TStockGroup> g = {
         {"Inven", "", "Inventory", "InventoryRag", 0, Scope::Stock, "", "S_KCSL;J_KCJE"},
         {"InvenView", "", "Inventory", "InventoryRag", 0, Scope::StockAll, "", "S_KCSL"},
-        {"JHOrder", "JHOrder", "JHOrderMx", "JHOrderRag", 0, Scope::OpenOrder, "A.UserVoid=''", F2},
+        // What the orders in force ask for: a draft is no order yet.
+        {"JHOrder", "JHOrder", "JHOrderMx", "JHOrderRag", 0, Scope::OpenOrder, kInForce, F2},
         {"JH", "JH", "JHMX", "JHRag", 1, Scope::Period, kPosted, F2},
         {"JHTH", "JHTH", "JHTHMX", "JHTHRag", -1, Scope::Period, kPosted, F2},
-        {"XSOrder", "XSOrder", "XSOrderMx", "XSOrderRag", 0, Scope::OpenOrder, "A.UserVoid=''", F2},
+        {"XSOrder", "XSOrder", "XSOrderMx", "XSOrderRag", 0, Scope::OpenOrder, kInForce, F2},
         // A line that settles an earlier consignment moved its goods then.
         {"XS", "XS", "XSMX", "XSRag", -1, Scope::Period,
          "A.IdenGuid IN (SELECT BillGuid FROM lark_posted) and IsNull(B.LinkXSBillGuid,'')=''", F3},
@@ -76,7 +79,7 @@ const std::vector<TStockGroup> &groups()
         {"PDMachStock", "PDMachStock", "PDMachStockMx", "PDMachStockRag", 1, Scope::Period, kPosted, F1},
         // An outsourcing order moves nothing itself: its requisitions and
         // receipts do.
-        {"CsMachining", "CsMachining", "CsMachiningMx", "CsMachiningRag", 0, Scope::Period, "A.UserVoid=''", F1},
+        {"CsMachining", "CsMachining", "CsMachiningMx", "CsMachiningRag", 0, Scope::Period, kInForce, F1},
         {"CsMachStock", "CsMachStock", "CsMachStockMx", "CsMachStockRag", 1, Scope::Period, kPosted, F1},
     };
     return g;

@@ -527,7 +527,11 @@ constexpr QueryRevision kQueryRevisions[] = {
     {"QyXSMX", 1},        {"QyXSHZ", 1},         {"QYXSTCRateMx", 1},   {"QYXSTCRateSUM1", 1}, {"QYXSTCDecSUM", 1},
     {"vInventoryMx", 1},  {"StockFlowSil", 1},   {"ViewHistoryXS", 1},  {"ViewHistoryXS2", 1}, {"ViewHistoryJH", 1},
     {"ViewHistoryJH2", 1}, {"QyJHMX", 1},        {"QyjhAllmx", 1},      {"QYKHYSKFLOW", 1},    {"QYGYSYFKFLOW", 1},
-    {"XSOrderState", 1},
+    {"XSOrderState", 1},  {"XSTHSELECTXS", 1},   {"JHTHSELECTJH", 1},   {"XSSelectOrder", 1},  {"JHSelectOrder", 1},
+    {"XSSelectPick", 1},  {"XSSelectQuote", 1},  {"JHSelectQuote", 1},  {"PDMachiningSelectXSOrder", 1},
+    {"QyXSSkOrder", 1},   {"QyXSSKPsRequisition", 1}, {"QyJhFkOrder", 1}, {"ViewHistoryXSQuote", 1},
+    {"DrawHpSelectPdMachining", 1}, {"PdMachStockSelectBill", 1}, {"PDMachiningProcSelect", 1}, {"DrawHpSelectCsMachining", 1},
+    {"CSMACHSTOCKSELECTBILL", 1}, {"PEMachiningSelect", 1}, {"CsMachiningSelectProject", 1}, {"BillPdMachStockSelectDrawHpMx", 1},
 };
 
 // The rows a new account set would get in `table` (QmDBSetInfo or

@@ -15,6 +15,9 @@
 #include "production/BillPDMachStockFr.h"
 #include "production/ProductionRules.h"
 
+#include <QAction>
+#include <QMenu>
+
 using namespace prodtest;
 
 namespace {
@@ -104,26 +107,79 @@ TEST_F(MaterialFlow, TheProductionReceiptCopiesPlanAndRequisitionLines)
     ASSERT_GE(rows.RecordCount(), 1);
     rows.First();
     const QString plan = rows.FieldByName(QStringLiteral("BillNo")).asString();
-    const double open = num(rows, "S_SLUnit") - num(rows, "S_MachNotSL") - num(rows, "S_JHSL");
+    const double left = num(rows, "S_SLUnit") - num(rows, "S_MachNotSL") - num(rows, "S_JHSL");
     const QString product = rows.FieldByName(QStringLiteral("Hpbh")).asString();
     receipt->CopyPlanLines(rows, {rows.GetBookmark()});
     TDataSetQm *D = receipt->SqlDetail;
     ASSERT_EQ(D->RecordCount(), 1);
     EXPECT_EQ(receipt->Lines.Hpbh.text(), product);
     EXPECT_EQ(receipt->Lines.LinkProjectNo.text(), plan);
-    EXPECT_DOUBLE_EQ(receipt->Lines.S_SLUnit.num(), open);
+    EXPECT_DOUBLE_EQ(receipt->Lines.S_SLUnit.num(), left);
 
+    // The demo firm's requisition is a draft: nothing was drawn by it, so
+    // it offers nothing; one saved (posted) is offered, and voided after,
+    // so that the task has drawn nothing again.
     selection(rows, "BillPdMachStockSelectDrawHpMx", QString());
-    ASSERT_GE(rows.RecordCount(), 1);
+    EXPECT_EQ(rows.RecordCount(), 0) << "a draft requisition offered";
+    auto *draw = open<TBillDrawHp>("NBillDrawHp", "BillDrawHp");
+    ASSERT_NE(draw, nullptr);
+    set(*draw->SqlMaster, "WorkGroupBh", QStringLiteral("WG01"));
+    set(*draw->SqlMaster, "Ckbh", QStringLiteral("CK01"));
+    TDataSetQm task(nullptr, QStringLiteral("Task"));
+    selection(task, "DrawHpSelectPdMachining", QStringLiteral("PDMachining.BillNo='%1' and PdMachiningMx.Hpbh='HP159'").arg(taskNo()));
+    draw->TakeTaskLines(task, TMaterialBill::AllRows(task));
+    setLine(*draw->SqlDetail, "HP159", 2);
+    ASSERT_EQ(save(*draw), QString());
+    const QString drawNo = draw->SqlMaster->FieldByName(QStringLiteral("BillNo")).asString();
+    selection(rows, "BillPdMachStockSelectDrawHpMx", QString());
+    ASSERT_EQ(rows.RecordCount(), 1);
     rows.First();
     const QString requisition = rows.FieldByName(QStringLiteral("BillNo")).asString();
-    const double drawn = num(rows, "S_SLUnit");
+    EXPECT_EQ(requisition, drawNo);
     receipt->TakeRequisitionLines(rows, {rows.GetBookmark()});
     ASSERT_EQ(D->RecordCount(), 2);
     EXPECT_EQ(receipt->Lines.LinkProjectNo.text(), requisition);
-    EXPECT_EQ(receipt->Lines.Hpbh.text(), rows.FieldByName(QStringLiteral("Hpbh")).asString());
-    EXPECT_DOUBLE_EQ(receipt->Lines.S_SLUnit.num(), drawn);
+    EXPECT_EQ(receipt->Lines.Hpbh.text(), QStringLiteral("HP159"));
+    EXPECT_DOUBLE_EQ(receipt->Lines.S_SLUnit.num(), 2);
     D->CancelUpdatesEx(true);
+    draw->FPower->acVoid = true;
+    draw->QmBillVoidClick(draw->PopupOperation->findChild<QAction *>(QStringLiteral("NBillVoid")));
+    EXPECT_DOUBLE_EQ(material("HP159", "S_SLDraw"), 0);
+    selection(rows, "BillPdMachStockSelectDrawHpMx", QString());
+    EXPECT_EQ(rows.RecordCount(), 0) << "a void requisition offered";
+}
+
+// A task, an outsourcing order, a process order or a plan taken back to a
+// draft is in force no more: no requisition, receipt, process report or
+// task takes its lines until it is saved again.
+TEST_F(MaterialFlow, ADraftTaskOrderOrPlanOffersNoLines)
+{
+    const struct
+    {
+        const char *table, *dataSet;
+    } lists[] = {
+        {"PDMachining", "DrawHpSelectPdMachining"}, {"PDMachining", "PdMachStockSelectBill"}, {"PDMachining", "PDMachiningProcSelect"},
+        {"CsMachining", "DrawHpSelectCsMachining"}, {"CsMachining", "CSMACHSTOCKSELECTBILL"},  {"PEMachining", "PEMachiningSelect"},
+        {"CsMachProject", "CsMachiningSelectProject"},
+    };
+    for (const auto &l : lists) {
+        SCOPED_TRACE(l.dataSet);
+        const QString table = QLatin1String(l.table);
+        TDataSetQm rows(nullptr, QStringLiteral("Rows"));
+        selection(rows, l.dataSet, QString());
+        EXPECT_GT(rows.RecordCount(), 0) << "the demo firm's saved bill offered";
+        // Taken back to drafts, and saved again after.
+        TDataSetQm saved(nullptr, QStringLiteral("Saved"));
+        OpenSQL(QStringLiteral("SELECT IdenGuid FROM %1 WHERE ISOK=1").arg(table), &saved);
+        QStringList keys;
+        for (saved.First(); !saved.Eof(); saved.Next())
+            keys << QStringLiteral("'%1'").arg(saved.FieldByName(QStringLiteral("IdenGuid")).asString());
+        ASSERT_FALSE(keys.isEmpty());
+        ExecSQL(QStringLiteral("UPDATE %1 SET ISOK=0 WHERE IdenGuid IN (%2)").arg(table, keys.join(u',')));
+        selection(rows, l.dataSet, QString());
+        EXPECT_EQ(rows.RecordCount(), 0) << "a draft offered";
+        ExecSQL(QStringLiteral("UPDATE %1 SET ISOK=1 WHERE IdenGuid IN (%2)").arg(table, keys.join(u',')));
+    }
 }
 
 TEST_F(MaterialFlow, TaskMaterialsAreDrawnReturnedAndItsGoodsReceived)

@@ -17,7 +17,8 @@
 // sales per goods, customer, salesman and day, the purchases per goods, what
 // customers owe and what is owed to suppliers, and of one goods the moving
 // average cost and the value of every step, worked out by itself) and checks
-// the stock movement summary, the goods ledger, the current stock detail
+// the stock movement summary (with what the orders in force ask for), the
+// goods ledger, the current stock detail
 // with its batches, the serial window, the sales details and summaries (by
 // period and by salesman among them), the purchase details and the
 // purchases of the day bill by bill, the goods' profit (the cost and margin
@@ -37,7 +38,9 @@
 // production tasks' progress with their processes' reported pieces, the
 // month's piece pay and rewards of the wage sheet, the overdue sales and
 // purchase orders (lines executed in part by deliveries and receipts), the
-// deliveries a sales order's execution status lists, and the BOM
+// deliveries a sales order's execution status lists, the pick lists that
+// offer a return the lines of posted deliveries and receipts and a
+// delivery, a receipt or a task the open lines of orders in force, and the BOM
 // shortages of the open sales orders per line and per material against
 // stock and open purchase orders, the sales summary spread by
 // payment method and by settlement account and the sales details of one
@@ -656,6 +659,8 @@ protected:
         return !o.saved ? 0 : o.ended || l.ended || leftOf(l) <= 0 ? 1 : o.paused || l.paused ? 2 : 3;
     }
     void checkOrders(const std::vector<std::pair<QDate, QDate>> &periods);
+    // The pick lists of the bills that take their lines from other bills.
+    void checkPicks();
 
     // ---- how deliveries are paid, and the salesmen's commission
     // The payment methods a delivery names: those of the list, one the list

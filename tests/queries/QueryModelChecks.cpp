@@ -191,6 +191,19 @@ void QueryModel::check(int on, const QDate &start, const QString &numbers)
                         for (const Line &l : b.lines)
                             counted += l.hpbh == goods ? l.qty : 0;
                 EXPECT_NEAR(number(r, "S_SLLoss_PD"), counted, 1e-6);
+                // What the orders of the period ask for there, shown beside
+                // the movements: a draft is no order yet, a void one none
+                // any more.
+                for (const bool sale : {false, true}) {
+                    double ordered = 0;
+                    for (const Order &o : orders)
+                        if (o.sale == sale && o.saved && !o.voided && !o.deleted && o.day >= from && o.day <= to)
+                            for (const OrderLine &l : o.lines)
+                                ordered += l.hpbh == goods && l.store == store ? l.qty : 0;
+                    const char *column = sale ? "S_SL_XSOrder" : "S_SL_JHOrder";
+                    ASSERT_TRUE(r.FindField(QLatin1String(column))) << column;
+                    EXPECT_NEAR(number(r, column), ordered, 1e-6) << column;
+                }
             }
         }
 
@@ -858,6 +871,8 @@ void QueryModel::check(int on, const QDate &start, const QString &numbers)
             EXPECT_EQ(number(c, "IsAuditing") != 0, b.audited);
         }
     }
+    // The pick lists before the orders' check, which ends the orders.
+    checkPicks();
     checkOrders({std::begin(periods), std::end(periods)});
     checkSales({std::begin(periods), std::end(periods)});
     checkBooks({std::begin(periods), std::end(periods)});

@@ -17,8 +17,8 @@
 #include "core/QmVCLUtils.h"
 
 #include <QCheckBox>
-#include <QRandomGenerator>
 #include <QScopeGuard>
+#include <QRandomGenerator>
 #include <QUuid>
 
 using qtest::QueryWindows;
@@ -350,4 +350,29 @@ TEST_F(QueryWindows, TheLedgersOpenOnTheBalanceBeforeTheirPeriod)
         EXPECT_NEAR(shown(q->DBEditQm3), held, 0.005);
         q->Free();
     }
+}
+
+// Beside the movements, the summary shows what the outsourcing orders in
+// force of the period ask for: the demo firm's saved order of five shelves,
+// and nothing of it once it is taken back to a draft.
+TEST_F(QueryWindows, TheStockSummaryShowsTheOutsourcingOrdersInForce)
+{
+    TQyStock *q = openSummary(QStringLiteral("2026-12-01=2026-12-31"));
+    ASSERT_TRUE(q);
+    const auto ordered = [&] {
+        TDataSetQm *rows = q->SqlQmQuery->StruFilter();
+        setCondition(rows, "A.NDate", QStringLiteral("2026-12-01=2026-12-31"));
+        setCondition(rows, "B.Ckbh", QStringLiteral("CK01"));
+        setCondition(rows, "Hpdan.Hpbh", QStringLiteral("HP156"));
+        q->QmQueryExp->DoExecute(nullptr);
+        TDataSetQm *r = q->SqlQmQuery;
+        return r->Locate(QStringLiteral("Hpbh"), db::Variant(QStringLiteral("HP156"))) ? r->GetFieldValue(QStringLiteral("S_SL_CsMachining")).toDouble()
+                                                                                       : -1.0;
+    };
+    EXPECT_DOUBLE_EQ(ordered(), 5);
+    const QString order = QStringLiteral("WW202612120001");
+    ExecSQL(QStringLiteral("UPDATE CsMachining SET ISOK=0 WHERE BillNo=:P1"), {db::Variant(order)});
+    const auto back = qScopeGuard([&] { ExecSQL(QStringLiteral("UPDATE CsMachining SET ISOK=1 WHERE BillNo=:P1"), {db::Variant(order)}); });
+    EXPECT_DOUBLE_EQ(ordered(), 0) << "a draft outsourcing order";
+    ExecSQL(QStringLiteral("UPDATE QmDBSetQuery SET Col_Text='2026-11-01=2026-11-30' WHERE DBName='QyStock' and Col_Field='A.NDate'"));
 }

@@ -71,7 +71,18 @@ TEST(StoredQueriesUpgrade, OlderDefinitionsAreRewrittenOnceAndTheFirmsOwnAreKept
                                                 std::tuple{"ViewHistoryXS",
                                                            "XSAll.IdenGuid IN (SELECT BillGuid FROM lark_posted) AND XSAll.IsDepute=0",
                                                            "XSAll.UserVoid=''"},
-                                                std::tuple{"XSOrderState", "XS.IdenGuid IN (SELECT BillGuid FROM lark_posted)", "XS.UserVoid=''"}}) {
+                                                std::tuple{"XSOrderState", "XS.IdenGuid IN (SELECT BillGuid FROM lark_posted)", "XS.UserVoid=''"},
+                                                std::tuple{"XSTHSELECTXS", "XS.IdenGuid IN (SELECT BillGuid FROM lark_posted)",
+                                                           "XS.UserVoid='' and XS.ISOK=1"},
+                                                std::tuple{"JHTHSELECTJH", "JH.IdenGuid IN (SELECT BillGuid FROM lark_posted)",
+                                                           "JH.UserVoid='' and JH.ISOK=1"},
+                                                std::tuple{"XSSelectOrder", "XSOrder.UserVoid='' and XSOrder.ISOK=1", "XSOrder.UserVoid=''"},
+                                                std::tuple{"QyJhFkOrder", "JHOrder.UserVoid='' and JHOrder.ISOK=1", "JHOrder.UserVoid=''"},
+                                                std::tuple{"XSSelectPick", "XSPick.UserVoid='' and XSPick.ISOK=1", "XSPick.UserVoid=''"},
+                                                std::tuple{"DrawHpSelectPdMachining", "PDMachining.UserVoid='' AND PDMachining.ISOK=1",
+                                                           "PDMachining.UserVoid=''"},
+                                                std::tuple{"BillPdMachStockSelectDrawHpMx", "DrawHp.IdenGuid IN (SELECT BillGuid FROM lark_posted)",
+                                                           "DrawHp.UserVoid=''"}}) {
             ASSERT_EQ(acc->execNative(QStringLiteral("UPDATE QmDBSetInfo SET DBSQL = replace(DBSQL, ?, ?) WHERE DbName = ?"),
                                       {db::Variant(QLatin1String(clause)), db::Variant(QLatin1String(old)),
                                        db::Variant(QLatin1String(name))}),
@@ -104,6 +115,12 @@ TEST(StoredQueriesUpgrade, OlderDefinitionsAreRewrittenOnceAndTheFirmsOwnAreKept
         EXPECT_EQ(draftRows(*acc, QStringLiteral("QyXSMX")), 0);
         EXPECT_EQ(draftRows(*acc, QStringLiteral("ViewHistoryXS")), 0);
         EXPECT_EQ(draftRows(*acc, QStringLiteral("XSOrderState")), 0);
+        // The return pick lists offer the posted bills again, not those saved and waiting for their audit;
+        // the order lists the orders in force, not drafts.
+        for (const char *name : {"XSTHSELECTXS", "JHTHSELECTJH", "BillPdMachStockSelectDrawHpMx"})
+            EXPECT_TRUE(text(*acc, kInfo, QLatin1String(name)).contains(QLatin1String("lark_posted"))) << name;
+        for (const char *name : {"XSSelectOrder", "QyJhFkOrder", "XSSelectPick", "DrawHpSelectPdMachining"})
+            EXPECT_TRUE(text(*acc, kInfo, QLatin1String(name)).contains(QLatin1String(".ISOK=1"))) << name;
         // The same data set, its conditions still under it.
         EXPECT_EQ(text(*acc, QStringLiteral("SELECT IdenGuid FROM QmDBSetInfo WHERE DbName = ?"), QStringLiteral("QyXSMX")), guid);
         EXPECT_EQ(number(*acc, QStringLiteral("SELECT count(*) FROM QmDBSetQuery WHERE DbSetIdenGuid = ?"), guid), conditions);

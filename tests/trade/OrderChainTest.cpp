@@ -241,6 +241,63 @@ TEST_F(OrderChain, ADeliveryLinkedToAVoidOrderOrDeletingAnExecutedOrderLineIsRef
     EXPECT_TRUE(deleteRefusal.contains(QStringLiteral("已经执行，不能删除"))) << deleteRefusal.toStdString();
 }
 
+// A quotation, an order or a picking taken back to a draft is in force no
+// more: the bill that would take its lines is offered none of them, the
+// advance receipt not the order, and the goods' recent quotations leave
+// the quotation out.
+TEST_F(OrderChain, ASourceTakenBackToADraftIsOfferedToNoBill)
+{
+    billtest::BoxAnswers boxes(ui::IDYES);
+    const auto toDraft = [](TQmBillStock &bill) {
+        bill.FPower->acBillDraft = true;
+        bill.QmEvent->UpdateState(nullptr);
+        bill.QmBillVoidOrDraft(bill.PopupOperation->findChild<QAction *>(QStringLiteral("NBillDraft")));
+        EXPECT_FALSE(bill.SqlMaster->FieldByName(QStringLiteral("ISOK")).asBoolean());
+    };
+    auto *quote = open<TBillXsQuote>("NBillXsQuote", "BillXsQuote");
+    ASSERT_NE(quote, nullptr);
+    salestest::typeInto(quote->DBEditItembh, QStringLiteral("K003"));
+    line(*quote, "HP010", 2);
+    const QString quoteNo = save(*quote, boxes);
+    auto *order = open<TBillXSOrder>("NBillXsOrder", "BillXSOrder");
+    ASSERT_NE(order, nullptr);
+    salestest::typeInto(order->DBEditItembh, QStringLiteral("K003"));
+    line(*order, "HP010", 3);
+    const QString orderNo = save(*order, boxes);
+    auto *pick = open<TBillXSPick>("NBillXSPick", "BillXSPick");
+    ASSERT_NE(pick, nullptr);
+    salestest::typeInto(pick->DBEditItembh, QStringLiteral("K003"));
+    line(*pick, "HP010", 1);
+    const QString pickNo = save(*pick, boxes);
+
+    auto *sale = open<TBillXS>("NBillXs", "BillXS");
+    ASSERT_NE(sale, nullptr);
+    salestest::typeInto(sale->DBEditItembh, QStringLiteral("K003"));
+    // The order's window, on the customer's order, links a quotation of the same customer.
+    const struct {
+        const char *dataSet;
+        QString condition, no;
+    } lists[] = {
+        {"XSSelectQuote", order->QuoteLinkCondition(), quoteNo},
+        {"ViewHistoryXSQuote", QStringLiteral("XSQuoteMx.Hpbh='HP010'"), quoteNo},
+        {"XSSelectOrder", sale->OrderLinkCondition(), orderNo},
+        {"QyXSSkOrder", QStringLiteral("XSOrder.ItemBh='K003'"), orderNo},
+        {"XSSelectPick", sale->PickLinkCondition(), pickNo},
+    };
+    for (const auto &l : lists) {
+        SCOPED_TRACE(l.dataSet);
+        TDataSetQm rows(nullptr, QStringLiteral("Rows"));
+        EXPECT_EQ(offered(rows, l.dataSet, l.condition, billIs(l.no)).size(), 1u) << "saved";
+    }
+    for (TQmBillStock *source : std::initializer_list<TQmBillStock *>{quote, order, pick})
+        toDraft(*source);
+    for (const auto &l : lists) {
+        SCOPED_TRACE(l.dataSet);
+        TDataSetQm rows(nullptr, QStringLiteral("Rows"));
+        EXPECT_TRUE(offered(rows, l.dataSet, l.condition, billIs(l.no)).empty()) << "a draft";
+    }
+}
+
 TEST_F(OrderChain, ASalesOrderGeneratesOnePurchaseOrderPerMainSupplierOnce)
 {
     billtest::BoxAnswers boxes(ui::IDYES);

@@ -431,7 +431,7 @@ def build_production():
     # The shelves are planned, not yet given to the workshop.
     plan_guid = gid('CsMachProject', 'shelf')
     plan = production_bill('CsMachProject', 'JP', '2026-12-10 15:00:00', dict(
-        Begindate='2026-12-14 00:00:00', EndDate='2026-12-24 00:00:00', BZ_CsMachProject='书架订单排产'), plan_guid)
+        ISOK=1, Begindate='2026-12-14 00:00:00', EndDate='2026-12-24 00:00:00', BZ_CsMachProject='书架订单排产'), plan_guid)
     shelf = BY_CODE[MADE_CODE['实木书架']]
     BILLS.rows('CsMachProjectMx').append(dict(
         BillGuid=plan_guid, Hpbh=shelf['Hpbh'], HpUnitName=shelf['HpUnit'], HpUnitRate=1, Ckbh='CK01', S_SLUnit=10,
@@ -444,7 +444,7 @@ def build_production():
     task_guid = gid('PDMachining', 'desk')
     bom = boms['实木书桌']
     production_bill('PDMachining', 'RW', '2026-12-11 08:30:00', dict(
-        ItemBh='K001', Hpbh=desk, HpUnitName='张', UnitRate=1, S_SLUnit=task_qty, S_SL=task_qty, S_SLUnf=task_qty,
+        ISOK=1, ItemBh='K001', Hpbh=desk, HpUnitName='张', UnitRate=1, S_SLUnit=task_qty, S_SL=task_qty, S_SLUnf=task_qty,
         Begindate='2026-12-12 00:00:00', EndDate='2026-12-20 00:00:00', LinkOrderNo=order['BillNo'], WorkGroupBh='WG01',
         LinkOrderGuid=lines[0]['IdenGuid'], LinkOrderNDate=order['NDate'], LinkOrderEndDate='2026-12-28 00:00:00',
         LinkBomBillNo=bom['BillNo'], LinkBomGuid=bom['IdenGuid'], WorkLineBh=BILLS.rows('HpWorkLine')[0]['BillNo'],
@@ -467,7 +467,7 @@ def build_production():
     # from the main warehouse; nothing drawn or received yet.
     cs_guid = gid('CsMachining', 'shelf')
     production_bill('CsMachining', 'WW', '2026-12-12 10:00:00', dict(
-        ItemBh='G021', Ckbhto='CK01', EndDate='2026-12-22 00:00:00', BZ_CsMachining='书架委外加工'), cs_guid)
+        ISOK=1, ItemBh='G021', Ckbhto='CK01', EndDate='2026-12-22 00:00:00', BZ_CsMachining='书架委外加工'), cs_guid)
     cs_line = gid('CsMachiningMx', cs_guid, 0)
     price = 60.0
     BILLS.rows('CsMachiningMx').append(dict(
@@ -484,7 +484,10 @@ def build_production():
 
     # Drafts of the other material documents, waiting for the clerk to
     # confirm them: the legs for the desks, two legs back, two desks in,
-    # two shelves from the workshop, the varnishing sent out and received.
+    # two shelves from the workshop, the varnishing received; the order
+    # that sent the varnishing out is saved, as the plan, the task and the
+    # outsourcing order are, so that the documents after them can take
+    # their lines.
     leg = BY_CODE[MADE_CODE['不锈钢桌腿']]
     task_leg = gid('PDMachiningMx', task_guid, 1)
     task_no = BILLS.rows('PDMachining')[0]['BillNo']
@@ -500,7 +503,7 @@ def build_production():
         ('CsMachStock', 'WR', '2026-12-14 10:00:00', dict(ItemBh='G021'),
          dict(Hpbh=shelf['Hpbh'], HpUnitName=shelf['HpUnit'], S_SLUnit=2, S_SL=2, D_DJ=price, LinkGuid=cs_line,
               LinkBillNo=BILLS.rows('CsMachining')[0]['BillNo'], S_MachSL=5, S_MachUnf=5)),
-        ('PEMachining', 'GW', '2026-12-13 09:00:00', dict(ItemBh='G021', EndDate='2026-12-18 00:00:00'),
+        ('PEMachining', 'GW', '2026-12-13 09:00:00', dict(ISOK=1, ItemBh='G021', EndDate='2026-12-18 00:00:00'),
          dict(Hpbh=desk, HpUnitName='张', S_SLUnit=4, S_SL=4, S_SLUnf=4, WorkProcBh='P03', WorkProcName='喷漆', D_DJ=4,
               S_RejectRate=2, S_UnFinRate=5, D_RejectDedu=4, D_UnFinDedu=8, LinkPDMachBillNo=task_no)),
         ('PEMachStock', 'GS', '2026-12-14 15:00:00', dict(ItemBh='G021'),
