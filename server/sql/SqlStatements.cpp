@@ -673,6 +673,31 @@ void noteIdentity(const std::vector<Token> &t, Context &cx)
         else if (depth == 1 && isWord(t[i], "identity") && itemStart < i)
             cx.batchIdentityColumns.insert(table, t[itemStart].text);
     }
+    // The columns' types, so that the statements after it read them as
+    // numbers, texts or dates before the schema knows the table.
+    size_t close = open;
+    for (int d = 0; close < t.size(); ++close) {
+        d += t[close].kind == Tk::LParen ? 1 : t[close].kind == Tk::RParen ? -1 : 0;
+        if (d == 0)
+            break;
+    }
+    for (auto [a, b] : splitAtCommas(t, open + 1, close)) {
+        if (b < a + 2 || (t[a].kind != Tk::Ident && t[a].kind != Tk::Quoted) || (t[a + 1].kind != Tk::Ident && t[a + 1].kind != Tk::Quoted)
+            || isWord(t[a], "constraint") || isWord(t[a], "primary") || isWord(t[a], "unique") || isWord(t[a], "foreign")
+            || isWord(t[a], "check") || isWord(t[a], "index"))
+            continue;
+        QString type = t[a + 1].text;
+        if (a + 2 < b && t[a + 2].kind == Tk::LParen)
+            for (size_t k = a + 2; k < b; ++k) {
+                type += t[k].text;
+                if (t[k].kind == Tk::RParen)
+                    break;
+            }
+        const QString column = t[a].text.toLower();
+        const auto known = cx.batchColumnTypes.constFind(column);
+        cx.batchColumnTypes.insert(column, known == cx.batchColumnTypes.constEnd() || known->compare(type, Qt::CaseInsensitive) == 0
+                                               ? type : QString());
+    }
 }
 
 // Scripts written by SQL Server's tools place tables, indexes and keys in a

@@ -17,10 +17,8 @@ namespace syntax {
 
 ValueKind columnKind(const Context &cx, const QString &name)
 {
-    const auto it = cx.schema.columnTypes.constFind(name.toLower());
-    if (it == cx.schema.columnTypes.constEnd())
-        return ValueKind::Unknown;
-    return kindOfType(*it);
+    const QString type = declaredColumnType(cx, name);
+    return type.isEmpty() ? ValueKind::Unknown : kindOfType(type);
 }
 
 QString typeText(const std::vector<Node> &nodes, size_t from, size_t to)
@@ -674,7 +672,7 @@ void compareTextsAsNumbers(std::vector<Node> &nodes, const Context &cx)
         if (n.tok.kind == Tk::Variable)
             return chars.match(cx.variableTypes.value(n.tok.text)).hasMatch() ? end : std::string::npos;
         if ((n.tok.kind != Tk::Ident && n.tok.kind != Tk::Quoted) || isKeyword(n.tok)
-            || !chars.match(cx.schema.columnTypes.value(n.tok.text.toLower())).hasMatch())
+            || !chars.match(declaredColumnType(cx, n.tok.text)).hasMatch())
             return std::string::npos;
         size_t start = end;
         while (start >= 2 && !nodes[start - 1].group && nodes[start - 1].tok.kind == Tk::Dot && !nodes[start - 2].group)
