@@ -1131,6 +1131,20 @@ void fnCast(sqlite3_context *ctx, int argc, sqlite3_value **a)
     }
     if (base == u"uniqueidentifier")
         return resultText(ctx, textOf(a[0]));
+    // An empty text (or blanks) is the zero of SQL Server's whole numbers,
+    // floats and money and its first day, 1900-01-01; a decimal refuses it.
+    const bool blank = t == SQLITE_TEXT && textOf(a[0]).trimmed().isEmpty();
+    if (blank && (base == u"numeric" || base == u"decimal")) {
+        if (attempt)
+            return sqlite3_result_null(ctx);
+        return resultError(ctx, QStringLiteral("Error converting data type varchar to numeric."));
+    }
+    if (blank && (base.contains(QLatin1String("date")) || base.contains(QLatin1String("time"))))
+        return resultText(ctx, QStringLiteral("1900-01-01 00:00:00"));
+    if (blank && (base.contains(QLatin1String("int")) || base == u"bit"))
+        return sqlite3_result_int(ctx, 0);
+    if (blank && (base.contains(QLatin1String("money")) || base == u"float" || base == u"real"))
+        return sqlite3_result_double(ctx, 0);
     if (base.contains(QLatin1String("date")) || base.contains(QLatin1String("time"))) {
         double days = 0;
         if (!valueDays(a[0], &days)) {

@@ -480,6 +480,38 @@ void rewriteCall(std::vector<Node> &nodes, size_t i, Context &cx)
         nodes.erase(nodes.begin() + long(i) + 1);
         return;
     }
+    if (name == u"isnull") {
+        // ISNULL answers in its first argument's type: the replacement
+        // converts to it (ISNULL(Qty, '') is 0, a varchar(2)'s replacement
+        // keeps two characters, a date's '' is 1900-01-01). Where the first
+        // argument's declared type is known: a column, a variable, a CAST,
+        // MIN, MAX or SUM of a column.
+        auto raw = splitArgs(group.kids);
+        const bool typed = raw.size() == 2
+            && ((raw[0].size() == 1 && !raw[0][0].group
+                 && (raw[0][0].tok.kind == Tk::Ident || raw[0][0].tok.kind == Tk::Quoted || raw[0][0].tok.kind == Tk::Variable))
+                || (raw[0].size() == 3 && !raw[0][0].group && raw[0][1].tok.kind == Tk::Dot && !raw[0][2].group)
+                || (raw[0].size() == 2 && !raw[0][0].group && raw[0][1].group && !raw[0][1].caseBlock
+                    && (isWord(raw[0][0].tok, "cast") || isWord(raw[0][0].tok, "convert")
+                        || ((isWord(raw[0][0].tok, "min") || isWord(raw[0][0].tok, "max") || isWord(raw[0][0].tok, "sum"))
+                            && (raw[0][1].kids.size() == 1 || raw[0][1].kids.size() == 3)))));
+        const QString type = typed ? castSourceType(raw[0], cx).trimmed() : QString();
+        static const QRegularExpression convertible(
+            QStringLiteral("^(n?(var)?char\\s*\\(\\s*\\d+\\s*\\)|(tiny|small|big)?int|integer|bit|(decimal|numeric)\\s*\\(.*\\)|"
+                           "(small)?money|float|real|(small)?datetime|date)$"),
+            QRegularExpression::CaseInsensitiveOption);
+        const QString replacementType = raw.size() == 2 ? castSourceType(raw[1], cx) : QString();
+        auto args = processedArgs(2, 2);
+        if (convertible.match(type).hasMatch()) {
+            const ValueKind kind = kindOfType(type);
+            Node replacement = castCall(std::move(args[1]), type, {}, replacementType, at);
+            args[1] = {std::move(replacement)};
+            replace(noCase(joinArgs(QStringLiteral("coalesce"), std::move(args), kind, at)));
+            return;
+        }
+        replace(noCase(joinArgs(QStringLiteral("coalesce"), std::move(args), ValueKind::Unknown, at)));
+        return;
+    }
     struct Simple { const char *tsql; const char *target; int minArgs; int maxArgs; ValueKind kind; };
     static const Simple simple[] = {
         {"isnull", "coalesce", 2, 2, ValueKind::Unknown},
