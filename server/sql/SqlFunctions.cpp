@@ -567,20 +567,6 @@ void fnQuoteName(sqlite3_context *ctx, int argc, sqlite3_value **a)
     resultText(ctx, open + out + close);
 }
 
-// EOMONTH(date [, months]): the last day of the date's month, moved by the
-// months given.
-void fnEndOfMonth(sqlite3_context *ctx, int argc, sqlite3_value **a)
-{
-    if (sqlite3_value_type(a[0]) == SQLITE_NULL || (argc > 1 && sqlite3_value_type(a[1]) == SQLITE_NULL))
-        return sqlite3_result_null(ctx);
-    double days = 0;
-    if (!valueDays(a[0], &days))
-        return resultError(ctx, QStringLiteral("Conversion failed when converting date and/or time from character string."));
-    QDate d = db::daysToDateTime(days).date().addMonths(argc > 1 ? sqlite3_value_int(a[1]) : 0);
-    d = QDate(d.year(), d.month(), d.daysInMonth());
-    resultText(ctx, daysToDateText(std::floor(db::dateTimeToDays(QDateTime(d, QTime(0, 0))))));
-}
-
 // FORMAT(value, format): a number by the standard formats N, F, D, P and X
 // with their digits, or by a custom pattern of 0, #, "," and "."; a date by a
 // custom pattern of yyyy, MM, dd, HH, mm, ss and their kin. NULL where the
@@ -1548,8 +1534,6 @@ const FunctionDef kFunctions[] = {
     {"tsql_concat", -1, fnConcat, true},
     {"tsql_quotename", 1, fnQuoteName, true},
     {"tsql_quotename", 2, fnQuoteName, true},
-    {"tsql_eomonth", 1, fnEndOfMonth, true},
-    {"tsql_eomonth", 2, fnEndOfMonth, true},
     {"tsql_format", 2, fnFormat, true},
     {"tsql_format", 3, fnFormat, true},
 };

@@ -567,7 +567,6 @@ void rewriteCall(std::vector<Node> &nodes, size_t i, Context &cx)
         {"concat", "tsql_concat", 1, 254, ValueKind::Text},
         {"object_id", "tsql_object_id", 1, 2, ValueKind::Number},
         {"quotename", "tsql_quotename", 1, 2, ValueKind::Text},
-        {"eomonth", "tsql_eomonth", 1, 2, ValueKind::Date},
         // SQLite's own format is printf's, which would answer wrongly.
         {"format", "tsql_format", 2, 3, ValueKind::Text},
     };
