@@ -438,7 +438,7 @@ void fnDateDiff(sqlite3_context *ctx, int, sqlite3_value **a)
     if (part == u"year") r = dy.year() - dx.year();
     else if (part == u"quarter") r = (dy.year() - dx.year()) * 4 + (dy.month() - 1) / 3 - (dx.month() - 1) / 3;
     else if (part == u"month") r = (dy.year() - dx.year()) * 12 + dy.month() - dx.month();
-    else if (part == u"day" || part == u"dayofyear") r = daysY - daysX;
+    else if (part == u"day" || part == u"dayofyear" || part == u"weekday") r = daysY - daysX;
     // Weeks begin on Sunday (DATEFIRST 7); Julian day 0 is a Monday.
     else if (part == u"week") r = (daysY + 1) / 7 - (daysX + 1) / 7;
     else if (part == u"hour") r = secY / 3600 - secX / 3600;
