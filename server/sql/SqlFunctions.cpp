@@ -679,10 +679,20 @@ void fnReplicate(sqlite3_context *ctx, int, sqlite3_value **a)
     resultText(ctx, unit.repeated(times).left(8000));
 }
 
-void fnDataLength(sqlite3_context *ctx, int, sqlite3_value **a)
+// DATALENGTH(value [, width or 'varchar']): the width of a value's type
+// where the translator knows it, a varchar's bytes in the server's code page.
+void fnDataLength(sqlite3_context *ctx, int argc, sqlite3_value **a)
 {
     if (sqlite3_value_type(a[0]) == SQLITE_NULL)
         return sqlite3_result_null(ctx);
+    if (argc > 1 && sqlite3_value_type(a[1]) == SQLITE_INTEGER)
+        return sqlite3_result_int(ctx, sqlite3_value_int(a[1]));
+    if (argc > 1) {
+        int bytes = 0;
+        for (const QChar ch : textOf(a[0]))
+            bytes += ch.unicode() > 0x7f ? 2 : 1;
+        return sqlite3_result_int(ctx, bytes);
+    }
     if (sqlite3_value_type(a[0]) == SQLITE_TEXT)
         return sqlite3_result_int(ctx, int(textOf(a[0]).size()) * 2);
     sqlite3_result_int(ctx, sqlite3_value_bytes(a[0]));
@@ -1504,6 +1514,7 @@ const FunctionDef kFunctions[] = {
     {"tsql_space", 1, fnSpace, true},
     {"tsql_replicate", 2, fnReplicate, true},
     {"tsql_datalength", 1, fnDataLength, true},
+    {"tsql_datalength", 2, fnDataLength, true},
     {"tsql_objectproperty", 2, fnObjectProperty, true},
     {"tsql_object_id", 1, fnObjectId, false},
     {"tsql_object_id", 2, fnObjectId, false},

@@ -20,6 +20,7 @@ struct Token {
     int pos = 0;    // 1-based
     int param = -1; // Param: index in the batch
     bool newline = false;  // a line break precedes it
+    bool national = false; // String: written N'...'
 };
 
 // A node of the tree: a token, or a group (parentheses, a call, a CASE block).

@@ -480,6 +480,53 @@ void rewriteCall(std::vector<Node> &nodes, size_t i, Context &cx)
         nodes.erase(nodes.begin() + long(i) + 1);
         return;
     }
+    if (name == u"datalength") {
+        // DATALENGTH counts the bytes of the value's own type: a varchar's
+        // characters (two for a Chinese one, as the server's code page
+        // writes it), an nvarchar's two each, a number's or a date's the
+        // width of its type. Where the type is not known the value decides
+        // (a text two bytes a character).
+        const auto raw = splitArgs(group.kids);
+        if (raw.size() == 1 && raw[0].size() == 1 && !raw[0][0].group && raw[0][0].tok.kind == Tk::String) {
+            const Token &lit = raw[0][0].tok;
+            int bytes = 0;
+            for (const QChar ch : lit.text)
+                bytes += lit.national || ch.unicode() > 0x7f ? 2 : 1;
+            nodes[i] = synth(Tk::Number, QString::number(bytes));
+            nodes[i].tok.pos = at.pos;
+            nodes.erase(nodes.begin() + long(i) + 1);
+            return;
+        }
+        QString type;
+        if (raw.size() == 1 && raw[0].size() == 1 && !raw[0][0].group && raw[0][0].tok.kind == Tk::Number) {
+            const QString &digits = raw[0][0].tok.text;
+            if (digits.contains(u'e', Qt::CaseInsensitive))
+                type = QStringLiteral("float");
+            else if (!digits.contains(u'.') && digits.toLongLong() <= 2147483647LL && digits.size() < 11)
+                type = QStringLiteral("int");
+            else
+                type = QStringLiteral("decimal(%1)").arg(digits.size() - (digits.contains(u'.') ? 1 : 0));
+        } else if (raw.size() == 1) {
+            type = castSourceType(raw[0], cx).trimmed().toLower();
+        }
+        static const QRegularExpression decimal(QStringLiteral("^(decimal|numeric)\\s*\\(\\s*(\\d+)"));
+        static const QHash<QString, int> widths = {
+            {"int", 4}, {"integer", 4}, {"smallint", 2}, {"tinyint", 1}, {"bigint", 8}, {"bit", 1},
+            {"money", 8}, {"smallmoney", 4}, {"float", 8}, {"real", 4}, {"datetime", 8}, {"smalldatetime", 4},
+            {"uniqueidentifier", 16}};
+        int width = widths.value(type.section(u' ', 0, 0), 0);
+        if (const auto m = decimal.match(type); m.hasMatch()) {
+            const int precision = m.captured(2).toInt();
+            width = precision <= 9 ? 5 : precision <= 19 ? 9 : precision <= 28 ? 13 : 17;
+        }
+        auto args = processedArgs(1, 1);
+        if (width > 0)
+            args.push_back({synth(Tk::Number, QString::number(width))});
+        else if (type.startsWith(QLatin1String("varchar")) || type.startsWith(QLatin1String("char")))
+            args.push_back({synth(Tk::String, QStringLiteral("varchar"))});
+        replace(joinArgs(QStringLiteral("tsql_datalength"), std::move(args), ValueKind::Number, at));
+        return;
+    }
     if (name == u"isnull") {
         // ISNULL answers in its first argument's type: the replacement
         // converts to it (ISNULL(Qty, '') is 0, a varchar(2)'s replacement
@@ -547,7 +594,6 @@ void rewriteCall(std::vector<Node> &nodes, size_t i, Context &cx)
         {"str", "tsql_str", 1, 3, ValueKind::Text},
         {"space", "tsql_space", 1, 1, ValueKind::Text},
         {"replicate", "tsql_replicate", 2, 2, ValueKind::Text},
-        {"datalength", "tsql_datalength", 1, 1, ValueKind::Number},
         {"objectproperty", "tsql_objectproperty", 2, 2, ValueKind::Number},
         {"stuff", "tsql_stuff", 4, 4, ValueKind::Text},
         {"reverse", "tsql_reverse", 1, 1, ValueKind::Text},
