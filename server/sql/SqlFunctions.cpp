@@ -657,8 +657,15 @@ void fnStr(sqlite3_context *ctx, int argc, sqlite3_value **a)
         return sqlite3_result_null(ctx);
     const int length = argc > 1 ? qBound(1, sqlite3_value_int(a[1]), 8000) : 10;
     const int decimals = argc > 2 ? qBound(0, sqlite3_value_int(a[2]), 16) : 0;
-    const QString s = QString::number(roundTo(sqlite3_value_double(a[0]), decimals), 'f', decimals);
-    resultText(ctx, s.size() > length ? QString(length, u'*') : s.rightJustified(length));
+    // Decimals that do not fit the length give way, rounded to those that
+    // do (STR(12.5, 4, 2) is "12.5"); a whole part that does not fit is stars.
+    const double v = sqlite3_value_double(a[0]);
+    for (int d = decimals; d >= 0; --d) {
+        const QString s = QString::number(roundTo(v, d), 'f', d);
+        if (s.size() <= length)
+            return resultText(ctx, s.rightJustified(length));
+    }
+    resultText(ctx, QString(length, u'*'));
 }
 
 void fnSpace(sqlite3_context *ctx, int, sqlite3_value **a)
