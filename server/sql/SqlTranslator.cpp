@@ -1261,11 +1261,50 @@ void guardSubqueryValues(std::vector<Node> &nodes)
     }
 }
 
+// FROM (SELECT ...) [AS] t (a, b): the derived table's columns named after
+// its alias, which SQLite knows only for a common table; the query becomes
+// one, (WITH "t columns" (a, b) AS (SELECT ...) SELECT * FROM "t columns").
+void nameDerivedColumns(std::vector<Node> &nodes)
+{
+    for (size_t i = 1; i + 2 < nodes.size(); ++i) {
+        Node &query = nodes[i];
+        const Node &before = nodes[i - 1];
+        if (!query.group || query.caseBlock || !query.prefix.isEmpty() || query.kids.empty() || query.kids[0].group
+            || !isWord(query.kids[0].tok, "select") || before.group
+            || !(isWord(before.tok, "from") || isWord(before.tok, "join") || before.tok.kind == Tk::Comma))
+            continue;
+        size_t alias = i + 1;
+        if (isWord(nodes[alias].tok, "as") && !nodes[alias].group)
+            ++alias;
+        if (alias + 1 >= nodes.size() || nodes[alias].group
+            || !(nodes[alias].tok.kind == Tk::Ident || nodes[alias].tok.kind == Tk::Quoted) || isKeyword(nodes[alias].tok)
+            || !nodes[alias + 1].group || !nodes[alias + 1].prefix.isEmpty() || nodes[alias + 1].caseBlock)
+            continue;
+        const auto names = splitArgs(nodes[alias + 1].kids);
+        size_t items = 1;
+        for (size_t k = 1; k < query.kids.size() && !endsSelectList(query.kids[k]); ++k)
+            items += !query.kids[k].group && query.kids[k].tok.kind == Tk::Comma ? 1 : 0;
+        if (items != names.size())
+            throw SqlError(QStringLiteral("'%1' has %2 columns than were specified in the column list.")
+                               .arg(nodes[alias].tok.text, names.size() < items ? QStringLiteral("more") : QStringLiteral("fewer")));
+        for (const auto &n : names)
+            if (n.size() != 1 || n[0].group || !(n[0].tok.kind == Tk::Ident || n[0].tok.kind == Tk::Quoted))
+                fail(QStringLiteral("a derived table's column list with other than names"), nodes[alias].tok.pos);
+        Node common = synth(Tk::Quoted, nodes[alias].tok.text + QStringLiteral(" columns"));
+        std::vector<Node> kids = {word(QStringLiteral("WITH")), common, std::move(nodes[alias + 1]), word(QStringLiteral("AS")),
+                                  groupOf({}, std::move(query.kids)), word(QStringLiteral("SELECT")),
+                                  synth(Tk::Op, QStringLiteral("*")), word(QStringLiteral("FROM")), common};
+        query.kids = std::move(kids);
+        nodes.erase(nodes.begin() + long(alias) + 1);
+    }
+}
+
 void processLevel(std::vector<Node> &nodes, Context &cx, bool outermost)
 {
     guardSubqueryValues(nodes);
     rewriteOffset(nodes);
     nameValuesColumns(nodes);
+    nameDerivedColumns(nodes);
     // Table hints have no meaning here: WITH (NOLOCK) and (NOLOCK).
     for (size_t i = 0; i < nodes.size(); ++i) {
         if (nodes[i].group && !nodes[i].caseBlock && nodes[i].kids.size() == 1
