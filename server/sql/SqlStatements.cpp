@@ -1562,6 +1562,20 @@ Batch translate(const QString &tsql, const SchemaInfo &schema)
                                .arg(label.text));
         batch.statements[jump].target = *target;
     }
+    // Each statement's line, counted as SQL Server counts a batch's lines.
+    int line = 1;
+    qsizetype at = 0;
+    for (Statement &st : batch.statements) {
+        const qsizetype to = qBound(qsizetype(0), qsizetype(st.position) - 1, tsql.size());
+        if (to < at) {
+            line = 1;
+            at = 0;
+        }
+        for (; at < to; ++at)
+            if (tsql[at] == u'\n' || (tsql[at] == u'\r' && (at + 1 >= tsql.size() || tsql[at + 1] != u'\n')))
+                ++line;
+        st.line = line;
+    }
     return batch;
 }
 

@@ -454,7 +454,8 @@ void rewriteCall(std::vector<Node> &nodes, size_t i, Context &cx)
     // The error a CATCH block handles.
     static const QHash<QString, const char *> errorFunctions = {
         {QStringLiteral("error_message"), kErrorMessageVariable}, {QStringLiteral("error_number"), kErrorNumberVariable},
-        {QStringLiteral("error_severity"), kErrorSeverityVariable}, {QStringLiteral("error_state"), kErrorStateVariable}};
+        {QStringLiteral("error_severity"), kErrorSeverityVariable}, {QStringLiteral("error_state"), kErrorStateVariable},
+        {QStringLiteral("error_line"), kErrorLineVariable}};
     if (const auto e = errorFunctions.constFind(name); e != errorFunctions.constEnd() || name == u"error_procedure") {
         if (!group.kids.empty())
             fail(QStringLiteral("%1 with arguments").arg(at.text), at.pos);
