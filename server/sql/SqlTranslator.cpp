@@ -341,6 +341,8 @@ const QSet<QString> &sqliteFunctions()
     return f;
 }
 
+bool isIntegerType(const QString &type);
+
 // The declared type of what CAST or CONVERT converts, a variable's too.
 QString castSourceType(const std::vector<Node> &value, const Context &cx)
 {
@@ -649,10 +651,37 @@ void rewriteCall(std::vector<Node> &nodes, size_t i, Context &cx)
                                               QRegularExpression::CaseInsensitiveOption);
         wholeAverage = !value.empty() && whole.match(typeHintOfItem(value, cx)).hasMatch();
     }
+    // COALESCE answers in the type of highest precedence among its values:
+    // a text beside a number converts to the number (COALESCE(Code, 0) of a
+    // code '12' is 12, of 'x' the conversion error), beside a date to a date.
+    QString common;
+    std::vector<bool> texts;
+    if (name == u"coalesce" && args.size() > 1) {
+        bool whole = true, anyText = false, anyNumber = false, anyDate = false;
+        for (const auto &a : args) {
+            const QString type = castSourceType(a, cx).trimmed();
+            const ValueKind k = type.isEmpty() ? ValueKind::Unknown : kindOfType(type);
+            texts.push_back(k == ValueKind::Text && !type.contains(QLatin1String("uniqueidentifier"), Qt::CaseInsensitive));
+            anyText = anyText || texts.back();
+            anyNumber = anyNumber || k == ValueKind::Number;
+            anyDate = anyDate || k == ValueKind::Date;
+            whole = whole && (k != ValueKind::Number || isIntegerType(type));
+        }
+        if (anyText && anyDate)
+            common = QStringLiteral("datetime");
+        else if (anyText && anyNumber)
+            common = whole ? QStringLiteral("int") : QStringLiteral("float");
+    }
     for (auto &a : args)
         processLevel(a, cx, false);
+    if (!common.isEmpty())
+        for (size_t k = 0; k < args.size(); ++k)
+            if (texts[k])
+                args[k] = {castCall(std::move(args[k]), common, {}, {}, at)};
     ValueKind kind = ValueKind::Unknown;
-    if (name == u"sum" || name == u"avg" || name == u"abs")
+    if (!common.isEmpty())
+        kind = kindOfType(common);
+    else if (name == u"sum" || name == u"avg" || name == u"abs")
         kind = ValueKind::Number;
     else if ((name == u"min" || name == u"max" || name == u"coalesce" || name == u"lark_single") && !args.empty())
         kind = termKind(args[0], cx);
