@@ -1332,6 +1332,12 @@ void nameDerivedColumns(std::vector<Node> &nodes)
 void processLevel(std::vector<Node> &nodes, Context &cx, bool outermost)
 {
     guardSubqueryValues(nodes);
+    // GROUP BY ALL keeps the groups the WHERE leaves out, with aggregates of
+    // nothing; SQLite's grouping has no such groups.
+    for (size_t i = 0; i + 2 < nodes.size(); ++i)
+        if (!nodes[i].group && isWord(nodes[i].tok, "group") && isWord(nodes[i + 1].tok, "by") && !nodes[i + 2].group
+            && isWord(nodes[i + 2].tok, "all"))
+            fail(QStringLiteral("GROUP BY ALL"), nodes[i + 2].tok.pos);
     rewriteOffset(nodes);
     nameValuesColumns(nodes);
     nameDerivedColumns(nodes);
