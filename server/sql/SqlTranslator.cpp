@@ -1338,6 +1338,21 @@ void processLevel(std::vector<Node> &nodes, Context &cx, bool outermost)
         if (!nodes[i].group && isWord(nodes[i].tok, "group") && isWord(nodes[i + 1].tok, "by") && !nodes[i + 2].group
             && isWord(nodes[i + 2].tok, "all"))
             fail(QStringLiteral("GROUP BY ALL"), nodes[i + 2].tok.pos);
+    // SQL Server intersects before it joins or takes away (a EXCEPT b
+    // INTERSECT c is a EXCEPT (b INTERSECT c)); SQLite works left to right.
+    {
+        bool joined = false;
+        for (const Node &n : nodes) {
+            if (n.group)
+                continue;
+            if (isWord(n.tok, "union") || isWord(n.tok, "except"))
+                joined = true;
+            else if (joined && isWord(n.tok, "intersect"))
+                fail(QStringLiteral("INTERSECT after UNION or EXCEPT (intersected first on SQL Server: write the "
+                                    "INTERSECT in a derived table)"),
+                     n.tok.pos);
+        }
+    }
     rewriteOffset(nodes);
     nameValuesColumns(nodes);
     nameDerivedColumns(nodes);
