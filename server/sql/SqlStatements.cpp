@@ -1102,6 +1102,25 @@ void translateStatement(std::vector<Token> t, Context &cx, Batch &batch)
         translateStatement(std::move(drop), cx, batch);
         t[0] = tokenAt(Tk::Ident, QStringLiteral("CREATE"), pos);
     }
+    // UPDATE ... SET @v = col = expr walks the rows in the table's order,
+    // carrying the variable from row to row; SQLite's UPDATE has no such
+    // variable.
+    if (isWord(t[0], "update")) {
+        int depth = 0;
+        bool inSet = false;
+        for (size_t k = 0; k + 1 < t.size(); ++k) {
+            depth += t[k].kind == Tk::LParen ? 1 : t[k].kind == Tk::RParen ? -1 : 0;
+            if (depth != 0)
+                continue;
+            if (isWord(t[k], "set"))
+                inSet = true;
+            else if (isWord(t[k], "from") || isWord(t[k], "where"))
+                inSet = false;
+            else if (inSet && (isWord(t[k - 1], "set") || t[k - 1].kind == Tk::Comma) && t[k].kind == Tk::Variable
+                     && t[k + 1].kind == Tk::Op && t[k + 1].text == u"=")
+                fail(QStringLiteral("UPDATE ... SET @%1 = (a variable assigned row by row)").arg(t[k].text), t[k].pos);
+        }
+    }
     // INSERT ... EXEC proc: a procedure's rows go to the client, not into
     // a table.
     if (isWord(t[0], "insert")) {
