@@ -243,8 +243,22 @@ void fnLike(sqlite3_context *ctx, int argc, sqlite3_value **a)
 {
     if (sqlite3_value_type(a[0]) == SQLITE_NULL || sqlite3_value_type(a[1]) == SQLITE_NULL)
         return sqlite3_result_null(ctx);
+    // SQL Server passes over the value's trailing blanks against a pattern
+    // that ends in a character of its own ('abc ' LIKE 'abc').
+    const int patternBytes = sqlite3_value_bytes(a[1]);
+    const unsigned char last = patternBytes > 0 ? sqlite3_value_text(a[1])[patternBytes - 1] : '%';
+    // A class at the end trims unless a blank may be of it.
+    const bool trims = last != '%' && last != '_' && last != ' '
+                       && (last != ']' || !std::memchr(sqlite3_value_text(a[1]), ' ', size_t(patternBytes)));
+    auto value = [&] {
+        QString v = textOf(a[0]);
+        if (trims)
+            while (v.endsWith(u' '))
+                v.chop(1);
+        return v;
+    };
     if (auto *cached = static_cast<QRegularExpression *>(sqlite3_get_auxdata(ctx, 1)))
-        return sqlite3_result_int(ctx, cached->match(textOf(a[0])).hasMatch() ? 1 : 0);
+        return sqlite3_result_int(ctx, cached->match(value()).hasMatch() ? 1 : 0);
     QString pattern = textOf(a[1]);
     if (argc > 2 && sqlite3_value_type(a[2]) != SQLITE_NULL) {
         // An escaped character stands for itself: turn "!x" into "[x]".
@@ -263,7 +277,7 @@ void fnLike(sqlite3_context *ctx, int argc, sqlite3_value **a)
     const QRegularExpression rx(QStringLiteral("^") + likeToRegex(pattern) + QStringLiteral("$"),
                                 QRegularExpression::CaseInsensitiveOption
                                     | QRegularExpression::DotMatchesEverythingOption);
-    sqlite3_result_int(ctx, rx.match(textOf(a[0])).hasMatch() ? 1 : 0);
+    sqlite3_result_int(ctx, rx.match(value()).hasMatch() ? 1 : 0);
     sqlite3_set_auxdata(ctx, 1, new QRegularExpression(rx), [](void *p) { delete static_cast<QRegularExpression *>(p); });
 }
 

@@ -268,8 +268,6 @@ void rewriteLike(std::vector<Node> &nodes)
             fail(QStringLiteral("LIKE without a pattern"), nodes[i].tok.pos);
         const bool plain = end == i + 2 && !nodes[i + 1].group && nodes[i + 1].tok.kind == Tk::String
             && !nodes[i + 1].tok.text.contains(u'[');
-        if (plain)
-            continue;
         const bool negated = i > 0 && isWord(nodes[i - 1].tok, "not") && !nodes[i - 1].group;
         const size_t opStart = negated ? i - 1 : i;
         size_t begin = opStart;
@@ -277,6 +275,20 @@ void rewriteLike(std::vector<Node> &nodes)
             --begin;
         if (begin == opStart)
             fail(QStringLiteral("LIKE without a value"), nodes[i].tok.pos);
+        if (plain) {
+            // SQL Server passes over the value's trailing blanks ('abc ' LIKE
+            // 'abc'): against a pattern that ends in a character of its own
+            // the value is matched without them.
+            const QString &pattern = nodes[i + 1].tok.text;
+            if (!pattern.isEmpty() && !QStringView(u"%_ ").contains(pattern.back())) {
+                std::vector<Node> value(nodes.begin() + long(begin), nodes.begin() + long(opStart));
+                value.insert(value.end(), {synth(Tk::Comma, QStringLiteral(",")), synth(Tk::String, QStringLiteral(" "))});
+                nodes.erase(nodes.begin() + long(begin), nodes.begin() + long(opStart));
+                nodes.insert(nodes.begin() + long(begin), groupOf(QStringLiteral("rtrim"), std::move(value), ValueKind::Text));
+                i = begin + 1 + (negated ? 1 : 0);
+            }
+            continue;
+        }
         std::vector<std::vector<Node>> args;
         args.emplace_back(nodes.begin() + long(begin), nodes.begin() + long(opStart));
         args.emplace_back(nodes.begin() + long(i) + 1, nodes.begin() + long(end));
