@@ -111,6 +111,70 @@ void registerCatalogueProcedures(ProcedureRegistry &registry)
         }
         return std::optional<db::DataPacket>(out);
     });
+    // sp_columns 'Table': the ODBC description of each column, in the
+    // column's order, as administrators read a table's columns; nothing for
+    // an object there is not.
+    registry.addProcedure(QStringLiteral("sp_columns"), [](ProcContext &cx, const std::vector<db::Variant> &a) {
+        expectArgs(a, 1, 5, "sp_columns");
+        const QString table = bareName(textArg(a, 0));
+        using T = db::FieldType;
+        db::DataPacket out;
+        out.fields = {field("TABLE_QUALIFIER", T::WideString, 128), field("TABLE_OWNER", T::WideString, 128),
+                      field("TABLE_NAME", T::WideString, 128),      field("COLUMN_NAME", T::WideString, 128),
+                      field("DATA_TYPE", T::Smallint),              field("TYPE_NAME", T::WideString, 128),
+                      field("PRECISION", T::Integer),               field("LENGTH", T::Integer),
+                      field("SCALE", T::Smallint),                  field("RADIX", T::Smallint),
+                      field("NULLABLE", T::Smallint),               field("REMARKS", T::String, 254),
+                      field("COLUMN_DEF", T::WideString, 4000),     field("SQL_DATA_TYPE", T::Smallint),
+                      field("SQL_DATETIME_SUB", T::Smallint),       field("CHAR_OCTET_LENGTH", T::Integer),
+                      field("ORDINAL_POSITION", T::Integer),        field("IS_NULLABLE", T::String, 254)};
+        if (table.isEmpty() || !isObject(cx.account, table))
+            return std::optional<db::DataPacket>(out);
+        const QString name = cx.account.selectNative(
+            QStringLiteral("SELECT name FROM main.sqlite_master WHERE type IN ('table', 'view') AND name = ? COLLATE NOCASE"),
+            {table}).rows[0][0].toString();
+        const db::DataPacket columns = cx.account.selectNative(
+            QStringLiteral("SELECT name, type, \"notnull\", dflt_value FROM pragma_table_info(?, 'main') ORDER BY cid"), {name});
+        // ODBC's type codes and the precision and bytes SQL Server gives each type.
+        static const QHash<QString, int> codes = {
+            {"char", 1}, {"varchar", 12}, {"nchar", -8}, {"nvarchar", -9}, {"text", -1}, {"ntext", -10}, {"int", 4},
+            {"smallint", 5}, {"tinyint", -6}, {"bigint", -5}, {"bit", -7}, {"decimal", 3}, {"numeric", 2}, {"money", 3},
+            {"smallmoney", 3}, {"float", 6}, {"real", 7}, {"datetime", 11}, {"smalldatetime", 11}, {"uniqueidentifier", -11},
+            {"image", -4}, {"varbinary", -3}, {"binary", -2}};
+        int position = 0;
+        for (const auto &c : columns.rows) {
+            const QString declared = c[1].toString();
+            const DeclaredType t = describeDeclaredType(declared);
+            const bool identity = declared.contains(QLatin1String("identity"), Qt::CaseInsensitive);
+            const bool wide = t.name.startsWith(u'n') && (t.name.contains(QLatin1String("char")) || t.name == u"ntext");
+            const bool text = t.name.contains(QLatin1String("char")) || t.name.contains(QLatin1String("text"));
+            const int code = codes.value(t.name, 12);
+            db::Variant precision = text ? t.length : t.precision, length = t.length, scale = t.scale, radix;
+            if (text)
+                length = db::Variant(t.length.toInt() * (wide ? 2 : 1));
+            if (t.name == u"datetime")
+                precision = db::Variant(23), scale = db::Variant(3);
+            if (t.name == u"numeric" || t.name == u"decimal")
+                length = db::Variant(t.precision.toInt() + 2);
+            if (t.name == u"money")
+                length = db::Variant(21);
+            if (t.name == u"bit")
+                scale = db::Variant();
+            if (!text && t.name != u"datetime" && t.name != u"uniqueidentifier" && t.name != u"bit")
+                radix = db::Variant(t.name == u"float" || t.name == u"real" ? 2 : 10);
+            if (t.name == u"uniqueidentifier")
+                precision = db::Variant(36), length = db::Variant(16);
+            const bool nullable = c[2].toInt() == 0 && !identity;
+            out.rows.push_back({db::Variant(cx.account.name()), db::Variant(QStringLiteral("dbo")), db::Variant(name), c[0],
+                                db::Variant(code), db::Variant(identity ? t.name + QStringLiteral(" identity") : t.name), precision,
+                                length, scale, radix, db::Variant(nullable ? 1 : 0), db::Variant(),
+                                c[3].isNull() ? db::Variant() : db::Variant(QStringLiteral("(%1)").arg(c[3].toString())),
+                                db::Variant(t.name == u"datetime" ? 9 : code), t.name == u"datetime" ? db::Variant(3) : db::Variant(),
+                                text ? length : db::Variant(), db::Variant(++position),
+                                db::Variant(nullable ? QStringLiteral("YES") : QStringLiteral("NO"))});
+        }
+        return std::optional<db::DataPacket>(out);
+    });
     // sp_tables NULL, dbo, NULL, "'Table'": the account set's own tables (or
     // views, with 'View'), by name; the server's working tables are left out.
     registry.addProcedure(QStringLiteral("sp_tables"), [](ProcContext &cx, const std::vector<db::Variant> &a) {

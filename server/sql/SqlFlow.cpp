@@ -33,7 +33,7 @@ BatchFlow::BatchFlow(const Batch &batch, int loopLimit) : m_batch(batch), m_loop
     variables.insert(QString::fromLatin1(kTranCountVariable), db::Variant(0));
     variables.insert(QString::fromLatin1(kRowsVariable), db::Variant(0));
     variables.insert(QString::fromLatin1(kLastErrorVariable), db::Variant(0));
-    for (const char *v : {kErrorMessageVariable, kErrorNumberVariable, kErrorSeverityVariable, kErrorStateVariable})
+    for (const char *v : {kErrorMessageVariable, kErrorNumberVariable, kErrorSeverityVariable, kErrorStateVariable, kErrorLineVariable})
         variables.insert(QString::fromLatin1(v), db::Variant());
 }
 
@@ -84,7 +84,7 @@ const Statement *BatchFlow::next()
             m_next = size_t(st.target);
             break;
         case Statement::Kind::CatchEnd:
-            for (const char *v : {kErrorMessageVariable, kErrorNumberVariable, kErrorSeverityVariable, kErrorStateVariable})
+            for (const char *v : {kErrorMessageVariable, kErrorNumberVariable, kErrorSeverityVariable, kErrorStateVariable, kErrorLineVariable})
                 variables.insert(QString::fromLatin1(v), db::Variant());
             break;
         case Statement::Kind::Return: m_next = all.size(); break;
@@ -167,6 +167,7 @@ bool BatchFlow::catchError(const SqlError &error)
     variables.insert(QString::fromLatin1(kErrorNumberVariable), db::Variant(number));
     variables.insert(QString::fromLatin1(kErrorSeverityVariable), db::Variant(16));
     variables.insert(QString::fromLatin1(kErrorStateVariable), db::Variant(1));
+    variables.insert(QString::fromLatin1(kErrorLineVariable), db::Variant(m_batch.statements[m_current].line));
     variables.insert(QString::fromLatin1(kLastErrorVariable), db::Variant(number));
     m_next = m_tries.back().handler;
     m_tries.pop_back();

@@ -243,8 +243,22 @@ void fnLike(sqlite3_context *ctx, int argc, sqlite3_value **a)
 {
     if (sqlite3_value_type(a[0]) == SQLITE_NULL || sqlite3_value_type(a[1]) == SQLITE_NULL)
         return sqlite3_result_null(ctx);
+    // SQL Server passes over the value's trailing blanks against a pattern
+    // that ends in a character of its own ('abc ' LIKE 'abc').
+    const int patternBytes = sqlite3_value_bytes(a[1]);
+    const unsigned char last = patternBytes > 0 ? sqlite3_value_text(a[1])[patternBytes - 1] : '%';
+    // A class at the end trims unless a blank may be of it.
+    const bool trims = last != '%' && last != '_' && last != ' '
+                       && (last != ']' || !std::memchr(sqlite3_value_text(a[1]), ' ', size_t(patternBytes)));
+    auto value = [&] {
+        QString v = textOf(a[0]);
+        if (trims)
+            while (v.endsWith(u' '))
+                v.chop(1);
+        return v;
+    };
     if (auto *cached = static_cast<QRegularExpression *>(sqlite3_get_auxdata(ctx, 1)))
-        return sqlite3_result_int(ctx, cached->match(textOf(a[0])).hasMatch() ? 1 : 0);
+        return sqlite3_result_int(ctx, cached->match(value()).hasMatch() ? 1 : 0);
     QString pattern = textOf(a[1]);
     if (argc > 2 && sqlite3_value_type(a[2]) != SQLITE_NULL) {
         // An escaped character stands for itself: turn "!x" into "[x]".
@@ -263,7 +277,7 @@ void fnLike(sqlite3_context *ctx, int argc, sqlite3_value **a)
     const QRegularExpression rx(QStringLiteral("^") + likeToRegex(pattern) + QStringLiteral("$"),
                                 QRegularExpression::CaseInsensitiveOption
                                     | QRegularExpression::DotMatchesEverythingOption);
-    sqlite3_result_int(ctx, rx.match(textOf(a[0])).hasMatch() ? 1 : 0);
+    sqlite3_result_int(ctx, rx.match(value()).hasMatch() ? 1 : 0);
     sqlite3_set_auxdata(ctx, 1, new QRegularExpression(rx), [](void *p) { delete static_cast<QRegularExpression *>(p); });
 }
 
@@ -438,7 +452,7 @@ void fnDateDiff(sqlite3_context *ctx, int, sqlite3_value **a)
     if (part == u"year") r = dy.year() - dx.year();
     else if (part == u"quarter") r = (dy.year() - dx.year()) * 4 + (dy.month() - 1) / 3 - (dx.month() - 1) / 3;
     else if (part == u"month") r = (dy.year() - dx.year()) * 12 + dy.month() - dx.month();
-    else if (part == u"day" || part == u"dayofyear") r = daysY - daysX;
+    else if (part == u"day" || part == u"dayofyear" || part == u"weekday") r = daysY - daysX;
     // Weeks begin on Sunday (DATEFIRST 7); Julian day 0 is a Monday.
     else if (part == u"week") r = (daysY + 1) / 7 - (daysX + 1) / 7;
     else if (part == u"hour") r = secY / 3600 - secX / 3600;
@@ -567,20 +581,6 @@ void fnQuoteName(sqlite3_context *ctx, int argc, sqlite3_value **a)
     resultText(ctx, open + out + close);
 }
 
-// EOMONTH(date [, months]): the last day of the date's month, moved by the
-// months given.
-void fnEndOfMonth(sqlite3_context *ctx, int argc, sqlite3_value **a)
-{
-    if (sqlite3_value_type(a[0]) == SQLITE_NULL || (argc > 1 && sqlite3_value_type(a[1]) == SQLITE_NULL))
-        return sqlite3_result_null(ctx);
-    double days = 0;
-    if (!valueDays(a[0], &days))
-        return resultError(ctx, QStringLiteral("Conversion failed when converting date and/or time from character string."));
-    QDate d = db::daysToDateTime(days).date().addMonths(argc > 1 ? sqlite3_value_int(a[1]) : 0);
-    d = QDate(d.year(), d.month(), d.daysInMonth());
-    resultText(ctx, daysToDateText(std::floor(db::dateTimeToDays(QDateTime(d, QTime(0, 0))))));
-}
-
 // FORMAT(value, format): a number by the standard formats N, F, D, P and X
 // with their digits, or by a custom pattern of 0, #, "," and "."; a date by a
 // custom pattern of yyyy, MM, dd, HH, mm, ss and their kin. NULL where the
@@ -671,8 +671,15 @@ void fnStr(sqlite3_context *ctx, int argc, sqlite3_value **a)
         return sqlite3_result_null(ctx);
     const int length = argc > 1 ? qBound(1, sqlite3_value_int(a[1]), 8000) : 10;
     const int decimals = argc > 2 ? qBound(0, sqlite3_value_int(a[2]), 16) : 0;
-    const QString s = QString::number(roundTo(sqlite3_value_double(a[0]), decimals), 'f', decimals);
-    resultText(ctx, s.size() > length ? QString(length, u'*') : s.rightJustified(length));
+    // Decimals that do not fit the length give way, rounded to those that
+    // do (STR(12.5, 4, 2) is "12.5"); a whole part that does not fit is stars.
+    const double v = sqlite3_value_double(a[0]);
+    for (int d = decimals; d >= 0; --d) {
+        const QString s = QString::number(roundTo(v, d), 'f', d);
+        if (s.size() <= length)
+            return resultText(ctx, s.rightJustified(length));
+    }
+    resultText(ctx, QString(length, u'*'));
 }
 
 void fnSpace(sqlite3_context *ctx, int, sqlite3_value **a)
@@ -693,10 +700,20 @@ void fnReplicate(sqlite3_context *ctx, int, sqlite3_value **a)
     resultText(ctx, unit.repeated(times).left(8000));
 }
 
-void fnDataLength(sqlite3_context *ctx, int, sqlite3_value **a)
+// DATALENGTH(value [, width or 'varchar']): the width of a value's type
+// where the translator knows it, a varchar's bytes in the server's code page.
+void fnDataLength(sqlite3_context *ctx, int argc, sqlite3_value **a)
 {
     if (sqlite3_value_type(a[0]) == SQLITE_NULL)
         return sqlite3_result_null(ctx);
+    if (argc > 1 && sqlite3_value_type(a[1]) == SQLITE_INTEGER)
+        return sqlite3_result_int(ctx, sqlite3_value_int(a[1]));
+    if (argc > 1) {
+        int bytes = 0;
+        for (const QChar ch : textOf(a[0]))
+            bytes += ch.unicode() > 0x7f ? 2 : 1;
+        return sqlite3_result_int(ctx, bytes);
+    }
     if (sqlite3_value_type(a[0]) == SQLITE_TEXT)
         return sqlite3_result_int(ctx, int(textOf(a[0]).size()) * 2);
     sqlite3_result_int(ctx, sqlite3_value_bytes(a[0]));
@@ -1131,6 +1148,20 @@ void fnCast(sqlite3_context *ctx, int argc, sqlite3_value **a)
     }
     if (base == u"uniqueidentifier")
         return resultText(ctx, textOf(a[0]));
+    // An empty text (or blanks) is the zero of SQL Server's whole numbers,
+    // floats and money and its first day, 1900-01-01; a decimal refuses it.
+    const bool blank = t == SQLITE_TEXT && textOf(a[0]).trimmed().isEmpty();
+    if (blank && (base == u"numeric" || base == u"decimal")) {
+        if (attempt)
+            return sqlite3_result_null(ctx);
+        return resultError(ctx, QStringLiteral("Error converting data type varchar to numeric."));
+    }
+    if (blank && (base.contains(QLatin1String("date")) || base.contains(QLatin1String("time"))))
+        return resultText(ctx, QStringLiteral("1900-01-01 00:00:00"));
+    if (blank && (base.contains(QLatin1String("int")) || base == u"bit"))
+        return sqlite3_result_int(ctx, 0);
+    if (blank && (base.contains(QLatin1String("money")) || base == u"float" || base == u"real"))
+        return sqlite3_result_double(ctx, 0);
     if (base.contains(QLatin1String("date")) || base.contains(QLatin1String("time"))) {
         double days = 0;
         if (!valueDays(a[0], &days)) {
@@ -1504,6 +1535,7 @@ const FunctionDef kFunctions[] = {
     {"tsql_space", 1, fnSpace, true},
     {"tsql_replicate", 2, fnReplicate, true},
     {"tsql_datalength", 1, fnDataLength, true},
+    {"tsql_datalength", 2, fnDataLength, true},
     {"tsql_objectproperty", 2, fnObjectProperty, true},
     {"tsql_object_id", 1, fnObjectId, false},
     {"tsql_object_id", 2, fnObjectId, false},
@@ -1534,8 +1566,6 @@ const FunctionDef kFunctions[] = {
     {"tsql_concat", -1, fnConcat, true},
     {"tsql_quotename", 1, fnQuoteName, true},
     {"tsql_quotename", 2, fnQuoteName, true},
-    {"tsql_eomonth", 1, fnEndOfMonth, true},
-    {"tsql_eomonth", 2, fnEndOfMonth, true},
     {"tsql_format", 2, fnFormat, true},
     {"tsql_format", 3, fnFormat, true},
 };

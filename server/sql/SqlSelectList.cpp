@@ -66,8 +66,22 @@ QString textFunctionHint(const QString &f, const std::vector<Node> &kids, const 
 QString columnHint(const Context &cx, const QString &name)
 {
     const QString lower = name.toLower();
-    const QString t = cx.schema.columnTypes.value(lower);
+    const QString t = declaredColumnType(cx, lower);
     return t.isEmpty() ? cx.derivedTypes.value(lower) : t;
+}
+
+QString declaredColumnType(const Context &cx, const QString &name)
+{
+    const QString lower = name.toLower();
+    const auto own = cx.schema.columnTypes.constFind(lower);
+    const auto made = cx.batchColumnTypes.constFind(lower);
+    if (made == cx.batchColumnTypes.constEnd())
+        return own == cx.schema.columnTypes.constEnd() ? QString() : *own;
+    if (own == cx.schema.columnTypes.constEnd())
+        return *made;
+    // A temporary table's column named as one of the account set's: the
+    // name tells the type only where both say the same kind.
+    return kindOfType(*own) == kindOfType(*made) ? *own : QString();
 }
 
 bool isDateType(const QString &type)

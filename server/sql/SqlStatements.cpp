@@ -673,6 +673,31 @@ void noteIdentity(const std::vector<Token> &t, Context &cx)
         else if (depth == 1 && isWord(t[i], "identity") && itemStart < i)
             cx.batchIdentityColumns.insert(table, t[itemStart].text);
     }
+    // The columns' types, so that the statements after it read them as
+    // numbers, texts or dates before the schema knows the table.
+    size_t close = open;
+    for (int d = 0; close < t.size(); ++close) {
+        d += t[close].kind == Tk::LParen ? 1 : t[close].kind == Tk::RParen ? -1 : 0;
+        if (d == 0)
+            break;
+    }
+    for (auto [a, b] : splitAtCommas(t, open + 1, close)) {
+        if (b < a + 2 || (t[a].kind != Tk::Ident && t[a].kind != Tk::Quoted) || (t[a + 1].kind != Tk::Ident && t[a + 1].kind != Tk::Quoted)
+            || isWord(t[a], "constraint") || isWord(t[a], "primary") || isWord(t[a], "unique") || isWord(t[a], "foreign")
+            || isWord(t[a], "check") || isWord(t[a], "index"))
+            continue;
+        QString type = t[a + 1].text;
+        if (a + 2 < b && t[a + 2].kind == Tk::LParen)
+            for (size_t k = a + 2; k < b; ++k) {
+                type += t[k].text;
+                if (t[k].kind == Tk::RParen)
+                    break;
+            }
+        const QString column = t[a].text.toLower();
+        const auto known = cx.batchColumnTypes.constFind(column);
+        cx.batchColumnTypes.insert(column, known == cx.batchColumnTypes.constEnd() || known->compare(type, Qt::CaseInsensitive) == 0
+                                               ? type : QString());
+    }
 }
 
 // Scripts written by SQL Server's tools place tables, indexes and keys in a
@@ -1076,6 +1101,25 @@ void translateStatement(std::vector<Token> t, Context &cx, Batch &batch)
         drop[0] = tokenAt(Tk::Ident, QStringLiteral("DROP"), pos);
         translateStatement(std::move(drop), cx, batch);
         t[0] = tokenAt(Tk::Ident, QStringLiteral("CREATE"), pos);
+    }
+    // UPDATE ... SET @v = col = expr walks the rows in the table's order,
+    // carrying the variable from row to row; SQLite's UPDATE has no such
+    // variable.
+    if (isWord(t[0], "update")) {
+        int depth = 0;
+        bool inSet = false;
+        for (size_t k = 0; k + 1 < t.size(); ++k) {
+            depth += t[k].kind == Tk::LParen ? 1 : t[k].kind == Tk::RParen ? -1 : 0;
+            if (depth != 0)
+                continue;
+            if (isWord(t[k], "set"))
+                inSet = true;
+            else if (isWord(t[k], "from") || isWord(t[k], "where"))
+                inSet = false;
+            else if (inSet && (isWord(t[k - 1], "set") || t[k - 1].kind == Tk::Comma) && t[k].kind == Tk::Variable
+                     && t[k + 1].kind == Tk::Op && t[k + 1].text == u"=")
+                fail(QStringLiteral("UPDATE ... SET @%1 = (a variable assigned row by row)").arg(t[k].text), t[k].pos);
+        }
     }
     // INSERT ... EXEC proc: a procedure's rows go to the client, not into
     // a table.
@@ -1536,6 +1580,20 @@ Batch translate(const QString &tsql, const SchemaInfo &schema)
             throw SqlError(QStringLiteral("A GOTO statement references the label '%1' but the label has not been declared.")
                                .arg(label.text));
         batch.statements[jump].target = *target;
+    }
+    // Each statement's line, counted as SQL Server counts a batch's lines.
+    int line = 1;
+    qsizetype at = 0;
+    for (Statement &st : batch.statements) {
+        const qsizetype to = qBound(qsizetype(0), qsizetype(st.position) - 1, tsql.size());
+        if (to < at) {
+            line = 1;
+            at = 0;
+        }
+        for (; at < to; ++at)
+            if (tsql[at] == u'\n' || (tsql[at] == u'\r' && (at + 1 >= tsql.size() || tsql[at + 1] != u'\n')))
+                ++line;
+        st.line = line;
     }
     return batch;
 }

@@ -20,6 +20,7 @@ struct Token {
     int pos = 0;    // 1-based
     int param = -1; // Param: index in the batch
     bool newline = false;  // a line break precedes it
+    bool national = false; // String: written N'...'
 };
 
 // A node of the tree: a token, or a group (parentheses, a call, a CASE block).
@@ -53,6 +54,10 @@ struct Context {
     // The identity columns of the tables the batch created, by their lower
     // case names (#t and @t too): the schema knows them only after the batch.
     QHash<QString, QString> batchIdentityColumns;
+    // The declared types of the columns of the tables the batch created (#t,
+    // @t), by their lower-case names, '' where two tables disagree: the
+    // schema knows them only after the batch.
+    QHash<QString, QString> batchColumnTypes;
     // Table variables declared in this batch (lower case, without '@').
     QSet<QString> tableVariables;
     // The statement defines a view, trigger or procedure, whose text keeps
@@ -95,6 +100,9 @@ QString typeText(const std::vector<Node> &nodes, size_t from, size_t to);
 std::vector<std::vector<Node>> splitArgs(const std::vector<Node> &kids);
 // The declared type a select item stands for, as a column of the answer.
 QString typeHintOfItem(const std::vector<Node> &item, const Context &cx);
+// The declared type of a column by its name: the account set's, or that of a
+// table the batch created; empty when unknown or when they disagree in kind.
+QString declaredColumnType(const Context &cx, const QString &name);
 bool compoundSelectList(const std::vector<Node> &nodes, const Context &cx, QStringList *names, QStringList *hints);
 void collectDerived(const std::vector<Node> &nodes, Context &cx, bool top);
 void rewriteSelectList(std::vector<Node> &nodes, size_t from, size_t to, Context &cx, bool collectHints);

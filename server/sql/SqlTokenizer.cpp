@@ -79,6 +79,7 @@ std::vector<Token> tokenize(const QString &s, int *paramCount)
                 text += s[i++];
             }
             push(Tk::String, text, start);
+            out.back().national = s[start] != u'\'';
         } else if (c == u'[') {
             const int end = int(s.indexOf(u']', i + 1));
             if (end < 0)

@@ -17,10 +17,8 @@ namespace syntax {
 
 ValueKind columnKind(const Context &cx, const QString &name)
 {
-    const auto it = cx.schema.columnTypes.constFind(name.toLower());
-    if (it == cx.schema.columnTypes.constEnd())
-        return ValueKind::Unknown;
-    return kindOfType(*it);
+    const QString type = declaredColumnType(cx, name);
+    return type.isEmpty() ? ValueKind::Unknown : kindOfType(type);
 }
 
 QString typeText(const std::vector<Node> &nodes, size_t from, size_t to)
@@ -270,8 +268,6 @@ void rewriteLike(std::vector<Node> &nodes)
             fail(QStringLiteral("LIKE without a pattern"), nodes[i].tok.pos);
         const bool plain = end == i + 2 && !nodes[i + 1].group && nodes[i + 1].tok.kind == Tk::String
             && !nodes[i + 1].tok.text.contains(u'[');
-        if (plain)
-            continue;
         const bool negated = i > 0 && isWord(nodes[i - 1].tok, "not") && !nodes[i - 1].group;
         const size_t opStart = negated ? i - 1 : i;
         size_t begin = opStart;
@@ -279,6 +275,20 @@ void rewriteLike(std::vector<Node> &nodes)
             --begin;
         if (begin == opStart)
             fail(QStringLiteral("LIKE without a value"), nodes[i].tok.pos);
+        if (plain) {
+            // SQL Server passes over the value's trailing blanks ('abc ' LIKE
+            // 'abc'): against a pattern that ends in a character of its own
+            // the value is matched without them.
+            const QString &pattern = nodes[i + 1].tok.text;
+            if (!pattern.isEmpty() && !QStringView(u"%_ ").contains(pattern.back())) {
+                std::vector<Node> value(nodes.begin() + long(begin), nodes.begin() + long(opStart));
+                value.insert(value.end(), {synth(Tk::Comma, QStringLiteral(",")), synth(Tk::String, QStringLiteral(" "))});
+                nodes.erase(nodes.begin() + long(begin), nodes.begin() + long(opStart));
+                nodes.insert(nodes.begin() + long(begin), groupOf(QStringLiteral("rtrim"), std::move(value), ValueKind::Text));
+                i = begin + 1 + (negated ? 1 : 0);
+            }
+            continue;
+        }
         std::vector<std::vector<Node>> args;
         args.emplace_back(nodes.begin() + long(begin), nodes.begin() + long(opStart));
         args.emplace_back(nodes.begin() + long(i) + 1, nodes.begin() + long(end));
@@ -342,6 +352,8 @@ const QSet<QString> &sqliteFunctions()
         "cume_dist"};
     return f;
 }
+
+bool isIntegerType(const QString &type);
 
 // The declared type of what CAST or CONVERT converts, a variable's too.
 QString castSourceType(const std::vector<Node> &value, const Context &cx)
@@ -456,7 +468,8 @@ void rewriteCall(std::vector<Node> &nodes, size_t i, Context &cx)
     // The error a CATCH block handles.
     static const QHash<QString, const char *> errorFunctions = {
         {QStringLiteral("error_message"), kErrorMessageVariable}, {QStringLiteral("error_number"), kErrorNumberVariable},
-        {QStringLiteral("error_severity"), kErrorSeverityVariable}, {QStringLiteral("error_state"), kErrorStateVariable}};
+        {QStringLiteral("error_severity"), kErrorSeverityVariable}, {QStringLiteral("error_state"), kErrorStateVariable},
+        {QStringLiteral("error_line"), kErrorLineVariable}};
     if (const auto e = errorFunctions.constFind(name); e != errorFunctions.constEnd() || name == u"error_procedure") {
         if (!group.kids.empty())
             fail(QStringLiteral("%1 with arguments").arg(at.text), at.pos);
@@ -480,6 +493,85 @@ void rewriteCall(std::vector<Node> &nodes, size_t i, Context &cx)
                       word(QStringLiteral("FROM")), synth(Tk::Quoted, table)};
         nodes[i] = std::move(g);
         nodes.erase(nodes.begin() + long(i) + 1);
+        return;
+    }
+    if (name == u"datalength") {
+        // DATALENGTH counts the bytes of the value's own type: a varchar's
+        // characters (two for a Chinese one, as the server's code page
+        // writes it), an nvarchar's two each, a number's or a date's the
+        // width of its type. Where the type is not known the value decides
+        // (a text two bytes a character).
+        const auto raw = splitArgs(group.kids);
+        if (raw.size() == 1 && raw[0].size() == 1 && !raw[0][0].group && raw[0][0].tok.kind == Tk::String) {
+            const Token &lit = raw[0][0].tok;
+            int bytes = 0;
+            for (const QChar ch : lit.text)
+                bytes += lit.national || ch.unicode() > 0x7f ? 2 : 1;
+            nodes[i] = synth(Tk::Number, QString::number(bytes));
+            nodes[i].tok.pos = at.pos;
+            nodes.erase(nodes.begin() + long(i) + 1);
+            return;
+        }
+        QString type;
+        if (raw.size() == 1 && raw[0].size() == 1 && !raw[0][0].group && raw[0][0].tok.kind == Tk::Number) {
+            const QString &digits = raw[0][0].tok.text;
+            if (digits.contains(u'e', Qt::CaseInsensitive))
+                type = QStringLiteral("float");
+            else if (!digits.contains(u'.') && digits.toLongLong() <= 2147483647LL && digits.size() < 11)
+                type = QStringLiteral("int");
+            else
+                type = QStringLiteral("decimal(%1)").arg(digits.size() - (digits.contains(u'.') ? 1 : 0));
+        } else if (raw.size() == 1) {
+            type = castSourceType(raw[0], cx).trimmed().toLower();
+        }
+        static const QRegularExpression decimal(QStringLiteral("^(decimal|numeric)\\s*\\(\\s*(\\d+)"));
+        static const QHash<QString, int> widths = {
+            {"int", 4}, {"integer", 4}, {"smallint", 2}, {"tinyint", 1}, {"bigint", 8}, {"bit", 1},
+            {"money", 8}, {"smallmoney", 4}, {"float", 8}, {"real", 4}, {"datetime", 8}, {"smalldatetime", 4},
+            {"uniqueidentifier", 16}};
+        int width = widths.value(type.section(u' ', 0, 0), 0);
+        if (const auto m = decimal.match(type); m.hasMatch()) {
+            const int precision = m.captured(2).toInt();
+            width = precision <= 9 ? 5 : precision <= 19 ? 9 : precision <= 28 ? 13 : 17;
+        }
+        auto args = processedArgs(1, 1);
+        if (width > 0)
+            args.push_back({synth(Tk::Number, QString::number(width))});
+        else if (type.startsWith(QLatin1String("varchar")) || type.startsWith(QLatin1String("char")))
+            args.push_back({synth(Tk::String, QStringLiteral("varchar"))});
+        replace(joinArgs(QStringLiteral("tsql_datalength"), std::move(args), ValueKind::Number, at));
+        return;
+    }
+    if (name == u"isnull") {
+        // ISNULL answers in its first argument's type: the replacement
+        // converts to it (ISNULL(Qty, '') is 0, a varchar(2)'s replacement
+        // keeps two characters, a date's '' is 1900-01-01). Where the first
+        // argument's declared type is known: a column, a variable, a CAST,
+        // MIN, MAX or SUM of a column.
+        auto raw = splitArgs(group.kids);
+        const bool typed = raw.size() == 2
+            && ((raw[0].size() == 1 && !raw[0][0].group
+                 && (raw[0][0].tok.kind == Tk::Ident || raw[0][0].tok.kind == Tk::Quoted || raw[0][0].tok.kind == Tk::Variable))
+                || (raw[0].size() == 3 && !raw[0][0].group && raw[0][1].tok.kind == Tk::Dot && !raw[0][2].group)
+                || (raw[0].size() == 2 && !raw[0][0].group && raw[0][1].group && !raw[0][1].caseBlock
+                    && (isWord(raw[0][0].tok, "cast") || isWord(raw[0][0].tok, "convert")
+                        || ((isWord(raw[0][0].tok, "min") || isWord(raw[0][0].tok, "max") || isWord(raw[0][0].tok, "sum"))
+                            && (raw[0][1].kids.size() == 1 || raw[0][1].kids.size() == 3)))));
+        const QString type = typed ? castSourceType(raw[0], cx).trimmed() : QString();
+        static const QRegularExpression convertible(
+            QStringLiteral("^(n?(var)?char\\s*\\(\\s*\\d+\\s*\\)|(tiny|small|big)?int|integer|bit|(decimal|numeric)\\s*\\(.*\\)|"
+                           "(small)?money|float|real|(small)?datetime|date)$"),
+            QRegularExpression::CaseInsensitiveOption);
+        const QString replacementType = raw.size() == 2 ? castSourceType(raw[1], cx) : QString();
+        auto args = processedArgs(2, 2);
+        if (convertible.match(type).hasMatch()) {
+            const ValueKind kind = kindOfType(type);
+            Node replacement = castCall(std::move(args[1]), type, {}, replacementType, at);
+            args[1] = {std::move(replacement)};
+            replace(noCase(joinArgs(QStringLiteral("coalesce"), std::move(args), kind, at)));
+            return;
+        }
+        replace(noCase(joinArgs(QStringLiteral("coalesce"), std::move(args), ValueKind::Unknown, at)));
         return;
     }
     struct Simple { const char *tsql; const char *target; int minArgs; int maxArgs; ValueKind kind; };
@@ -517,7 +609,6 @@ void rewriteCall(std::vector<Node> &nodes, size_t i, Context &cx)
         {"str", "tsql_str", 1, 3, ValueKind::Text},
         {"space", "tsql_space", 1, 1, ValueKind::Text},
         {"replicate", "tsql_replicate", 2, 2, ValueKind::Text},
-        {"datalength", "tsql_datalength", 1, 1, ValueKind::Number},
         {"objectproperty", "tsql_objectproperty", 2, 2, ValueKind::Number},
         {"stuff", "tsql_stuff", 4, 4, ValueKind::Text},
         {"reverse", "tsql_reverse", 1, 1, ValueKind::Text},
@@ -537,7 +628,6 @@ void rewriteCall(std::vector<Node> &nodes, size_t i, Context &cx)
         {"concat", "tsql_concat", 1, 254, ValueKind::Text},
         {"object_id", "tsql_object_id", 1, 2, ValueKind::Number},
         {"quotename", "tsql_quotename", 1, 2, ValueKind::Text},
-        {"eomonth", "tsql_eomonth", 1, 2, ValueKind::Date},
         // SQLite's own format is printf's, which would answer wrongly.
         {"format", "tsql_format", 2, 3, ValueKind::Text},
     };
@@ -573,10 +663,37 @@ void rewriteCall(std::vector<Node> &nodes, size_t i, Context &cx)
                                               QRegularExpression::CaseInsensitiveOption);
         wholeAverage = !value.empty() && whole.match(typeHintOfItem(value, cx)).hasMatch();
     }
+    // COALESCE answers in the type of highest precedence among its values:
+    // a text beside a number converts to the number (COALESCE(Code, 0) of a
+    // code '12' is 12, of 'x' the conversion error), beside a date to a date.
+    QString common;
+    std::vector<bool> texts;
+    if (name == u"coalesce" && args.size() > 1) {
+        bool whole = true, anyText = false, anyNumber = false, anyDate = false;
+        for (const auto &a : args) {
+            const QString type = castSourceType(a, cx).trimmed();
+            const ValueKind k = type.isEmpty() ? ValueKind::Unknown : kindOfType(type);
+            texts.push_back(k == ValueKind::Text && !type.contains(QLatin1String("uniqueidentifier"), Qt::CaseInsensitive));
+            anyText = anyText || texts.back();
+            anyNumber = anyNumber || k == ValueKind::Number;
+            anyDate = anyDate || k == ValueKind::Date;
+            whole = whole && (k != ValueKind::Number || isIntegerType(type));
+        }
+        if (anyText && anyDate)
+            common = QStringLiteral("datetime");
+        else if (anyText && anyNumber)
+            common = whole ? QStringLiteral("int") : QStringLiteral("float");
+    }
     for (auto &a : args)
         processLevel(a, cx, false);
+    if (!common.isEmpty())
+        for (size_t k = 0; k < args.size(); ++k)
+            if (texts[k])
+                args[k] = {castCall(std::move(args[k]), common, {}, {}, at)};
     ValueKind kind = ValueKind::Unknown;
-    if (name == u"sum" || name == u"avg" || name == u"abs")
+    if (!common.isEmpty())
+        kind = kindOfType(common);
+    else if (name == u"sum" || name == u"avg" || name == u"abs")
         kind = ValueKind::Number;
     else if ((name == u"min" || name == u"max" || name == u"coalesce" || name == u"lark_single") && !args.empty())
         kind = termKind(args[0], cx);
@@ -674,7 +791,7 @@ void compareTextsAsNumbers(std::vector<Node> &nodes, const Context &cx)
         if (n.tok.kind == Tk::Variable)
             return chars.match(cx.variableTypes.value(n.tok.text)).hasMatch() ? end : std::string::npos;
         if ((n.tok.kind != Tk::Ident && n.tok.kind != Tk::Quoted) || isKeyword(n.tok)
-            || !chars.match(cx.schema.columnTypes.value(n.tok.text.toLower())).hasMatch())
+            || !chars.match(declaredColumnType(cx, n.tok.text)).hasMatch())
             return std::string::npos;
         size_t start = end;
         while (start >= 2 && !nodes[start - 1].group && nodes[start - 1].tok.kind == Tk::Dot && !nodes[start - 2].group)
@@ -1186,11 +1303,71 @@ void guardSubqueryValues(std::vector<Node> &nodes)
     }
 }
 
+// FROM (SELECT ...) [AS] t (a, b): the derived table's columns named after
+// its alias, which SQLite knows only for a common table; the query becomes
+// one, (WITH "t columns" (a, b) AS (SELECT ...) SELECT * FROM "t columns").
+void nameDerivedColumns(std::vector<Node> &nodes)
+{
+    for (size_t i = 1; i + 2 < nodes.size(); ++i) {
+        Node &query = nodes[i];
+        const Node &before = nodes[i - 1];
+        if (!query.group || query.caseBlock || !query.prefix.isEmpty() || query.kids.empty() || query.kids[0].group
+            || !isWord(query.kids[0].tok, "select") || before.group
+            || !(isWord(before.tok, "from") || isWord(before.tok, "join") || before.tok.kind == Tk::Comma))
+            continue;
+        size_t alias = i + 1;
+        if (isWord(nodes[alias].tok, "as") && !nodes[alias].group)
+            ++alias;
+        if (alias + 1 >= nodes.size() || nodes[alias].group
+            || !(nodes[alias].tok.kind == Tk::Ident || nodes[alias].tok.kind == Tk::Quoted) || isKeyword(nodes[alias].tok)
+            || !nodes[alias + 1].group || !nodes[alias + 1].prefix.isEmpty() || nodes[alias + 1].caseBlock)
+            continue;
+        const auto names = splitArgs(nodes[alias + 1].kids);
+        size_t items = 1;
+        for (size_t k = 1; k < query.kids.size() && !endsSelectList(query.kids[k]); ++k)
+            items += !query.kids[k].group && query.kids[k].tok.kind == Tk::Comma ? 1 : 0;
+        if (items != names.size())
+            throw SqlError(QStringLiteral("'%1' has %2 columns than were specified in the column list.")
+                               .arg(nodes[alias].tok.text, names.size() < items ? QStringLiteral("more") : QStringLiteral("fewer")));
+        for (const auto &n : names)
+            if (n.size() != 1 || n[0].group || !(n[0].tok.kind == Tk::Ident || n[0].tok.kind == Tk::Quoted))
+                fail(QStringLiteral("a derived table's column list with other than names"), nodes[alias].tok.pos);
+        Node common = synth(Tk::Quoted, nodes[alias].tok.text + QStringLiteral(" columns"));
+        std::vector<Node> kids = {word(QStringLiteral("WITH")), common, std::move(nodes[alias + 1]), word(QStringLiteral("AS")),
+                                  groupOf({}, std::move(query.kids)), word(QStringLiteral("SELECT")),
+                                  synth(Tk::Op, QStringLiteral("*")), word(QStringLiteral("FROM")), common};
+        query.kids = std::move(kids);
+        nodes.erase(nodes.begin() + long(alias) + 1);
+    }
+}
+
 void processLevel(std::vector<Node> &nodes, Context &cx, bool outermost)
 {
     guardSubqueryValues(nodes);
+    // GROUP BY ALL keeps the groups the WHERE leaves out, with aggregates of
+    // nothing; SQLite's grouping has no such groups.
+    for (size_t i = 0; i + 2 < nodes.size(); ++i)
+        if (!nodes[i].group && isWord(nodes[i].tok, "group") && isWord(nodes[i + 1].tok, "by") && !nodes[i + 2].group
+            && isWord(nodes[i + 2].tok, "all"))
+            fail(QStringLiteral("GROUP BY ALL"), nodes[i + 2].tok.pos);
+    // SQL Server intersects before it joins or takes away (a EXCEPT b
+    // INTERSECT c is a EXCEPT (b INTERSECT c)); SQLite works left to right.
+    {
+        bool joined = false;
+        for (const Node &n : nodes) {
+            if (n.group)
+                continue;
+            if (isWord(n.tok, "union") || isWord(n.tok, "except"))
+                joined = true;
+            else if (joined && isWord(n.tok, "intersect"))
+                fail(QStringLiteral("INTERSECT after UNION or EXCEPT (intersected first on SQL Server: write the "
+                                    "INTERSECT in a derived table)"),
+                     n.tok.pos);
+        }
+    }
     rewriteOffset(nodes);
     nameValuesColumns(nodes);
+    nameDerivedColumns(nodes);
     // Table hints have no meaning here: WITH (NOLOCK) and (NOLOCK).
     for (size_t i = 0; i < nodes.size(); ++i) {
         if (nodes[i].group && !nodes[i].caseBlock && nodes[i].kids.size() == 1

@@ -74,6 +74,7 @@ struct Statement {
                       Cursor, Open, Fetch, Close, Deallocate, Try, TryEnd, CatchEnd };
     Kind kind = Kind::NoOp;
     int position = 0;  // 1-based character position in the batch text
+    int line = 1;      // the line of the batch text it begins on (ERROR_LINE())
     QString sql;       // SQLite text (Query, Command, Assign)
     std::vector<Bind> binds;
     // Query: the declared type of each output column where the text gives one
@@ -129,6 +130,7 @@ inline constexpr const char *kErrorMessageVariable = "lark error message";
 inline constexpr const char *kErrorNumberVariable = "lark error number";
 inline constexpr const char *kErrorSeverityVariable = "lark error severity";
 inline constexpr const char *kErrorStateVariable = "lark error state";
+inline constexpr const char *kErrorLineVariable = "lark error line";
 inline constexpr const char *kLastErrorVariable = "lark error";
 
 struct Batch {
