@@ -24,12 +24,15 @@ typename remote::TypeMap<Tag>::Cpp readResult(const remote::ParamList &answer)
 #define LARK_PROXY_PUT_In(T, name) lark_params_.append({QStringLiteral(#name), ::remote::TypeMap<::remote::t::T>::to(name)});
 #define LARK_PROXY_PUT_Var(T, name) LARK_PROXY_PUT_In(T, name)
 #define LARK_PROXY_PUT_Out(T, name)
+// A blank optional parameter stays at home: a server from before it knows no such parameter.
+#define LARK_PROXY_PUT_Opt(T, name) if (!(name == LARK_CPP(T){})) { LARK_PROXY_PUT_In(T, name) }
 
 #define LARK_PROXY_GET(p) LARK_PROXY_GET_I p
 #define LARK_PROXY_GET_I(dir, T, name) LARK_PROXY_GET_##dir(T, name)
 #define LARK_PROXY_GET_In(T, name)
 #define LARK_PROXY_GET_Var(T, name) name = readParam<::remote::t::T>(lark_answer_, #name);
 #define LARK_PROXY_GET_Out(T, name) LARK_PROXY_GET_Var(T, name)
+#define LARK_PROXY_GET_Opt(T, name)
 
 #define LARK_PROXY_DEF(svc, op, R, ...)                                                      \
     LARK_CPP(R) T##svc##_Proxy::op(LARK_FOR_EACH_COMMA(LARK_PROXY_ARG, __VA_ARGS__))         \

@@ -18,6 +18,7 @@ using remote::EnumParams;
 #define LARK_PROXY_ARG_In(T) const LARK_CPP(T) &
 #define LARK_PROXY_ARG_Var(T) LARK_CPP(T) &
 #define LARK_PROXY_ARG_Out(T) LARK_CPP(T) &
+#define LARK_PROXY_ARG_Opt(T) LARK_PROXY_ARG_In(T)
 
 #define LARK_PROXY_DECL(svc, op, R, ...) LARK_CPP(R) op(LARK_FOR_EACH_COMMA(LARK_PROXY_ARG, __VA_ARGS__));
 

@@ -180,8 +180,16 @@ void applyAll(const std::vector<TDataSetQm *> &ClientDataSets, const QString &vB
         // The header's changes are looked at again only when the call fails:
         // its change log is merged only after an answer.
         TDataSetQm *header = sent.empty() ? nullptr : sent.front();
+        // The checks go with the one save that stores what the window
+        // checked; a later save of the same bill in the window's save (the
+        // lines' serials) would count the bill twice.
+        TDataSetQm *marked = nullptr;
+        for (TDataSetQm *ds : ClientDataSets)
+            if (!marked && !ds->property(QmRecheckProperty).toString().isEmpty())
+                marked = ds;
+        const QString recheck = marked ? marked->property(QmRecheckProperty).toString() : QString();
         try {
-            answer = proxy->ApplyUpdatesEx(deltas, vBillName, vBillGuid, vBillNo, vItemBh, vCkbh, vFormCaption);
+            answer = proxy->ApplyUpdatesEx(deltas, vBillName, vBillGuid, vBillNo, vItemBh, vCkbh, vFormCaption, recheck);
         } catch (const std::exception &) {
             // A new bill the server committed before the connection broke is
             // saved: its retry on the restarted server can only fail on the
@@ -200,6 +208,8 @@ void applyAll(const std::vector<TDataSetQm *> &ClientDataSets, const QString &vB
                 header->Post();
             }
         }
+        if (marked)
+            marked->setProperty(QmRecheckProperty, QVariant());
     }
     // The new rows take the identities the server numbered them with, so
     // that their next update or delete finds them as the server holds them.

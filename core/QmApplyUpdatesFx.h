@@ -29,5 +29,12 @@ void InstallQmApplyUpdates();
 // only holds FillNullFields' blank of: the table's defaults stand there.
 inline constexpr char QmCompactInsertsProperty[] = "QmCompactInserts";
 
+// A bill's header dataset with this property set (a text) sends it with the
+// bill's save as the checks its window passed without asking, for the server
+// to hold again in the save's transaction (ApplyUpdatesEx's vRecheck). The
+// window sets it around its own save only: other saves of the same bill
+// (from orders, imports) send none and are not checked.
+inline constexpr char QmRecheckProperty[] = "QmRecheck";
+
 // What one dataset contributes to the DeltaArray (exposed for its tests).
 remote::DeltaToApply QmDeltaToApply(TDataSetQm &DataSet);

@@ -258,7 +258,8 @@ void LarkServer::registerSqlHandlers()
     save("ApplyUpdatesEx", [this, saving](CallContext &c) {
         sql::BillApply bill{c.string(QStringLiteral("vBillName")), c.string(QStringLiteral("vBillGuid")),
                             c.string(QStringLiteral("vBillNo")),   c.string(QStringLiteral("vItemBh")),
-                            c.string(QStringLiteral("vCkbh")),     c.string(QStringLiteral("vBillTitle"))};
+                            c.string(QStringLiteral("vCkbh")),     c.string(QStringLiteral("vBillTitle")),
+                            c.string(QStringLiteral("vRecheck"))};
         const auto account = saving(c.session);
         std::lock_guard writing(account->writeLock());
         std::vector<db::AppliedValue> applied;

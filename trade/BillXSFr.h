@@ -251,6 +251,12 @@ private:
     void readOptions();
     void applyVariant();
     void applyZkToLines(bool ask);
+    // The daily cap and the credit limit of the save, asking when the bill
+    // passes them. False when the cap was not let pass (the save ends
+    // silently); a credit limit not let pass aborts. `recheck` gets what
+    // passed without asking, for the server to hold again; `asked` whether
+    // a question was put.
+    bool checkDayAndCredit(QString &recheck, bool &asked);
     QString DefaultFkfs() const;
     bool lineWasInserted() const;
     // The customer's price level, when the price-type choice has it.

@@ -10,6 +10,7 @@
 #include "components/grid/DBGridQm.h"
 #include "components/buttons/QmBtn.h"
 #include "core/QmApplicationFx.h"
+#include "core/QmApplyUpdatesFx.h"
 #include "core/QmDataSetFx.h"
 #include "core/QmMessages.h"
 #include "core/QmPubUtils.h"
@@ -27,6 +28,9 @@
 #include <QLabel>
 #include <QScopeGuard>
 #include <QScopedValueRollback>
+#include <QStringList>
+
+#include <exception>
 
 #include <utility>
 
@@ -86,46 +90,11 @@ void TBillXS::QmBtnSaveClick(QObject *Sender)
         }
     }
     m_zkTyped = false;
-    // 6. the day's quantity cap
-    if (m_dayQtyMax > 0) {
-        const QDate today = QDate::currentDate();
-        TDataSetQm sold(nullptr, QStringLiteral("SoldToday"));
-        OpenSQL(QStringLiteral("SELECT SUM(S_SLSUM) AS S_SLSUM From XS where NDate>=:P1 and NDate <:P2 and BillNo<>:P3"),
-                {db::Variant::fromDateTime(QDateTime(today, QTime(0, 0))),
-                 db::Variant::fromDateTime(QDateTime(today.addDays(1), QTime(0, 0))), trimmed(M, "BillNo")},
-                &sold);
-        billtables::XS soldSum;
-        soldSum.Bind(sold);
-        const double before = sold.IsEmpty() ? 0 : soldSum.S_SLSUM.num();
-        if (xs::DayCapExceeded(m_dayQtyMax, before, num(M, "s_slsum"))
-            && !SysCheckPassExecute(QStringLiteral("本单数量超出今天允许销售的总数量:") + QString::number(m_dayQtyMax),
-                                    QStringLiteral("sysUserManger"), QString(), QStringLiteral("1")))
-            return;
-    }
-    // 7. the customer's credit limit
-    {
-        TDataSetQm credit(nullptr, QStringLiteral("Credit"));
-        OpenSQL(QStringLiteral("SELECT Itemmc,J_QCYFJE,J_Advance,J_Due,J_DueSUM,J_DueMax FROM KhdanEx Where J_DueMax>0 and "
-                               "Itembh=:P1"),
-                {customer}, &credit);
-        if (credit.RecordCount() == 1) {
-            xs::CreditShareInput in;
-            const db::UpdateStatus status = M->UpdateStatus();
-            in.headerNew = status == db::UpdateStatus::Inserted;
-            in.headerChanged = status == db::UpdateStatus::Modified;
-            in.jewf = num(M, "J_JEWF");
-            in.storedJewf = stored(M, "J_JEWF").toDouble();
-            in.sameCustomer = stored(M, "ItemBh").toString().trimmed().compare(customer, Qt::CaseInsensitive) == 0;
-            const double share = xs::CreditShare(in);
-            fields::Text name{"Itemmc"};
-            fields::Num opening{"J_QCYFJE"}, due{"J_Due"}, advance{"J_Advance"}, dueSum{"J_DueSUM"}, dueMax{"J_DueMax"};
-            fields::bindAll(credit, std::tie(name, opening, due, advance, dueSum, dueMax));
-            const xs::CreditRow row{name.text(), opening.num(), due.num(), advance.num(), dueSum.num(), dueMax.num()};
-            if (xs::CreditAsks(row, share)
-                && !SysCheckPassExecute(xs::CreditText(row, share), Name(), QStringLiteral("acOverDueMax"), QStringLiteral("1")))
-                throw ui::EAbort();
-        }
-    }
+    // 6.-7.
+    QString recheck;
+    bool asked = false;
+    if (!checkDayAndCredit(recheck, asked))
+        return;
     // 8. returns inside the delivery
     if (ReturnedQty && ReturnedAmount) {
         double qty = 0, amount = 0;
@@ -143,17 +112,98 @@ void TBillXS::QmBtnSaveClick(QObject *Sender)
         ReturnedAmount.set(RoundDec(amount, 2));
         M->Post();
     }
-    // 9.
-    vJFAmt = 0;
-    PiBillXSLinkXSOrderCheckHpbh.clear();
-    PiBillXSLinkXSPickCheckHpbh.clear();
-    // 10.
-    TQmBillStock::QmBtnSaveClick(Sender);
+    // 9.-10. The server holds again what passed here without asking: a
+    // clerk saving to the same customer meanwhile may have taken the room.
+    // When it refuses, the checks run again on the figures as they now
+    // stand, and a question the clerk or a user then lets pass saves without
+    // the server's check of it. A refusal the checks no longer see is told
+    // as the server gave it; the bill and its lines stay as they were.
+    auto save = [&](const QString &marker) {
+        vJFAmt = 0;
+        PiBillXSLinkXSOrderCheckHpbh.clear();
+        PiBillXSLinkXSPickCheckHpbh.clear();
+        M->setProperty(QmRecheckProperty, marker);
+        const auto unmark = qScopeGuard([M] { M->setProperty(QmRecheckProperty, QVariant()); });
+        TQmBillStock::QmBtnSaveClick(Sender);
+    };
+    try {
+        save(recheck);
+    } catch (const ui::EAbort &) {
+        throw;
+    } catch (const std::exception &) {
+        if (recheck.isEmpty())
+            throw;
+        const std::exception_ptr refusal = std::current_exception();
+        QString still;
+        asked = false;
+        if (!checkDayAndCredit(still, asked))
+            return;
+        if (!asked)
+            std::rethrow_exception(refusal);
+        save(still);
+    }
     // 11. the bill is saved; the warning only tells
     WarnMissingBatch();
     // 12.
     if (m_useCare && QmBtnCare->isVisible())
         QmBtnCare->click();
+}
+
+bool TBillXS::checkDayAndCredit(QString &recheck, bool &asked)
+{
+    TDataSetQm *M = SqlMaster;
+    const QString customer = trimmed(M, "ItemBh");
+    QStringList passed;
+    // 6. the day's quantity cap
+    if (m_dayQtyMax > 0) {
+        const QDate today = QDate::currentDate();
+        TDataSetQm sold(nullptr, QStringLiteral("SoldToday"));
+        OpenSQL(QStringLiteral("SELECT SUM(S_SLSUM) AS S_SLSUM From XS where NDate>=:P1 and NDate <:P2 and BillNo<>:P3"),
+                {db::Variant::fromDateTime(QDateTime(today, QTime(0, 0))),
+                 db::Variant::fromDateTime(QDateTime(today.addDays(1), QTime(0, 0))), trimmed(M, "BillNo")},
+                &sold);
+        billtables::XS soldSum;
+        soldSum.Bind(sold);
+        const double before = sold.IsEmpty() ? 0 : soldSum.S_SLSUM.num();
+        const double quantity = num(M, "s_slsum");
+        if (xs::DayCapExceeded(m_dayQtyMax, before, quantity)) {
+            asked = true;
+            if (!SysCheckPassExecute(QStringLiteral("本单数量超出今天允许销售的总数量:") + QString::number(m_dayQtyMax),
+                                     QStringLiteral("sysUserManger"), QString(), QStringLiteral("1")))
+                return false;
+        } else {
+            passed << QStringLiteral("day=") + today.toString(Qt::ISODate) << QStringLiteral("cap=") + QString::number(m_dayQtyMax)
+                   << QStringLiteral("qty=") + QString::number(quantity, 'f', 4);
+        }
+    }
+    // 7. the customer's credit limit
+    TDataSetQm credit(nullptr, QStringLiteral("Credit"));
+    OpenSQL(QStringLiteral("SELECT Itemmc,J_QCYFJE,J_Advance,J_Due,J_DueSUM,J_DueMax FROM KhdanEx Where J_DueMax>0 and "
+                           "Itembh=:P1"),
+            {customer}, &credit);
+    if (credit.RecordCount() == 1) {
+        xs::CreditShareInput in;
+        const db::UpdateStatus status = M->UpdateStatus();
+        in.headerNew = status == db::UpdateStatus::Inserted;
+        in.headerChanged = status == db::UpdateStatus::Modified;
+        in.jewf = num(M, "J_JEWF");
+        in.storedJewf = stored(M, "J_JEWF").toDouble();
+        in.sameCustomer = stored(M, "ItemBh").toString().trimmed().compare(customer, Qt::CaseInsensitive) == 0;
+        const double share = xs::CreditShare(in);
+        fields::Text name{"Itemmc"};
+        fields::Num opening{"J_QCYFJE"}, due{"J_Due"}, advance{"J_Advance"}, dueSum{"J_DueSUM"}, dueMax{"J_DueMax"};
+        fields::bindAll(credit, std::tie(name, opening, due, advance, dueSum, dueMax));
+        const xs::CreditRow row{name.text(), opening.num(), due.num(), advance.num(), dueSum.num(), dueMax.num()};
+        if (xs::CreditAsks(row, share)) {
+            asked = true;
+            if (!SysCheckPassExecute(xs::CreditText(row, share), Name(), QStringLiteral("acOverDueMax"), QStringLiteral("1")))
+                throw ui::EAbort();
+        } else {
+            passed << QStringLiteral("credit=") + QString::number(share, 'f', 2);
+        }
+    }
+    recheck = passed.join(u';');
+    return true;
 }
 
 void TBillXS::BillEventBillCheckDetail(QObject *Sender)

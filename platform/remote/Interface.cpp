@@ -94,11 +94,14 @@ const EventInfo *findEvent(const QString &event, const QString &operation)
 void checkParams(const std::vector<ParamInfo> &params, const ParamList &values, bool answer)
 {
     for (const ParamInfo &p : params) {
-        const bool travels = answer ? p.direction != Direction::In : p.direction != Direction::Out;
+        const bool returned = p.direction == Direction::Var || p.direction == Direction::Out;
+        const bool travels = answer ? returned : p.direction != Direction::Out;
         if (!travels)
             continue;
         const QString name = QString::fromLatin1(p.name);
         const Value *v = findParam(values, name);
+        if (!v && p.direction == Direction::Opt)
+            continue;
         if (!v)
             throw Error(ErrorKind::Protocol, QStringLiteral("Parameter \"%1\" is missing").arg(name));
         if (!matches(p.wire, *v))

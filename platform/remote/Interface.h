@@ -6,7 +6,9 @@
 
 namespace remote {
 
-enum class Direction { In, Var, Out };
+// Opt is an In parameter added after callers that never send it were out:
+// a request without it stands, and the handler reads it as its type's blank.
+enum class Direction { In, Var, Out, Opt };
 
 struct ParamInfo
 {

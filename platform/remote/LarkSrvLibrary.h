@@ -7,7 +7,8 @@
 // of its service.
 //
 // OP(service, operation, result type, (direction, type, name)...)
-//   directions: In (const), Var (sent and returned), Out (returned only)
+//   directions: In (const), Var (sent and returned), Out (returned only),
+//               Opt (In that an older caller does not send)
 //   types: String, AnsiString, Integer, Boolean, DateTime, Binary, Variant,
 //          DeltaArrayType, EnumParamsType; result None for a procedure
 
@@ -41,10 +42,13 @@
 // (db::encodeAppliedValues). ApplyUpdatesExec runs the named server procedure
 // (no arguments) after the changes, in their transaction, before it commits. GetBillNo tells the next number of a bill kind;
 // TakeBillNo keeps it for the caller, so no other bill is saved with it.
+// ApplyUpdatesEx's vRecheck names the checks the bill's window passed without
+// asking, for the server to hold again in the save's transaction (a save it
+// refuses writes nothing); a caller that sends none is not checked.
 #define LARK_SRV_OPS_QmDBSrv(OP) \
     OP(QmDBSrv, ApplyUpdates, Binary, (In, DeltaArrayType, vDeltaArray)) \
     OP(QmDBSrv, ApplyUpdatesExec, Binary, (In, DeltaArrayType, vDeltaArray), (In, String, vProcName)) \
-    OP(QmDBSrv, ApplyUpdatesEx, Binary, (In, DeltaArrayType, vDeltaArray), (In, String, vBillName), (In, String, vBillGuid), (In, String, vBillNo), (In, String, vItemBh), (In, String, vCkbh), (In, String, vBillTitle)) \
+    OP(QmDBSrv, ApplyUpdatesEx, Binary, (In, DeltaArrayType, vDeltaArray), (In, String, vBillName), (In, String, vBillGuid), (In, String, vBillNo), (In, String, vItemBh), (In, String, vCkbh), (In, String, vBillTitle), (Opt, String, vRecheck)) \
     OP(QmDBSrv, FilePut, None, (In, String, vFileName), (In, Binary, vFileStream), (In, DateTime, vFileAge)) \
     OP(QmDBSrv, FileGet, DateTime, (In, String, vFileName), (In, DateTime, vFileAge), (Var, Binary, vFileBinary)) \
     OP(QmDBSrv, GetFileAge, DateTime, (In, String, vFileName)) \
@@ -156,3 +160,4 @@
 #define LARK_DIR_In ::remote::Direction::In
 #define LARK_DIR_Var ::remote::Direction::Var
 #define LARK_DIR_Out ::remote::Direction::Out
+#define LARK_DIR_Opt ::remote::Direction::Opt

@@ -84,6 +84,15 @@ const Value &declaredParam(const OperationInfo &op, const Request &request, cons
     if (wanted && !wanted->contains(it->wire))
         throw Error(ErrorKind::Server, QStringLiteral("Parameter \"%1\" of %2 is declared %3")
                                            .arg(name, QLatin1String(op.name), typeName(it->wire)));
+    if (it->direction == Direction::Opt && !findParam(request.params, name)) {
+        static const Value text = Value::string({}), number = Value::integer(0), no = Value::boolean(false), none;
+        switch (it->wire) {
+        case Type::String: return text;
+        case Type::Integer: return number;
+        case Type::Boolean: return no;
+        default: return none;
+        }
+    }
     return requireParam(request.params, name);
 }
 

@@ -58,6 +58,9 @@ struct BillApply {
     QString itemBh;
     QString ckbh;
     QString billTitle;
+    // The checks the bill's window passed without asking, for the rules to
+    // hold again (StoreHooks::billRechecks); empty: none.
+    QString recheck;
 };
 
 // One connection to an account set: its SQLite file with the catalogue

@@ -835,6 +835,9 @@ QString AccountSet::applyUpdatesEx(std::vector<DeltaToApply> deltas, const BillA
     std::lock_guard lock(m_mutex);
     QString number;
     wholeOrNothing("lark_bill", applied, [&] {
+        if (!bill.recheck.isEmpty())
+            for (const auto &recheck : m_procedures.storeHooks().billRechecks)
+                recheck(*this, bill);
         number = numberBill(deltas, bill, applied);
         writeChanges(deltas, session, applied);
         writeLog(bill.billTitle + u' ' + number, QStringLiteral("Save"), bill.billTitle, number, bill.billGuid,

@@ -11,6 +11,9 @@ struct sqlite3;
 
 namespace sql {
 
+class AccountSet;
+struct BillApply;
+
 // What the storage layer asks of the business rules. The store knows no bill,
 // state or master record: the rules fill these in when they register
 // (server/rules, through ProcedureRegistry::storeHooks()). Without them the
@@ -33,6 +36,12 @@ struct StoreHooks {
     // false) and the rows an upgrade adds. Throws to undo the build or the
     // upgrade of the file whole.
     std::vector<std::function<void(sqlite3 *db, bool upgrading)>> afterSeeding;
+
+    // A bill's save whose window names the checks it passed without asking
+    // (BillApply::recheck, empty for every other save): each runs in the
+    // save's transaction, before its changes, on the figures as they stand
+    // under the write lock. Throws SqlError to refuse the save whole.
+    std::vector<std::function<void(AccountSet &account, const BillApply &bill)>> billRechecks;
 };
 
 }  // namespace sql

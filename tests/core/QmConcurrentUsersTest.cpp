@@ -57,7 +57,7 @@ public:
             m_db->ApplyUpdates(deltas);
         else
             m_db->ApplyUpdatesEx(deltas, QStringLiteral("BillLoad"), ds.FieldByName(QStringLiteral("IdenGuid")).asString(), billNo,
-                                 QString(), QString(), QStringLiteral("并发单"));
+                                 QString(), QString(), QStringLiteral("并发单"), QString());
     }
 
 private:

@@ -43,6 +43,9 @@ struct Bill {
     Values header;
     std::vector<TableRows> children;  // lines first, then colour/size and serial rows
     bool isOk = true, audited = false, voided = false, saved = false;
+    // The checks its window passed without asking, for the server to hold
+    // again in the save (vRecheck); empty: sent as by a client without them.
+    QString recheck;
 
     std::vector<Values> &rowsOf(const QString &childTable)
     {
@@ -262,13 +265,18 @@ public:
             call(QStringLiteral("QmDBSrv"), QStringLiteral("ApplyUpdates"), {{QStringLiteral("vDeltaArray"), array.toValue()}});
             return;
         }
-        call(QStringLiteral("QmDBSrv"), QStringLiteral("ApplyUpdatesEx"),
-             {{QStringLiteral("vDeltaArray"), array.toValue()},
-              {QStringLiteral("vBillName"), remote::Value::string(b.billName)},
-              {QStringLiteral("vBillGuid"), remote::Value::string(b.guid)},
-              {QStringLiteral("vBillNo"), remote::Value::string(QStringLiteral("NEW"))},
-              {QStringLiteral("vCkbh"), remote::Value::string(QStringLiteral("CK01"))},
-              {QStringLiteral("vBillTitle"), remote::Value::string(b.table)}});
+        remote::ParamList params{{QStringLiteral("vDeltaArray"), array.toValue()},
+                                 {QStringLiteral("vBillName"), remote::Value::string(b.billName)},
+                                 {QStringLiteral("vBillGuid"), remote::Value::string(b.guid)},
+                                 {QStringLiteral("vBillNo"), remote::Value::string(QStringLiteral("NEW"))},
+                                 {QStringLiteral("vCkbh"), remote::Value::string(QStringLiteral("CK01"))},
+                                 {QStringLiteral("vBillTitle"), remote::Value::string(b.table)}};
+        for (const auto &[name, value] : b.header)
+            if (qstrcmp(name, "ItemBh") == 0)
+                params.append({QStringLiteral("vItemBh"), remote::Value::string(value.toString())});
+        if (!b.recheck.isEmpty())
+            params.append({QStringLiteral("vRecheck"), remote::Value::string(b.recheck)});
+        call(QStringLiteral("QmDBSrv"), QStringLiteral("ApplyUpdatesEx"), params);
     }
 
 private:

@@ -346,6 +346,61 @@ TEST_F(OverlappingClients, ReceiptsWritingOffOneSaleNeverTakeMoreThanItsAmount)
             << table;
 }
 
+// Deliveries whose windows passed a customer's credit limit or the day's
+// quantity cap without asking, each within what was left when its clerk
+// looked, saved at once: the save holds the window's check again, so one is
+// saved and the other refused with nothing written, and the debt or the
+// day's quantity stays within. A save that names no check (a delivery made
+// from an order, an import, a client from before the check) is not held.
+TEST_F(OverlappingClients, AWindowsCreditAndDayChecksHoldAgainstSavesAtOnce)
+{
+    admin->execute(QStringLiteral("INSERT INTO Khdan (ItemBh, Itemmc, ItemType, J_XYED) VALUES ('TK81', '限额客户', 5, 100)"));
+    admin->execute(QStringLiteral("INSERT INTO Khdan (ItemBh, Itemmc, ItemType) VALUES ('TK82', '日限客户', 5)"));
+    // The bills' day (newBill's date) as the window's query counts it; the
+    // cap is counted first, from the day's quantity before the case.
+    const QString dayQty = QStringLiteral("SELECT coalesce(sum(S_SLSUM), 0) FROM XS WHERE NDate >= '2026-12-14' AND NDate < '2026-12-15'");
+    const double soldBefore = admin->number(dayQty);
+    const QString cap = QString::number(soldBefore + 10);
+    struct Case {
+        const char *name;
+        const char *customer;
+        QString recheck;    // what the window passed: 6 units of 10 each
+        QString figure;     // what the check holds
+        double each;        // what one delivery adds to it
+        double limit;       // the figure's room above its start
+        QString refusal;
+    };
+    const std::vector<Case> cases = {
+        {"day's cap", "TK82", QStringLiteral("day=2026-12-14;cap=%1;qty=6.0000").arg(cap), dayQty, 6, 10,
+         QStringLiteral("本单数量超出今天允许销售的总数量:%1").arg(cap)},
+        {"credit limit", "TK81", QStringLiteral("credit=60.00"),
+         QStringLiteral("SELECT J_DueSUM FROM KhdanEx WHERE ItemBh = 'TK81'"), 60, 100,
+         QStringLiteral("客户TK81合计应收:120.00 已达到欠款限额:100.00，本单未保存！")},
+    };
+    auto delivery = [](BillClient &c, const char *customer, const QString &recheck) {
+        Bill b = newBill("BillXS", "XS", {{"Ckbh", "CK01"}, {"ItemBh", customer}, {"S_SLSUM", 6.0}});
+        b.line(goods("TP01", 6, 10));
+        b.recheck = recheck;
+        c.save(b);
+    };
+    Clients clerks = clients(port, 2);
+    for (const Case &k : cases) {
+        SCOPED_TRACE(k.name);
+        const double start = admin->number(k.figure);
+        const double bills = admin->number(QStringLiteral("SELECT count(*) FROM XS WHERE ItemBh = '%1'").arg(QLatin1String(k.customer)));
+        const QStringList refusals = atOnce(clerks, [&](BillClient &c, int) { delivery(c, k.customer, k.recheck); });
+        EXPECT_EQ(done(refusals), 1) << refusals.join(u'|').toStdString();
+        expectRefusedWith(refusals, k.refusal);
+        EXPECT_NEAR(admin->number(k.figure) - start, k.each, 0.001);
+        EXPECT_LE(admin->number(k.figure) - start, k.limit);
+        EXPECT_EQ(admin->number(QStringLiteral("SELECT count(*) FROM XS WHERE ItemBh = '%1'").arg(QLatin1String(k.customer))),
+                  bills + 1);
+        // The same save without the check goes past the limit.
+        EXPECT_EQ(larktest::failureMessage([&] { delivery(*clerks.front(), k.customer, QString()); }), QString());
+        EXPECT_GT(admin->number(k.figure) - start, k.limit);
+    }
+}
+
 // Bill kinds that share a table and a prefix draw on one series: saved at
 // once, every bill has a number of its own, and so has every till's receipt.
 TEST_F(OverlappingClients, KindsSharingASeriesAndTillsNumberEachBillOnce)

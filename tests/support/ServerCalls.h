@@ -1,6 +1,7 @@
 #pragma once
 // Calls of larksrv's operations by name over a channel, the parameters not
-// given sent as empty values of their declared type.
+// given sent as empty values of their declared type; an optional one not
+// given is not sent, as by a client from before it.
 
 #include "platform/remote/Channel.h"
 #include "platform/remote/Interface.h"
@@ -22,7 +23,7 @@ inline remote::Request requestWithDefaults(const QString &service, const QString
     q.params = given;
     for (const ParamInfo &p : op ? op->params : std::vector<ParamInfo>{}) {
         const QString name = QString::fromLatin1(p.name);
-        if (p.direction == Direction::Out || findParam(q.params, name))
+        if (p.direction == Direction::Out || p.direction == Direction::Opt || findParam(q.params, name))
             continue;
         Value v;
         switch (p.wire) {

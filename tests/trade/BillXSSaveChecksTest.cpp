@@ -9,6 +9,13 @@
 #include "core/SysCheckPassFr.h"
 #include "core/QmPubUtilsNum.h"
 #include "trade/BillXSRules.h"
+#include "platform/remote/Channel.h"
+#include "support/DeltaRecords.h"
+#include "support/ServerCalls.h"
+#include "support/WhenShown.h"
+
+#include <QTest>
+#include <QUuid>
 
 using namespace salestest;
 
@@ -133,6 +140,151 @@ TEST_F(SaveChecks, EachCheckRefusesAsksOrLetsThroughInItsOrder)
         delete form;
         for (const auto &[name, v] : r.options)
             SetOption(QLatin1String(name), QString());
+    }
+}
+
+// Another clerk's delivery of one line to the customer, saved over his own
+// connection as his window saves it (with no check named: his clerk was
+// asked, or it came from an order).
+void deliverySavedMeanwhile(quint16 port, const QString &customer, double amount)
+{
+    using namespace remote;
+    TcpChannel channel{QStringLiteral("tcp")};
+    channel.setTarget(QStringLiteral("127.0.0.1"), port);
+    channel.setClientId(QUuid::createUuid());
+    larktest::callWithDefaults(channel, QStringLiteral("QmLoginSrv"), QStringLiteral("Login"),
+                               larktest::loginParams(QStringLiteral("SYSTEM")));
+    const QString guid = QUuid::createUuid().toString(QUuid::WithBraces).toUpper();
+    auto rows = [](const char *table, std::vector<std::pair<const char *, db::FieldType>> columns,
+                   std::vector<db::Variant> values) {
+        DeltaToApply d;
+        d.ProviderName = QStringLiteral("DSPDBSrv");
+        d.DataAlias = QLatin1String(table);
+        d.CommandText = QStringLiteral("Select * From %1").arg(QLatin1String(table));
+        d.KeyField = QStringLiteral("IdenGuid,");
+        db::DataDelta delta;
+        for (const auto &[name, type] : columns)
+            delta.fields.push_back(larktest::column(name, type, table));
+        delta.records = {larktest::inserted(std::move(values))};
+        d.DataDelta = db::encodeDelta(delta);
+        return d;
+    };
+    using T = db::FieldType;
+    DeltaArray array;
+    array.Add(rows("XS",
+                   {{"BillNo", T::WideString}, {"NDate", T::DateTime}, {"Ckbh", T::WideString}, {"ItemBh", T::WideString},
+                    {"zdrbh", T::WideString}, {"ISOK", T::Boolean}, {"IdenGuid", T::Guid}},
+                   {QStringLiteral("NEW"), db::Variant(db::DateTime{remote::toDays(MyLocale.LoginDate)}), QStringLiteral("CK01"),
+                    customer, QStringLiteral("SYSTEM"), true, guid}));
+    array.Add(rows("XSMx",
+                   {{"BillGuid", T::Guid}, {"Hpbh", T::WideString}, {"HpUnitRate", T::Float}, {"S_SLUnit", T::Float},
+                    {"S_SL", T::Float}, {"D_DJ", T::Float}, {"J_JE", T::Float}, {"J_JEZK", T::Float}, {"J_JEHS", T::Float},
+                    {"IdenGuid", T::Guid}},
+                   {guid, QStringLiteral("HP001"), 1.0, 1.0, 1.0, amount, amount, amount, amount,
+                    QUuid::createUuid().toString(QUuid::WithBraces).toUpper()}));
+    larktest::callWithDefaults(channel, QStringLiteral("QmDBSrv"), QStringLiteral("ApplyUpdatesEx"),
+                               {{QStringLiteral("vDeltaArray"), array.toValue()},
+                                {QStringLiteral("vBillName"), Value::string(QStringLiteral("BillXS"))},
+                                {QStringLiteral("vBillGuid"), Value::string(guid)},
+                                {QStringLiteral("vBillNo"), Value::string(QStringLiteral("NEW"))},
+                                {QStringLiteral("vItemBh"), Value::string(customer)},
+                                {QStringLiteral("vCkbh"), Value::string(QStringLiteral("CK01"))},
+                                {QStringLiteral("vBillTitle"), Value::string(QStringLiteral("销售单"))}});
+}
+
+// Two clerks deliver to a customer whose credit limit leaves room for one
+// of their bills. The window's check passed when its clerk pressed save; the
+// other clerk's delivery was saved while this save stood at one of its
+// questions. The server refuses the window's save, and the window asks its
+// own question with what the customer now owes: a user with the right lets
+// the bill be saved past the limit; a cancelled box leaves it on screen,
+// unsaved, with its line.
+TEST_F(SaveChecks, ASaveTheServerRefusesForTheCreditLimitAsksTheWindowsQuestion)
+{
+    const QString customer = QStringLiteral("K006");
+    // A question the save asks on its way: the other clerk saves meanwhile.
+    SetOption(QStringLiteral("BillXSLinkXSOrderCheck"), QStringLiteral("2"));
+    touched << QStringLiteral("BillXSLinkXSOrderCheck");
+    const double limit = value(QStringLiteral("SELECT J_XYED AS V FROM Khdan WHERE ItemBh=:P1"), {customer});
+    const auto limitBack = qScopeGuard([&] { ExecSQL(QStringLiteral("UPDATE Khdan SET J_XYED = :P1 WHERE ItemBh=:P2"), {limit, customer}); });
+    auto owed = [&] { return value(QStringLiteral("SELECT J_DueSUM AS V FROM KhdanEx WHERE ItemBh=:P1"), {customer}); };
+    for (const bool authorised : {true, false}) {
+        SCOPED_TRACE(authorised ? "authorised" : "box cancelled");
+        QStringList told;
+        int othersSaved = 0;
+        double share = 0;
+        const ui::MessageBoxHandler previous = ui::setMessageBoxHandler([&](const ui::MessageBoxRequest &r) {
+            told << r.text.trimmed();
+            if (r.text.contains(QStringLiteral("没有关联订单")) && othersSaved++ == 0)
+                deliverySavedMeanwhile(port, customer, share);
+            return ui::IDYES;
+        });
+        const auto restore = qScopeGuard([&] { ui::setMessageBoxHandler(previous); });
+        TBillXS *form = openDeliveryForK001();
+        ASSERT_NE(form, nullptr);
+        ASSERT_NO_THROW(salestest::typeInto(form->DBEditItembh, customer)) << told.join(u'|').toStdString();
+        ASSERT_NO_THROW(enterLine(*form, QStringLiteral("HP001"), 10)) << told.join(u'|').toStdString();
+        share = form->SqlMaster->FieldByName(QStringLiteral("J_JEWF")).asFloat();
+        ASSERT_GT(share, 0);
+        const double before = owed();
+        // Room for this bill or the other clerk's, not for both.
+        ExecSQL(QStringLiteral("UPDATE Khdan SET J_XYED = :P1 WHERE ItemBh=:P2"), {before + share + 1, customer});
+
+        int boxes = 0;
+        QString question;
+        larktest::whenShown<TSysCheckPassBox>([&](TSysCheckPassBox &box) {
+            ++boxes;
+            question = box.QmLabelCaption->text();
+            if (!authorised) {
+                box.reject();
+                return;
+            }
+            box.DBEditUserID->setText(QStringLiteral("SYSTEM"));
+            box.DBEditPassword->setText(QString());
+            box.QmBtnOkClick(nullptr);
+        });
+        form->activateWindow();
+        QApplication::setActiveWindow(form);
+        form->DBEditItembh->setFocus();
+        const QString guid = form->SqlMaster->FieldByName(QStringLiteral("IdenGuid")).asString();
+        // What the program does with a save's end: an aborted one ends
+        // silently, a refusal is told.
+        auto asTheProgram = [&](const std::function<void()> &step) {
+            try {
+                step();
+            } catch (const ui::EAbort &) {
+            } catch (...) {
+                told << ui::exceptionText(std::current_exception());
+            }
+        };
+        auto asked = [&] { return boxes == 1 && !QApplication::activeModalWidget(); };
+        bool done = false;
+        asTheProgram([&] {
+            press(Qt::Key_S, Qt::AltModifier);
+            done = QTest::qWaitFor(asked, 60000);
+        });
+        if (!done)
+            asTheProgram([&] { done = QTest::qWaitFor(asked, 60000); });
+        ASSERT_TRUE(done) << told.join(u'|').toStdString();
+        // The save went on from the start once the box let it: its questions again.
+        EXPECT_EQ(othersSaved, authorised ? 2 : 1) << told.join(u'|').toStdString();
+        EXPECT_TRUE(question.contains(QStringLiteral("合计应收:") + FormatFloatHashDot00(before + 2 * share))) << question.toStdString();
+        EXPECT_TRUE(question.endsWith(QStringLiteral(" ,是否继续？"))) << question.toStdString();
+        for (const QString &t : told)
+            EXPECT_FALSE(t.contains(QStringLiteral("本单未保存"))) << "the clerk sees the window's own question: " << t.toStdString();
+        if (authorised) {
+            ASSERT_TRUE(QTest::qWaitFor([&] { return form->SqlMaster->FieldByName(QStringLiteral("BillNo")).asString() != QStringLiteral("NEW"); },
+                                        60000));
+            EXPECT_EQ(value(QStringLiteral("SELECT count(*) AS V FROM XS WHERE IdenGuid=:P1"), {guid}), 1);
+            EXPECT_NEAR(owed(), before + 2 * share, 0.001);
+        } else {
+            EXPECT_EQ(form->SqlMaster->FieldByName(QStringLiteral("BillNo")).asString(), QStringLiteral("NEW"));
+            EXPECT_EQ(form->SqlDetail->RecordCount(), 1);
+            EXPECT_DOUBLE_EQ(form->SqlDetail->FieldByName(QStringLiteral("S_SLUnit")).asFloat(), 10);
+            EXPECT_EQ(value(QStringLiteral("SELECT count(*) AS V FROM XS WHERE IdenGuid=:P1"), {guid}), 0);
+            EXPECT_NEAR(owed(), before + share, 0.001);
+        }
+        delete form;
     }
 }
 

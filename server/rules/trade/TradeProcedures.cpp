@@ -2,6 +2,7 @@
 // the posting of the bills a change touched, at the end of every change.
 #include "server/rules/trade/BillPosting.h"
 #include "server/rules/trade/BillStateChecks.h"
+#include "server/rules/trade/SaleRechecks.h"
 #include "server/sql/Procedures.h"
 #include "server/sql/SqlError.h"
 #include "server/store/AccountSet.h"
@@ -245,6 +246,7 @@ void registerTradeRules(ProcedureRegistry &registry)
     store.connectionSetup.push_back(installBillStateChecks);
     store.connectionSetup.push_back(keepTouchedNotesInMemory);
     store.afterSeeding.push_back(postSeededBills);
+    store.billRechecks.push_back(recheckSale);
 }
 
 }  // namespace sql

@@ -415,6 +415,23 @@ TEST(RemoteInterface, TableDeclaresTheOperations)
     ASSERT_TRUE(q);
     EXPECT_EQ(q->params[3].direction, Direction::Var);
     EXPECT_THROW(checkParams(q->params, {{QStringLiteral("vAlias"), Value::string({})}}, false), Error);
+    // A parameter added later is optional: a caller from before it is whole
+    // without it, it is never part of the answer, and any other one missing
+    // is still a fault.
+    const OperationInfo *save = findOperation(QStringLiteral("QmDBSrv"), QStringLiteral("ApplyUpdatesEx"));
+    ASSERT_TRUE(save);
+    EXPECT_EQ(save->params.back().direction, Direction::Opt);
+    ParamList old;
+    for (const ParamInfo &p : save->params)
+        if (p.direction != Direction::Opt)
+            old.append({QString::fromLatin1(p.name), p.wire == Type::String ? Value::string({}) : DeltaArray().toValue()});
+    EXPECT_NO_THROW(checkParams(save->params, old, false));
+    EXPECT_NO_THROW(checkResult(*save, {{QStringLiteral("Result"), Value::binary({})}}));
+    old.append({QStringLiteral("vRecheck"), Value::integer(1)});
+    EXPECT_THROW(checkParams(save->params, old, false), Error);
+    old.removeLast();
+    old.removeFirst();
+    EXPECT_THROW(checkParams(save->params, old, false), Error);
     const EventInfo *e = findEvent(QStringLiteral("AppEvent"), QStringLiteral("ServerMessage"));
     ASSERT_TRUE(e);
     EXPECT_EQ(e->params.size(), 3u);
