@@ -102,11 +102,7 @@ void billkeys::ApplyTo(QWidget *control)
         give(control, *row, QLatin1Char(row->key));
 }
 
-namespace {
-
-// The Alt key a control answers while the window shows it: a label's only
-// when it moves the keyboard to its buddy.
-QKeySequence keyOf(const QWidget *w)
+QKeySequence billkeys::KeyOf(const QWidget *w)
 {
     if (const auto *label = qobject_cast<const QLabel *>(w))
         return label->buddy() ? QKeySequence::mnemonic(label->text()) : QKeySequence();
@@ -116,6 +112,8 @@ QKeySequence keyOf(const QWidget *w)
         return QKeySequence::mnemonic(box->title());
     return {};
 }
+
+namespace {
 
 // Whether another control the window shows answers the key too. The main
 // menu's letters do not count: the window's own control wins while the
@@ -130,7 +128,7 @@ bool claimedByAnother(QWidget &window, const QWidget *control, const QKeySequenc
             for (int i = 0; i < tabs->count(); ++i)
                 if (tabs->isTabVisible(i) && QKeySequence::mnemonic(tabs->tabText(i)) == key)
                     return true;
-        } else if (keyOf(w) == key) {
+        } else if (billkeys::KeyOf(w) == key) {
             return true;
         }
     }

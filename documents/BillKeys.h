@@ -1,5 +1,6 @@
 #pragma once
 
+class QKeySequence;
 class QWidget;
 
 // The Alt keys of the controls the bills, lists and query windows share,
@@ -17,5 +18,8 @@ void Apply(QWidget &window);
 void ApplyShared(QWidget &window);
 // The same for one control made later.
 void ApplyTo(QWidget *control);
+// The Alt key a control answers while its window shows it: a label's only
+// when it moves the keyboard to its buddy; empty for a control with none.
+QKeySequence KeyOf(const QWidget *control);
 
 }  // namespace billkeys

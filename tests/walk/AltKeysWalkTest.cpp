@@ -5,6 +5,7 @@
 
 #include "WalkSupport.h"
 
+#include "documents/BillKeys.h"
 #include "shell/InfoMainCommands.h"
 
 #include <QGroupBox>
@@ -16,19 +17,6 @@
 using namespace walk;
 
 namespace {
-
-// The Alt key a control answers while the window shows it, with who holds
-// it; an empty key for a control that answers none.
-QKeySequence keyOf(const QWidget *w)
-{
-    if (const auto *label = qobject_cast<const QLabel *>(w))
-        return label->buddy() ? QKeySequence::mnemonic(label->text()) : QKeySequence();
-    if (const auto *button = qobject_cast<const QAbstractButton *>(w))
-        return QKeySequence::mnemonic(button->text());
-    if (const auto *box = qobject_cast<const QGroupBox *>(w))
-        return QKeySequence::mnemonic(box->title());
-    return {};
-}
 
 QString who(const QWidget *w, const QString &text)
 {
@@ -49,7 +37,7 @@ QMultiMap<QString, QString> liveKeys(QWidget *window)
                         keys.insert(k.toString(), who(w, tabs->tabText(i)));
             continue;
         }
-        const QKeySequence k = keyOf(w);
+        const QKeySequence k = billkeys::KeyOf(w);
         if (k.isEmpty())
             continue;
         QString text;
