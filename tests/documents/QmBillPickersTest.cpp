@@ -25,6 +25,7 @@
 
 #include <QAction>
 #include <QCalendarWidget>
+#include <QElapsedTimer>
 #include <QMenu>
 #include <QCheckBox>
 #include <QComboBox>
@@ -500,17 +501,21 @@ TEST_F(BillGridMenu, HistoryItemsFollowTheGridAndOpenTheirQueryWithTheLinesGoods
         item("NViewHistoryJH2")->trigger();
         EXPECT_TRUE(boxes.texts.isEmpty()) << boxes.texts.join(u'|').toStdString();
     }
-    TQmForm *q = QmApplication->GetForm(nullptr, QStringLiteral("ViewHistoryJH2"));
-    ASSERT_NE(q, nullptr);
-    const auto freeQuery = qScopeGuard([q] { q->Free(); });
-    TDataSetQm *rows = larktest::TestQueryWindow::Rows(q);
-    const int bought = GetSQLValue(QStringLiteral("SELECT count(*) AS N FROM JHMx WHERE Hpbh='HP001'"), {}, QStringLiteral("N")).toInt();
-    ASSERT_GT(bought, 0);
-    EXPECT_EQ(rows->RecordCount(), bought);
-    for (rows->First(); !rows->Eof(); rows->Next())
-        EXPECT_EQ(rows->GetFieldValue(QStringLiteral("Hpbh")).toString(), QStringLiteral("HP001"));
+    {
+        TQmForm *q = QmApplication->GetForm(nullptr, QStringLiteral("ViewHistoryJH2"));
+        ASSERT_NE(q, nullptr);
+        const auto freeQuery = qScopeGuard([q] { q->Free(); });
+        TDataSetQm *rows = larktest::TestQueryWindow::Rows(q);
+        const int bought = GetSQLValue(QStringLiteral("SELECT count(*) AS N FROM JHMx WHERE Hpbh='HP001'"), {}, QStringLiteral("N")).toInt();
+        ASSERT_GT(bought, 0);
+        EXPECT_EQ(rows->RecordCount(), bought);
+        for (rows->First(); !rows->Eof(); rows->Next())
+            EXPECT_EQ(rows->GetFieldValue(QStringLiteral("Hpbh")).toString(), QStringLiteral("HP001"));
+    }
 
-    // A grid without goods: none of them, and no separator before them.
+    // A grid without goods: none of them, and no separator before them. The
+    // menu follows the keyboard: the bill's window takes it back from the
+    // query first, which the platform does in its own time.
     TDataSetQm plain(form, QStringLiteral("SqlPlain"));
     OpenSQL(QStringLiteral("SELECT Key_, Text FROM CkType"), &plain);
     db::DataSource source;
@@ -518,7 +523,16 @@ TEST_F(BillGridMenu, HistoryItemsFollowTheGridAndOpenTheirQueryWithTheLinesGoods
     TDBGridQm other(form);
     other.setDataSource(&source);
     other.show();
+    form->activateWindow();
     other.setFocus();
+    QElapsedTimer guard;
+    guard.start();
+    while (QApplication::focusWidget() != &other && guard.elapsed() < 60000) {
+        form->activateWindow();
+        other.setFocus();
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+    }
+    ASSERT_EQ(QApplication::focusWidget(), &other);
     items = shown();
     for (const char *name : {"N11", "NViewHistoryXS2", "NViewHistoryXSQuote", "NViewHistoryJH", "NViewHistoryJH2", "NViewInventoryMx"})
         EXPECT_FALSE(items.contains(QLatin1String(name))) << name;
