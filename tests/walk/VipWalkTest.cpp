@@ -119,6 +119,11 @@ TEST_F(VipWalk, ACardIssuedToANewMemberAndToppedUp)
             Press(Qt::Key_A, Qt::ControlModifier);
             Type(QStringLiteral("200"));
             Press(Qt::Key_A, Qt::AltModifier);
+            // The button's key clicks it a moment later, as it shows pressed:
+            // the window is left once the top-up is stored, not before.
+            if (!WaitUntil([&] { return db.value(QStringLiteral("SELECT count(*) FROM KHVIPSave WHERE CardNo=?"), {mobile}) != QStringLiteral("0"); },
+                           60000))
+                problem(QStringLiteral("Alt+A stored no top-up"));
             WaitForServer();
         });
     });
