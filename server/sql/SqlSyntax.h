@@ -100,6 +100,12 @@ QString typeText(const std::vector<Node> &nodes, size_t from, size_t to);
 std::vector<std::vector<Node>> splitArgs(const std::vector<Node> &kids);
 // The declared type a select item stands for, as a column of the answer.
 QString typeHintOfItem(const std::vector<Node> &item, const Context &cx);
+// The type SQL Server gives a number expression ("int", "bigint",
+// "decimal(p,s)", "money", "float"); empty where a part of it is no number or
+// of no known type.
+QString numberTypeOf(const std::vector<Node> &expr, const Context &cx);
+// The type of CASE branches or COALESCE arguments of two number types.
+QString unitedNumberType(const QString &a, const QString &b);
 // The declared type of a column by its name: the account set's, or that of a
 // table the batch created; empty when unknown or when they disagree in kind.
 QString declaredColumnType(const Context &cx, const QString &name);

@@ -360,7 +360,11 @@ QString castSourceType(const std::vector<Node> &value, const Context &cx)
 {
     if (value.size() == 1 && !value[0].group && value[0].tok.kind == Tk::Variable)
         return cx.variableTypes.value(value[0].tok.text);
-    return typeHintOfItem(value, cx);
+    if (const QString exact = numberTypeOf(value, cx); !exact.isEmpty())
+        return exact;
+    // Arithmetic of terms of unknown types is only guessed to be a float.
+    const QString hint = typeHintOfItem(value, cx);
+    return hint == u"float" ? QString() : hint;
 }
 
 void rewriteCall(std::vector<Node> &nodes, size_t i, Context &cx)
@@ -929,11 +933,54 @@ std::pair<size_t, size_t> operandFrom(const std::vector<Node> &nodes, size_t sta
 // tsql_divisor, which refuses a zero as SQL Server does.
 void divideExactly(std::vector<Node> &nodes, Context &cx)
 {
+    // The operand before the operator at i begins its product: "a * m / n"
+    // divides the product, which is no operand of its own here.
+    auto beginsProduct = [&](size_t l0) {
+        return l0 == 0 || nodes[l0 - 1].group || nodes[l0 - 1].tok.kind != Tk::Op
+               || (nodes[l0 - 1].tok.text != u"*" && nodes[l0 - 1].tok.text != u"/" && nodes[l0 - 1].tok.text != u"%");
+    };
+    // The operands from l0 to the operator at i, and from it to end, as
+    // tsql_round(..., scale): the left ones are read here, as a call's
+    // arguments are.
+    auto roundOperation = [&](size_t l0, size_t i, size_t end, int scale) {
+        std::vector<Node> q(nodes.begin() + long(l0), nodes.begin() + long(i));
+        processLevel(q, cx, false);
+        std::vector<Node> right(nodes.begin() + long(i) + 1, nodes.begin() + long(end));
+        processLevel(right, cx, false);
+        q.push_back(nodes[i]);
+        q.insert(q.end(), right.begin(), right.end());
+        q.push_back(synth(Tk::Comma, QStringLiteral(",")));
+        q.push_back(synth(Tk::Number, QString::number(scale)));
+        nodes.erase(nodes.begin() + long(l0), nodes.begin() + long(end));
+        nodes.insert(nodes.begin() + long(l0), groupOf(QStringLiteral("tsql_round"), std::move(q), ValueKind::Number));
+    };
+    static const QRegularExpression decimalScale(QStringLiteral("^decimal\\(\\d+,(\\d+)\\)$"));
     for (size_t i = 1; i + 1 < nodes.size(); ++i) {
+        // Money times money is money: four decimals.
+        if (!nodes[i].group && nodes[i].tok.kind == Tk::Op && nodes[i].tok.text == u"*") {
+            const auto [l0, l1] = operandBefore(nodes, i);
+            const auto [r0, r1] = operandFrom(nodes, i + 1);
+            const std::vector<Node> left(nodes.begin() + long(l0), nodes.begin() + long(l1));
+            const std::vector<Node> right(nodes.begin() + long(r0), nodes.begin() + long(r1));
+            if (beginsProduct(l0) && numberTypeOf(left, cx) == u"money" && numberTypeOf(right, cx) == u"money") {
+                roundOperation(l0, i, r1, 4);
+                i = l0;
+            }
+            continue;
+        }
         if (nodes[i].group || nodes[i].tok.kind != Tk::Op || (nodes[i].tok.text != u"/" && nodes[i].tok.text != u"%"))
             continue;
         const auto [l0, l1] = operandBefore(nodes, i);
         const auto [r0, r1] = operandFrom(nodes, i + 1);
+        // A quotient of decimals has the scale SQL Server's rules give it
+        // (1 / 3.0 is 0.333333), rounded there.
+        int quotientScale = -1;
+        if (nodes[i].tok.text == u"/" && beginsProduct(l0)) {
+            std::vector<Node> operation(nodes.begin() + long(l0), nodes.begin() + long(r1));
+            const auto m = decimalScale.match(numberTypeOf(operation, cx));
+            if (m.hasMatch())
+                quotientScale = m.captured(1).toInt();
+        }
         const std::vector<Node> left(nodes.begin() + long(l0), nodes.begin() + long(l1));
         std::vector<Node> right(nodes.begin() + long(r0), nodes.begin() + long(r1));
         auto exact = [](const std::vector<Node> &v) {
@@ -985,11 +1032,20 @@ void divideExactly(std::vector<Node> &nodes, Context &cx)
             i = l0;
             continue;
         }
-        if (literal && whole)
+        if (literal && whole) {
+            if (quotientScale >= 0) {
+                roundOperation(l0, i, r1, quotientScale);
+                i = l0;
+            }
             continue;
+        }
         Node g = whole || !literal ? divisor() : groupOf({}, {synth(Tk::Number, QStringLiteral("1.0")), synth(Tk::Op, QStringLiteral("*")), std::move(right[0])});
         nodes.erase(nodes.begin() + long(r0), nodes.begin() + long(r1));
         nodes.insert(nodes.begin() + long(r0), std::move(g));
+        if (quotientScale >= 0) {
+            roundOperation(l0, i, r0 + 1, quotientScale);
+            i = l0;
+        }
     }
 }
 
