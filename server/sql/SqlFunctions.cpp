@@ -973,8 +973,25 @@ struct CastType {
 struct CastSource {
     bool date = false;
     bool money = false;
+    bool floating = false;
     int scale = -1;
 };
+
+// A float as CAST and CONVERT write it: six significant digits at most, in
+// scientific notation with a three-digit exponent where it has more whole
+// digits or starts past four zeros (1234567 is "1.23457e+006"); style 1
+// always eight digits and style 2 sixteen, in scientific notation.
+QString floatText(double v, int style)
+{
+    QString out = style == 1 ? QString::asprintf("%.7e", v)
+                  : style == 2 ? QString::asprintf("%.15e", v)
+                               : QString::asprintf("%.6g", v);
+    static const QRegularExpression exponent(QStringLiteral("e([+-])(\\d+)$"));
+    const auto m = exponent.match(out);
+    if (m.hasMatch())
+        out = out.left(m.capturedStart()) + u'e' + m.captured(1) + m.captured(2).rightJustified(3, u'0');
+    return out;
+}
 
 // What the function's argument n means, kept with the statement (SQLite's
 // auxiliary data) from its first row on.
@@ -1012,6 +1029,7 @@ CastSource castSource(sqlite3_context *ctx, sqlite3_value *v)
         const QString source = textOf(v).toLower();
         c.date = source.contains(QLatin1String("date")) || source.contains(QLatin1String("time"));
         c.money = source.contains(QLatin1String("money"));
+        c.floating = source.startsWith(QLatin1String("float")) || source.startsWith(QLatin1String("real"));
         if (c.money)
             c.scale = 2;
         else if (const auto sm = sourceScaleRx().match(source); sm.hasMatch())
@@ -1122,13 +1140,15 @@ void fnCast(sqlite3_context *ctx, int argc, sqlite3_value **a)
                 if (!styled.isNull())
                     out = styled;
             }
-        } else if (t == SQLITE_INTEGER && sourceScale <= 0) {
+        } else if (t == SQLITE_INTEGER && sourceScale <= 0 && !source.floating) {
             out = QString::number(sqlite3_value_int64(a[0]));
         } else if (t == SQLITE_INTEGER || t == SQLITE_FLOAT) {
             // A decimal or money value shows its scale: numeric(18,4) 360 is "360.0000".
             const double v = sqlite3_value_double(a[0]);
             // Money's styles: 1 groups the thousands, 2 shows all four decimals.
-            if (source.money && style == 1)
+            if (source.floating)
+                out = floatText(v, style);
+            else if (source.money && style == 1)
                 out = groupedNumber(roundTo(v, 2), 2);
             else if (source.money && style == 2)
                 out = QString::number(roundTo(v, 4), 'f', 4);

@@ -325,7 +325,9 @@ Node castCall(std::vector<Node> value, const QString &type, std::vector<Node> st
                           && (sourceKind == ValueKind::Date
                               || (sourceKind == ValueKind::Number && sourceType.contains(u',')
                                   && !sourceType.contains(QLatin1String("identity"), Qt::CaseInsensitive))
-                              || sourceType.contains(QLatin1String("money"), Qt::CaseInsensitive)))
+                              || sourceType.contains(QLatin1String("money"), Qt::CaseInsensitive)
+                              || sourceType.startsWith(QLatin1String("float"), Qt::CaseInsensitive)
+                              || sourceType.startsWith(QLatin1String("real"), Qt::CaseInsensitive)))
                          // A date as a number is its count of days.
                          || (kindOfType(type) == ValueKind::Number && sourceKind == ValueKind::Date);
     if (!style.empty() || telling)
