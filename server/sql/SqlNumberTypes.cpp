@@ -152,6 +152,13 @@ NumType literalType(const QString &text)
     return {NumType::Dec, std::max(1, int(whole.size()) + s), s};
 }
 
+bool isTextBranch(const std::vector<Node> &branch, const Context &cx)
+{
+    if (branch.size() == 1 && !branch[0].group && branch[0].tok.kind == Tk::String)
+        return true;
+    return typeHintOfItem(branch, cx).contains(QLatin1String("char"), Qt::CaseInsensitive);
+}
+
 NumType caseType(const std::vector<Node> &k, const Context &cx)
 {
     NumType out;
@@ -166,8 +173,12 @@ NumType caseType(const std::vector<Node> &k, const Context &cx)
         if (isNullWord(branch))
             continue;
         const NumType t = typeOf(branch, cx);
-        if (t.kind == NumType::None)
+        if (t.kind == NumType::None) {
+            // A text converts to the number of the other branches.
+            if (isTextBranch(branch, cx))
+                continue;
             return {};
+        }
         out = any ? unite(out, t) : t;
         any = true;
     }
@@ -307,9 +318,48 @@ QString numberTypeOf(const std::vector<Node> &expr, const Context &cx)
     return declaredOf(typeOf(expr, cx));
 }
 
-QString unitedNumberType(const QString &a, const QString &b)
+// CASE answers in the type of highest precedence among its branches: where
+// one is a number, a text branch converts to it ('x' fails as on SQL Server)
+// rather than coming out as a text.
+void convertCaseTexts(std::vector<Node> &k, const Context &cx)
 {
-    return declaredOf(unite(fromDeclared(a), fromDeclared(b)));
+    std::vector<std::pair<size_t, size_t>> texts;
+    NumType number;
+    bool any = false;
+    for (size_t i = 0; i < k.size(); ++i) {
+        if (k[i].group || (!isWord(k[i].tok, "then") && !isWord(k[i].tok, "else")))
+            continue;
+        size_t j = i + 1;
+        while (j < k.size() && !(!k[j].group && (isWord(k[j].tok, "when") || isWord(k[j].tok, "else"))))
+            ++j;
+        const std::vector<Node> branch(k.begin() + long(i) + 1, k.begin() + long(j));
+        if (branch.empty() || isNullWord(branch))
+            continue;
+        const NumType t = typeOf(branch, cx);
+        if (t.kind != NumType::None) {
+            number = any ? unite(number, t) : t;
+            any = true;
+            continue;
+        }
+        if (!isTextBranch(branch, cx))
+            return;  // a branch of no known type: the values decide
+        texts.emplace_back(i + 1, j);
+    }
+    if (!any || number.kind == NumType::None || texts.empty())
+        return;
+    for (auto it = texts.rbegin(); it != texts.rend(); ++it) {
+        std::vector<Node> kids(k.begin() + long(it->first), k.begin() + long(it->second));
+        kids.push_back(word(QStringLiteral("AS")));
+        if (number.kind == NumType::Dec) {
+            kids.push_back(word(QStringLiteral("decimal")));
+            kids.push_back(groupOf({}, {synth(Tk::Number, QString::number(number.p)), synth(Tk::Comma, QStringLiteral(",")),
+                                        synth(Tk::Number, QString::number(number.s))}));
+        } else {
+            kids.push_back(word(declaredOf(number)));
+        }
+        k.erase(k.begin() + long(it->first), k.begin() + long(it->second));
+        k.insert(k.begin() + long(it->first), {word(QStringLiteral("CAST")), groupOf({}, std::move(kids))});
+    }
 }
 
 }  // namespace sql::syntax

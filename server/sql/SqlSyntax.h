@@ -104,8 +104,8 @@ QString typeHintOfItem(const std::vector<Node> &item, const Context &cx);
 // "decimal(p,s)", "money", "float"); empty where a part of it is no number or
 // of no known type.
 QString numberTypeOf(const std::vector<Node> &expr, const Context &cx);
-// The type of CASE branches or COALESCE arguments of two number types.
-QString unitedNumberType(const QString &a, const QString &b);
+// Converts the text branches of a CASE whose other branches are numbers.
+void convertCaseTexts(std::vector<Node> &caseKids, const Context &cx);
 // The declared type of a column by its name: the account set's, or that of a
 // table the batch created; empty when unknown or when they disagree in kind.
 QString declaredColumnType(const Context &cx, const QString &name);

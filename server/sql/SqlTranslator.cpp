@@ -1513,6 +1513,8 @@ void processLevel(std::vector<Node> &nodes, Context &cx, bool outermost)
         Node &n = nodes[i];
         if (n.group) {
             if (n.prefix.isEmpty()) {
+                if (n.caseBlock)
+                    convertCaseTexts(n.kids, cx);
                 processLevel(n.kids, cx, false);
                 if (!n.caseBlock) {
                     // A parenthesised single term keeps its kind for `+`.
