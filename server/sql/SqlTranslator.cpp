@@ -748,8 +748,17 @@ void readDateLiterals(std::vector<Node> &nodes, const Context &cx)
             return;
         const QByteArray u = n.tok.text.toUtf8();
         const QString stored = canonicalDateText(u.constData(), int(u.size()));
-        if (!stored.isEmpty())
+        if (!stored.isEmpty()) {
             n.tok.text = stored;
+            return;
+        }
+        // Other forms ('12/25/2024 10:00', 'Dec 25 2024', '') convert as CAST
+        // reads them; a text that is no date fails as on SQL Server.
+        const Token at = n.tok;
+        n = groupOf(QStringLiteral("tsql_cast"), {n, synth(Tk::Comma, QStringLiteral(",")), synth(Tk::String, QStringLiteral("datetime"))},
+                    ValueKind::Date);
+        n.tok = at;
+        n.kindKnown = true;
     };
     const QStringList &comparisons = comparisonOperators();
     for (size_t i = 1; i + 1 < nodes.size(); ++i) {
