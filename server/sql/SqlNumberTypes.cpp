@@ -243,8 +243,19 @@ NumType operandType(const std::vector<Node> &e, const Context &cx)
         const Node &n = e[0];
         if (n.caseBlock)
             return caseType(n.kids, cx);
+        if (n.group && !n.prefix.isEmpty()) {
+            // A call the translator has made already.
+            const QString f = n.prefix.toLower();
+            if (f == u"tsql_cast" || f == u"tsql_try_cast") {
+                const auto args = splitArgs(n.kids);
+                return args.size() >= 2 && args[1].size() == 1 && args[1][0].tok.kind == Tk::String
+                           ? fromDeclared(args[1][0].tok.text)
+                           : NumType{};
+            }
+            return callType(f, n.kids, cx);
+        }
         if (n.group)
-            return n.prefix.isEmpty() && !(n.kids.size() && isWord(n.kids[0].tok, "select")) ? typeOf(n.kids, cx) : NumType{};
+            return !(n.kids.size() && isWord(n.kids[0].tok, "select")) ? typeOf(n.kids, cx) : NumType{};
         switch (n.tok.kind) {
         case Tk::Number: return literalType(n.tok.text);
         case Tk::Variable: return fromDeclared(cx.variableTypes.value(n.tok.text));

@@ -790,6 +790,30 @@ bool isIntegerType(const QString &type)
     return integer.match(type.trimmed()).hasMatch();
 }
 
+// The type of the one column a subquery selects where it is a number:
+// "int" for a whole number, "float" for another, empty for no number.
+QString subqueryNumberType(const std::vector<Node> &kids, const Context &cx)
+{
+    size_t from = 1;
+    if (from < kids.size() && !kids[from].group && (isWord(kids[from].tok, "distinct") || isWord(kids[from].tok, "all")))
+        ++from;
+    if (from + 1 < kids.size() && !kids[from].group && isWord(kids[from].tok, "top"))
+        from += 2;
+    size_t to = from;
+    while (to < kids.size() && !endsSelectList(kids[to])) {
+        if (!kids[to].group && kids[to].tok.kind == Tk::Comma)
+            return {};
+        ++to;
+    }
+    std::vector<Node> item(kids.begin() + long(from), kids.begin() + long(to));
+    if (item.size() >= 3 && !item[item.size() - 2].group && isWord(item[item.size() - 2].tok, "as"))
+        item.resize(item.size() - 2);
+    const QString type = numberTypeOf(item, cx);
+    if (type.isEmpty())
+        return {};
+    return isIntegerType(type) ? QStringLiteral("int") : QStringLiteral("float");
+}
+
 // A text column or variable compared with a number compares as a number on
 // SQL Server (the text converts, a text that is no number fails): SQLite
 // would compare the number as a text ('10' > 9 is false there). The text side
@@ -822,6 +846,8 @@ void compareTextsAsNumbers(std::vector<Node> &nodes, const Context &cx)
     // A number: a literal, a variable of a number type, an expression of
     // number kind. "int" or "float", empty for none.
     auto numberType = [&](const Node &n) -> QString {
+        if (n.group && n.prefix.isEmpty() && !n.kids.empty() && isWord(n.kids[0].tok, "select"))
+            return subqueryNumberType(n.kids, cx);
         if (n.group)
             return n.kindKnown && n.kind == ValueKind::Number && n.prefix.isEmpty() ? QStringLiteral("float") : QString();
         if (n.tok.kind == Tk::Number)
@@ -867,13 +893,21 @@ void compareTextsAsNumbers(std::vector<Node> &nodes, const Context &cx)
             const QString type = numberType(nodes[i - 1]);
             if (!type.isEmpty())
                 asNumber(i + 1, end, type);
-        } else if (isWord(n.tok, "in") && nodes[i + 1].group && !nodes[i + 1].kids.empty()
-                   && !isWord(nodes[i + 1].kids[0].tok, "select")) {
+        } else if (isWord(n.tok, "in") && nodes[i + 1].group && !nodes[i + 1].kids.empty()) {
             const size_t before = i >= 2 && !nodes[i - 1].group && isWord(nodes[i - 1].tok, "not") ? i - 2 : i - 1;
             const size_t left = textOperandEndingAt(before);
             if (left == std::string::npos)
                 continue;
             QString type;
+            if (isWord(nodes[i + 1].kids[0].tok, "select")) {
+                // A subquery of numbers: the texts convert to them.
+                type = numberType(nodes[i + 1]);
+                if (!type.isEmpty()) {
+                    asNumber(left, before, type);
+                    i = left + (i - before);
+                }
+                continue;
+            }
             for (const auto &item : splitArgs(nodes[i + 1].kids)) {
                 const Node &v = item.size() == 2 && !item[0].group && item[0].tok.text == u"-" ? item[1] : item[0];
                 const QString t = item.size() <= 2 ? numberType(v) : QString();
