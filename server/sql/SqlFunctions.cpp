@@ -513,6 +513,16 @@ void fnDivisor(sqlite3_context *ctx, int, sqlite3_value **a)
     sqlite3_result_value(ctx, a[0]);
 }
 
+// The level of a row of a recursive common table, past its limit an error.
+void fnRecursionLevel(sqlite3_context *ctx, int, sqlite3_value **a)
+{
+    const qint64 level = sqlite3_value_int64(a[0]), limit = sqlite3_value_int64(a[1]);
+    if (limit > 0 && level > limit)
+        return resultError(ctx, QStringLiteral("The statement terminated. The maximum recursion %1 has been exhausted "
+                                               "before statement completion.").arg(limit));
+    sqlite3_result_int64(ctx, level);
+}
+
 void fnCeiling(sqlite3_context *ctx, int, sqlite3_value **a)
 {
     if (sqlite3_value_type(a[0]) == SQLITE_NULL)
@@ -1546,6 +1556,7 @@ const FunctionDef kFunctions[] = {
     {"tsql_dateadd", 3, fnDateAdd, true},
     {"tsql_ceiling", 1, fnCeiling, true},
     {"tsql_divisor", 1, fnDivisor, true},
+    {"tsql_recursion_level", 2, fnRecursionLevel, true},
     {"tsql_floor", 1, fnFloor, true},
     {"tsql_round", 2, fnRound, true},
     {"tsql_round", 3, fnRound, true},

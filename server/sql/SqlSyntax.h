@@ -104,6 +104,9 @@ QString typeHintOfItem(const std::vector<Node> &item, const Context &cx);
 // "decimal(p,s)", "money", "float"); empty where a part of it is no number or
 // of no known type.
 QString numberTypeOf(const std::vector<Node> &expr, const Context &cx);
+// A recursive common table of a WITH stops after SQL Server's 100 levels or
+// its OPTION (MAXRECURSION n).
+void limitRecursion(std::vector<Node> &nodes);
 // Converts the text branches of a CASE whose other branches are numbers.
 void convertCaseTexts(std::vector<Node> &caseKids, const Context &cx);
 // The declared type of a column by its name: the account set's, or that of a

@@ -1444,6 +1444,7 @@ void nameDerivedColumns(std::vector<Node> &nodes)
 
 void processLevel(std::vector<Node> &nodes, Context &cx, bool outermost)
 {
+    limitRecursion(nodes);
     guardSubqueryValues(nodes);
     // GROUP BY ALL keeps the groups the WHERE leaves out, with aggregates of
     // nothing; SQLite's grouping has no such groups.
