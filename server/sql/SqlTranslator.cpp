@@ -143,6 +143,8 @@ bool isBoundary(const Node &n)
     }
 }
 
+bool isIntegerType(const QString &type);
+
 // `+` in T-SQL adds numbers and joins texts; SQLite has `||` for the latter. The
 // operands' kinds decide where they are known; otherwise tsql_add decides on the
 // values at run time, so neither meaning is ever guessed.
@@ -211,7 +213,17 @@ void foldPlus(std::vector<Node> &nodes, const Context &cx)
             // tsql_add converts the text, or refuses it as SQL Server does.
             const bool textAndNumber = (acc == ValueKind::Text && rk == ValueKind::Number)
                                        || (acc == ValueKind::Number && rk == ValueKind::Text);
-            if (op == u"+" && !textAndNumber && (acc == ValueKind::Text || rk == ValueKind::Text)) {
+            // Beside a whole number the text converts to int, as SQL Server
+            // converts it: '2.5' + 1 fails there.
+            const bool textAndWhole = textAndNumber
+                && isIntegerType(numberTypeOf({acc == ValueKind::Number ? accNode : rhs}, cx));
+            if (textAndWhole) {
+                Node &text = acc == ValueKind::Text ? accNode : rhs;
+                text = groupOf(QStringLiteral("tsql_cast"), {std::move(text), synth(Tk::Comma, QStringLiteral(",")),
+                                                             synth(Tk::String, QStringLiteral("int"))}, ValueKind::Number);
+                text.kindKnown = true;
+                res = wrap({std::move(accNode), synth(Tk::Op, op), std::move(rhs)}, ValueKind::Number);
+            } else if (op == u"+" && !textAndNumber && (acc == ValueKind::Text || rk == ValueKind::Text)) {
                 res = noCase(wrap({std::move(accNode), synth(Tk::Op, QStringLiteral("||")), std::move(rhs)}, ValueKind::Text));
             } else if (acc == ValueKind::Date && rk == ValueKind::Number) {
                 std::vector<Node> amount;
