@@ -175,6 +175,43 @@ void registerCatalogueProcedures(ProcedureRegistry &registry)
         }
         return std::optional<db::DataPacket>(out);
     });
+    // sp_help ['name']: without a name every table, view and procedure
+    // (Name, Owner, Object_type); with one the object's own row (Name, Owner,
+    // Type, Created_datetime: SQLite keeps no time of creation, so NULL).
+    registry.addProcedure(QStringLiteral("sp_help"), [](ProcContext &cx, const std::vector<db::Variant> &a) {
+        expectArgs(a, 0, 1, "sp_help");
+        using T = db::FieldType;
+        const QString written = textArg(a, 0);
+        db::DataPacket out;
+        const db::DataPacket objects = cx.account.selectNative(
+            QStringLiteral("SELECT name, CASE type WHEN 'view' THEN 'view' ELSE 'user table' END FROM main.sqlite_master "
+                           "WHERE type IN ('table', 'view') AND name NOT LIKE 'sqlite\\_%' ESCAPE '\\' "
+                           "AND name NOT LIKE 'lark\\_%' ESCAPE '\\' AND (?1 = '' OR name = ?1 COLLATE NOCASE) ORDER BY name"),
+            {db::Variant(bareName(written))});
+        if (written.isEmpty()) {
+            out.fields = {field("Name", T::WideString, 128), field("Owner", T::WideString, 128),
+                          field("Object_type", T::WideString, 31)};
+            for (const auto &row : objects.rows)
+                out.rows.push_back({row[0], db::Variant(QStringLiteral("dbo")), row[1]});
+            QStringList procedures = cx.account.procedures().procedureNames();
+            procedures.sort(Qt::CaseInsensitive);
+            for (const QString &p : procedures)
+                out.rows.push_back({db::Variant(p), db::Variant(QStringLiteral("dbo")), db::Variant(QStringLiteral("stored procedure"))});
+            return std::optional<db::DataPacket>(out);
+        }
+        out.fields = {field("Name", T::WideString, 128), field("Owner", T::WideString, 128), field("Type", T::WideString, 31),
+                      field("Created_datetime", T::DateTime)};
+        if (!objects.rows.empty()) {
+            out.rows.push_back({objects.rows[0][0], db::Variant(QStringLiteral("dbo")), objects.rows[0][1], db::Variant()});
+        } else if (cx.account.procedures().procedure(bareName(written))) {
+            out.rows.push_back({db::Variant(bareName(written)), db::Variant(QStringLiteral("dbo")),
+                                db::Variant(QStringLiteral("stored procedure")), db::Variant()});
+        } else {
+            throw SqlError(QStringLiteral("The object '%1' does not exist in database '%2' or is invalid for this operation.")
+                               .arg(written, cx.account.name()));
+        }
+        return std::optional<db::DataPacket>(out);
+    });
     // sp_tables NULL, dbo, NULL, "'Table'": the account set's own tables (or
     // views, with 'View'), by name; the server's working tables are left out.
     registry.addProcedure(QStringLiteral("sp_tables"), [](ProcContext &cx, const std::vector<db::Variant> &a) {
