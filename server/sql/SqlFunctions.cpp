@@ -243,20 +243,11 @@ void fnLike(sqlite3_context *ctx, int argc, sqlite3_value **a)
 {
     if (sqlite3_value_type(a[0]) == SQLITE_NULL || sqlite3_value_type(a[1]) == SQLITE_NULL)
         return sqlite3_result_null(ctx);
-    // SQL Server passes over the value's trailing blanks against a pattern
-    // that ends in a character of its own ('abc ' LIKE 'abc').
-    const int patternBytes = sqlite3_value_bytes(a[1]);
-    const unsigned char last = patternBytes > 0 ? sqlite3_value_text(a[1])[patternBytes - 1] : '%';
-    // A class at the end trims unless a blank may be of it.
-    const bool trims = last != '%' && last != '_' && last != ' '
-                       && (last != ']' || !std::memchr(sqlite3_value_text(a[1]), ' ', size_t(patternBytes)));
-    auto value = [&] {
-        QString v = textOf(a[0]);
-        if (trims)
-            while (v.endsWith(u' '))
-                v.chop(1);
-        return v;
-    };
+    // SQL Server lets the value's trailing blanks go once the pattern is
+    // matched ('abc ' LIKE 'abc', 'ab  ' LIKE 'ab_'), though a blank of the
+    // pattern must find one ('abc' LIKE 'abc ' does not hold): the pattern
+    // may be followed by blanks.
+    auto value = [&] { return textOf(a[0]); };
     if (auto *cached = static_cast<QRegularExpression *>(sqlite3_get_auxdata(ctx, 1)))
         return sqlite3_result_int(ctx, cached->match(value()).hasMatch() ? 1 : 0);
     QString pattern = textOf(a[1]);
@@ -274,7 +265,7 @@ void fnLike(sqlite3_context *ctx, int argc, sqlite3_value **a)
         }
         pattern = out;
     }
-    const QRegularExpression rx(QStringLiteral("^") + likeToRegex(pattern) + QStringLiteral("$"),
+    const QRegularExpression rx(QStringLiteral("^") + likeToRegex(pattern) + QStringLiteral(" *$"),
                                 QRegularExpression::CaseInsensitiveOption
                                     | QRegularExpression::DotMatchesEverythingOption);
     sqlite3_result_int(ctx, rx.match(value()).hasMatch() ? 1 : 0);

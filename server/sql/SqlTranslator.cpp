@@ -278,8 +278,11 @@ void rewriteLike(std::vector<Node> &nodes)
             ++end;
         if (end == i + 1)
             fail(QStringLiteral("LIKE without a pattern"), nodes[i].tok.pos);
+        // A pattern that ends in '_' or a blank may leave trailing blanks of
+        // the value over: tsql_like lets them go.
         const bool plain = end == i + 2 && !nodes[i + 1].group && nodes[i + 1].tok.kind == Tk::String
-            && !nodes[i + 1].tok.text.contains(u'[');
+            && !nodes[i + 1].tok.text.contains(u'[') && !nodes[i + 1].tok.text.endsWith(u'_')
+            && !nodes[i + 1].tok.text.endsWith(u' ');
         const bool negated = i > 0 && isWord(nodes[i - 1].tok, "not") && !nodes[i - 1].group;
         const size_t opStart = negated ? i - 1 : i;
         size_t begin = opStart;
