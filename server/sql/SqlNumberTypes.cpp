@@ -193,6 +193,9 @@ NumType callType(const QString &f, const std::vector<Node> &kids, const Context 
                 return fromDeclared(typeText(kids, j + 1, kids.size()));
         return {};
     }
+    if (f == u"sqrt" || f == u"square" || f == u"exp" || f == u"log" || f == u"log10" || f == u"pi" || f == u"rand"
+        || f == u"sin" || f == u"cos" || f == u"tan" || f == u"atan" || f == u"radians" || f == u"degrees")
+        return {NumType::Float, 53, 0};
     const auto args = splitArgs(kids);
     if (args.empty() || args[0].empty())
         return {};
@@ -202,8 +205,12 @@ NumType callType(const QString &f, const std::vector<Node> &kids, const Context 
         || f == u"datepart" || f == u"year" || f == u"month" || f == u"day" || f == u"isnumeric" || f == u"sign")
         return f == u"sign" ? typeOf(args[0], cx) : NumType{NumType::Int, 10, 0};
     const NumType a = typeOf(args[0], cx);
-    if (f == u"min" || f == u"max" || f == u"abs" || f == u"round")
+    if (f == u"min" || f == u"max" || f == u"abs" || f == u"round" || f == u"nullif")
         return a;
+    // POWER answers in its first argument's type, a decimal with 38 digits.
+    if (f == u"power")
+        return a.kind == NumType::Dec ? NumType{NumType::Dec, 38, a.s} : a;
+
     if (f == u"ceiling" || f == u"floor")
         return a.kind == NumType::Dec ? NumType{NumType::Dec, a.p, 0} : a;
     if (f == u"sum")
