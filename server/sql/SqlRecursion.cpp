@@ -26,9 +26,9 @@ size_t selectListEnd(const std::vector<Node> &member)
     return k;
 }
 
-// The names of a select list's columns: an alias, or a column's own name;
-// empty when one has none.
-QStringList selectNames(const std::vector<Node> &member)
+}  // namespace
+
+QStringList selectListNames(const std::vector<Node> &member)
 {
     QStringList names;
     std::vector<Node> item;
@@ -48,6 +48,8 @@ QStringList selectNames(const std::vector<Node> &member)
     }
     return names;
 }
+
+namespace {
 
 // The position of the member's reference to the table `name` in its FROM
 // or a JOIN, or npos.
@@ -121,7 +123,7 @@ void limitRecursion(std::vector<Node> &nodes)
                 columns << c[0].tok.text;
             }
         } else if (recursive && plain) {
-            columns = selectNames(members[0]);
+            columns = selectListNames(members[0]);
         }
         if (!recursive || !plain || columns.isEmpty()) {
             if (!more)

@@ -1065,8 +1065,7 @@ void translateStatement(std::vector<Token> t, Context &cx, Batch &batch)
     // does not wait.
     if (isWord(t[0], "waitfor"))
         fail(t[0].text.toUpper(), pos);
-    // SQLite joins no table to a query that reads each row of another, and
-    // turns no rows into columns.
+    // SQLite joins no table to a query that reads each row of another.
     for (size_t i = 0; i + 1 < t.size(); ++i) {
         if ((isWord(t[i], "cross") || isWord(t[i], "outer")) && isWord(t[i + 1], "apply"))
             fail(t[i].text.toUpper() + QStringLiteral(" APPLY"), t[i].pos);
@@ -1075,9 +1074,6 @@ void translateStatement(std::vector<Token> t, Context &cx, Batch &batch)
         if (i > 0 && t[i - 1].kind == Tk::Op && (isWord(t[i], "any") || isWord(t[i], "all") || isWord(t[i], "some"))
             && t[i + 1].kind == Tk::LParen)
             fail(t[i].text.toUpper() + QStringLiteral(" (subquery)"), t[i].pos);
-        if ((isWord(t[i], "pivot") || isWord(t[i], "unpivot")) && t[i + 1].kind == Tk::LParen && i > 0
-            && (t[i - 1].kind == Tk::RParen || t[i - 1].kind == Tk::Ident || t[i - 1].kind == Tk::Quoted))
-            fail(t[i].text.toUpper(), t[i].pos);
     }
     // The server's procedures and functions are its own code: a script
     // neither makes, changes nor drops one, nor a trigger in T-SQL (CREATE

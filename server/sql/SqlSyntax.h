@@ -104,6 +104,11 @@ QString typeHintOfItem(const std::vector<Node> &item, const Context &cx);
 // "decimal(p,s)", "money", "float"); empty where a part of it is no number or
 // of no known type.
 QString numberTypeOf(const std::vector<Node> &expr, const Context &cx);
+// The names of the columns of a select list (the level from its SELECT on):
+// an alias, or a column's own name; empty when one has neither.
+QStringList selectListNames(const std::vector<Node> &select);
+// PIVOT and UNPIVOT of a derived table as a grouped query and a union.
+void rewritePivots(std::vector<Node> &nodes);
 // A recursive common table of a WITH stops after SQL Server's 100 levels or
 // its OPTION (MAXRECURSION n).
 void limitRecursion(std::vector<Node> &nodes);

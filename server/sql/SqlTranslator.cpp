@@ -1460,6 +1460,7 @@ void nameDerivedColumns(std::vector<Node> &nodes)
 void processLevel(std::vector<Node> &nodes, Context &cx, bool outermost)
 {
     limitRecursion(nodes);
+    rewritePivots(nodes);
     guardSubqueryValues(nodes);
     // GROUP BY ALL keeps the groups the WHERE leaves out, with aggregates of
     // nothing; SQLite's grouping has no such groups.
