@@ -1258,8 +1258,20 @@ void fnCast(sqlite3_context *ctx, int argc, sqlite3_value **a)
             return sqlite3_result_int64(ctx, sqlite3_value_int64(a[0]));
         return sqlite3_result_int64(ctx, qint64(whole));
     }
-    if (base == u"numeric" || base == u"decimal")
-        return sqlite3_result_double(ctx, roundTo(v, scale));
+    if (base == u"numeric" || base == u"decimal") {
+        // decimal(p,s) holds p - s whole digits.
+        const double rounded = roundTo(v, scale);
+        const int precision = target.sized ? size : 18;
+        if (precision > 0 && precision >= scale && precision - scale < 38 && std::abs(rounded) >= std::pow(10.0, precision - scale)) {
+            if (attempt)
+                return sqlite3_result_null(ctx);
+            return resultError(ctx, QStringLiteral("Arithmetic overflow error converting %1 to data type numeric.")
+                                        .arg(t == SQLITE_TEXT ? QStringLiteral("varchar")
+                                             : t == SQLITE_INTEGER && sourceScale <= 0 ? QStringLiteral("int")
+                                                                                       : QStringLiteral("numeric")));
+        }
+        return sqlite3_result_double(ctx, rounded);
+    }
     if (base.contains(QLatin1String("money")))
         return sqlite3_result_double(ctx, roundTo(v, 4));
     if (base == u"float" || base == u"real" || base == u"double precision")
