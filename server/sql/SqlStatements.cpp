@@ -1574,6 +1574,18 @@ Batch translate(const QString &tsql, const SchemaInfo &schema)
         && (toks.size() == 1 || toks[1].kind == Tk::String || toks[1].kind == Tk::Number || toks[1].kind == Tk::Variable
             || toks[1].kind == Tk::Param || toks[1].kind == Tk::Semicolon || toks[1].newline))
         toks.insert(toks.begin(), tokenAt(Tk::Ident, QStringLiteral("EXEC"), toks[0].pos));
+    // SQL Server 2005's catalogue views are views of the connection by
+    // those names too.
+    for (size_t i = 0; i + 2 < toks.size(); ++i) {
+        if (!isWord(toks[i], "sys") || toks[i + 1].kind != Tk::Dot || (i > 0 && toks[i - 1].kind == Tk::Dot))
+            continue;
+        const QString view = toks[i + 2].text.toLower();
+        if (view != u"objects" && view != u"tables" && view != u"views" && view != u"procedures" && view != u"columns")
+            fail(QStringLiteral("sys.%1").arg(view), toks[i + 2].pos);
+        toks[i].kind = Tk::Quoted;
+        toks[i].text = QStringLiteral("sys.") + view;
+        toks.erase(toks.begin() + long(i) + 1, toks.begin() + long(i) + 3);
+    }
     mapQualifiedNames(toks, schema);
     Context cx{schema, {}, true, nullptr};
     translateBlock(toks, 0, toks.size(), cx, batch, {});

@@ -350,6 +350,23 @@ std::unique_ptr<AccountSet> AccountSet::open(const QString &dataDir, const QStri
             "THEN CAST(substr(c.type, instr(c.type, ',') + 1) AS INTEGER) WHEN lower(c.type) LIKE 'numeric%' "
             "OR lower(c.type) LIKE 'decimal%' OR lower(c.type) LIKE 'int%' THEN 0 WHEN lower(c.type) LIKE 'money%' THEN 4 END "
             "AS NUMERIC_SCALE FROM temp.SysObjects o, pragma_table_info(o.Name) c WHERE o.Type IN ('U', 'V')");
+    // SQL Server 2005's catalogue views, by the names the translator gives
+    // sys.objects and the others: the objects of SysObjects with their ids,
+    // so that OBJECT_ID() finds them ("WHERE object_id = OBJECT_ID(N'[dbo].[t]')
+    // AND type IN (N'U')"). SQLite keeps no times of creation.
+    execRaw(db,
+            "CREATE TEMP VIEW \"sys.objects\" AS SELECT Name AS name, ID AS object_id, 1 AS schema_id, 0 AS parent_object_id, "
+            "Type AS type, CASE Type WHEN 'U' THEN 'USER_TABLE' WHEN 'V' THEN 'VIEW' WHEN 'P' THEN 'SQL_STORED_PROCEDURE' "
+            "WHEN 'FN' THEN 'SQL_SCALAR_FUNCTION' WHEN 'TR' THEN 'SQL_TRIGGER' ELSE 'UNIQUE_CONSTRAINT' END AS type_desc, "
+            "NULL AS create_date, NULL AS modify_date, 0 AS is_ms_shipped FROM temp.SysObjects");
+    execRaw(db, "CREATE TEMP VIEW \"sys.tables\" AS SELECT * FROM temp.\"sys.objects\" WHERE type = 'U'");
+    execRaw(db, "CREATE TEMP VIEW \"sys.views\" AS SELECT * FROM temp.\"sys.objects\" WHERE type = 'V'");
+    execRaw(db, "CREATE TEMP VIEW \"sys.procedures\" AS SELECT * FROM temp.\"sys.objects\" WHERE type = 'P'");
+    execRaw(db,
+            "CREATE TEMP VIEW \"sys.columns\" AS SELECT s.id AS object_id, s.name AS name, s.colid AS column_id, "
+            "s.xtype AS system_type_id, s.xtype AS user_type_id, s.length AS max_length, s.isnullable AS is_nullable, "
+            "(SELECT lower(c.type) LIKE '%identity%' FROM pragma_table_info(o.Name) c WHERE c.cid = s.colid - 1) AS is_identity "
+            "FROM temp.syscolumns s JOIN temp.SysObjects o ON o.ID = s.id");
     acc->refreshSysObjects();
     return acc;
 }
