@@ -532,6 +532,7 @@ constexpr QueryRevision kQueryRevisions[] = {
     {"QyXSSkOrder", 1},   {"QyXSSKPsRequisition", 1}, {"QyJhFkOrder", 1}, {"ViewHistoryXSQuote", 1},
     {"DrawHpSelectPdMachining", 1}, {"PdMachStockSelectBill", 1}, {"PDMachiningProcSelect", 1}, {"DrawHpSelectCsMachining", 1},
     {"CSMACHSTOCKSELECTBILL", 1}, {"PEMachiningSelect", 1}, {"CsMachiningSelectProject", 1}, {"BillPdMachStockSelectDrawHpMx", 1},
+    {"QyPDMachiningMx", 1},
 };
 
 // The rows a new account set would get in `table` (QmDBSetInfo or
