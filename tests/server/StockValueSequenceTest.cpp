@@ -3,8 +3,8 @@
 // sales returns with a cost of their own or none, deliveries, purchase
 // returns, till receipts, losses, requisitions, transfers, assemblies,
 // splits and cost adjustments), saved, audited, un-audited, edited, voided
-// and deleted by a clerk who may not take stock below zero, against the real
-// larksrv. The test keeps its own moving average of every warehouse's goods:
+// and deleted, by a clerk who may not take stock below zero and by the
+// administrator, who may, against the real larksrv. The test keeps its own moving average of every warehouse's goods:
 // what each step moves at the average or at its own value, what taking a
 // bill back leaves, the value set right where a quantity no longer carries
 // it, and the changes it must refuse. At the end every bill still posted is
@@ -150,6 +150,8 @@ public:
     std::map<QString, double> goodsCost;
     // Return lines posted again at the cost they first came back at.
     int keptAgain = 0;
+    // The user may take stock below zero: nothing is refused for it.
+    bool belowZero = false;
 
     // Posts the change of one bill: what it posted is taken back, and it
     // posts again when it is posted now. False when the change must be
@@ -171,6 +173,7 @@ public:
         for (const auto &[key, qty] : m_lowered)
             if (rows[key].qty < -0.00005 && rows[key].qty < qty - 0.00005)
                 m_refused = true;
+        m_refused = m_refused && !belowZero;
         if (m_refused) {
             rows = before;
             d.steps = was;
@@ -370,9 +373,8 @@ protected:
     }
 };
 
-}  // namespace
-
-TEST_F(StockValueSequence, EveryStepMovesTheValueTheModelGivesIt)
+// A run of the sequence by User, who may take stock below zero or not.
+void runSequence(quint16 port, const QString &dataDir, const QString &user, bool belowZero)
 {
     const QByteArray given = qgetenv("LARK_SEED");
     const unsigned seed = given.isEmpty() ? std::random_device{}() : given.toUInt();
@@ -382,9 +384,10 @@ TEST_F(StockValueSequence, EveryStepMovesTheValueTheModelGivesIt)
     const auto pick = [&](int n) { return std::uniform_int_distribution<int>(0, n - 1)(rng); };
     const auto chance = [&](double p) { return std::uniform_real_distribution<double>(0, 1)(rng) < p; };
 
-    BillClient clerk(port, QStringLiteral("0001"));
-    Ledgers ledgers(server->dataDir());
+    BillClient clerk(port, user);
+    Ledgers ledgers(dataDir);
     Books model;
+    model.belowZero = belowZero;
     const QString ours = QStringLiteral("('TV01', 'TV02', 'TA01')");
     for (const auto &r : ledgers.select(QStringLiteral("SELECT Ckbh, Hpbh, S_KCSL, J_KCJE, Cost_Price FROM Inventory WHERE Hpbh IN %1").arg(ours)))
         model.rows[{r[0], r[1]}] = {true, r[2].toDouble(), r[3].toDouble(), r[4].toDouble()};
@@ -392,7 +395,7 @@ TEST_F(StockValueSequence, EveryStepMovesTheValueTheModelGivesIt)
     docs.reserve(size_t(steps) + 1);
     std::set<QDate> days;
     QStringList log;
-    int refused = 0, applied = 0;
+    int refused = 0, applied = 0, belowSeen = 0;
     const auto trail = qScopeGuard([&] {
         if (::testing::Test::HasFailure())
             std::cerr << "seed " << seed << " (LARK_SEED=" << seed << " repeats the run); last steps:\n"
@@ -543,6 +546,7 @@ TEST_F(StockValueSequence, EveryStepMovesTheValueTheModelGivesIt)
             return false;
         ++applied;
         compare(what);
+        belowSeen += std::any_of(model.rows.begin(), model.rows.end(), [](const auto &r) { return r.second.qty < 0; });
         // A return that came without a cost kept the one it came back at;
         // its line keeps the cost the window gave it.
         if (qstrcmp(d->kind->table, "XSTH") == 0 && d->posted())
@@ -636,31 +640,60 @@ TEST_F(StockValueSequence, EveryStepMovesTheValueTheModelGivesIt)
         if (!runStep(step, d, what, act, undoModel))
             break;
     }
-    // At the end every posted bill is taken back and posted again, in no
-    // order: each posts at the averages of the books as they are then, a
-    // return without a cost at the one it first came back at.
+    // At the end every bill saved and not voided is audited (when it is
+    // not), taken back and posted again, in no order: each posts at the
+    // averages of the books as they are then, a return without a cost at
+    // the one it first came back at.
     std::vector<Doc *> standing;
     for (Doc &d : docs)
-        if (d.posted())
+        if (d.saved && !d.deleted && !d.voided)
             standing.push_back(&d);
     std::shuffle(standing.begin(), standing.end(), rng);
     int step = steps;
+    const auto audit = [&](Doc *d) {
+        goodsCosts();
+        d->audited = true;
+        return runStep(step++, d, QStringLiteral("audit"), [&clerk, d] { clerk.audit(d->bill); }, [d] { d->audited = false; });
+    };
     for (Doc *d : standing) {
         if (::testing::Test::HasFailure())
             break;
+        if (!d->audited) {
+            if (!audit(d))
+                break;
+            if (!d->audited)
+                continue;  // refused: it stays as it was
+        }
         goodsCosts();
         d->audited = false;
         if (!runStep(step++, d, QStringLiteral("un-audit"), [&clerk, d] { clerk.unaudit(d->bill); }, [d] { d->audited = true; }))
             break;
-        if (d->audited)
-            continue;  // refused: it stays as it was
-        goodsCosts();
-        d->audited = true;
-        if (!runStep(step++, d, QStringLiteral("audit"), [&clerk, d] { clerk.audit(d->bill); }, [d] { d->audited = false; }))
+        if (!d->audited && !audit(d))
             break;
     }
     EXPECT_GT(applied, steps / 2) << "changes taken";
-    EXPECT_GT(refused, 0) << "changes refused";
+    if (belowZero) {
+        EXPECT_EQ(refused, 0) << "changes refused";
+        EXPECT_GT(belowSeen, steps / 20) << "steps that leave stock below zero";
+    } else {
+        EXPECT_GT(refused, 0) << "changes refused";
+        EXPECT_EQ(belowSeen, 0) << "steps that leave stock below zero";
+    }
     EXPECT_GT(model.keptAgain, 0) << "returns posted again at the cost they first came back at";
     EXPECT_TRUE(ledgers.check().isEmpty()) << ledgers.check().join(u'\n').toStdString();
+}
+
+}  // namespace
+
+// A clerk who may not take stock below zero: what would is refused.
+TEST_F(StockValueSequence, EveryStepMovesTheValueTheModelGivesIt)
+{
+    runSequence(port, server->dataDir(), QStringLiteral("0001"), false);
+}
+
+// The administrator, who may: goods go out at the last average of stock at
+// or below zero, and goods coming in make up the shortage first.
+TEST_F(StockValueSequence, StockBelowZeroMovesTheValueTheModelGivesIt)
+{
+    runSequence(port, server->dataDir(), QStringLiteral("SYSTEM"), true);
 }
