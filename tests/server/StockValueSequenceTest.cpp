@@ -2,7 +2,7 @@
 // goods borrowed in, material returns, production and outsourcing receipts,
 // sales returns with a cost of their own or none, deliveries, purchase
 // returns, till receipts, losses, requisitions, transfers, assemblies,
-// splits and cost adjustments), saved, audited, un-audited, edited, voided
+// splits, cost adjustments and counts), saved, audited, un-audited, edited, voided
 // and deleted, by a clerk who may not take stock below zero and by the
 // administrator, who may, against the real larksrv. The test keeps its own moving average of every warehouse's goods:
 // what each step moves at the average or at its own value, what taking a
@@ -34,7 +34,7 @@ namespace {
 // How a family moves stock, as far as the model values it.
 struct Kind {
     const char *billName, *table;
-    enum Way { In, Out, Transfer, Assembly, Split, Revalue } way;
+    enum Way { In, Out, Transfer, Assembly, Split, Revalue, Count } way;
     char partner;  // 'K' customer, 'G' supplier, 0 none
 };
 
@@ -59,6 +59,10 @@ const std::vector<Kind> &kinds()
     };
     return k;
 }
+
+// A count's bill: its gains and losses move the stock once its count ends,
+// whatever its own state.
+const Kind kCountKind{"BillPDBILL", "PDBill", Kind::Count, 0};
 
 const QStringList kStores{QStringLiteral("CK01"), QStringLiteral("CK02")};
 const QStringList kGoods{QStringLiteral("TV01"), QStringLiteral("TV02")};
@@ -126,7 +130,8 @@ struct Line {
     // the warehouse of its goods then.
     double cost = 0, costAmount = 0;
     std::optional<std::pair<Key, double>> kept = {};
-    // Cost adjustments: the book value the line was entered against.
+    // Cost adjustments: the book value the line was entered against; counts:
+    // the book quantity (qty is then the gain or loss, price its cost).
     double book = 0;
     double amount() const { return money(qty * price); }
 };
@@ -139,8 +144,9 @@ struct Doc {
     double productQty = 0;
     std::vector<Line> lines;
     bool saved = false, audited = false, voided = false, deleted = false;
+    bool ended = false;  // a count's bill: its count ended
     std::vector<Step> steps;  // what it posted, in order
-    bool posted() const { return saved && audited && !voided && !deleted; }
+    bool posted() const { return saved && (kind->way == Kind::Count ? ended : audited) && !voided && !deleted; }
 };
 
 // The books as the model keeps them.
@@ -321,6 +327,10 @@ private:
                 move(d, i, k, l.qty, share);
                 break;
             }
+            case Kind::Count:
+                // A gain comes in at the count's cost, a loss goes out at the average.
+                move(d, i, k, l.qty, l.qty > 0 ? std::optional<double>(l.amount()) : std::nullopt);
+                break;
             case Kind::Revalue:
                 break;
             }
@@ -568,7 +578,50 @@ void runSequence(quint16 port, const QString &dataDir, const QString &user, bool
         std::function<void()> act;
         std::function<void()> undoModel;  // the model's side, when the change is refused
         const int roll = pick(100);
-        if (live.empty() || roll < 30) {
+        if (!live.empty() && roll < 4) {
+            // A count of a warehouse: started, its bill saved, ended.
+            const QString ck = kStores[pick(2)];
+            QDate day;
+            do
+                day = QDate(2027, 3, 1).addDays(pick(400 + 2 * steps));
+            while (!days.insert(day).second);
+            if (!larktest::failureMessage([&] {
+                     clerk.execute(QStringLiteral("Execute QmExecute 'QmPDInvenStart', '%1', '%2 18:00:00', '%3'")
+                                       .arg(ck, day.toString(Qt::ISODate), user));
+                 }).isEmpty())
+                continue;  // a count of the warehouse is open
+            const QString count = clerk.select(QStringLiteral("SELECT IdenGuid FROM PD WHERE Ckbh = '%1' AND IsPdEnd = 0").arg(ck))
+                                      .rows[0][0]
+                                      .toString();
+            Doc c;
+            c.kind = &kCountKind;
+            c.day = day;
+            c.store = ck;
+            c.bill = dated(newBill("BillPDBILL", "PDBill", {{"Ckbh", ck}, {"PDIdenGuid", count}, {"PdBillNo", "NEW"}}), day);
+            for (int n = 1 + pick(2), i = 0; i < n; ++i) {
+                const QString hpbh = kGoods[pick(2)];
+                const auto row = model.rows.find({ck, hpbh});
+                const double book = row == model.rows.end() ? 0 : std::max(0.0, std::floor(row->second.qty));
+                const double cost = row != model.rows.end() && row->second.cost > 0 ? row->second.cost : model.goodsCost[hpbh];
+                Line l{larktest::newGuid(), hpbh, QString(), double(pick(6) - 3 + (pick(2) ? 0 : 5)), cost};
+                l.book = book;
+                c.lines.push_back(l);
+                c.bill.line({{"Ckbh", ck}, {"Hpbh", hpbh}, {"HpUnitName", "个"}, {"HpUnitRate", 1.0}, {"S_SLUnit", book + l.qty},
+                             {"S_SL", book + l.qty}, {"S_KCSL", book}, {"D_COST_PRICE", cost}, {"S_SLLoss", l.qty},
+                             {"J_JELoss", l.amount()}},
+                            l.guid);
+            }
+            docs.push_back(std::move(c));
+            d = &docs.back();
+            d->saved = d->ended = true;
+            what = QStringLiteral("count");
+            // The count ends whether its bill was taken or not.
+            act = [&clerk, d, count] {
+                clerk.save(d->bill);
+                clerk.execute(QStringLiteral("Execute QmExecute 'QmPDInvenEnd', '%1'").arg(count));
+            };
+            undoModel = [d] { d->ended = false; };
+        } else if (live.empty() || roll < 30) {
             // Sales returns three times as often: theirs are the most ways to a value.
             const int n = int(kinds().size());
             const int at = pick(n + 2);
@@ -613,8 +666,10 @@ void runSequence(quint16 port, const QString &dataDir, const QString &user, bool
                 const Line was = l;
                 // Another quantity: the same one sends the server nothing.
                 while (l.qty == was.qty)
-                    l.qty = 1 + pick(6);
+                    l.qty = d->kind->way == Kind::Count ? pick(7) - 3 : 1 + pick(6);
                 Values change{{"S_SLUnit", l.qty}, {"S_SL", l.qty}, {"J_JE", l.amount()}, {"J_JEZK", l.amount()}, {"J_JEHS", l.amount()}};
+                if (d->kind->way == Kind::Count)
+                    change = {{"S_SLUnit", l.book + l.qty}, {"S_SL", l.book + l.qty}, {"S_SLLoss", l.qty}, {"J_JELoss", l.amount()}};
                 if (qstrcmp(d->kind->table, "CsMachStock") == 0)
                     change.push_back({"J_Inven", l.amount()});
                 if (qstrcmp(d->kind->table, "XSTH") == 0 && l.cost != 0) {
@@ -671,6 +726,8 @@ void runSequence(quint16 port, const QString &dataDir, const QString &user, bool
         if (!d->audited && !audit(d))
             break;
     }
+    EXPECT_GT(std::count_if(docs.begin(), docs.end(), [](const Doc &d) { return d.kind->way == Kind::Count && d.ended; }), 1)
+        << "counts ended";
     EXPECT_GT(applied, steps / 2) << "changes taken";
     if (belowZero) {
         EXPECT_EQ(refused, 0) << "changes refused";
