@@ -11,6 +11,8 @@
 #include "documents/QmBillStockFr.h"
 #include "documents/QyStockWarnFr.h"
 
+#include <QScopeGuard>
+
 namespace walk {
 
 class BillSteps : public ProgramSuite
@@ -20,6 +22,30 @@ protected:
     {
         QWidget *focus = QApplication::focusWidget();
         return focus && (focus == w || w->isAncestorOf(focus));
+    }
+
+    // Answers Yes to questions whose text holds one of Yes, No to those of
+    // No; the rest as the walk's recorder does. The texts asked, in order.
+    QStringList answering(const QStringList &yes, const QStringList &no, const std::function<void()> &during)
+    {
+        QStringList asked;
+        const ui::MessageBoxHandler recorder = ui::setMessageBoxHandler({});
+        ui::setMessageBoxHandler([&](const ui::MessageBoxRequest &r) {
+            for (const QString &y : yes)
+                if (r.text.contains(y)) {
+                    asked << r.text;
+                    return int(ui::IDYES);
+                }
+            for (const QString &n : no)
+                if (r.text.contains(n)) {
+                    asked << r.text;
+                    return int(ui::IDNO);
+                }
+            return recorder(r);
+        });
+        const auto restore = qScopeGuard([&] { ui::setMessageBoxHandler(recorder); });
+        during();
+        return asked;
     }
 
     // The partner by its label's key (客户&G, 供应商&G), typed, Enter.
@@ -109,19 +135,30 @@ protected:
     }
 
     // Tab until the widget has the keyboard; lists and calendars Tab drops
-    // on the way are left by Escape.
+    // on the way (some while the key is still being pressed) are left by
+    // Escape.
     bool tabTo(QWidget *target)
     {
+        QTimer dropped;
+        dropped.setInterval(50);
+        QObject::connect(&dropped, &QTimer::timeout, [] {
+            QWidget *up = QApplication::activePopupWidget();
+            for (QWidget *w : QApplication::topLevelWidgets())
+                if (!up && w != main && w->isVisible() && w->inherits("TQmPopupForm"))
+                    up = w;
+            if (!up)
+                return;
+            QWidget *focus = QApplication::focusWidget();
+            QTest::keyClick(focus && up->isAncestorOf(focus) ? focus : up, Qt::Key_Escape);
+        });
+        dropped.start();
         QStringList path;
         for (int i = 0; i < 60; ++i) {
             if (QApplication::focusWidget() == target)
                 return true;
             Press(Qt::Key_Tab);
             WaitForServer();
-            if (QWidget *up = QApplication::activePopupWidget()) {
-                QWidget *focus = QApplication::focusWidget();
-                QTest::keyClick(focus && up->isAncestorOf(focus) ? focus : up, Qt::Key_Escape);
-            }
+            WaitUntil([] { return !QApplication::activePopupWidget(); }, 5000);
             if (QWidget *active = QApplication::activeWindow(); active && !active->isVisible())
                 QApplication::setActiveWindow(main);
             Reactivate(main);
