@@ -4,13 +4,13 @@
 // shows, then the arrows to an item (Right into a sub-menu), Enter; and the
 // modal windows such an item brings up, driven by keys while they are up.
 
-#include "WalkSupport.h"
+#include "BillSteps.h"
 
 #include <QMenuBar>
 
 namespace walk {
 
-class MenuSteps : public ProgramSuite
+class MenuSteps : public BillSteps
 {
 protected:
     // A key to the open pop-up menu when one is up, else where the focus is.
@@ -21,12 +21,6 @@ protected:
             return;
         }
         Press(key, modifiers);
-    }
-
-    static bool inside(QWidget *w)
-    {
-        QWidget *focus = QApplication::focusWidget();
-        return w && focus && (focus == w || w->isAncestorOf(focus));
     }
 
     // The menus from the bar down to the item's own.
@@ -95,7 +89,7 @@ protected:
                 return;
             came = true;
             watch.stop();
-            if (!WaitUntil([w] { return QApplication::activeWindow() == w && inside(w); }, 5000))
+            if (!WaitUntil([this, w] { return QApplication::activeWindow() == w && inside(w); }, 5000))
                 problem(QStringLiteral("%1 came without the keyboard (on %2)").arg(Describe(w), Describe(QApplication::focusWidget())));
             const QPointer<T> window = w;
             steps(w);
@@ -113,6 +107,12 @@ protected:
         shown->expected = before;
         if (QWidget *active = QApplication::activeWindow(); active && !active->isVisible())
             QApplication::setActiveWindow(main);
+        // A modal window under the closed one gets the activation back, as
+        // the window manager gives it; the offscreen platform does not.
+        if (QWidget *under = QApplication::activeModalWidget(); under && !QApplication::activeWindow()) {
+            under->activateWindow();
+            QApplication::setActiveWindow(under);
+        }
         Reactivate(main);
         return came;
     }
@@ -122,21 +122,6 @@ protected:
     {
         const QPointer<QWidget> p = w;
         return WaitUntil([p] { return !p || !p->isVisible(); }, ms);
-    }
-
-    // Tab until the widget has the keyboard.
-    bool tabTo(QWidget *target, int most = 60)
-    {
-        QStringList path;
-        for (int i = 0; i < most; ++i) {
-            if (inside(target))
-                return true;
-            Press(Qt::Key_Tab);
-            WaitForServer();
-            path << Describe(QApplication::focusWidget());
-        }
-        problem(QStringLiteral("Tab never reached %1: %2").arg(Describe(target), path.join(u',')));
-        return false;
     }
 
     // A step's fault, when it had one.

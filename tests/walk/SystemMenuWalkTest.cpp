@@ -3,13 +3,18 @@
 
 #include "MenuSteps.h"
 
+#include "admin/AccountOptionFr.h"
+#include "admin/QmToolsCfgFr.h"
 #include "admin/SysChangePasswordFr.h"
 #include "admin/SysUserMangerFr.h"
 #include "components/views/QmTreeView.h"
 #include "core/SysChangOpDateFr.h"
 #include "shell/SysLoginFr.h"
 
+#include <QCheckBox>
 #include <QDateTimeEdit>
+#include <QFileDialog>
+#include <QTabWidget>
 #include <QStackedWidget>
 
 using namespace walk;
@@ -159,6 +164,120 @@ TEST_F(SystemMenuWalk, AnOperatorAddedGivenARightLogsInAndChangesHisPassword)
                                                                          << problems.join(u'\n').toStdString();
     shown->boxes.clear();
     EXPECT_TRUE(switchTo(QStringLiteral("SYSTEM"), QString())) << problems.join(u'\n').toStdString();
+    EXPECT_TRUE(problems.isEmpty()) << problems.join(u'\n').toStdString();
+    EXPECT_TRUE(shown->all().isEmpty()) << shown->all().join(u'|').toStdString();
+}
+
+// 调整工作日期: the date typed into the picker section by section, Enter;
+// the program confirms it. A new bill browses its earlier bills up to that
+// date and takes the server's day itself; saved, it asks nothing, the
+// working date being within a week of it.
+TEST_F(SystemMenuWalk, AWorkingDateTypedBecomesTheSessionsDate)
+{
+    const QDate day = QDate::currentDate().addDays(-3);
+    const int from = shown->boxes.size();
+    const bool came = onModal<TSysChangOpDate>([this] { fault(menuItem(QStringLiteral("NChangOpDate"))); },
+                                               [&](TSysChangOpDate *d) {
+                                                   if (QApplication::focusWidget() != d->DBDateTimeEditEh1)
+                                                       problem(QStringLiteral("the dialog opened on ") + Describe(QApplication::focusWidget()));
+                                                   Type(day.toString(QStringLiteral("yyyyMMdd")));
+                                                   Press(Qt::Key_Return);
+                                                   if (!closes(d, 5000))
+                                                       problem(QStringLiteral("Enter left the dialog open on ") + Describe(QApplication::focusWidget()));
+                                               });
+    ASSERT_TRUE(came) << problems.join(u'\n').toStdString();
+    EXPECT_EQ(boxesSince(from), QStringList{QStringLiteral("设置工作日期完成,以后默认以此做为单据日期")});
+    EXPECT_EQ(MyLocale.LoginDate.date(), day);
+    shown->boxes.clear();
+
+    QString why;
+    TQmBillData *bill = newBill(QStringLiteral("NBillXs"), &why);
+    ASSERT_TRUE(bill) << why.toStdString();
+    EXPECT_EQ(bill->DBDATETimeEditEnd->text(), day.toString(Qt::ISODate));
+    closeWindows();
+    const QString no = source("NBillXs", "K001");
+    ASSERT_FALSE(no.isEmpty()) << problems.join(u'\n').toStdString();
+    StoredRows db(dbFile());
+    EXPECT_EQ(db.value(QStringLiteral("SELECT substr(NDate, 1, 10) FROM XS WHERE BillNo=?"), {no}),
+              QDate::currentDate().toString(Qt::ISODate));
+    EXPECT_TRUE(problems.isEmpty()) << problems.join(u'\n').toStdString();
+    EXPECT_TRUE(shown->all().isEmpty()) << shown->all().join(u'|').toStdString();
+}
+
+// 帐套选项: Ctrl+Tab to the page "增强功能1", Tab to "单据使用快速条码输入框",
+// Space turns it over, Alt+O saves; the server holds the new value.
+TEST_F(SystemMenuWalk, AnAccountOptionChangedByKeysIsStored)
+{
+    StoredRows db(dbFile());
+    const QString option = QStringLiteral("SELECT OptionValue FROM QmAccountOption WHERE OptionName='QmUseFastBarcode' AND zdrbh=''");
+    const QString before = db.value(option);
+    ASSERT_FALSE(before.isEmpty()) << db.error().toStdString();
+    const bool came = onModal<TAccountOption>([this] { fault(menuItem(QStringLiteral("NAccountOption"))); },
+                                              [&](TAccountOption *w) {
+                                                  auto *box = ui::FindChildByName<QCheckBox>(w, QStringLiteral("PiQmUseFastBarcode"));
+                                                  if (!box) {
+                                                      problem(QStringLiteral("no box for QmUseFastBarcode"));
+                                                      w->reject();
+                                                      return;
+                                                  }
+                                                  for (int i = 0; i < w->PageControl1->count() && !box->isVisible(); ++i)
+                                                      Press(Qt::Key_Tab, Qt::ControlModifier);
+                                                  if (!box->isVisible() || !tabTo(box)) {
+                                                      problem(QStringLiteral("the box was not reached; page ") + w->PageControl1->tabText(w->PageControl1->currentIndex()));
+                                                      w->reject();
+                                                      return;
+                                                  }
+                                                  Press(Qt::Key_Space);
+                                                  const int from = shown->boxes.size();
+                                                  Press(Qt::Key_O, Qt::AltModifier);
+                                                  WaitUntil([&] { return shown->boxes.size() > from || !w->isVisible(); }, 20000);
+                                                  if (w->isVisible())
+                                                      Press(Qt::Key_Escape);
+                                                  closes(w);
+                                              });
+    ASSERT_TRUE(came) << problems.join(u'\n').toStdString();
+    EXPECT_EQ(db.value(option), before == QLatin1String("1") ? QStringLiteral("0") : QStringLiteral("1"));
+    for (const QString &b : shown->boxes)
+        if (!b.startsWith(QStringLiteral("保存成功")))
+            problem(QStringLiteral("box: ") + b);
+    shown->boxes.clear();
+    EXPECT_TRUE(problems.isEmpty()) << problems.join(u'\n').toStdString();
+    EXPECT_TRUE(shown->all().isEmpty()) << shown->all().join(u'|').toStdString();
+}
+
+// 常用功能配置: Tab to "添加程序", Space; in the file dialog the program's
+// path typed, Enter; Alt+O keeps it. The server holds the program.
+TEST_F(SystemMenuWalk, AProgramAddedToTheToolsByKeysIsStored)
+{
+    QTemporaryDir dir;
+    const QString program = dir.filePath(QStringLiteral("calc.sh"));
+    {
+        QFile f(program);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("#!/bin/sh\n");
+    }
+    const bool came = onModal<TQmToolsCfg>([this] { fault(menuItem(QStringLiteral("NFuncSet"))); }, [&](TQmToolsCfg *w) {
+        if (!tabTo(w->QmBtn1)) {
+            w->reject();
+            return;
+        }
+        const bool chose = onModal<QFileDialog>([] { Press(Qt::Key_Space); }, [&](QFileDialog *d) {
+            Type(program);
+            Press(Qt::Key_Return);
+            if (!closes(d, 5000)) {
+                problem(QStringLiteral("Enter left the file dialog open"));
+                d->reject();
+            }
+        });
+        if (!chose)
+            problem(QStringLiteral("Space on 添加程序 brought no file dialog"));
+        Press(Qt::Key_O, Qt::AltModifier);
+        closes(w);
+    });
+    ASSERT_TRUE(came) << problems.join(u'\n').toStdString();
+    StoredRows db(dbFile());
+    EXPECT_EQ(db.value(QStringLiteral("SELECT ProgramName FROM QmTools WHERE ProgramFile=?"), {program}), QStringLiteral("calc.sh"))
+        << db.error().toStdString();
     EXPECT_TRUE(problems.isEmpty()) << problems.join(u'\n').toStdString();
     EXPECT_TRUE(shown->all().isEmpty()) << shown->all().join(u'|').toStdString();
 }
