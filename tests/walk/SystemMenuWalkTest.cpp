@@ -6,18 +6,32 @@
 #include "admin/AccountOptionFr.h"
 #include "admin/QmToolsCfgFr.h"
 #include "admin/SysChangePasswordFr.h"
+#include "admin/SysImportDataFr.h"
 #include "admin/SysUserMangerFr.h"
 #include "components/views/QmTreeView.h"
 #include "core/SysChangOpDateFr.h"
 #include "shell/SysLoginFr.h"
+#include "support/Workbook.h"
 
 #include <QCheckBox>
 #include <QDateTimeEdit>
 #include <QFileDialog>
+#include <QListWidget>
+#include <QScopeGuard>
 #include <QTabWidget>
 #include <QStackedWidget>
 
 using namespace walk;
+
+static void PrintTo(const QString &s, std::ostream *os)
+{
+    *os << '"' << s.toStdString() << '"';
+}
+
+static void PrintTo(const QStringList &l, std::ostream *os)
+{
+    *os << '[' << l.join(QStringLiteral("|")).toStdString() << ']';
+}
 
 namespace {
 
@@ -280,6 +294,117 @@ TEST_F(SystemMenuWalk, AProgramAddedToTheToolsByKeysIsStored)
         << db.error().toStdString();
     EXPECT_TRUE(problems.isEmpty()) << problems.join(u'\n').toStdString();
     EXPECT_TRUE(shown->all().isEmpty()) << shown->all().join(u'|').toStdString();
+}
+
+// 基础数据导入: a workbook of customers. The kind chosen by the arrows, Tab
+// to "...", Space, its path typed into the file dialog, Enter; Alt+N to the
+// sheets, Alt+N to the matching: "自动匹配" (Tab, Space) matches the columns
+// named as the fields, and the one named otherwise is matched by hand (the
+// field and the column by the arrows, Tab to "匹配", Space); Alt+N checks the
+// rows, Alt+N imports them once the question is answered Yes.
+TEST_F(SystemMenuWalk, CustomersImportedFromAWorkbookByKeys)
+{
+    QTemporaryDir dir;
+    const QString book = dir.filePath(QStringLiteral("customers.xlsx"));
+    testbook::writeBook(book,
+                        {{QStringLiteral("编号"), QStringLiteral("客户名称"), QStringLiteral("期初应收款")},
+                         {QStringLiteral("WK01"), QStringLiteral("走查客户一"), QStringLiteral("120.5")},
+                         {QStringLiteral("WK02"), QStringLiteral("走查客户二"), QStringLiteral("0")}},
+                        "客户");
+    // The clerk answers the import's question by its Yes.
+    const ui::MessageBoxHandler previous = ui::setMessageBoxHandler([](const ui::MessageBoxRequest &r) {
+        shown->boxes << r.text.trimmed();
+        return (r.flags & 0xF) == ui::MB_YESNO ? ui::IDYES : ui::IDOK;
+    });
+    const auto restore = qScopeGuard([&previous] { ui::setMessageBoxHandler(previous); });
+
+    // Alt+N: its button clicks a moment after the key; the page it reached.
+    auto next = [](TSysImportData *w, int page) {
+        Press(Qt::Key_N, Qt::AltModifier);
+        WaitUntil([w, page] { return w->PageControl1->currentIndex() == page || !shown->boxes.isEmpty(); }, 10000);
+        WaitForServer();
+    };
+    auto walkImport = [&](TSysImportData *w) {
+        if (QApplication::focusWidget() != w->DBComboBoxDataType)
+            problem(QStringLiteral("the window opened on ") + Describe(QApplication::focusWidget()));
+        if (!tabTo(w->DBComboBoxDataType))
+            return;
+        Press(Qt::Key_Home);
+        for (int i = 0; i < 30 && w->DBComboBoxDataType->currentData().toString() != QLatin1String("khdan"); ++i)
+            Press(Qt::Key_Down);
+        if (w->DBComboBoxDataType->currentData().toString() != QLatin1String("khdan")) {
+            problem(QStringLiteral("the arrows never chose 客户资料"));
+            return;
+        }
+        if (!tabTo(w->QmBtnFileName))
+            return;
+        const bool chose = onModal<QFileDialog>([] { Press(Qt::Key_Space); }, [&](QFileDialog *d) {
+            Type(book);
+            Press(Qt::Key_Return);
+            if (!closes(d, 5000)) {
+                problem(QStringLiteral("Enter left the file dialog open"));
+                d->reject();
+            }
+        });
+        if (!chose || w->DBEditFileName->text() != book) {
+            problem(QStringLiteral("the file was not chosen: ") + w->DBEditFileName->text());
+            return;
+        }
+        next(w, 1);
+        if (w->PageControl1->currentIndex() != 1) {
+            problem(QStringLiteral("Alt+N did not reach the sheets"));
+            return;
+        }
+        next(w, 2);
+        if (w->PageControl1->currentIndex() != 2) {
+            problem(QStringLiteral("Alt+N did not reach the matching"));
+            return;
+        }
+        if (!tabTo(w->QmBtnMatchingAuto))
+            return;
+        Press(Qt::Key_Space);
+        // The name by hand: its field, its column, 匹配.
+        if (!tabTo(w->ListBoxDataField))
+            return;
+        Press(Qt::Key_Home);
+        for (int i = 0; i < 80 && (!w->ListBoxDataField->currentItem()
+                                   || w->ListBoxDataField->currentItem()->data(Qt::UserRole).toString() != QLatin1String("ITEMMC"));
+             ++i)
+            Press(Qt::Key_Down);
+        if (!tabTo(w->ListBoxSourceField))
+            return;
+        Press(Qt::Key_Home);
+        for (int i = 0; i < 10 && (!w->ListBoxSourceField->currentItem() || w->ListBoxSourceField->currentItem()->text() != QStringLiteral("客户名称"));
+             ++i)
+            Press(Qt::Key_Down);
+        if (!tabTo(w->QmBtnMatching))
+            return;
+        Press(Qt::Key_Space);
+        const QStringList expected{QStringLiteral("ITEMBH=编号"), QStringLiteral("J_QCYFJE=期初应收款"), QStringLiteral("ITEMMC=客户名称")};
+        for (const QString &pair : expected)
+            if (!w->LinkFieldList.contains(pair))
+                problem(QStringLiteral("not matched: ") + pair + QStringLiteral(" (") + w->LinkFieldList.join(u',') + u')');
+        next(w, 3);
+        if (w->PageControl1->currentIndex() != 3) {
+            problem(QStringLiteral("Alt+N did not check the rows"));
+            return;
+        }
+        Press(Qt::Key_N, Qt::AltModifier);
+        WaitUntil([] { return shown->boxes.size() >= 2; }, 20000);
+        WaitForServer();
+    };
+    const bool came = onModal<TSysImportData>([this] { fault(menuItem(QStringLiteral("NSysImportData"))); }, [&](TSysImportData *w) {
+        walkImport(w);
+        Press(Qt::Key_X, Qt::AltModifier);
+        closes(w);
+    });
+    EXPECT_TRUE(came) << "no import window came";
+    EXPECT_TRUE(problems.isEmpty()) << problems.join(u'\n').toStdString();
+    EXPECT_EQ(shown->all(), (QStringList{QStringLiteral("确定要导入数据吗？"), QStringLiteral("数据导入完成！")}));
+    StoredRows db(dbFile());
+    EXPECT_EQ(db.value(QStringLiteral("SELECT group_concat(ItemBh || '=' || ItemMc, ',') FROM (SELECT ItemBh, ItemMc FROM Khdan WHERE ItemBh LIKE 'WK0%' ORDER BY ItemBh)")),
+              QStringLiteral("WK01=走查客户一,WK02=走查客户二")) << db.error().toStdString();
+    EXPECT_DOUBLE_EQ(db.value(QStringLiteral("SELECT J_Qcyfje FROM KhdanEx WHERE ItemBh='WK01'")).toDouble(), 120.5);
 }
 
 }  // namespace
