@@ -4,6 +4,7 @@
 #include "MenuSteps.h"
 
 #include "admin/AccountOptionFr.h"
+#include "admin/DataAdvFr.h"
 #include "admin/QmToolsCfgFr.h"
 #include "admin/SysChangePasswordFr.h"
 #include "admin/SysImportDataFr.h"
@@ -14,6 +15,7 @@
 #include "support/Workbook.h"
 
 #include <QCheckBox>
+#include <QComboBox>
 #include <QDateTimeEdit>
 #include <QFileDialog>
 #include <QListWidget>
@@ -405,6 +407,44 @@ TEST_F(SystemMenuWalk, CustomersImportedFromAWorkbookByKeys)
     EXPECT_EQ(db.value(QStringLiteral("SELECT group_concat(ItemBh || '=' || ItemMc, ',') FROM (SELECT ItemBh, ItemMc FROM Khdan WHERE ItemBh LIKE 'WK0%' ORDER BY ItemBh)")),
               QStringLiteral("WK01=走查客户一,WK02=走查客户二")) << db.error().toStdString();
     EXPECT_DOUBLE_EQ(db.value(QStringLiteral("SELECT J_Qcyfje FROM KhdanEx WHERE ItemBh='WK01'")).toDouble(), 120.5);
+}
+
+// 帐套数据高级管理: on "数据结转清理" Tab to "清除销售报价", Down chooses
+// "清除销售报价单据", Tab to "开始清除数据", Space, Yes to the question: the
+// account set is backed up first, the box names the copy, and the copy is
+// in the server's backup folder.
+TEST_F(SystemMenuWalk, AClearingBacksTheAccountSetUpFirst)
+{
+    const ui::MessageBoxHandler previous = ui::setMessageBoxHandler([](const ui::MessageBoxRequest &r) {
+        shown->boxes << r.text.trimmed();
+        return (r.flags & 0xF) == ui::MB_YESNO ? ui::IDYES : ui::IDOK;
+    });
+    const auto restore = qScopeGuard([&previous] { ui::setMessageBoxHandler(previous); });
+    QString backup;
+    const bool came = onModal<TDataAdv>([this] { fault(menuItem(QStringLiteral("NDataAdv"))); }, [&](TDataAdv *w) {
+        if (!tabTo(w->DBComboBoxXSQuote))
+            return;
+        Press(Qt::Key_Down);
+        if (w->DBComboBoxXSQuote->currentText() != QStringLiteral("清除销售报价单据"))
+            problem(QStringLiteral("Down chose ") + w->DBComboBoxXSQuote->currentText());
+        if (!tabTo(w->QmBtnClear))
+            return;
+        Press(Qt::Key_Space);
+        WaitUntil([] { return shown->boxes.size() >= 2; }, 30000);
+        WaitForServer();
+        backup = w->LastBackup;
+        Press(Qt::Key_Escape);
+        if (!closes(w, 5000))
+            problem(QStringLiteral("Escape left the window open"));
+    });
+    ASSERT_TRUE(came) << problems.join(u'\n').toStdString();
+    ASSERT_FALSE(backup.isEmpty()) << shown->all().join(u'|').toStdString();
+    ASSERT_EQ(shown->boxes.size(), 2) << shown->all().join(u'|').toStdString();
+    EXPECT_TRUE(shown->boxes[0].contains(QStringLiteral("清除销售报价单据"))) << shown->boxes[0].toStdString();
+    EXPECT_EQ(shown->boxes[1], QStringLiteral("数据处理完成！\r\n执行前已经备份帐套到: ") + backup);
+    const QStringList copies = QDir(QDir(server->dataDir()).filePath(QStringLiteral("Backup"))).entryList(QDir::Files);
+    EXPECT_TRUE(copies.contains(backup)) << copies.join(u',').toStdString();
+    EXPECT_TRUE(problems.isEmpty()) << problems.join(u'\n').toStdString();
 }
 
 }  // namespace
