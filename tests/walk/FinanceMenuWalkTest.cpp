@@ -3,7 +3,10 @@
 
 #include "MenuSteps.h"
 
+
 #include "components/edits/DBEditQm.h"
+#include "queries/QmQueryFx.h"
+#include "queries/SysDBQueryFr.h"
 #include "trade/Item_GysdanQcFr.h"
 #include "trade/Item_KhdanQcFr.h"
 
@@ -31,6 +34,26 @@ protected:
         return w;
     }
 };
+
+// The partner by the key its label shows, typed, Enter.
+inline void partnerByLabel(MenuSteps &, TQmBillData *bill, const QString &code, QStringList &faults)
+{
+    QLabel *label = ui::FindChildByName<QLabel>(bill, QStringLiteral("QmLabelItembh"));
+    const QKeySequence key = label ? QKeySequence::mnemonic(label->text()) : QKeySequence();
+    if (key.isEmpty()) {
+        faults << QStringLiteral("the partner's label shows no key");
+        return;
+    }
+    Press(key[0].key(), key[0].keyboardModifiers());
+    if (!label->buddy() || QApplication::focusWidget() != label->buddy())
+        faults << key.toString() + QStringLiteral(" put the keyboard on ") + Describe(QApplication::focusWidget());
+    Press(Qt::Key_A, Qt::ControlModifier);
+    Type(code);
+    Press(Qt::Key_Return);
+    WaitForServer();
+    if (bill->SqlMaster->FieldByName(QStringLiteral("ItemBh")).asString() != code)
+        faults << QStringLiteral("the partner typed was not taken");
+}
 
 struct Opening
 {
@@ -81,6 +104,97 @@ TEST_F(FinanceMenuWalk, OpeningBalancesTypedForAPartner)
                   QStringLiteral("2026-01-01=0=350"))
             << db.error().toStdString();
     }
+    EXPECT_TRUE(problems.isEmpty()) << problems.join(u'\n').toStdString();
+    EXPECT_TRUE(shown->all().isEmpty()) << shown->all().join(u'|').toStdString();
+}
+
+// 应收款调整 by keys (the customer by his label's key, a line by F2: the
+// kind and the amount typed, F8 saves) after a delivery to him; then
+// 往来对帐单（客户） from the menu, the condition dialog narrowed to him by
+// the arrows and his code typed, Enter: the statement shows both bills with
+// their amounts, and its running balance ends where the server's balance of
+// the customer stands.
+TEST_F(FinanceMenuWalk, AStatementShowsTheBillsSavedBefore)
+{
+    const QString delivery = source("NBillXs", "K005");
+    ASSERT_FALSE(delivery.isEmpty()) << problems.join(u'\n').toStdString();
+
+    QString why;
+    TQmBillData *adj = nullptr;
+    {
+        fault(menuItem(QStringLiteral("NBillXsAdj")));
+        ASSERT_TRUE(WaitUntil([&] {
+            adj = qobject_cast<TQmBillData *>(front());
+            return adj && adj->SqlMaster->Active() && !QApplication::activeModalWidget();
+        })) << "应收款调整 brought no bill";
+        if (text(*adj->SqlMaster, "BillNo") != QLatin1String("NEW")) {
+            Press(Qt::Key_F5);
+            ASSERT_TRUE(WaitUntil([&] { return text(*adj->SqlMaster, "BillNo") == QLatin1String("NEW"); }, 10000));
+        }
+    }
+    partnerByLabel(*this, adj, QStringLiteral("K005"), problems);
+    // The kind typed in Chinese into its list, the amount beside it.
+    Press(Qt::Key_F2);
+    for (const QString &cell : {QStringLiteral("尾差"), QStringLiteral("100")}) {
+        Type(cell);
+        Press(Qt::Key_Return);
+    }
+    ASSERT_TRUE(save(adj)) << problems.join(u'\n').toStdString();
+    const QString adjustment = text(*adj->SqlMaster, "BillNo");
+    closeWindows();
+
+    bool narrowed = false;
+    const bool came = onModal<TSysDBQuery>([this] { fault(menuItem(QStringLiteral("N107"))); }, [&](TSysDBQuery *d) {
+        TDataSetQm *rows = d->StruFilter;
+        if (!tabTo(d->DBGridQm1))
+            return;
+        Press(Qt::Key_Home, Qt::ControlModifier);
+        auto here = [rows] { return rows->FieldByName(QStringLiteral("Col_Field")).asString().endsWith(QLatin1String(".ItemBh"), Qt::CaseInsensitive); };
+        for (int i = 0; i < 40 && !here(); ++i)
+            Press(Qt::Key_Down);
+        auto onText = [d] {
+            const int c = d->DBGridQm1->selectedColumn();
+            return c >= 0 && d->DBGridQm1->column(c).fieldName == QLatin1String("Col_Text");
+        };
+        for (int i = 0; i < 10 && !onText(); ++i)
+            Press(Qt::Key_Right);
+        if (!here() || !onText()) {
+            problem(QStringLiteral("the customer's condition was not reached"));
+            return;
+        }
+        Type(QStringLiteral("K005"));
+        Press(Qt::Key_Return);
+        narrowed = true;
+        if (!closes(d, 5000)) {
+            Press(Qt::Key_N, Qt::AltModifier);
+            if (!closes(d, 5000))
+                problem(QStringLiteral("neither Enter nor Alt+N started the search"));
+        }
+    });
+    ASSERT_TRUE(came && narrowed) << problems.join(u'\n').toStdString();
+    TQmQuery *query = nullptr;
+    ASSERT_TRUE(WaitUntil([&] {
+        query = qobject_cast<TQmQuery *>(front());
+        return query && query->SqlQmQuery->Active() && !query->Running();
+    })) << "no statement came";
+    EXPECT_EQ(inFrontWithKeyboard(query), QString());
+
+    StoredRows db(dbFile());
+    TDataSetQm *rows = query->SqlQmQuery;
+    QMap<QString, double> shownAmounts;
+    QString lastBalance;
+    QSet<QString> partners;
+    for (rows->First(); !rows->Eof(); rows->Next()) {
+        partners << text(*rows, "ItemBh");
+        shownAmounts[text(*rows, "BillNo")] = rows->FieldByName(QStringLiteral("J_JEHSSUM")).asFloat();
+        lastBalance = QString::number(rows->FieldByName(QStringLiteral("J_DueSUM")).asFloat(), 'f', 2);
+    }
+    EXPECT_EQ(partners, QSet<QString>{QStringLiteral("K005")});
+    const double sold = db.value(QStringLiteral("SELECT J_JEHSSUM FROM XS WHERE BillNo=?"), {delivery}).toDouble();
+    ASSERT_GT(sold, 0) << db.error().toStdString();
+    EXPECT_DOUBLE_EQ(shownAmounts.value(delivery), sold);
+    EXPECT_DOUBLE_EQ(shownAmounts.value(adjustment), 100);
+    EXPECT_EQ(lastBalance, QString::number(db.value(QStringLiteral("SELECT J_DueSUM FROM KhdanEx WHERE ItemBh='K005'")).toDouble(), 'f', 2));
     EXPECT_TRUE(problems.isEmpty()) << problems.join(u'\n').toStdString();
     EXPECT_TRUE(shown->all().isEmpty()) << shown->all().join(u'|').toStdString();
 }

@@ -7,6 +7,7 @@
 #include "BillSteps.h"
 
 #include <QMenuBar>
+#include <QWindow>
 
 namespace walk {
 
@@ -71,7 +72,27 @@ protected:
                 Key(Qt::Key_Right);
         }
         Key(Qt::Key_Return);
+        handBackFromMenus();
         return {};
+    }
+
+    // The offscreen platform leaves its window focus on a closed menu and
+    // hands it on only at some later event, which then takes the keyboard
+    // from whatever is being typed (a window manager hands it on at once):
+    // the main window gets it back now.
+    static void handBackFromMenus()
+    {
+        auto onMenu = [] {
+            QWindow *focus = QGuiApplication::focusWindow();
+            for (QWidget *w : QApplication::topLevelWidgets())
+                if (focus && w->windowHandle() == focus && qobject_cast<QMenu *>(w) && !w->isVisible())
+                    return true;
+            return false;
+        };
+        if (!onMenu() || QApplication::activeModalWidget())
+            return;
+        main->windowHandle()->requestActivate();
+        WaitUntil([&] { return !onMenu(); }, 5000);
     }
 
     // Steps run on the modal window of class T that `press` brings up, as
