@@ -408,6 +408,9 @@ void TAccountOption::FormShow(QObject *Sender)
 {
     TQmDialogForm::FormShow(Sender);
     unitExRule();
+    // The keyboard starts on the pages' tabs, not on the dialog's OK below
+    // them: the arrows and Ctrl+Tab turn the pages from there, Tab goes in.
+    PageControl1->setFocus(Qt::OtherFocusReason);
 }
 
 void TAccountOption::writeOptionRow(const QString &name, const QString &value)

@@ -411,8 +411,9 @@ void TSysUserManger::QmBtnAddClick()
         SQLUserInfo->SetFieldValue(QStringLiteral("RgCkbh1"), QmApplication->SysBaseCkbh);
     SQLUserInfo->Post();
     SQLUserInfo->ApplyUpdatesEx();
-    // The rights rows the database made for the new operator.
-    SQLUserPower->QmRequeryDataSet();
+    // The rights rows the database made for the new operator: they exist
+    // only once his row is stored, after the rights were read for him.
+    SQLUserPower->RefreshEx(true);
     FilterUserPower();
 }
 

@@ -13,6 +13,10 @@ TItemPrimaryFields ItemPrimaryFields(const QString &alias, const QString &classN
         return {QStringLiteral("Hpbh"), QStringLiteral("Hpmc")};
     if (SameText(className, QStringLiteral("TItem_Khdan")) || SameText(className, QStringLiteral("TItem_Gysdan")))
         return {QStringLiteral("ItemBh"), QStringLiteral("Itemmc")};
+    // The partners of the opening balances are found by code and name as in
+    // their own lists, not by the pinyin alone.
+    if (SameText(alias, QStringLiteral("KhdanQcPartner")) || SameText(alias, QStringLiteral("GysdanQcPartner")))
+        return {QStringLiteral("ItemBh"), QStringLiteral("Itemmc")};
     if (SameText(className, QStringLiteral("TItem_Rydan")))
         return {QStringLiteral("Rybh"), QStringLiteral("rymc")};
     if (SameText(alias, QStringLiteral("Item_Color")))

@@ -42,6 +42,7 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QMdiArea>
 #include <QMdiSubWindow>
@@ -86,6 +87,33 @@ bool namesBill(const QString &field)
             return true;
     return field.contains(QLatin1String("BillNo"), Qt::CaseInsensitive);
 }
+
+// Enter on a cell of a bill number does what a double click there does: it
+// opens the bill. Elsewhere Enter goes on from cell to cell as it did.
+class BillNumberEnter : public QObject
+{
+public:
+    BillNumberEnter(TDBGridQm *grid, std::function<void()> open) : QObject(grid), m_grid(grid), m_open(std::move(open)) {}
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (watched != m_grid || event->type() != QEvent::KeyPress)
+            return false;
+        const auto *key = static_cast<QKeyEvent *>(event);
+        if ((key->key() != Qt::Key_Return && key->key() != Qt::Key_Enter) || key->modifiers() != Qt::NoModifier)
+            return false;
+        const db::Field *field = m_grid->selectedField();
+        if (!field || field->isNull() || field->asString().trimmed().isEmpty() || !namesBill(field->fieldName()))
+            return false;
+        m_open();
+        return true;
+    }
+
+private:
+    TDBGridQm *m_grid;
+    std::function<void()> m_open;
+};
 
 bool rightChecked(db::DataSet &rows, const char *power)
 {
@@ -191,6 +219,7 @@ void TQmQuery::SetupUi()
     connect(TimerAutoRef, &QTimer::timeout, this, [this] { TimerAutoRefTimer(TimerAutoRef); });
     QmLabelHint->installEventFilter(this);
     DBGridQm1->OnDblClick = [this](QObject *s) { DBGridQm1DblClick(s); };
+    DBGridQm1->installEventFilter(new BillNumberEnter(DBGridQm1, [this] { DBGridQm1DblClick(DBGridQm1); }));
     DBGridQm1->OnQmSetColumnEvent = [this](QObject *s) { DBGridQm1QmSetColumnEvent(s); };
     DBGridQm1->OnGetCellParams = [this](TDBGridQm &g, int c, db::Field *f, grid::CellParams &p) {
         DBGridQm1GetCellParams(g, c, f, p);

@@ -74,6 +74,9 @@ void TItem_PartnerQcFx::FormCreate(QObject *Sender)
 void TItem_PartnerQcFx::FormShow(QObject *Sender)
 {
     TQmItemData::FormShow(Sender);
+    // The keyboard starts in the partners: the list's own buttons are hidden
+    // here, and the first one left is 打印, which Enter would have pressed.
+    DBGridQm1->setFocus(Qt::OtherFocusReason);
     m_locked = OpeningsLocked(AccountDateMin, AccountDateMax);
     if (m_locked) {
         DBGridQc->setReadOnly(true);

@@ -31,6 +31,8 @@
 #include <QSplitter>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 using fields::same;
 
 namespace {
@@ -450,6 +452,18 @@ bool TSelectForm::eventFilter(QObject *watched, QEvent *event)
         }
         if (watched == DBGridQm1 && key->key() == Qt::Key_F3) {
             DBEditSearch->setFocus();
+            return true;
+        }
+        // Enter in the grid is OK, so a clerk choosing several lines by keys
+        // marks them with Space, as lists with marks elsewhere do.
+        if (watched == DBGridQm1 && key->key() == Qt::Key_Space && key->modifiers() == Qt::NoModifier
+            && DBGridQm1->multiSelect()) {
+            if (db::DataSet *ds = DBGridQm1->dataSet(); ds && !ds->IsEmpty()) {
+                const db::Bookmark current = ds->GetBookmark();
+                const std::vector<db::Bookmark> marks = DBGridQm1->marks();
+                const bool marked = std::find(marks.begin(), marks.end(), current) != marks.end();
+                DBGridQm1->setMarked(DBGridQm1->currentIndex().row(), !marked);
+            }
             return true;
         }
     }

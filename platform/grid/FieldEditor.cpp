@@ -8,6 +8,8 @@
 #include <QCalendarWidget>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QInputMethodEvent>
+#include <QKeyEvent>
 #include <QDate>
 #include <QLineEdit>
 
@@ -127,7 +129,32 @@ public:
     void setModified(bool m) override { m_modified = m; }
     void dropDown() override { showPopup(); }
 
+protected:
+    // The first text typed into the cell takes the place of what it showed,
+    // as in a cell of plain text, instead of being added after a default
+    // such as the unit "个"; it may come as a key or from the input method.
+    void keyPressEvent(QKeyEvent *event) override
+    {
+        if (!event->text().isEmpty() && event->text().at(0).isPrint())
+            replaceShown();
+        QComboBox::keyPressEvent(event);
+    }
+    void inputMethodEvent(QInputMethodEvent *event) override
+    {
+        if (!event->commitString().isEmpty() || !event->preeditString().isEmpty())
+            replaceShown();
+        QComboBox::inputMethodEvent(event);
+    }
+
 private:
+    void replaceShown()
+    {
+        // A caret put inside the text by the clerk edits it there.
+        if (QLineEdit *edit = lineEdit();
+            edit && !m_modified && !edit->hasSelectedText() && edit->cursorPosition() == edit->text().size())
+            edit->selectAll();
+    }
+
     QStringList m_keys;
     bool m_modified = false;
     bool m_showing = false;

@@ -532,6 +532,7 @@ constexpr QueryRevision kQueryRevisions[] = {
     {"QyXSSkOrder", 1},   {"QyXSSKPsRequisition", 1}, {"QyJhFkOrder", 1}, {"ViewHistoryXSQuote", 1},
     {"DrawHpSelectPdMachining", 1}, {"PdMachStockSelectBill", 1}, {"PDMachiningProcSelect", 1}, {"DrawHpSelectCsMachining", 1},
     {"CSMACHSTOCKSELECTBILL", 1}, {"PEMachiningSelect", 1}, {"CsMachiningSelectProject", 1}, {"BillPdMachStockSelectDrawHpMx", 1},
+    {"QyPDMachiningMx", 1},
 };
 
 // The rows a new account set would get in `table` (QmDBSetInfo or
@@ -619,6 +620,50 @@ void reviseStoredQueries(sqlite3 *db, const QStringList &seedDirs, bool upgradin
     }
 }
 
+// Pick dialogs whose quick search found every row until their data sets got
+// search conditions: an account set made before has no condition rows for
+// them, so the number typed found nothing narrower there.
+constexpr const char *kPickConditions[] = {
+    "XSSelectOrder", "XSSelectPick", "XSSelectQuote", "CSMACHSTOCKSELECTBILL", "DrawHpSelectCsMachining",
+    "DrawHpSelectPdMachining", "PdMachStockSelectBill", "BillPdMachStockSelectDrawHpMx", "CsMachiningSelectProject",
+    "PDMachiningProcSelect", "PDMachiningSelectXSOrder", "PEMachiningSelect", "KhdanSelectDist", "QBillSelectSCPC",
+};
+
+// Gives an older account set the shipped conditions of those data sets that
+// it lacks (by field), once per data set: a condition the firm took away
+// afterwards stays away, and its own rows and wording stay as they are.
+void addPickConditions(sqlite3 *db, const QStringList &seedDirs, bool upgrading)
+{
+    if (!objectExists(db, QStringLiteral("QmDBSetQuery")))
+        return;
+    exec(db, QStringLiteral("CREATE TABLE IF NOT EXISTS lark_pick_conditions (DbName text PRIMARY KEY COLLATE NOCASE)"));
+    NativeSql native(db);
+    for (const char *set : kPickConditions) {
+        const QString name = QLatin1String(set);
+        if (native.row(QStringLiteral("SELECT 1 FROM lark_pick_conditions WHERE DbName = ?"), {db::Variant(name)}))
+            continue;
+        if (upgrading) {
+            const auto [names, rows] = shippedRows(seedDirs, QStringLiteral("QmDBSetQuery"), QStringLiteral("DBNAME"), name);
+            const qsizetype field = names.indexOf(QStringLiteral("Col_Field"));
+            if (field >= 0) {
+                QStringList quoted, marks;
+                for (const QString &n : names) {
+                    quoted << u'"' + n + u'"';
+                    marks << QStringLiteral("?");
+                }
+                const QString insert =
+                    QStringLiteral("INSERT INTO QmDBSetQuery (%1) VALUES (%2)").arg(quoted.join(u','), marks.join(u','));
+                for (const auto &row : rows)
+                    if (!native.row(QStringLiteral("SELECT 1 FROM QmDBSetQuery WHERE DBNAME = ? COLLATE NOCASE "
+                                                   "AND Col_Field = ? COLLATE NOCASE"),
+                                    {db::Variant(name), row[size_t(field)]}))
+                        native.exec(insert, row);
+            }
+        }
+        native.exec(QStringLiteral("INSERT INTO lark_pick_conditions (DbName) VALUES (?)"), {db::Variant(name)});
+    }
+}
+
 // The common seed's rights rows name the demo firm's users too; an account
 // set without them keeps no rights of nobody.
 void dropStrayRights(sqlite3 *db)
@@ -664,6 +709,7 @@ void buildDatabase(const QString &target, const QStringList &scripts, const QStr
         fillCatalogueWhenNew(db, run);
         afterSeeding(db, false);
         reviseStoredQueries(db, seedDirs, false);
+        addPickConditions(db, seedDirs, false);
         if (finish)
             finish(db);
         exec(db, QStringLiteral("COMMIT"));
@@ -723,6 +769,7 @@ void upgradeDatabase(const QString &path, const QStringList &scripts, const QStr
         fillCatalogueWhenNew(db, run);
         afterSeeding(db, true);
         reviseStoredQueries(db, seedDirs, true);
+        addPickConditions(db, seedDirs, true);
         exec(db, QStringLiteral("COMMIT"));
     } catch (...) {
         sqlite3_close_v2(db);

@@ -60,7 +60,8 @@ TEST(QmItemDataRules, ListsByNameAndClass)
         {"HpdanItemEdit3", "TItem_Hpdan", "Hpbh", "Hpmc"}, {"GYSDAN", "TItem_Gysdan", "ItemBh", "Itemmc"},
         {"Khdan", "TItem_Khdan", "ItemBh", "Itemmc"},       {"Rydan", "TItem_Rydan", "Rybh", "rymc"},
         {"item_color", "TQmItemData", "ColorBh", ""},       {"Item_Size", "TQmItemData", "SizeBh", ""},
-        {"Item_HpBrand", "TQmItemData", "", ""},
+        {"Item_HpBrand", "TQmItemData", "", ""},          {"KhdanQcPartner", "TItem_KhdanQc", "ItemBh", "Itemmc"},
+        {"GysdanQcPartner", "TItem_GysdanQc", "ItemBh", "Itemmc"},
     };
     for (const auto &f : fields) {
         const TItemPrimaryFields p = ItemPrimaryFields(QLatin1String(f.alias), QLatin1String(f.cls));

@@ -10,6 +10,9 @@
 #include "platform/grid/GridColumn.h"
 #include "queries/QyPDMachiningMxFr.h"
 
+#include <QUuid>
+#include <tuple>
+
 using qtest::QueryWindows;
 
 TEST_F(QueryWindows, TheTaskDetailHasAColumnPerProcessInUse)
@@ -34,6 +37,27 @@ TEST_F(QueryWindows, TheTaskDetailHasAColumnPerProcessInUse)
     ASSERT_TRUE(rows.Locate(QStringLiteral("BillNo"), db::Variant(QStringLiteral("RW209901010001"))));
     for (int n = 1; n <= processes; ++n)
         EXPECT_TRUE(rows.FieldByName(QStringLiteral("S_SLPass%1").arg(n, 3, 10, QLatin1Char('0'))).isNull()) << n;
+}
+
+TEST_F(QueryWindows, TheTaskProgressListsTheTasksInForce)
+{
+    // A task saved, one kept as a draft and one voided: only the saved one
+    // is a task in force whose progress the workshop follows.
+    for (const auto &[no, isOk, voided] : {std::tuple{"RW209902010001", 1, ""}, std::tuple{"RW209902010002", 0, ""},
+                                           std::tuple{"RW209902010003", 1, "SYSTEM"}})
+        ExecSQL(QStringLiteral("INSERT INTO PDMachining (IdenGuid, BillNo, NDate, Ckbh, Hpbh, S_SL, ISOK, UserVoid) "
+                               "VALUES ('%1', '%2', '2099-02-01', 'CK01', 'HP155', 5, %3, '%4')")
+                    .arg(QUuid::createUuid().toString().toUpper(), QLatin1String(no))
+                    .arg(isOk)
+                    .arg(QLatin1String(voided)));
+    auto *q = qobject_cast<TQyPDMachiningMx *>(QmQueryByName(QStringLiteral("QyPDMachiningMx"), nullptr, 6));
+    ASSERT_TRUE(q);
+    q->QmBtnRefresh->click();
+    TDataSetQm &rows = *q->SqlQmQuery;
+    ASSERT_TRUE(rows.Active());
+    EXPECT_TRUE(rows.Locate(QStringLiteral("BillNo"), db::Variant(QStringLiteral("RW209902010001"))));
+    EXPECT_FALSE(rows.Locate(QStringLiteral("BillNo"), db::Variant(QStringLiteral("RW209902010002")))) << "a draft";
+    EXPECT_FALSE(rows.Locate(QStringLiteral("BillNo"), db::Variant(QStringLiteral("RW209902010003")))) << "a voided task";
 }
 
 TEST(QyPDMachiningMx, ProcessMarkers)

@@ -4,6 +4,10 @@
 // same value. Read back from the server's stock rows and posting journal.
 #include "PostingFirm.h"
 
+#include <QScopeGuard>
+
+#include <cmath>
+
 using namespace postingtest;
 
 namespace {
@@ -130,5 +134,54 @@ TEST_F(PostingUnits, EachFamilyPostsTheSameValueForALineInBaseUnitsOrInBoxes)
             for (size_t i = 0; i < probes.size(); ++i)
                 EXPECT_NEAR(gone[i], before[i], 0.005) << probes[i].name;
         }
+    }
+}
+
+// A return line saved without a cost (no cost price, no cost amount) comes
+// back at the average of the moment it first posts, and keeps that cost:
+// un-audited and audited again after a receipt moved the average, the books
+// come out as they were, in cans or in boxes. The line's cost and margin
+// stay the window's figures.
+TEST_F(PostingUnits, AReturnWithoutACostComesBackAtTheCostOfItsFirstPosting)
+{
+    BillClient c(port);
+    setLevel(c, "BillXSTH", 1);
+    const auto level = qScopeGuard([&] { setLevel(c, "BillXSTH", 0); });
+    const std::vector<Probe> probes{kBoxStock, kBoxValue};
+    const auto average = [&] { return c.number(QStringLiteral("SELECT Cost_Price FROM Inventory WHERE Ckbh = 'CK01' AND Hpbh = 'TB01'")); };
+    for (const bool boxes : {false, true}) {
+        SCOPED_TRACE(boxes ? "in boxes" : "in cans");
+        const std::vector<double> before = read(c, probes);
+        const double cost = average();
+        Bill ret = newBill("BillXSTH", "XSTH", {{"Ckbh", "CK01"}, {"ItemBh", "TK01"}, {"NoType", 2}});
+        ret.line(cans(boxes, boxes ? 72 : 3));
+        const QString line = ret.lastLine();
+        ASSERT_EQ(larktest::failureMessage([&] { c.save(ret); }), QString());
+        ASSERT_EQ(larktest::failureMessage([&] { c.audit(ret); }), QString());
+        const double first = read(c, probes)[1] - before[1];
+        EXPECT_NEAR(first, 24 * cost, 0.005) << "back at the average of its first posting, per can";
+
+        // A receipt at another price moves the average between two postings.
+        ASSERT_EQ(larktest::failureMessage([&] { c.unaudit(ret); }), QString());
+        Bill more = receipt();
+        more.line(cans(false, 7.5));
+        ASSERT_EQ(larktest::failureMessage([&] { c.save(more); }), QString());
+        ASSERT_GT(std::fabs(average() - cost), 0.01);
+        for (int again = 1; again <= 2; ++again) {
+            const double without = read(c, probes)[1];
+            ASSERT_EQ(larktest::failureMessage([&] { c.audit(ret); }), QString());
+            EXPECT_NEAR(read(c, probes)[1] - without, first, 0.005) << "posted again, time " << again;
+            ASSERT_EQ(larktest::failureMessage([&] { c.unaudit(ret); }), QString());
+            EXPECT_NEAR(read(c, probes)[1], without, 0.005);
+        }
+        for (const char *column : {"D_COST_PRICE", "J_JECost"})
+            EXPECT_EQ(c.number(QStringLiteral("SELECT %1 FROM XSTHMx WHERE IdenGuid = '%2'").arg(QLatin1String(column), line)), 0)
+                << column << " as the window saved it";
+
+        ASSERT_EQ(larktest::failureMessage([&] { c.remove(ret); }), QString());
+        ASSERT_EQ(larktest::failureMessage([&] { c.remove(more); }), QString());
+        const std::vector<double> gone = read(c, probes);
+        for (size_t i = 0; i < probes.size(); ++i)
+            EXPECT_NEAR(gone[i], before[i], 0.005) << probes[i].name;
     }
 }

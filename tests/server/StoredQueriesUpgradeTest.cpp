@@ -81,6 +81,8 @@ TEST(StoredQueriesUpgrade, OlderDefinitionsAreRewrittenOnceAndTheFirmsOwnAreKept
                                                 std::tuple{"XSSelectPick", "XSPick.UserVoid='' and XSPick.ISOK=1", "XSPick.UserVoid=''"},
                                                 std::tuple{"DrawHpSelectPdMachining", "PDMachining.UserVoid='' AND PDMachining.ISOK=1",
                                                            "PDMachining.UserVoid=''"},
+                                                std::tuple{"QyPDMachiningMx", "PDMachining.UserVoid='' AND PDMachining.ISOK=1",
+                                                           "PDMachining.UserVoid=''"},
                                                 std::tuple{"BillPdMachStockSelectDrawHpMx", "DrawHp.IdenGuid IN (SELECT BillGuid FROM lark_posted)",
                                                            "DrawHp.UserVoid=''"}}) {
             ASSERT_EQ(acc->execNative(QStringLiteral("UPDATE QmDBSetInfo SET DBSQL = replace(DBSQL, ?, ?) WHERE DbName = ?"),
@@ -119,7 +121,7 @@ TEST(StoredQueriesUpgrade, OlderDefinitionsAreRewrittenOnceAndTheFirmsOwnAreKept
         // the order lists the orders in force, not drafts.
         for (const char *name : {"XSTHSELECTXS", "JHTHSELECTJH", "BillPdMachStockSelectDrawHpMx"})
             EXPECT_TRUE(text(*acc, kInfo, QLatin1String(name)).contains(QLatin1String("lark_posted"))) << name;
-        for (const char *name : {"XSSelectOrder", "QyJhFkOrder", "XSSelectPick", "DrawHpSelectPdMachining"})
+        for (const char *name : {"XSSelectOrder", "QyJhFkOrder", "XSSelectPick", "DrawHpSelectPdMachining", "QyPDMachiningMx"})
             EXPECT_TRUE(text(*acc, kInfo, QLatin1String(name)).contains(QLatin1String(".ISOK=1"))) << name;
         // The same data set, its conditions still under it.
         EXPECT_EQ(text(*acc, QStringLiteral("SELECT IdenGuid FROM QmDBSetInfo WHERE DbName = ?"), QStringLiteral("QyXSMX")), guid);

@@ -6,10 +6,14 @@
 
 #include "WalkSupport.h"
 
+#include "admin/AccountOptionFr.h"
 #include "components/pickers/SelectFormFr.h"
 #include "documents/QmBillDataFx.h"
 #include "documents/QmBillStockFr.h"
 #include "documents/QyStockWarnFr.h"
+
+#include <QCheckBox>
+#include <QScopeGuard>
 
 namespace walk {
 
@@ -20,6 +24,77 @@ protected:
     {
         QWidget *focus = QApplication::focusWidget();
         return focus && (focus == w || w->isAncestorOf(focus));
+    }
+
+    // Answers Yes to questions whose text holds one of Yes, No to those of
+    // No; the rest as the walk's recorder does. The texts asked, in order.
+    QStringList answering(const QStringList &yes, const QStringList &no, const std::function<void()> &during)
+    {
+        QStringList asked;
+        const ui::MessageBoxHandler recorder = ui::setMessageBoxHandler({});
+        ui::setMessageBoxHandler([&](const ui::MessageBoxRequest &r) {
+            for (const QString &y : yes)
+                if (r.text.contains(y)) {
+                    asked << r.text;
+                    return int(ui::IDYES);
+                }
+            for (const QString &n : no)
+                if (r.text.contains(n)) {
+                    asked << r.text;
+                    return int(ui::IDNO);
+                }
+            return recorder(r);
+        });
+        const auto restore = qScopeGuard([&] { ui::setMessageBoxHandler(recorder); });
+        during();
+        return asked;
+    }
+
+    // An option of the account turned on in the options window by keys:
+    // Ctrl+Tab to its page, the box by its text, Space, Alt+O, Escape.
+    // True when it was ticked and the window closed.
+    bool tickOption(const QString &caption)
+    {
+        bool came = false, ticked = false, closed = false;
+        shown->expected = [](QWidget *w) { return qobject_cast<TAccountOption *>(w) != nullptr; };
+        QTimer options;
+        options.setInterval(30);
+        QObject::connect(&options, &QTimer::timeout, [&] {
+            auto *w = qobject_cast<TAccountOption *>(QApplication::activeModalWidget());
+            if (!w || came)
+                return;
+            came = true;
+            options.stop();
+            WaitUntil([w] { return QApplication::focusWidget() && w->isAncestorOf(QApplication::focusWidget()); }, 5000);
+            QCheckBox *box = nullptr;
+            for (QCheckBox *b : w->findChildren<QCheckBox *>())
+                if (b->text().remove(u'&').contains(caption))
+                    box = b;
+            if (box) {
+                w->PageControl1->setFocus();
+                for (int i = 0; i < w->PageControl1->count() && !box->isVisible(); ++i)
+                    Press(Qt::Key_Tab, Qt::ControlModifier);
+                box->setFocus(Qt::TabFocusReason);
+                if (!box->isChecked())
+                    Press(Qt::Key_Space);
+                ticked = box->isChecked();
+            }
+            Press(Qt::Key_O, Qt::AltModifier);
+            WaitUntil([&] { return !shown->boxes.isEmpty(); }, 20000);
+            Press(Qt::Key_Escape);
+            closed = WaitUntil([w] { return !w->isVisible(); }, 10000);
+            if (!closed)
+                w->reject();
+        });
+        options.start();
+        command(QStringLiteral("NAccountOption"));
+        WaitUntil([&] { return came && !QApplication::activeModalWidget(); });
+        shown->expected = {};
+        if (!(came && ticked && closed))
+            problem(QStringLiteral("the option %1: window %2, ticked %3, closed %4").arg(caption).arg(came).arg(ticked).arg(closed));
+        shown->boxes.clear();
+        Reactivate(main);
+        return came && ticked && closed;
     }
 
     // The partner by its label's key (客户&G, 供应商&G), typed, Enter.
@@ -109,19 +184,30 @@ protected:
     }
 
     // Tab until the widget has the keyboard; lists and calendars Tab drops
-    // on the way are left by Escape.
+    // on the way (some while the key is still being pressed) are left by
+    // Escape.
     bool tabTo(QWidget *target)
     {
+        QTimer dropped;
+        dropped.setInterval(50);
+        QObject::connect(&dropped, &QTimer::timeout, [] {
+            QWidget *up = QApplication::activePopupWidget();
+            for (QWidget *w : QApplication::topLevelWidgets())
+                if (!up && w != main && w->isVisible() && w->inherits("TQmPopupForm"))
+                    up = w;
+            if (!up)
+                return;
+            QWidget *focus = QApplication::focusWidget();
+            QTest::keyClick(focus && up->isAncestorOf(focus) ? focus : up, Qt::Key_Escape);
+        });
+        dropped.start();
         QStringList path;
         for (int i = 0; i < 60; ++i) {
             if (QApplication::focusWidget() == target)
                 return true;
             Press(Qt::Key_Tab);
             WaitForServer();
-            if (QWidget *up = QApplication::activePopupWidget()) {
-                QWidget *focus = QApplication::focusWidget();
-                QTest::keyClick(focus && up->isAncestorOf(focus) ? focus : up, Qt::Key_Escape);
-            }
+            WaitUntil([] { return !QApplication::activePopupWidget(); }, 5000);
             if (QWidget *active = QApplication::activeWindow(); active && !active->isVisible())
                 QApplication::setActiveWindow(main);
             Reactivate(main);

@@ -5,64 +5,24 @@
 // opens the checkout, the amount due typed and Alt+O saves. The server
 // holds the line with the coupon's number, and the coupon is used.
 
-#include "WalkSupport.h"
+#include "BillSteps.h"
 
-#include "admin/AccountOptionFr.h"
 #include "core/QmPrint.h"
 #include "documents/BillCheckoutFr.h"
 #include "documents/QmBillDataFx.h"
 #include "platform/io/IniFile.h"
 
-#include <QCheckBox>
-
 using namespace walk;
 
 namespace {
 
-class CouponWalk : public ProgramSuite
+class CouponWalk : public BillSteps
 {
 };
 
 TEST_F(CouponWalk, ACouponScannedAtTheTillIsSoldAndUsed)
 {
-    bool came = false, ticked = false, closed = false;
-    shown->expected = [](QWidget *w) { return qobject_cast<TAccountOption *>(w) != nullptr; };
-    QTimer options;
-    options.setInterval(30);
-    QObject::connect(&options, &QTimer::timeout, [&] {
-        auto *w = qobject_cast<TAccountOption *>(QApplication::activeModalWidget());
-        if (!w || came)
-            return;
-        came = true;
-        options.stop();
-        WaitUntil([w] { return QApplication::focusWidget() && w->isAncestorOf(QApplication::focusWidget()); }, 5000);
-        QCheckBox *box = nullptr;
-        for (QCheckBox *b : w->findChildren<QCheckBox *>())
-            if (b->text().remove(u'&').contains(QStringLiteral("扫描时识别单品券")))
-                box = b;
-        if (box) {
-            w->PageControl1->setFocus();
-            for (int i = 0; i < w->PageControl1->count() && !box->isVisible(); ++i)
-                Press(Qt::Key_Tab, Qt::ControlModifier);
-            box->setFocus(Qt::TabFocusReason);
-            if (!box->isChecked())
-                Press(Qt::Key_Space);
-            ticked = box->isChecked();
-        }
-        Press(Qt::Key_O, Qt::AltModifier);
-        WaitUntil([&] { return !shown->boxes.isEmpty(); }, 20000);
-        Press(Qt::Key_Escape);
-        closed = WaitUntil([w] { return !w->isVisible(); }, 10000);
-        if (!closed)
-            w->reject();
-    });
-    options.start();
-    command(QStringLiteral("NAccountOption"));
-    WaitUntil([&] { return came && !QApplication::activeModalWidget(); });
-    shown->expected = {};
-    ASSERT_TRUE(came && ticked && closed) << came << ticked << closed;
-    shown->boxes.clear();
-    Reactivate(main);
+    ASSERT_TRUE(tickOption(QStringLiteral("扫描时识别单品券"))) << problems.join(u'\n').toStdString();
 
     LocalIni->writeString(QStringLiteral("Local"), QStringLiteral("ReceiptPrinter"),
                           QStringLiteral("file:") + prog->filePath(QStringLiteral("till.prn")));

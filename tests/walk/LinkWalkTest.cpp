@@ -5,7 +5,8 @@
 // next, Enter takes them. Saved, the order counts what was delivered. The
 // same for a purchase order and its receipt, for a sales return taken from
 // the delivery ("调销售单") and a purchase return from the receipt ("调进货单"),
-// whose source lines count what came back.
+// whose source lines count what came back. Lines can be marked in the
+// dialog's grid by Space too.
 
 #include "BillSteps.h"
 
@@ -133,6 +134,76 @@ TEST_F(LinkWalk, TheOrderDialogLeftByEscapeAndAddedToWhileItStays)
     closeWindows();
     EXPECT_EQ(lines("XS", delivery, "S_SL"), QStringLiteral("HP001=48"));
     EXPECT_EQ(lines("XSOrder", order, "S_JHSL"), QStringLiteral("HP001=48,HP031=0"));
+    EXPECT_TRUE(problems.isEmpty()) << problems.join(u'\n').toStdString();
+    EXPECT_TRUE(shown->all().isEmpty()) << shown->all().join(u'|').toStdString();
+}
+
+// Lines marked in the dialog's grid rather than from its quick search: the
+// order's number typed and Enter, Tab to the lines, Space marks the one
+// under the cursor and Space again takes the mark off; Down and Space mark
+// the next; Enter takes the marked lines. The delivery saves both.
+TEST_F(LinkWalk, LinesMarkedBySpaceInTheDialogsGrid)
+{
+    const QString order = source("NBillXsOrder", "K001");
+    ASSERT_FALSE(order.isEmpty()) << problems.join(u'\n').toStdString();
+    QString fault;
+    TQmBillData *bill = newBill(QStringLiteral("NBillXs"), &fault);
+    ASSERT_TRUE(bill) << fault.toStdString();
+    partner(bill, "K001");
+    auto *button = ui::FindChildByName<QAbstractButton>(bill, QStringLiteral("QmBtnLinkOrder"));
+    ASSERT_TRUE(button);
+    const QKeySequence key = QKeySequence::mnemonic(button->text());
+    ASSERT_FALSE(key.isEmpty());
+
+    QList<int> markedAfter;  // after each Space
+    bool came = false;
+    QTimer watch;
+    watch.setInterval(30);
+    QObject::connect(&watch, &QTimer::timeout, [&] {
+        auto *dialog = qobject_cast<TSelectForm *>(QApplication::activeModalWidget());
+        if (!dialog || came)
+            return;
+        came = true;
+        watch.stop();
+        WaitUntil([dialog] { return QApplication::focusWidget() == dialog->DBEditSearch; }, 5000);
+        WaitUntil([dialog] { return dialog->SqlItem->Active(); });
+        Type(order);
+        Press(Qt::Key_Return);
+        WaitForServer();
+        if (!tabTo(dialog->DBGridQm1)) {
+            dialog->reject();
+            return;
+        }
+        const auto space = [&] {
+            Press(Qt::Key_Space);
+            markedAfter << int(dialog->DBGridQm1->marks().size());
+        };
+        space();
+        space();
+        space();
+        Press(Qt::Key_Down);
+        space();
+        Press(Qt::Key_Return);
+        if (!WaitUntil([dialog] { return !dialog->isVisible(); }, 10000)) {
+            problem(QStringLiteral("Enter left the dialog open on ") + Describe(QApplication::focusWidget()));
+            dialog->reject();
+        }
+    });
+    shown->expected = [](QWidget *w) { return qobject_cast<TSelectForm *>(w) != nullptr; };
+    watch.start();
+    Press(key[0].key(), key[0].keyboardModifiers());
+    WaitUntil([&] { return came && !QApplication::activeModalWidget(); });
+    shown->expected = {};
+    Reactivate(main);
+    ASSERT_TRUE(came) << "the key opened no dialog";
+    EXPECT_EQ(markedAfter, (QList<int>{1, 0, 1, 2}));
+    WaitForServer();
+    EXPECT_EQ(bill->SqlDetail->RecordCount(), 2);
+    ASSERT_TRUE(save(bill)) << problems.join(u'\n').toStdString();
+    const QString delivery = text(*bill->SqlMaster, "BillNo");
+    closeWindows();
+    EXPECT_EQ(lines("XS", delivery, "S_SL"), kBoth);
+    EXPECT_EQ(lines("XSOrder", order, "S_JHSL"), kBoth);
     EXPECT_TRUE(problems.isEmpty()) << problems.join(u'\n').toStdString();
     EXPECT_TRUE(shown->all().isEmpty()) << shown->all().join(u'|').toStdString();
 }

@@ -120,4 +120,43 @@ TEST_F(ProductionWalk, GoodsFinishedAgainstAProductionTask)
     EXPECT_TRUE(shown->all().isEmpty()) << shown->all().join(u'|').toStdString();
 }
 
+// The production receipt's header by its keys: its partner and its work
+// group are both captioned with G; the partner, which the bills all have,
+// keeps G and the work group answers the key its caption shows instead.
+// Both typed and Enter, a line, saved: the server holds both.
+TEST_F(ProductionWalk, TheReceiptsCustomerAndWorkGroupEachByTheirOwnKey)
+{
+    QString fault;
+    TQmBillData *bill = newBill(QStringLiteral("NBillPdMachStock"), &fault);
+    ASSERT_TRUE(bill) << fault.toStdString();
+    auto *groupLabel = ui::FindChildByName<QLabel>(bill, QStringLiteral("QmLabelWorkGroupBh"));
+    auto *partnerLabel = ui::FindChildByName<QLabel>(bill, QStringLiteral("QmLabelItembh"));
+    ASSERT_TRUE(groupLabel && groupLabel->buddy() && partnerLabel && partnerLabel->buddy());
+    EXPECT_TRUE(groupLabel->text().startsWith(QStringLiteral("班组"))) << groupLabel->text().toStdString();
+    EXPECT_TRUE(partnerLabel->text().startsWith(QStringLiteral("客户编号"))) << partnerLabel->text().toStdString();
+    EXPECT_EQ(QKeySequence::mnemonic(partnerLabel->text()), QKeySequence(Qt::ALT | Qt::Key_G));
+    const QKeySequence groupKey = QKeySequence::mnemonic(groupLabel->text());
+    ASSERT_FALSE(groupKey.isEmpty()) << "the work group shows no key: " << groupLabel->text().toStdString();
+    EXPECT_NE(groupKey, QKeySequence(Qt::ALT | Qt::Key_G));
+
+    Press(groupKey[0].key(), groupKey[0].keyboardModifiers());
+    EXPECT_TRUE(inside(groupLabel->buddy())) << "the work group's key put the keyboard on "
+                                             << Describe(QApplication::focusWidget()).toStdString();
+    Press(Qt::Key_A, Qt::ControlModifier);
+    Type(QStringLiteral("WG02"));
+    Press(Qt::Key_Return);
+    WaitForServer();
+    partner(bill, "K001");
+    line(bill, {"HP001", "", "2"});
+    ASSERT_TRUE(save(bill)) << problems.join(u'\n').toStdString();
+    const QString no = text(*bill->SqlMaster, "BillNo");
+    closeWindows();
+    StoredRows db(dbFile());
+    EXPECT_EQ(db.value(QStringLiteral("SELECT WorkGroupBh || '/' || ItemBh FROM PDMachStock WHERE BillNo = ?"), {no}),
+              QStringLiteral("WG02/K001"));
+    EXPECT_EQ(lines("PDMachStock", no, "S_SL"), QStringLiteral("HP001=48"));
+    EXPECT_TRUE(problems.isEmpty()) << problems.join(u'\n').toStdString();
+    EXPECT_TRUE(shown->all().isEmpty()) << shown->all().join(u'|').toStdString();
+}
+
 }  // namespace

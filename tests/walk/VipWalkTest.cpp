@@ -24,30 +24,6 @@ namespace {
 class VipWalk : public BillSteps
 {
 protected:
-    // Answers Yes to questions whose text holds one of Yes, No to those of
-    // No; the rest as the walk's recorder does. The texts asked, in order.
-    QStringList answering(const QStringList &yes, const QStringList &no, const std::function<void()> &during)
-    {
-        QStringList asked;
-        const ui::MessageBoxHandler recorder = ui::setMessageBoxHandler({});
-        ui::setMessageBoxHandler([&](const ui::MessageBoxRequest &r) {
-            for (const QString &y : yes)
-                if (r.text.contains(y)) {
-                    asked << r.text;
-                    return int(ui::IDYES);
-                }
-            for (const QString &n : no)
-                if (r.text.contains(n)) {
-                    asked << r.text;
-                    return int(ui::IDNO);
-                }
-            return recorder(r);
-        });
-        const auto restore = qScopeGuard([&] { ui::setMessageBoxHandler(recorder); });
-        during();
-        return asked;
-    }
-
     // The member window of the command, driven by Keys once it has the keyboard.
     bool memberWindow(const char *item, const std::function<void(TItem_KhVipCardsOut *)> &keys)
     {

@@ -16,3 +16,13 @@ WHERE h.ISOK = 1 AND h.UserVoid = ''
 -- once lark_return_costs is new:
 INSERT OR IGNORE INTO lark_touched_lines (BillGuid, LineGuid)
 SELECT BillGuid, '' FROM lark_touched_bills WHERE BillTable = 'XSTH';
+-- A return line without a cost of its own (no cost amount, no cost price)
+-- comes back at the average of the moment it first posts; the cost per base
+-- unit is kept here for the line, its goods and its warehouse, so that the
+-- line posted again brings back what it brought back before.
+CREATE TABLE lark_return_line_costs (
+    LineGuid nvarchar(38) NOT NULL PRIMARY KEY,
+    Hpbh nvarchar(30) NOT NULL DEFAULT '',
+    Ckbh nvarchar(20) NOT NULL DEFAULT '',
+    Cost numeric(18,4) NOT NULL DEFAULT 0
+);

@@ -249,6 +249,10 @@ private:
     };
     // One line's stock; returns the value it moved (for an assembly's product).
     double postStockLine(const Family &f, const Row &h, const Row &l, int lineNo, SplitShare *split);
+    // A return line without a cost of its own keeps the one it came back at
+    // when it first posted.
+    std::optional<double> keptReturnCost(const Row &l, const QString &ckbh, const QString &hpbh);
+    void keepReturnCost(const QString &bill, const Row &l, const QString &ckbh, const QString &hpbh, double qty, double value);
     bool isChangedLine(const QString &billGuid, const QString &line);
     void postByLines(const Family &f, const Row &h);
     // Posts a kept line's stock step again as posting the line would.

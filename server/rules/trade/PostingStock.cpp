@@ -231,6 +231,7 @@ double Poster::postStockLine(const Family &f, const Row &h, const Row &l, int li
         return 0;
     const double sign = linesIn ? 1 : -1;
     std::optional<double> valueIn;
+    bool costless = false;
     if (f.stock == Stock::In) {
         if (l.has("J_Inven")) {
             // Outsourced products come in at the stock value the receipt states.
@@ -245,6 +246,10 @@ double Poster::postStockLine(const Family &f, const Row &h, const Row &l, int li
                 valueIn = l.number("J_JECost");
             else if (!isZero(cost))
                 valueIn = money(qty * cost);
+            else if (const std::optional<double> kept = keptReturnCost(l, ckbh, hpbh))
+                valueIn = money(qty * *kept);
+            else
+                costless = true;
         } else {
             valueIn = isZero(l.number("J_JEZK")) ? l.number("J_JE") : l.number("J_JEZK");
         }
@@ -260,6 +265,8 @@ double Poster::postStockLine(const Family &f, const Row &h, const Row &l, int li
         valueIn = share;
     }
     const double value = moveStock(bill, lineNo, ckbh, hpbh, scpc, scpc2, sign * qty, valueIn, scDate, bzDate);
+    if (costless && !isZero(value))
+        keepReturnCost(bill, l, ckbh, hpbh, qty, value);
     // Unreceived, a transfer's goods have left and are in transit.
     const bool arrives = twoWarehouses && (!transfersOnReceipt() || l.integer("IsReceive") != 0);
     if (arrives)
@@ -274,6 +281,36 @@ double Poster::postStockLine(const Family &f, const Row &h, const Row &l, int li
     if (f.sil && goods->integer("IsSil") != 0)
         moveSerials(f, bill, lineNo, l, ckbh, ckbhTo, hpbh, sign * qty < 0);
     return f.stock == Stock::Assembly ? value : 0;
+}
+
+// A return line without a cost of its own comes back at the average of the
+// moment it first posts, as if the window had entered that cost with the
+// goods: posted again after later receipts moved the average, it brings back
+// what it brought back before, its quantity at that cost. The cost is kept
+// beside the line, not on it: the line's cost and margin are the window's
+// figures.
+std::optional<double> Poster::keptReturnCost(const Row &l, const QString &ckbh, const QString &hpbh)
+{
+    const auto kept = m_db.row(QStringLiteral("SELECT Hpbh, Ckbh, Cost FROM lark_return_line_costs WHERE LineGuid = ?"),
+                               {l.value("IdenGuid")});
+    // Other goods or another warehouse: the window would enter the cost anew.
+    if (!kept || !sameKey(kept->text("Hpbh"), hpbh) || !sameKey(kept->text("Ckbh"), ckbh))
+        return std::nullopt;
+    return kept->number("Cost");
+}
+
+void Poster::keepReturnCost(const QString &bill, const Row &l, const QString &ckbh, const QString &hpbh, double qty, double value)
+{
+    m_db.exec(QStringLiteral("INSERT OR REPLACE INTO lark_return_line_costs (LineGuid, Hpbh, Ckbh, Cost) VALUES (?1, ?2, ?3, round(?4 / ?5, 4))"),
+              {l.value("IdenGuid"), text(hpbh), text(ckbh), db::Variant(value), db::Variant(qty)});
+    // The step stands on a value of the line's own from now on, as every
+    // later posting of the line does.
+    std::vector<Entry> &steps = m_journals[bill].now;
+    for (auto it = steps.rbegin(); it != steps.rend(); ++it)
+        if (it->kind == QLatin1String("I")) {
+            it->flag = 0;
+            break;
+        }
 }
 
 double Poster::partWeight(const Row &line, const std::vector<Row> &lines)

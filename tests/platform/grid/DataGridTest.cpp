@@ -8,6 +8,8 @@
 #include "platform/grid/GridModel.h"
 #include "platform/grid/GridStrips.h"
 
+#include <QComboBox>
+#include <QInputMethodEvent>
 #include <QLineEdit>
 #include <QPaintEvent>
 #include <QScrollBar>
@@ -674,4 +676,43 @@ TEST_F(GridWindow, ABoundEditReadsItsRowAgainOnlyWhereWhatItShowedChanged)
     merge({{0, 0, QStringLiteral("Code"), Variant("N")}, {0, 0, QStringLiteral("Id"), Variant(41)}});
     EXPECT_EQ(edit->text(), QStringLiteral("8.5/HOT")) << "typing left unwritten gives way to the row, as before";
     amount.OnGetText = nullptr;
+}
+
+// A cell with a list of texts to choose from holds a value already (a
+// default such as a unit): the first key typed on it, or the first text of
+// the input method, replaces it as in a cell of plain text; a caret put
+// inside the text edits it there.
+TEST_F(GridWindow, TypingOnAListCellReplacesItsValueUnlessTheCaretIsInside)
+{
+    grid::GridColumn groups = col("Grp");
+    groups.pickList = {QStringLiteral("G0"), QStringLiteral("G9"), QStringLiteral("瓶")};
+    grid->setColumns({col("Id"), col("Code"), col("Amount"), groups});
+    ASSERT_EQ(ds.FieldByName(QStringLiteral("Grp")).asString(), QStringLiteral("G0"));
+
+    grid->setCurrentIndex(grid->gridModel()->index(0, 3));
+    QTest::keyClicks(grid, QStringLiteral("G"));
+    ASSERT_NE(grid->inplaceEditor(), nullptr);
+    QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("9"));
+    ASSERT_TRUE(grid->writeEditor());
+    EXPECT_EQ(ds.FieldByName(QStringLiteral("Grp")).asString(), QStringLiteral("G9"));
+
+    grid->setCurrentIndex(grid->gridModel()->index(1, 3));
+    grid->setFocus();
+    QInputMethodEvent preedit(QStringLiteral("瓶"), {});
+    QApplication::sendEvent(grid, &preedit);
+    ASSERT_NE(grid->inplaceEditor(), nullptr);
+    QInputMethodEvent commit;
+    commit.setCommitString(QStringLiteral("瓶"));
+    QApplication::sendEvent(QApplication::focusWidget(), &commit);
+    ASSERT_TRUE(grid->writeEditor());
+    EXPECT_EQ(ds.FieldByName(QStringLiteral("Grp")).asString(), QStringLiteral("瓶"));
+
+    grid->setCurrentIndex(grid->gridModel()->index(2, 3));
+    grid->showEditor();
+    auto *list = qobject_cast<QComboBox *>(grid->inplaceEditor());
+    ASSERT_TRUE(list && list->lineEdit());
+    list->lineEdit()->setCursorPosition(1);
+    QTest::keyClicks(list, QStringLiteral("X"));
+    ASSERT_TRUE(grid->writeEditor());
+    EXPECT_EQ(ds.FieldByName(QStringLiteral("Grp")).asString(), QStringLiteral("GX0"));
 }

@@ -789,3 +789,42 @@ TEST(SqlUpgrade, StoredTemplatesPrintTheBillsQuantityTotalNoMoreTheLinesAddedUp)
     ASSERT_TRUE(sql::initDataFolder(dir.path(), &error)) << error.toStdString();
     EXPECT_EQ(own("自定入库单"), older);
 }
+
+// The branches' and batches' pick dialogs: a new account set has their search
+// conditions; one made before them gains them on the next start, once, next
+// to its own conditions, and a condition the firm took away later stays away.
+TEST(SqlUpgrade, AnOlderAccountSetGetsThePickDialogsConditionsOnce)
+{
+    QTemporaryDir dir;
+    QString error;
+    ASSERT_TRUE(sql::initDataFolder(dir.path(), &error)) << error.toStdString();
+    const auto fields = [&](const char *set) {
+        auto acc = open(dir.path());
+        QStringList out;
+        for (const auto &row : acc->selectNative(QStringLiteral("SELECT Col_Field FROM QmDBSetQuery WHERE DBNAME = '%1' "
+                                                                "ORDER BY Col_Index, Col_Field").arg(QLatin1String(set))).rows)
+            out << row[0].toString();
+        return out.join(u',');
+    };
+    const QString dist = QStringLiteral("KhdanEx.ItemBh,KhdanEx.Itemmc,KhdanEx.py");
+    const QString batches = QStringLiteral("Inventory.Scpc,Inventory.Scpc2,Inventory.SCDate");
+    EXPECT_EQ(fields("KhdanSelectDist"), dist);
+    EXPECT_EQ(fields("QBillSelectSCPC"), batches);
+    {
+        auto acc = open(dir.path());
+        acc->execNative(QStringLiteral("DELETE FROM QmDBSetQuery WHERE DBNAME IN ('KhdanSelectDist', 'QBillSelectSCPC', 'XSSelectOrder')"));
+        acc->execNative(QStringLiteral("DROP TABLE lark_pick_conditions"));
+        acc->execNative(QStringLiteral("INSERT INTO QmDBSetQuery (DBNAME, Col_Index, Col_Field, Col_Caption, Col_FieldType, Col_QryType) "
+                                       "VALUES ('KhdanSelectDist', 9, 'KhdanEx.Tel', '电话', 'nvarchar', 'Like')"));
+    }
+    ASSERT_TRUE(sql::initDataFolder(dir.path(), &error)) << error.toStdString();
+    EXPECT_EQ(fields("KhdanSelectDist"), dist + QStringLiteral(",KhdanEx.Tel"));
+    EXPECT_EQ(fields("QBillSelectSCPC"), batches);
+    EXPECT_EQ(fields("XSSelectOrder"), QStringLiteral("XSOrder.BillNo,XSOrder.NDate,XSOrderMx.Hpbh"));
+    {
+        auto acc = open(dir.path());
+        acc->execNative(QStringLiteral("DELETE FROM QmDBSetQuery WHERE DBNAME = 'QBillSelectSCPC' AND Col_Field = 'Inventory.SCDate'"));
+    }
+    ASSERT_TRUE(sql::initDataFolder(dir.path(), &error)) << error.toStdString();
+    EXPECT_EQ(fields("QBillSelectSCPC"), QStringLiteral("Inventory.Scpc,Inventory.Scpc2"));
+}
