@@ -385,7 +385,12 @@ std::optional<QByteArray> TSysPublicReport::QmReportGet(const QString &RptType, 
 void TSysPublicReport::rptDesiBeforePost()
 {
     TDataSetQm *desi = rptDesi();
-    const db::Variant now = db::Variant(db::DateTime{QmServerTime()});
+    // Whole seconds: the cache file's age is compared with the stamp to the
+    // second, and a stored datetime keeps only 1/300 s, so a stamp with its
+    // milliseconds would come back other than the file's time.
+    QDateTime stamp = db::daysToDateTime(QmServerTime());
+    stamp = stamp.addMSecs(-stamp.time().msec());
+    const db::Variant now = db::Variant::fromDateTime(stamp);
     const db::Variant user(MyLocale.LoginUserID);
     if (desi->State() == db::DataSetState::Insert) {
         desi->FieldByName(QStringLiteral("RptBuildName")).setValue(user);
