@@ -58,7 +58,25 @@ protected:
         const QKeySequence letter = QKeySequence::mnemonic(chain.first()->title());
         if (letter.isEmpty())
             return chain.first()->title() + QStringLiteral(" shows no key");
+        QWidget *before = QApplication::focusWidget();
         Press(letter[0].key(), letter[0].keyboardModifiers());
+        WaitUntil([&] { return QApplication::activePopupWidget() == chain.first() || QApplication::focusWidget() != before; }, 5000);
+        if (QApplication::activePopupWidget() != chain.first()) {
+            // The window in front has a control of that letter, which takes
+            // it: Alt alone reaches the menu bar, the arrows its menu. A
+            // list the control dropped is closed first.
+            for (int i = 0; i < 3 && QApplication::activePopupWidget(); ++i)
+                Key(Qt::Key_Escape);
+            WaitUntil([] { return !QApplication::activePopupWidget(); }, 2000);
+            Press(Qt::Key_Alt);
+
+            QMenuBar *bar = main->MainMenu1;
+            for (int i = 0; i < 20 && bar->activeAction() != chain.first()->menuAction(); ++i)
+                QTest::keyClick(bar, Qt::Key_Right);
+            if (bar->activeAction() != chain.first()->menuAction())
+                return QStringLiteral("Alt and the arrows never lit %1 (focus %2)").arg(chain.first()->title(), Describe(QApplication::focusWidget()));
+            QTest::keyClick(bar, Qt::Key_Down);
+        }
         for (int level = 0; level < chain.size(); ++level) {
             QMenu *menu = chain[level];
             if (!WaitUntil([menu] { return QApplication::activePopupWidget() == menu; }, 5000))
@@ -85,13 +103,15 @@ protected:
         auto onMenu = [] {
             QWindow *focus = QGuiApplication::focusWindow();
             for (QWidget *w : QApplication::topLevelWidgets())
-                if (focus && w->windowHandle() == focus && qobject_cast<QMenu *>(w) && !w->isVisible())
+                if (qobject_cast<QMenu *>(w) && !w->isVisible()
+                    && ((focus && w->windowHandle() == focus) || QApplication::activeWindow() == w))
                     return true;
             return false;
         };
         if (!onMenu() || QApplication::activeModalWidget())
             return;
         main->windowHandle()->requestActivate();
+        QApplication::setActiveWindow(main);
         WaitUntil([&] { return !onMenu(); }, 5000);
     }
 
