@@ -55,27 +55,34 @@ protected:
         const QList<QMenu *> chain = menusOf(item);
         if (chain.isEmpty())
             return name + QStringLiteral(" is in no menu of the bar");
-        const QKeySequence letter = QKeySequence::mnemonic(chain.first()->title());
-        if (letter.isEmpty())
-            return chain.first()->title() + QStringLiteral(" shows no key");
-        QWidget *before = QApplication::focusWidget();
-        Press(letter[0].key(), letter[0].keyboardModifiers());
-        WaitUntil([&] { return QApplication::activePopupWidget() == chain.first() || QApplication::focusWidget() != before; }, 5000);
-        if (QApplication::activePopupWidget() != chain.first()) {
-            // The window in front has a control of that letter, which takes
-            // it: Alt alone reaches the menu bar, the arrows its menu. A
-            // list the control dropped is closed first.
+        // Alt alone reaches the menu bar, the arrows its menu: for a menu
+        // without a letter, or where the window in front has a control of
+        // that letter, which takes it. A list the control dropped is closed
+        // first.
+        auto byBar = [&]() -> QString {
             for (int i = 0; i < 3 && QApplication::activePopupWidget(); ++i)
                 Key(Qt::Key_Escape);
             WaitUntil([] { return !QApplication::activePopupWidget(); }, 2000);
             Press(Qt::Key_Alt);
-
             QMenuBar *bar = main->MainMenu1;
-            for (int i = 0; i < 20 && bar->activeAction() != chain.first()->menuAction(); ++i)
+            for (int i = 0; i < 30 && bar->activeAction() != chain.first()->menuAction(); ++i)
                 QTest::keyClick(bar, Qt::Key_Right);
             if (bar->activeAction() != chain.first()->menuAction())
                 return QStringLiteral("Alt and the arrows never lit %1 (focus %2)").arg(chain.first()->title(), Describe(QApplication::focusWidget()));
             QTest::keyClick(bar, Qt::Key_Down);
+            return {};
+        };
+        const QKeySequence letter = QKeySequence::mnemonic(chain.first()->title());
+        if (letter.isEmpty()) {
+            if (const QString failed = byBar(); !failed.isEmpty())
+                return failed;
+        } else {
+            QWidget *before = QApplication::focusWidget();
+            Press(letter[0].key(), letter[0].keyboardModifiers());
+            WaitUntil([&] { return QApplication::activePopupWidget() == chain.first() || QApplication::focusWidget() != before; }, 5000);
+            if (QApplication::activePopupWidget() != chain.first())
+                if (const QString failed = byBar(); !failed.isEmpty())
+                    return failed;
         }
         for (int level = 0; level < chain.size(); ++level) {
             QMenu *menu = chain[level];
