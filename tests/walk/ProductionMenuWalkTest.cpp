@@ -19,6 +19,11 @@ struct MadeBill
     const char *stored;  // goods=base quantity of the saved lines
 };
 
+void PrintTo(const MadeBill &bill, std::ostream *os)
+{
+    *os << bill.item;
+}
+
 class ProductionMenuWalk : public MenuSteps, public ::testing::WithParamInterface<MadeBill>
 {
 };
