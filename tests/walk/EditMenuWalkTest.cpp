@@ -51,7 +51,12 @@ TEST_F(EditMenuWalk, LinesAddedCopiedAndDeletedFromTheEditMenu)
     ASSERT_EQ(text(*bill->SqlDetail, "Hpbh"), QStringLiteral("HP031"));
     QApplication::clipboard()->clear();
     Press(Qt::Key_C, Qt::ControlModifier);
+    EXPECT_EQ(QApplication::clipboard()->text(), QStringLiteral("HP031")) << "Ctrl+C copied nothing from the cell";
+    // And from the menu, reached from the cell by Alt alone and the arrows.
+    QApplication::clipboard()->clear();
+    fault(menuItem(QStringLiteral("NEditCopy"), true));
     EXPECT_EQ(QApplication::clipboard()->text(), QStringLiteral("HP031")) << "复制 copied nothing from the cell";
+    EXPECT_TRUE(inside(grid)) << "the menu left the keyboard on " << Describe(QApplication::focusWidget()).toStdString();
 
     // 明细删除 (F4) on the first line.
     Press(Qt::Key_Home, Qt::ControlModifier);

@@ -44,10 +44,10 @@ protected:
         return {};
     }
 
-    // The item by keys: Alt and the letter of its menu's title, Down until
-    // the item is lit (Right into each sub-menu on the way), Enter. What
-    // failed, or an empty text.
-    QString menuItem(const QString &name)
+    // The item by keys: Alt and the letter of its menu's title (or Alt
+    // alone and the arrows to the menu), Down until the item is lit (Right
+    // into each sub-menu on the way), Enter. What failed, or an empty text.
+    QString menuItem(const QString &name, bool altAlone = false)
     {
         QAction *item = main->Item(name);
         if (!item)
@@ -73,7 +73,7 @@ protected:
             return {};
         };
         const QKeySequence letter = QKeySequence::mnemonic(chain.first()->title());
-        if (letter.isEmpty()) {
+        if (letter.isEmpty() || altAlone) {
             if (const QString failed = byBar(); !failed.isEmpty())
                 return failed;
         } else {
@@ -98,6 +98,9 @@ protected:
         }
         Key(Qt::Key_Return);
         handBackFromMenus();
+        // Reached by Alt alone, the bar hands the keyboard back to where it
+        // was once its menu closed.
+        WaitUntil([] { return !qobject_cast<QMenuBar *>(QApplication::focusWidget()); }, 5000);
         return {};
     }
 
