@@ -36,6 +36,7 @@
 #include <QKeyEvent>
 #include <QAction>
 #include <QApplication>
+#include <QClipboard>
 #include <QCloseEvent>
 #include <QComboBox>
 #include <QDesktopServices>
@@ -674,6 +675,11 @@ void TInfoMain::EditFocused(const QString &what)
 {
     // The standard edit commands act on the text box that has the focus.
     QWidget *focus = QApplication::focusWidget();
+    // Reached through the menu bar by Alt and the arrows, the bar has the
+    // keyboard until the command ran: the command is for the window's own.
+    if (qobject_cast<QMenuBar *>(focus) || qobject_cast<QMenu *>(focus))
+        if (TQmForm *child = ActiveChild())
+            focus = child->focusWidget();
     if (auto *box = qobject_cast<QComboBox *>(focus); box && box->lineEdit())
         focus = box->lineEdit();
     static const QHash<QString, const char *> editSlots{{QStringLiteral("Undo"), "undo"},
@@ -681,6 +687,13 @@ void TInfoMain::EditFocused(const QString &what)
                                                    {QStringLiteral("Copy"), "copy"},
                                                    {QStringLiteral("Paste"), "paste"},
                                                    {QStringLiteral("SelectAll"), "selectAll"}};
+    // A grid's cell that is not being typed into has no text box: 复制
+    // takes the cell's text, as Ctrl+C in the grid does.
+    if (auto *grid = qobject_cast<grid::DataGrid *>(focus); grid && !grid->inplaceEditor() && what == QLatin1String("Copy")) {
+        if (const QModelIndex cell = grid->currentIndex(); cell.isValid())
+            QApplication::clipboard()->setText(cell.data(Qt::DisplayRole).toString());
+        return;
+    }
     if (focus && editSlots.contains(what))
         QMetaObject::invokeMethod(focus, editSlots.value(what));
 }

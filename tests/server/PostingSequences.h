@@ -149,10 +149,13 @@ inline void addMoves(Doc &d, Figures &into)
 {
     const Family &f = *d.family;
     const QString ck = d.header("Ckbh"), ckTo = d.header("Ckbhto");
-    double total = 0, paid = d.headerNumber("J_FkJEPay");
+    double total = 0, writtenOff = 0, paid = d.headerNumber("J_FkJEPay");
     for (const Values &l : d.lines()) {
         const double qty = valueOf(l, f.stock == Family::Count ? "S_SLLoss" : "S_SL").toDouble();
         total += valueOf(l, f.shape == Family::Goods ? "J_JEHS" : f.shape == Family::Settle ? "J_FKJE" : "J_JE").toDouble();
+        // A settlement's discount takes as much off what is owed.
+        if (f.shape == Family::Settle)
+            writtenOff += valueOf(l, "J_FkLos").toDouble();
         if (f.stock == Family::NoStock)
             continue;
         // A line settling goods on consignment moves none.
@@ -194,7 +197,7 @@ inline void addMoves(Doc &d, Figures &into)
     else if (f.partner && !partner.isEmpty() && !consigned) {
         const QString due = QStringLiteral("due %1").arg(partner);
         if (f.shape == Family::Settle)
-            into[due] -= total;
+            into[due] -= total + writtenOff;
         else if (!cashRefund)
             into[due] += f.dueSign * total - (paid - advance);
         into[QStringLiteral("advance %1").arg(partner)] += advance - used;
@@ -396,7 +399,9 @@ public:
             double sum = 0;
             for (const auto &[item, open] : items) {
                 const double fk = std::max(0.01, std::round(open * (0.2 + 0.8 * pick(100) / 100.0) * 100) / 100);
-                d.bill.line({{"JHNOID", item}, {"NoType", 0}, {"J_FKJE", fk}});
+                // Now and then a little of the rest written off as a discount.
+                const double los = chance(0.3) ? std::floor(std::min(open - fk, 3.0) * 100) / 100 : 0;
+                d.bill.line({{"JHNOID", item}, {"NoType", 0}, {"J_FKJE", fk}, {"J_FkLos", std::max(0.0, los)}});
                 sum += fk;
             }
             // Part of it out of the partner's advances, and now and then

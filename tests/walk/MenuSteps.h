@@ -44,10 +44,10 @@ protected:
         return {};
     }
 
-    // The item by keys: Alt and the letter of its menu's title, Down until
-    // the item is lit (Right into each sub-menu on the way), Enter. What
-    // failed, or an empty text.
-    QString menuItem(const QString &name)
+    // The item by keys: Alt and the letter of its menu's title (or Alt
+    // alone and the arrows to the menu), Down until the item is lit (Right
+    // into each sub-menu on the way), Enter. What failed, or an empty text.
+    QString menuItem(const QString &name, bool altAlone = false)
     {
         QAction *item = main->Item(name);
         if (!item)
@@ -55,10 +55,35 @@ protected:
         const QList<QMenu *> chain = menusOf(item);
         if (chain.isEmpty())
             return name + QStringLiteral(" is in no menu of the bar");
+        // Alt alone reaches the menu bar, the arrows its menu: for a menu
+        // without a letter, or where the window in front has a control of
+        // that letter, which takes it. A list the control dropped is closed
+        // first.
+        auto byBar = [&]() -> QString {
+            for (int i = 0; i < 3 && QApplication::activePopupWidget(); ++i)
+                Key(Qt::Key_Escape);
+            WaitUntil([] { return !QApplication::activePopupWidget(); }, 2000);
+            Press(Qt::Key_Alt);
+            QMenuBar *bar = main->MainMenu1;
+            for (int i = 0; i < 30 && bar->activeAction() != chain.first()->menuAction(); ++i)
+                QTest::keyClick(bar, Qt::Key_Right);
+            if (bar->activeAction() != chain.first()->menuAction())
+                return QStringLiteral("Alt and the arrows never lit %1 (focus %2)").arg(chain.first()->title(), Describe(QApplication::focusWidget()));
+            QTest::keyClick(bar, Qt::Key_Down);
+            return {};
+        };
         const QKeySequence letter = QKeySequence::mnemonic(chain.first()->title());
-        if (letter.isEmpty())
-            return chain.first()->title() + QStringLiteral(" shows no key");
-        Press(letter[0].key(), letter[0].keyboardModifiers());
+        if (letter.isEmpty() || altAlone) {
+            if (const QString failed = byBar(); !failed.isEmpty())
+                return failed;
+        } else {
+            QWidget *before = QApplication::focusWidget();
+            Press(letter[0].key(), letter[0].keyboardModifiers());
+            WaitUntil([&] { return QApplication::activePopupWidget() == chain.first() || QApplication::focusWidget() != before; }, 5000);
+            if (QApplication::activePopupWidget() != chain.first())
+                if (const QString failed = byBar(); !failed.isEmpty())
+                    return failed;
+        }
         for (int level = 0; level < chain.size(); ++level) {
             QMenu *menu = chain[level];
             if (!WaitUntil([menu] { return QApplication::activePopupWidget() == menu; }, 5000))
@@ -73,6 +98,9 @@ protected:
         }
         Key(Qt::Key_Return);
         handBackFromMenus();
+        // Reached by Alt alone, the bar hands the keyboard back to where it
+        // was once its menu closed.
+        WaitUntil([] { return !qobject_cast<QMenuBar *>(QApplication::focusWidget()); }, 5000);
         return {};
     }
 
@@ -85,13 +113,15 @@ protected:
         auto onMenu = [] {
             QWindow *focus = QGuiApplication::focusWindow();
             for (QWidget *w : QApplication::topLevelWidgets())
-                if (focus && w->windowHandle() == focus && qobject_cast<QMenu *>(w) && !w->isVisible())
+                if (qobject_cast<QMenu *>(w) && !w->isVisible()
+                    && ((focus && w->windowHandle() == focus) || QApplication::activeWindow() == w))
                     return true;
             return false;
         };
         if (!onMenu() || QApplication::activeModalWidget())
             return;
         main->windowHandle()->requestActivate();
+        QApplication::setActiveWindow(main);
         WaitUntil([&] { return !onMenu(); }, 5000);
     }
 
