@@ -1617,10 +1617,13 @@ Batch translate(const QString &tsql, const SchemaInfo &schema)
         toks[i].text = QStringLiteral("INFORMATION_SCHEMA.") + view;
         toks.erase(toks.begin() + long(i) + 1, toks.begin() + long(i) + 3);
     }
-    // A batch that begins with a procedure's name calls it, as if EXEC
-    // came first ("sp_help 'Hpdan'").
-    if (!toks.empty() && toks[0].kind == Tk::Ident && !isKeyword(toks[0]) && !startsStatementAt(toks, 0, toks.size())
-        && !isControlWord(toks[0]) && !isWord(toks[0], "go") && !isLabelAt(toks, 0, toks.size())
+    // A batch that begins with a system procedure's name calls it, as if
+    // EXEC came first ("sp_help 'Hpdan'"). SQLite's own words (VACUUM,
+    // ATTACH ...) stay what they are, and refused.
+    if (!toks.empty() && toks[0].kind == Tk::Ident && !isKeyword(toks[0])
+        && (toks[0].text.startsWith(QLatin1String("sp_"), Qt::CaseInsensitive)
+            || toks[0].text.startsWith(QLatin1String("xp_"), Qt::CaseInsensitive))
+        && !isLabelAt(toks, 0, toks.size())
         && (toks.size() == 1 || toks[1].kind == Tk::String || toks[1].kind == Tk::Number || toks[1].kind == Tk::Variable
             || toks[1].kind == Tk::Param || toks[1].kind == Tk::Semicolon || toks[1].newline))
         toks.insert(toks.begin(), tokenAt(Tk::Ident, QStringLiteral("EXEC"), toks[0].pos));
