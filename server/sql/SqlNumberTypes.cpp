@@ -2,6 +2,8 @@
 
 #include <QRegularExpression>
 
+#include <algorithm>
+
 // The type SQL Server gives a number expression: int, decimal(p,s), money or
 // float, by its rules of precedence and of the precision and scale of decimal
 // arithmetic. A text made of the value shows that scale ("5.00" for 2.50 * 2,
@@ -377,6 +379,122 @@ void convertCaseTexts(std::vector<Node> &k, const Context &cx)
         }
         k.erase(k.begin() + long(it->first), k.begin() + long(it->second));
         k.insert(k.begin() + long(it->first), {word(QStringLiteral("CAST")), groupOf({}, std::move(kids))});
+    }
+}
+
+namespace {
+
+// The items of the select list of the branch whose SELECT is at `select`:
+// each item's first node and end.
+std::vector<std::pair<size_t, size_t>> selectItems(const std::vector<Node> &nodes, size_t select)
+{
+    size_t from = select + 1;
+    while (from < nodes.size() && !nodes[from].group
+           && (isWord(nodes[from].tok, "distinct") || isWord(nodes[from].tok, "all")))
+        ++from;
+    if (from + 1 < nodes.size() && !nodes[from].group && isWord(nodes[from].tok, "top"))
+        from += 2;
+    std::vector<std::pair<size_t, size_t>> items;
+    size_t start = from;
+    for (size_t k = from; k <= nodes.size(); ++k) {
+        const bool end = k == nodes.size() || endsSelectList(nodes[k]) || (!nodes[k].group && nodes[k].tok.kind == Tk::Semicolon);
+        if (!end && (nodes[k].group || nodes[k].tok.kind != Tk::Comma))
+            continue;
+        items.emplace_back(start, k);
+        start = k + 1;
+        if (end)
+            break;
+    }
+    return items;
+}
+
+// An item without its alias.
+std::vector<Node> withoutAlias(std::vector<Node> item)
+{
+    if (item.size() >= 3 && !item[item.size() - 2].group && isWord(item[item.size() - 2].tok, "as"))
+        item.resize(item.size() - 2);
+    else if (item.size() >= 2 && !item.back().group && (item.back().tok.kind == Tk::Ident || item.back().tok.kind == Tk::Quoted)
+             && !isKeyword(item.back().tok) && (item[item.size() - 2].group || (item[item.size() - 2].tok.kind != Tk::Dot
+                                                                              && item[item.size() - 2].tok.kind != Tk::Op)))
+        item.resize(item.size() - 1);
+    return item;
+}
+
+}  // namespace
+
+// A union's columns take the type of highest precedence over its branches:
+// a text literal in a column whose other branches are numbers converts to
+// their number ('x' fails as on SQL Server), instead of staying a text.
+void convertUnionTexts(std::vector<Node> &nodes, const Context &cx)
+{
+    std::vector<size_t> selects;
+    for (size_t i = 0; i < nodes.size(); ++i) {
+        if (nodes[i].group)
+            continue;
+        if (selects.empty() && isWord(nodes[i].tok, "select"))
+            selects.push_back(i);
+        else if (!selects.empty() && (isWord(nodes[i].tok, "union") || isWord(nodes[i].tok, "except")
+                                      || isWord(nodes[i].tok, "intersect"))) {
+            size_t j = i + 1;
+            if (j < nodes.size() && !nodes[j].group && isWord(nodes[j].tok, "all"))
+                ++j;
+            if (j >= nodes.size() || nodes[j].group || !isWord(nodes[j].tok, "select"))
+                return;  // a branch in parentheses: left as it is
+            selects.push_back(j);
+        }
+    }
+    if (selects.size() < 2)
+        return;
+    std::vector<std::vector<std::pair<size_t, size_t>>> branches;
+    for (size_t at : selects) {
+        branches.push_back(selectItems(nodes, at));
+        if (branches.back().size() != branches.front().size())
+            return;
+    }
+    // The literals to convert, last first so that the positions hold.
+    std::vector<std::pair<size_t, QString>> literals;
+    for (size_t c = 0; c < branches.front().size(); ++c) {
+        NumType number;
+        bool any = false, unknown = false;
+        std::vector<size_t> texts;
+        for (const auto &items : branches) {
+            const auto [from, to] = items[c];
+            const std::vector<Node> item = withoutAlias(std::vector<Node>(nodes.begin() + long(from), nodes.begin() + long(to)));
+            if (item.size() == 1 && !item[0].group && item[0].tok.kind == Tk::String) {
+                texts.push_back(from);
+                continue;
+            }
+            if (isNullWord(item))
+                continue;
+            const NumType t = typeOf(item, cx);
+            if (t.kind == NumType::None) {
+                unknown = true;
+                break;
+            }
+            number = any ? unite(number, t) : t;
+            any = true;
+        }
+        if (unknown || !any || texts.empty() || number.kind == NumType::None)
+            continue;
+        for (size_t at : texts)
+            literals.emplace_back(at, number.kind == NumType::Dec ? QString() : declaredOf(number));
+        if (number.kind == NumType::Dec)
+            for (size_t k = literals.size() - texts.size(); k < literals.size(); ++k)
+                literals[k].second = QStringLiteral("decimal(%1,%2)").arg(number.p).arg(number.s);
+    }
+    std::sort(literals.begin(), literals.end(), [](const auto &a, const auto &b) { return a.first > b.first; });
+    for (const auto &[at, type] : literals) {
+        std::vector<Node> kids = {nodes[at], word(QStringLiteral("AS"))};
+        const qsizetype paren = type.indexOf(u'(');
+        if (paren < 0) {
+            kids.push_back(word(type));
+        } else {
+            const QStringList ps = type.mid(paren + 1).chopped(1).split(u',');
+            kids.push_back(word(type.left(paren)));
+            kids.push_back(groupOf({}, {synth(Tk::Number, ps[0]), synth(Tk::Comma, QStringLiteral(",")), synth(Tk::Number, ps[1])}));
+        }
+        nodes[at] = groupOf({}, std::move(kids));
+        nodes.insert(nodes.begin() + long(at), word(QStringLiteral("CAST")));
     }
 }
 

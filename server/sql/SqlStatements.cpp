@@ -485,7 +485,11 @@ size_t pastArguments(const std::vector<Token> &t, size_t k)
 // IDENTITY column is SQLite's INTEGER PRIMARY KEY, which counts 1, 2, ...;
 // one of another start or step is a plain INTEGER that `trigger` (the
 // text of a temporary trigger to make after the table) numbers.
-void collateColumns(std::vector<Token> &t, size_t open, QString *trigger = nullptr)
+struct TypedColumns {
+    QStringList conversions, changed, tooLong;
+};
+
+void collateColumns(std::vector<Token> &t, size_t open, QString *trigger = nullptr, TypedColumns *typed = nullptr)
 {
     static const QSet<QString> texts = {"char", "varchar", "nchar", "nvarchar", "text", "ntext", "sysname",
                                         "uniqueidentifier"};
@@ -563,6 +567,28 @@ void collateColumns(std::vector<Token> &t, size_t open, QString *trigger = nullp
         }
         const QString type = t[i + 1].text.toLower();
         const bool text = texts.contains(type), date = dates.contains(type);
+        if (typed && open >= 1) {
+            // What the column holds as SQL Server holds it: a number of its
+            // type (a decimal rounded to its scale, an int cut, a text that
+            // is no number fails), a text of its length at most.
+            const size_t end = pastArguments(t, i + 2);
+            QString declared = type;
+            for (size_t k = i + 2; k < end; ++k)
+                declared += t[k].text;
+            QString column = t[i].text;
+            column.replace(u'"', QStringLiteral("\"\""));
+            static const QSet<QString> numbers = {"numeric", "decimal", "money", "smallmoney", "int", "integer",
+                                                  "bigint", "smallint", "tinyint", "bit"};
+            if (numbers.contains(type)) {
+                QString quoted = declared;
+                quoted.replace(u'\'', QStringLiteral("''"));
+                typed->conversions << QStringLiteral("\"%1\" = tsql_cast(\"%1\", '%2')").arg(column, quoted);
+                typed->changed << QStringLiteral("new.\"%1\" IS NOT tsql_cast(new.\"%1\", '%2')").arg(column, quoted);
+            } else if (text && type != u"text" && type != u"ntext" && type != u"uniqueidentifier" && end == i + 5
+                       && t[i + 3].kind == Tk::Number) {
+                typed->tooLong << QStringLiteral("length(rtrim(new.\"%1\", ' ')) > %2").arg(column, t[i + 3].text);
+            }
+        }
         if (!text && !date)
             continue;
         const size_t after = pastArguments(t, i + 2);
@@ -577,7 +603,7 @@ void collateColumns(std::vector<Token> &t, size_t open, QString *trigger = nullp
 // temporary tables of those names, which no table of the account set can
 // have; the server drops them when the batch ends. The text of a trigger to
 // make after the table, if its identity needs one.
-QString nameBatchTables(std::vector<Token> &t, const Context &cx)
+QStringList nameBatchTables(std::vector<Token> &t, const Context &cx)
 {
     for (Token &k : t) {
         if (k.kind == Tk::Ident && k.text.startsWith(u'#'))
@@ -590,8 +616,30 @@ QString nameBatchTables(std::vector<Token> &t, const Context &cx)
     if (t.size() > 2 && isWord(t[0], "create") && isWord(t[1], "table") && isBatchTableName(t[2])) {
         t.insert(t.begin() + 1, tokenAt(Tk::Ident, QStringLiteral("TEMP"), t[0].pos));
         QString trigger;
-        collateColumns(t, 4, &trigger);
-        return trigger;
+        TypedColumns typed;
+        collateColumns(t, 4, &trigger, &typed);
+        QStringList triggers;
+        if (!trigger.isEmpty())
+            triggers << trigger;
+        // The values written keep the columns' types, as on SQL Server: a
+        // trigger of the table's own (its name begins with the table's)
+        // after each insert and update.
+        QString table = t[3].text;
+        table.replace(u'"', QStringLiteral("\"\""));
+        for (const char *event : {"INSERT", "UPDATE"}) {
+            QString body;
+            if (!typed.tooLong.isEmpty())
+                body += QStringLiteral("SELECT RAISE(ABORT, 'String or binary data would be truncated.') WHERE %1; ")
+                            .arg(typed.tooLong.join(QStringLiteral(" OR ")));
+            if (!typed.conversions.isEmpty())
+                body += QStringLiteral("UPDATE \"%1\" SET %2 WHERE rowid = new.rowid AND (%3); ")
+                            .arg(table, typed.conversions.join(QStringLiteral(", ")), typed.changed.join(QStringLiteral(" OR ")));
+            if (body.isEmpty())
+                break;
+            triggers << QStringLiteral("CREATE TEMP TRIGGER \"%1 typed %2\" AFTER %3 ON \"%1\" BEGIN %4END")
+                            .arg(table, QString::fromLatin1(event).toLower(), QString::fromLatin1(event), body);
+        }
+        return triggers;
     }
     return {};
 }
@@ -1144,13 +1192,15 @@ void translateStatement(std::vector<Token> t, Context &cx, Batch &batch)
     plainColumnTypes(t);
     noteIdentity(t, cx);
     looseIdentityNotNull(t);
-    if (const QString trigger = nameBatchTables(t, cx); !trigger.isEmpty()) {
+    if (const QStringList triggers = nameBatchTables(t, cx); !triggers.isEmpty()) {
         translateStatement(std::move(t), cx, batch);
-        Statement st;
-        st.kind = Statement::Kind::Command;
-        st.position = pos;
-        st.sql = trigger;
-        batch.statements.push_back(std::move(st));
+        for (const QString &trigger : triggers) {
+            Statement st;
+            st.kind = Statement::Kind::Command;
+            st.position = pos;
+            st.sql = trigger;
+            batch.statements.push_back(std::move(st));
+        }
         return;
     }
     // A collation named in a query sorts as SQL Server's of that name; the
@@ -1567,10 +1617,13 @@ Batch translate(const QString &tsql, const SchemaInfo &schema)
         toks[i].text = QStringLiteral("INFORMATION_SCHEMA.") + view;
         toks.erase(toks.begin() + long(i) + 1, toks.begin() + long(i) + 3);
     }
-    // A batch that begins with a procedure's name calls it, as if EXEC
-    // came first ("sp_help 'Hpdan'").
-    if (!toks.empty() && toks[0].kind == Tk::Ident && !isKeyword(toks[0]) && !startsStatementAt(toks, 0, toks.size())
-        && !isControlWord(toks[0]) && !isWord(toks[0], "go") && !isLabelAt(toks, 0, toks.size())
+    // A batch that begins with a system procedure's name calls it, as if
+    // EXEC came first ("sp_help 'Hpdan'"). SQLite's own words (VACUUM,
+    // ATTACH ...) stay what they are, and refused.
+    if (!toks.empty() && toks[0].kind == Tk::Ident && !isKeyword(toks[0])
+        && (toks[0].text.startsWith(QLatin1String("sp_"), Qt::CaseInsensitive)
+            || toks[0].text.startsWith(QLatin1String("xp_"), Qt::CaseInsensitive))
+        && !isLabelAt(toks, 0, toks.size())
         && (toks.size() == 1 || toks[1].kind == Tk::String || toks[1].kind == Tk::Number || toks[1].kind == Tk::Variable
             || toks[1].kind == Tk::Param || toks[1].kind == Tk::Semicolon || toks[1].newline))
         toks.insert(toks.begin(), tokenAt(Tk::Ident, QStringLiteral("EXEC"), toks[0].pos));

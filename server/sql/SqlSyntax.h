@@ -112,6 +112,9 @@ void rewritePivots(std::vector<Node> &nodes);
 // A recursive common table of a WITH stops after SQL Server's 100 levels or
 // its OPTION (MAXRECURSION n).
 void limitRecursion(std::vector<Node> &nodes);
+// Converts the text literals of a union's column whose other branches are
+// numbers.
+void convertUnionTexts(std::vector<Node> &nodes, const Context &cx);
 // Converts the text branches of a CASE whose other branches are numbers.
 void convertCaseTexts(std::vector<Node> &caseKids, const Context &cx);
 // The declared type of a column by its name: the account set's, or that of a

@@ -1461,6 +1461,7 @@ void processLevel(std::vector<Node> &nodes, Context &cx, bool outermost)
 {
     limitRecursion(nodes);
     rewritePivots(nodes);
+    convertUnionTexts(nodes, cx);
     guardSubqueryValues(nodes);
     // GROUP BY ALL keeps the groups the WHERE leaves out, with aggregates of
     // nothing; SQLite's grouping has no such groups.
