@@ -150,11 +150,7 @@ TEST_F(ServerHardening, ClientSqlStaysInsideItsAccountSet)
     };
     for (const auto &r : refused) {
         const QString error = sqlError(*ch, r.sql, r.params);
-        // A batch that opens with a bare word calls the procedure of that
-        // name, as on SQL Server: a lone VACUUM is looked for as one.
-        EXPECT_TRUE(error.contains(QLatin1String("Not authorized"))
-                    || error.contains(QLatin1String("Could not find stored procedure")))
-            << r.sql.toStdString() << ": " << error.toStdString();
+        EXPECT_TRUE(error.contains(QLatin1String("Not authorized"))) << r.sql.toStdString() << ": " << error.toStdString();
     }
     EXPECT_FALSE(QFile::exists(copy));
     // The SQL front end knows no extensions either.
