@@ -156,6 +156,58 @@ TEST_F(OneRecordAtOnce, WhatClerksTakeOfOneLineIsTheSumOfTheirBills)
     }
 }
 
+// A member as the till's issuing window saves him: his card number (his
+// mobile unless another card is typed) and his mobile.
+Bill member(const QString &card, const QString &mobile)
+{
+    return larktest::plainRows("Khdan", {{"ItemBh", card},
+                                         {"Itemmc", QStringLiteral("会员") + card},
+                                         {"ItemType", 8},
+                                         {"VIPType", QStringLiteral("普通卡")},
+                                         {"SJ", mobile}});
+}
+
+// Tills registering one new member at once: whether they typed the same card
+// or the same mobile, one member is registered, and the other tills are
+// refused as a till that registers him after the first is.
+TEST_F(OneRecordAtOnce, TillsRegisteringOneMemberAtOnceRegisterHimOnce)
+{
+    struct Case {
+        const char *name;
+        std::function<Bill(int till)> registration;
+        QString refusal;
+    };
+    const std::vector<Case> cases = {
+        {"the same card",
+         [](int till) { return member(QStringLiteral("M9001"), QStringLiteral("1390000100%1").arg(till)); }, kDuplicateKey},
+        {"the same mobile",
+         [](int till) { return member(QStringLiteral("M910%1").arg(till), QStringLiteral("13900002000")); },
+         QStringLiteral("已经有会员使用此手机号！")},
+    };
+    Clients tills = clients(port, 4);
+    for (const Case &k : cases) {
+        SCOPED_TRACE(k.name);
+        const QStringList refusals = atOnce(tills, [&](BillClient &c, int i) {
+            Bill b = k.registration(i);
+            c.save(b);
+        });
+        EXPECT_EQ(done(refusals), 1) << refusals.join(u'|').toStdString();
+        expectRefusedWith(refusals, k.refusal);
+        // One after another: the second till is refused the same way.
+        Bill again = k.registration(9);
+        EXPECT_TRUE(larktest::failureMessage([&] { admin->save(again); }).contains(k.refusal));
+    }
+    EXPECT_EQ(admin->number(QStringLiteral("SELECT count(*) FROM Khdan WHERE ItemBh = 'M9001'")), 1);
+    EXPECT_EQ(admin->number(QStringLiteral("SELECT count(*) FROM Khdan WHERE SJ = '13900002000'")), 1);
+    // A member's own mobile saved again, or changed to one no one has, is his.
+    const QString mine = admin->select(QStringLiteral("SELECT IdenGuid FROM Khdan WHERE SJ = '13900002000'")).rows[0][0].toString();
+    EXPECT_EQ(larktest::failureMessage([&] {
+                  admin->execute(QStringLiteral("UPDATE Khdan SET SJ = '13900002000', Itemmc = '会员' WHERE IdenGuid = '%1'").arg(mine));
+                  admin->execute(QStringLiteral("UPDATE Khdan SET SJ = '13900002999' WHERE IdenGuid = '%1'").arg(mine));
+              }),
+              QString());
+}
+
 // Users saving one master record at once, each with the name and the phone
 // he typed over the same stored values: one of them wins whole, the others
 // are told the record changed, and the row holds the winner's name and phone
