@@ -281,4 +281,44 @@ TEST_F(OneRecordAtOnce, ACodeAddedByUsersAtOnceIsAddedOnce)
     }
 }
 
+// Users entering one month's wage sheet of one department, or closing one
+// period, at once: the month has one sheet, the period one closing, and the
+// others are refused as a user who comes after the first is.
+TEST_F(OneRecordAtOnce, OneMonthsWagesAndOnePeriodsClosingAreEnteredOnce)
+{
+    Clients users = clients(port, 4);
+    {
+        SCOPED_TRACE("wage sheet");
+        auto sheet = [](int i) {
+            Bill b = newBill("BillPeWage", "PeWage", {{"DeptBh", "D01"}, {"Ywbh", QStringLiteral("%1").arg(i)}});
+            return b;
+        };
+        const QStringList refusals = atOnce(users, [&](BillClient &c, int i) {
+            Bill b = sheet(i);
+            c.save(b);
+        });
+        const QString taken = QStringLiteral("2026年12月的工资数据已经录入，不能重复录入！");
+        EXPECT_EQ(done(refusals), 1) << refusals.join(u'|').toStdString();
+        expectRefusedWith(refusals, taken);
+        Bill again = sheet(9);
+        EXPECT_TRUE(larktest::failureMessage([&] { admin->save(again); }).contains(taken));
+        EXPECT_EQ(admin->number(QStringLiteral("SELECT count(*) FROM PeWage WHERE DeptBh = 'D01'")), 1);
+        // Another department's sheet of the month is its own.
+        Bill other = newBill("BillPeWage", "PeWage", {{"DeptBh", "D02"}});
+        EXPECT_EQ(larktest::failureMessage([&] { admin->save(other); }), QString());
+    }
+    {
+        SCOPED_TRACE("closing");
+        const QString closing = QStringLiteral("Insert Into QmBalance(NDate, IdenGuid) Values('2026-12-01 00:00:00',NewID())");
+        const double before = admin->number(QStringLiteral("SELECT count(*) FROM QmBalanceStock"));
+        const QStringList refusals = atOnce(users, [&](BillClient &c, int) { c.execute(closing); });
+        EXPECT_EQ(done(refusals), 1) << refusals.join(u'|').toStdString();
+        EXPECT_EQ(admin->number(QStringLiteral("SELECT count(*) FROM QmBalance WHERE NDate = '2026-12-01 00:00:00'")), 1);
+        EXPECT_EQ(larktest::failureMessage([&] { admin->execute(closing); }).isEmpty(), false);
+        const double kept = admin->number(QStringLiteral("SELECT count(*) FROM QmBalanceStock")) - before;
+        EXPECT_EQ(admin->number(QStringLiteral("SELECT count(*) FROM QmBalanceStock WHERE NDate = '2026-12-01 00:00:00'")), kept);
+        admin->execute(QStringLiteral("DELETE FROM QmBalance WHERE NDate = '2026-12-01 00:00:00'"));
+    }
+}
+
 }  // namespace
