@@ -88,8 +88,8 @@ bool namesBill(const QString &field)
     return field.contains(QLatin1String("BillNo"), Qt::CaseInsensitive);
 }
 
-// Enter on a cell of a bill number does what a double click there does: it
-// opens the bill. Elsewhere Enter goes on from cell to cell as it did.
+// Enter on a cell of a bill number opens the bill, as a double click there
+// does. Elsewhere Enter goes on from cell to cell as it did.
 class BillNumberEnter : public QObject
 {
 public:
@@ -219,7 +219,9 @@ void TQmQuery::SetupUi()
     connect(TimerAutoRef, &QTimer::timeout, this, [this] { TimerAutoRefTimer(TimerAutoRef); });
     QmLabelHint->installEventFilter(this);
     DBGridQm1->OnDblClick = [this](QObject *s) { DBGridQm1DblClick(s); };
-    DBGridQm1->installEventFilter(new BillNumberEnter(DBGridQm1, [this] { DBGridQm1DblClick(DBGridQm1); }));
+    // Only the bill is opened: a window's own double click may do more (the
+    // shortage summary's adds the row to a purchase order).
+    DBGridQm1->installEventFilter(new BillNumberEnter(DBGridQm1, [this] { TQmQuery::DBGridQm1DblClick(DBGridQm1); }));
     DBGridQm1->OnQmSetColumnEvent = [this](QObject *s) { DBGridQm1QmSetColumnEvent(s); };
     DBGridQm1->OnGetCellParams = [this](TDBGridQm &g, int c, db::Field *f, grid::CellParams &p) {
         DBGridQm1GetCellParams(g, c, f, p);

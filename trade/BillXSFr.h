@@ -257,6 +257,9 @@ private:
     // passed without asking, for the server to hold again; `asked` whether
     // a question was put.
     bool checkDayAndCredit(QString &recheck, bool &asked);
+    // The framework's apply of the bill, its refusal for those checks
+    // answered by asking them again.
+    void applyRechecked(QObject *Sender);
     QString DefaultFkfs() const;
     bool lineWasInserted() const;
     // The customer's price level, when the price-type choice has it.

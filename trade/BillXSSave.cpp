@@ -92,8 +92,7 @@ void TBillXS::QmBtnSaveClick(QObject *Sender)
     m_zkTyped = false;
     // 6.-7.
     QString recheck;
-    bool asked = false;
-    if (!checkDayAndCredit(recheck, asked))
+    if (bool asked = false; !checkDayAndCredit(recheck, asked))
         return;
     // 8. returns inside the delivery
     if (ReturnedQty && ReturnedAmount) {
@@ -112,36 +111,14 @@ void TBillXS::QmBtnSaveClick(QObject *Sender)
         ReturnedAmount.set(RoundDec(amount, 2));
         M->Post();
     }
-    // 9.-10. The server holds again what passed here without asking: a
-    // clerk saving to the same customer meanwhile may have taken the room.
-    // When it refuses, the checks run again on the figures as they now
-    // stand, and a question the clerk or a user then lets pass saves without
-    // the server's check of it. A refusal the checks no longer see is told
-    // as the server gave it; the bill and its lines stay as they were.
-    auto save = [&](const QString &marker) {
-        vJFAmt = 0;
-        PiBillXSLinkXSOrderCheckHpbh.clear();
-        PiBillXSLinkXSPickCheckHpbh.clear();
-        M->setProperty(QmRecheckProperty, marker);
-        const auto unmark = qScopeGuard([M] { M->setProperty(QmRecheckProperty, QVariant()); });
-        TQmBillStock::QmBtnSaveClick(Sender);
-    };
-    try {
-        save(recheck);
-    } catch (const ui::EAbort &) {
-        throw;
-    } catch (const std::exception &) {
-        if (recheck.isEmpty())
-            throw;
-        const std::exception_ptr refusal = std::current_exception();
-        QString still;
-        asked = false;
-        if (!checkDayAndCredit(still, asked))
-            return;
-        if (!asked)
-            std::rethrow_exception(refusal);
-        save(still);
-    }
+    // 9.-10. The server holds again what passed here without asking; its
+    // refusal is answered where the bill is applied (applyRechecked).
+    vJFAmt = 0;
+    PiBillXSLinkXSOrderCheckHpbh.clear();
+    PiBillXSLinkXSPickCheckHpbh.clear();
+    M->setProperty(QmRecheckProperty, recheck);
+    const auto unmark = qScopeGuard([M] { M->setProperty(QmRecheckProperty, QVariant()); });
+    TQmBillStock::QmBtnSaveClick(Sender);
     // 11. the bill is saved; the warning only tells
     WarnMissingBatch();
     // 12.
@@ -204,6 +181,51 @@ bool TBillXS::checkDayAndCredit(QString &recheck, bool &asked)
     }
     recheck = passed.join(u';');
     return true;
+}
+
+// A clerk saving to the same customer meanwhile may have taken the room the
+// save's checks passed, and the server, holding them again, refuses the
+// apply. The checks then run again here, where the apply is, on the figures
+// as they now stand: the clerk is asked at once whether the save came from
+// the bill or from the settlement window's own button, and only the apply is
+// repeated, so the questions the save asked on its way stay answered. A
+// question the clerk or a user lets pass goes without the server's check of
+// it; one not let pass ends the save silently (the settlement window, when
+// it is up, closes as cancelled) with the bill and its lines as they were.
+// A refusal the checks no longer see is told as the server gave it.
+void TBillXS::applyRechecked(QObject *Sender)
+{
+    TDataSetQm *M = SqlMaster;
+    const QString sent = M->property(QmRecheckProperty).toString();
+    std::exception_ptr refusal;
+    try {
+        TQmBillStock::BillEventBillSaveAfter(Sender);
+        return;
+    } catch (const ui::EAbort &) {
+        throw;
+    } catch (const std::exception &) {
+        if (sent.isEmpty())
+            throw;
+        refusal = std::current_exception();
+    }
+    QString still;
+    bool asked = false;
+    bool granted = false;
+    try {
+        granted = checkDayAndCredit(still, asked);
+    } catch (const ui::EAbort &) {
+    }
+    if (!granted) {
+        if (Settlement->Window && Settlement->Window->isVisible())
+            Settlement->Window->SetModalResult(ui::mrCancel);
+        throw ui::EAbort();
+    }
+    // Unasked, the checks may still name other figures than were sent: the
+    // settlement window took a payment after them, and the bill owes less.
+    if (!asked && still == sent)
+        std::rethrow_exception(refusal);
+    M->setProperty(QmRecheckProperty, still);
+    TQmBillStock::BillEventBillSaveAfter(Sender);
 }
 
 void TBillXS::BillEventBillCheckDetail(QObject *Sender)
@@ -321,7 +343,7 @@ void TBillXS::BillEventBillSaveAfter(QObject *Sender)
                          || (Settlement->SQLAcc->Active() && Settlement->SQLAcc->ChangeCount() > 0);
     const bool saved = std::exchange(m_windowSaved, false) && !pending;
     if (!saved)
-        TQmBillStock::BillEventBillSaveAfter(Sender);
+        applyRechecked(Sender);
     // 3. line serials after the number is known
     if (!saved && m_serialNo && LineSerial) {
         const QString billNo = trimmed(SqlMaster, "BillNo");

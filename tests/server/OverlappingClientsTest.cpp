@@ -6,63 +6,15 @@
 // calls, and all wait at one barrier, so that the calls overlap at the
 // server. What is stored afterwards is what the same calls give one after
 // another: a refusal is the system's own message, and no update is lost.
+#include "ClientsAtOnce.h"
 #include "PostingFirm.h"
-#include "SavingClerks.h"
 
-#include <algorithm>
-#include <barrier>
 #include <cmath>
-#include <functional>
-#include <thread>
 
 using namespace postingtest;
+using namespace larktest::atonce;
 
 namespace {
-
-using Clients = std::vector<std::unique_ptr<BillClient>>;
-
-Clients clients(quint16 port, int n, const QString &user = QStringLiteral("SYSTEM"))
-{
-    Clients out;
-    for (int i = 0; i < n; ++i)
-        out.push_back(std::make_unique<BillClient>(port, user));
-    return out;
-}
-
-// Runs work(client, i) on every client at once; answers each call's
-// refusal (empty where it was done).
-QStringList atOnce(Clients &clients, const std::function<void(BillClient &, int)> &work)
-{
-    std::barrier start(std::ptrdiff_t(clients.size()));
-    std::vector<QString> refusals(clients.size());
-    {
-        const larktest::Watchdog watchdog("clients calling at once");
-        std::vector<std::thread> threads;
-        for (size_t i = 0; i < clients.size(); ++i)
-            threads.emplace_back([&, i] {
-                start.arrive_and_wait();
-                refusals[i] = larktest::failureMessage([&] { work(*clients[i], int(i)); });
-            });
-        for (std::thread &t : threads)
-            t.join();
-    }
-    return QStringList(refusals.begin(), refusals.end());
-}
-
-int done(const QStringList &refusals)
-{
-    return int(std::count(refusals.begin(), refusals.end(), QString()));
-}
-
-// Every refusal says `words`.
-void expectRefusedWith(const QStringList &refusals, const QString &words)
-{
-    for (const QString &r : refusals) {
-        if (!r.isEmpty()) {
-            EXPECT_TRUE(r.contains(words)) << r.toStdString();
-        }
-    }
-}
 
 class OverlappingClients : public PostingSuite {
 protected:

@@ -193,12 +193,14 @@ void deliverySavedMeanwhile(quint16 port, const QString &customer, double amount
 }
 
 // Two clerks deliver to a customer whose credit limit leaves room for one
-// of their bills. The window's check passed when its clerk pressed save; the
+// of their bills. The window's check passed when its clerk pressed save (or
+// 收款, whose settlement window then saves the bill by its own button); the
 // other clerk's delivery was saved while this save stood at one of its
-// questions. The server refuses the window's save, and the window asks its
-// own question with what the customer now owes: a user with the right lets
-// the bill be saved past the limit; a cancelled box leaves it on screen,
-// unsaved, with its line.
+// questions. The server refuses the window's save, and the clerk is asked
+// the window's own question with what the customer now owes, at once,
+// wherever the save stood: a user with the right lets the bill be saved
+// past the limit; a cancelled box leaves it on screen, unsaved, with its
+// line. The questions the save had asked before are not asked again.
 TEST_F(SaveChecks, ASaveTheServerRefusesForTheCreditLimitAsksTheWindowsQuestion)
 {
     const QString customer = QStringLiteral("K006");
@@ -208,8 +210,17 @@ TEST_F(SaveChecks, ASaveTheServerRefusesForTheCreditLimitAsksTheWindowsQuestion)
     const double limit = value(QStringLiteral("SELECT J_XYED AS V FROM Khdan WHERE ItemBh=:P1"), {customer});
     const auto limitBack = qScopeGuard([&] { ExecSQL(QStringLiteral("UPDATE Khdan SET J_XYED = :P1 WHERE ItemBh=:P2"), {limit, customer}); });
     auto owed = [&] { return value(QStringLiteral("SELECT J_DueSUM AS V FROM KhdanEx WHERE ItemBh=:P1"), {customer}); };
-    for (const bool authorised : {true, false}) {
-        SCOPED_TRACE(authorised ? "authorised" : "box cancelled");
+    struct Road {
+        const char *name;
+        Qt::Key key;      // pressed with Alt on the bill
+        bool settlement;  // the settlement window saves by its Alt+O
+        bool authorised;
+    };
+    const Road roads[] = {{"save, authorised", Qt::Key_S, false, true},
+                          {"save, box cancelled", Qt::Key_S, false, false},
+                          {"收款, authorised", Qt::Key_K, true, true}};
+    for (const Road &road : roads) {
+        SCOPED_TRACE(road.name);
         QStringList told;
         int othersSaved = 0;
         double share = 0;
@@ -223,7 +234,8 @@ TEST_F(SaveChecks, ASaveTheServerRefusesForTheCreditLimitAsksTheWindowsQuestion)
         TBillXS *form = openDeliveryForK001();
         ASSERT_NE(form, nullptr);
         ASSERT_NO_THROW(salestest::typeInto(form->DBEditItembh, customer)) << told.join(u'|').toStdString();
-        ASSERT_NO_THROW(enterLine(*form, QStringLiteral("HP001"), 10)) << told.join(u'|').toStdString();
+        // A few units: four roads of them leave the goods in stock, with no stock warning on the way.
+        ASSERT_NO_THROW(enterLine(*form, QStringLiteral("HP001"), 2)) << told.join(u'|').toStdString();
         share = form->SqlMaster->FieldByName(QStringLiteral("J_JEWF")).asFloat();
         ASSERT_GT(share, 0);
         const double before = owed();
@@ -235,7 +247,7 @@ TEST_F(SaveChecks, ASaveTheServerRefusesForTheCreditLimitAsksTheWindowsQuestion)
         larktest::whenShown<TSysCheckPassBox>([&](TSysCheckPassBox &box) {
             ++boxes;
             question = box.QmLabelCaption->text();
-            if (!authorised) {
+            if (!road.authorised) {
                 box.reject();
                 return;
             }
@@ -243,10 +255,6 @@ TEST_F(SaveChecks, ASaveTheServerRefusesForTheCreditLimitAsksTheWindowsQuestion)
             box.DBEditPassword->setText(QString());
             box.QmBtnOkClick(nullptr);
         });
-        form->activateWindow();
-        QApplication::setActiveWindow(form);
-        form->DBEditItembh->setFocus();
-        const QString guid = form->SqlMaster->FieldByName(QStringLiteral("IdenGuid")).asString();
         // What the program does with a save's end: an aborted one ends
         // silently, a refusal is told.
         auto asTheProgram = [&](const std::function<void()> &step) {
@@ -257,22 +265,40 @@ TEST_F(SaveChecks, ASaveTheServerRefusesForTheCreditLimitAsksTheWindowsQuestion)
                 told << ui::exceptionText(std::current_exception());
             }
         };
+        // The settlement window saves the bill unpaid by its "&O保存结算": the
+        // whole bill is owed.
+        bool settlementShown = false;
+        QPointer<TBillCheckout> settlement;
+        if (road.settlement)
+            onCheckout([&](TBillCheckout &w) {
+                settlementShown = true;
+                settlement = &w;
+                QApplication::setActiveWindow(&w);
+                press(Qt::Key_O, Qt::AltModifier);
+            });
+        form->activateWindow();
+        QApplication::setActiveWindow(form);
+        form->DBEditItembh->setFocus();
+        const QString guid = form->SqlMaster->FieldByName(QStringLiteral("IdenGuid")).asString();
         auto asked = [&] { return boxes == 1 && !QApplication::activeModalWidget(); };
         bool done = false;
         asTheProgram([&] {
-            press(Qt::Key_S, Qt::AltModifier);
+            press(road.key, Qt::AltModifier);
             done = QTest::qWaitFor(asked, 60000);
         });
         if (!done)
             asTheProgram([&] { done = QTest::qWaitFor(asked, 60000); });
         ASSERT_TRUE(done) << told.join(u'|').toStdString();
-        // The save went on from the start once the box let it: its questions again.
-        EXPECT_EQ(othersSaved, authorised ? 2 : 1) << told.join(u'|').toStdString();
+        EXPECT_EQ(settlementShown, road.settlement);
+        EXPECT_FALSE(settlement && settlement->isVisible()) << "the settlement window ends with the save";
+        // Only the apply went again once the box let it: the save's own
+        // question was asked once.
+        EXPECT_EQ(othersSaved, 1) << told.join(u'|').toStdString();
         EXPECT_TRUE(question.contains(QStringLiteral("合计应收:") + FormatFloatHashDot00(before + 2 * share))) << question.toStdString();
         EXPECT_TRUE(question.endsWith(QStringLiteral(" ,是否继续？"))) << question.toStdString();
         for (const QString &t : told)
             EXPECT_FALSE(t.contains(QStringLiteral("本单未保存"))) << "the clerk sees the window's own question: " << t.toStdString();
-        if (authorised) {
+        if (road.authorised) {
             ASSERT_TRUE(QTest::qWaitFor([&] { return form->SqlMaster->FieldByName(QStringLiteral("BillNo")).asString() != QStringLiteral("NEW"); },
                                         60000));
             EXPECT_EQ(value(QStringLiteral("SELECT count(*) AS V FROM XS WHERE IdenGuid=:P1"), {guid}), 1);
@@ -280,7 +306,7 @@ TEST_F(SaveChecks, ASaveTheServerRefusesForTheCreditLimitAsksTheWindowsQuestion)
         } else {
             EXPECT_EQ(form->SqlMaster->FieldByName(QStringLiteral("BillNo")).asString(), QStringLiteral("NEW"));
             EXPECT_EQ(form->SqlDetail->RecordCount(), 1);
-            EXPECT_DOUBLE_EQ(form->SqlDetail->FieldByName(QStringLiteral("S_SLUnit")).asFloat(), 10);
+            EXPECT_DOUBLE_EQ(form->SqlDetail->FieldByName(QStringLiteral("S_SLUnit")).asFloat(), 2);
             EXPECT_EQ(value(QStringLiteral("SELECT count(*) AS V FROM XS WHERE IdenGuid=:P1"), {guid}), 0);
             EXPECT_NEAR(owed(), before + share, 0.001);
         }

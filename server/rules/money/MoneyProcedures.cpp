@@ -6,6 +6,8 @@
 #include "server/store/AccountSet.h"
 #include "server/store/NativeSql.h"
 
+#include <sqlite3.h>
+
 namespace sql {
 
 namespace {
@@ -37,6 +39,21 @@ void refuseClosedPeriod(ProcContext &cx)
     }
 }
 
+// Periods are closed in order, each after the last: a closing not after the
+// latest one is refused under the write lock, so that two users closing the
+// same month at once, each having read the period's start before the other
+// closed it, close it once (the second closing's rows would count the
+// period's stock and debts a second time).
+void installClosingOrder(sqlite3 *db)
+{
+    sqlite3_exec(db,
+                 "CREATE TEMP TRIGGER IF NOT EXISTS lark_closing_order BEFORE INSERT ON main.QmBalance "
+                 "WHEN julianday(NEW.NDate) <= (SELECT julianday(max(NDate)) FROM main.QmBalance) "
+                 "BEGIN SELECT lark_bill_refuse('', '本期开始日期为%s，不能重复结帐！', "
+                 "(SELECT date(max(NDate)) FROM main.QmBalance)); END;",
+                 nullptr, nullptr, nullptr);
+}
+
 }  // namespace
 
 void registerMoneyRules(ProcedureRegistry &registry)
@@ -46,6 +63,7 @@ void registerMoneyRules(ProcedureRegistry &registry)
         {"QmGetBillMaxNDate", {}, "SELECT coalesce(max(NDate), '1900-01-01 00:00:00') AS NDate FROM StockFlow"},
     });
     registry.addCommitHook(refuseClosedPeriod);
+    registry.storeHooks().connectionSetup.push_back(installClosingOrder);
 }
 
 }  // namespace sql

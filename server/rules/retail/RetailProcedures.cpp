@@ -5,6 +5,8 @@
 #include "server/sql/Procedures.h"
 #include "server/store/AccountSet.h"
 
+#include <sqlite3.h>
+
 namespace sql {
 
 namespace {
@@ -18,10 +20,29 @@ db::FieldDef answerField(const char *name, db::FieldType type)
     return f;
 }
 
+// A mobile number belongs to one member: the issuing window refuses a
+// member's mobile that a record has already, but two tills registering the
+// same new member at once would each find none. The write lock holds the
+// rule for them, with the window's words; a member saved again with his own
+// mobile is his.
+void installOneMemberAMobile(sqlite3 *db)
+{
+    sqlite3_exec(db,
+                 "CREATE TEMP TRIGGER IF NOT EXISTS lark_member_mobile_insert BEFORE INSERT ON main.Khdan "
+                 "WHEN NEW.ItemType = 8 AND NEW.SJ <> '' AND EXISTS (SELECT 1 FROM main.Khdan k WHERE k.SJ = NEW.SJ) "
+                 "BEGIN SELECT RAISE(ABORT, '已经有会员使用此手机号！'); END; "
+                 "CREATE TEMP TRIGGER IF NOT EXISTS lark_member_mobile_update BEFORE UPDATE OF SJ, ItemType ON main.Khdan "
+                 "WHEN NEW.ItemType = 8 AND NEW.SJ <> '' AND (NEW.SJ IS NOT OLD.SJ OR NEW.ItemType IS NOT OLD.ItemType) "
+                 "AND EXISTS (SELECT 1 FROM main.Khdan k WHERE k.SJ = NEW.SJ AND k.IdenGuid <> NEW.IdenGuid) "
+                 "BEGIN SELECT RAISE(ABORT, '已经有会员使用此手机号！'); END;",
+                 nullptr, nullptr, nullptr);
+}
+
 }  // namespace
 
 void registerRetailRules(ProcedureRegistry &registry)
 {
+    registry.storeHooks().connectionSetup.push_back(installOneMemberAMobile);
     // A code scanned at a till (Ckbh, Code, HpUnitName, Range, PanelCkbh):
     // its goods units as GetHpdanUnit gives them for every warehouse, and,
     // when the code names exactly one unit of one goods, that goods' stock

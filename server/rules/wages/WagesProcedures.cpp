@@ -1,6 +1,9 @@
 // The procedures the wage sheet calls as "execute Name year, month": the
 // month's piece and time pay and its rewards and penalties, per employee.
 #include "server/sql/Procedures.h"
+#include "server/store/StoreHooks.h"
+
+#include <sqlite3.h>
 
 namespace sql {
 
@@ -33,11 +36,27 @@ const std::vector<QueryProcedure> &wageQueries()
     return queries;
 }
 
+// A department's month has one wage sheet: the sheet's window looks for one
+// before it saves a new sheet, and two users saving the month's first sheet
+// at once would both find none. The write lock holds the rule for them; the
+// refusal is the window's own text.
+void installOneSheetAMonth(sqlite3 *db)
+{
+    sqlite3_exec(db,
+                 "CREATE TEMP TRIGGER IF NOT EXISTS lark_wage_month BEFORE INSERT ON main.PeWage "
+                 "WHEN NEW.DeptBh <> '' AND EXISTS (SELECT 1 FROM main.PeWage w WHERE w.DeptBh = NEW.DeptBh "
+                 "AND strftime('%Y-%m', w.NDate) = strftime('%Y-%m', NEW.NDate)) "
+                 "BEGIN SELECT lark_bill_refuse('BillPeWage_ASK2', '%s年%s月的工资数据已经录入，不能重复录入！%s请打开已有的工资单修改。', "
+                 "CAST(strftime('%Y', NEW.NDate) AS INTEGER), CAST(strftime('%m', NEW.NDate) AS INTEGER), char(10)); END;",
+                 nullptr, nullptr, nullptr);
+}
+
 }  // namespace
 
 void registerWagesRules(ProcedureRegistry &registry)
 {
     registry.addQueries(wageQueries());
+    registry.storeHooks().connectionSetup.push_back(installOneSheetAMonth);
 }
 
 }  // namespace sql

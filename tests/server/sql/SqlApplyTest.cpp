@@ -199,15 +199,22 @@ TEST_F(SqlApplyTest, DatesAreStoredInOneFormWhateverWritesThem)
         account->execute(QStringLiteral("UPDATE TestDates SET D = :P1 WHERE K = 1"), {db::Variant::fromDateTime(dt)});
         EXPECT_EQ(rows(QStringLiteral("SELECT D FROM TestDates WHERE K = 1")).rows[0][0].toQDateTime(), QDateTime(dt.date(), kept));
     }
-    // A system table's date column finds rows written either way by the day's literal.
-    account->execute(QStringLiteral("INSERT INTO QmBalance (NDate) VALUES ('2031-05-06')"), {});
-    account->execute(QStringLiteral("INSERT INTO QmBalance (NDate) VALUES (:P1)"), {db::Variant::fromDate(QDate(2031, 5, 6))});
-    for (const char *where : {"NDate = '2031-05-06'", "NDate <= '2031-05-06'", "NDate BETWEEN '2031-05-06' AND '2031-05-06'",
-                              "NDate >= '2031/05/06 00:00:00.000'"})
-        EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM QmBalance WHERE %1").arg(QLatin1String(where)).toUtf8().constData()), 2)
-            << where;
-    EXPECT_EQ(rows(QStringLiteral("SELECT NDate, COUNT(*) FROM QmBalance GROUP BY NDate")).rows.size(), 1u);
-    EXPECT_EQ(count("SELECT COUNT(DISTINCT CONVERT(varchar(30), NDate)) FROM QmBalance"), 1);
+    // A system table's date column finds a row written either way by the
+    // day's literal, and keeps it in one form (one closing a day: the row
+    // goes before it is written the other way).
+    QStringList forms;
+    for (const auto &[sql, params] :
+         {std::pair{"INSERT INTO QmBalance (NDate) VALUES ('2031-05-06')", std::vector<db::Variant>{}},
+          std::pair{"INSERT INTO QmBalance (NDate) VALUES (:P1)", std::vector<db::Variant>{db::Variant::fromDate(QDate(2031, 5, 6))}}}) {
+        account->execute(QString::fromUtf8(sql), params);
+        for (const char *where : {"NDate = '2031-05-06'", "NDate <= '2031-05-06'", "NDate BETWEEN '2031-05-06' AND '2031-05-06'",
+                                  "NDate >= '2031/05/06 00:00:00.000'"})
+            EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM QmBalance WHERE %1").arg(QLatin1String(where)).toUtf8().constData()), 1)
+                << where;
+        forms << rows(QStringLiteral("SELECT CONVERT(varchar(30), NDate) FROM QmBalance")).rows[0][0].toString();
+        account->execute(QStringLiteral("DELETE FROM QmBalance"), {});
+    }
+    EXPECT_EQ(forms.value(0), forms.value(1));
 }
 
 // A row written by a literal is found again by its date key, whatever form the
