@@ -1183,16 +1183,6 @@ void fnCast(sqlite3_context *ctx, int argc, sqlite3_value **a)
         return sqlite3_result_int(ctx, 0);
     if (blank && (base.contains(QLatin1String("money")) || base == u"float" || base == u"real"))
         return sqlite3_result_double(ctx, 0);
-    // A datetime keeps 1/300 s: .999 is the next second.
-    auto dateResult = [&](double days) {
-        QString text = daysToDateText(days);
-        if (base == u"datetime") {
-            const QByteArray u = text.toUtf8();
-            if (const QString kept = canonicalDateText(u.constData(), int(u.size())); !kept.isEmpty())
-                text = kept;
-        }
-        return resultText(ctx, text);
-    };
     if (base.contains(QLatin1String("date")) || base.contains(QLatin1String("time"))) {
         double days = 0;
         if (!valueDays(a[0], &days)) {
@@ -1207,7 +1197,7 @@ void fnCast(sqlite3_context *ctx, int argc, sqlite3_value **a)
                 return conversionError(base);
             if (base == u"date")
                 days = std::floor(days);
-            return dateResult(days);
+            return resultText(ctx, daysToDateText(days));
         }
         // A day the month does not have ('2026-02-30') is no date, though
         // the reading of the text would carry it into the next month.
@@ -1219,7 +1209,7 @@ void fnCast(sqlite3_context *ctx, int argc, sqlite3_value **a)
         }
         if (base == u"date")
             days = std::floor(days);
-        return dateResult(days);
+        return resultText(ctx, daysToDateText(days));
     }
     double v = 0;
     double days = 0;

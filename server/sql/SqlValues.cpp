@@ -67,14 +67,6 @@ bool readStoredForm(const char *t, int length, int part[7])
         && part[5] <= 59;
 }
 
-// SQL Server's datetime counts time in 1/300 s: milliseconds end in 0, 3 or
-// 7, and .999 is the next second (a day's 23:59:59.999 is the next day).
-int datetimeMilliseconds(int milli)
-{
-    const int ticks = (milli * 3 + 5) / 10;
-    return (ticks * 10 + 1) / 3;
-}
-
 qint64 civilToMs(int y, int mo, int d, int h, int mi, int s, int milli)
 {
     const qint64 dayNumber = daysFromCivil(y, unsigned(mo), unsigned(d)) - kEpochOffset;
@@ -200,8 +192,7 @@ bool isStoredDateText(const char *t, int length)
 {
     int part[7];
     // Milliseconds of 0 are written without a fraction.
-    return readStoredForm(t, length, part) && (length == 19 || (part[6] != 0 && datetimeMilliseconds(part[6]) == part[6]))
-           && QDate::isValid(part[0], part[1], part[2]);
+    return readStoredForm(t, length, part) && (length == 19 || part[6] != 0) && QDate::isValid(part[0], part[1], part[2]);
 }
 
 QString canonicalDateText(const char *text, int length)
@@ -209,9 +200,6 @@ QString canonicalDateText(const char *text, int length)
     qint64 ms = 0;
     if (!dateTextToMs(text, length, &ms))
         return {};
-    // What is written takes datetime's 1/300 s.
-    const qint64 milli = ((ms % 1000) + 1000) % 1000;
-    ms += datetimeMilliseconds(int(milli)) - milli;
     const qint64 day = ms >= 0 ? ms / 86400000 : -((-ms + 86399999) / 86400000);
     const int time = int(ms - day * 86400000);
     return storedText(QDate(1899, 12, 30).addDays(day), QTime::fromMSecsSinceStartOfDay(time));

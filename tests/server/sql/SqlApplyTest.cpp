@@ -190,14 +190,11 @@ TEST_F(SqlApplyTest, DatesAreStoredInOneFormWhateverWritesThem)
         EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM TestDates WHERE %1").arg(QLatin1String(where)).toUtf8().constData()),
                   found)
             << where;
-    // Read back through a packet: milliseconds datetime keeps (1/300 s) and
-    // old dates come back as written, others as datetime rounds them.
-    for (const auto &[dt, kept] : {std::pair{QDateTime(QDate(2031, 5, 6), QTime(10, 11, 12, 347)), QTime(10, 11, 12, 347)},
-                                   std::pair{QDateTime(QDate(2031, 5, 6), QTime(10, 11, 12, 345)), QTime(10, 11, 12, 347)},
-                                   std::pair{QDateTime(QDate(1800, 6, 15), QTime(8, 30)), QTime(8, 30)},
-                                   std::pair{QDateTime(QDate(1899, 12, 29), QTime(6, 0)), QTime(6, 0)}}) {
+    // Read back through a packet: milliseconds and old dates come back as written.
+    for (const QDateTime &dt : {QDateTime(QDate(2031, 5, 6), QTime(10, 11, 12, 345)), QDateTime(QDate(1800, 6, 15), QTime(8, 30)),
+                                QDateTime(QDate(1899, 12, 29), QTime(6, 0))}) {
         account->execute(QStringLiteral("UPDATE TestDates SET D = :P1 WHERE K = 1"), {db::Variant::fromDateTime(dt)});
-        EXPECT_EQ(rows(QStringLiteral("SELECT D FROM TestDates WHERE K = 1")).rows[0][0].toQDateTime(), QDateTime(dt.date(), kept));
+        EXPECT_EQ(rows(QStringLiteral("SELECT D FROM TestDates WHERE K = 1")).rows[0][0].toQDateTime(), dt);
     }
     // A system table's date column finds a row written either way by the
     // day's literal, and keeps it in one form (one closing a day: the row
