@@ -302,10 +302,7 @@ TEST_F(SysPublicReportFixture, DesignerSavesThroughTheRowWithItsStamps)
     EXPECT_EQ(ReportTemplate::load(*back).pages.at(0).bands.at(0).objects.at(0).text, QStringLiteral("改过的标题"));
     EXPECT_EQ(ReportTemplate::load(*back).copyright, QStringLiteral("2019-12-10"));
     const QDateTime stamped = GetSQLValue(QStringLiteral("SELECT RptEditTime FROM AccMaster.dbo.QmSysReport WHERE RptType='BillTestRpt'")).toQDateTime();
-    // The row's datetime keeps 1/300 s, the file the client's own
-    // milliseconds: they differ by the rounding at most.
-    EXPECT_LE(std::abs(QFileInfo(rpt->ReportCacheFile(QStringLiteral("BillTestRpt"), QStringLiteral("出货单"))).lastModified().msecsTo(stamped)),
-              2);
+    EXPECT_EQ(QFileInfo(rpt->ReportCacheFile(QStringLiteral("BillTestRpt"), QStringLiteral("出货单"))).lastModified(), stamped);
 }
 
 TEST_F(SysPublicReportFixture, SeededSalesDeliveryNoteRendersToPdf)
