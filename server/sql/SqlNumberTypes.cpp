@@ -293,15 +293,18 @@ bool binaryAt(const std::vector<Node> &e, size_t i, const char *ops)
     return i > 0 && (e[i - 1].group || e[i - 1].tok.kind != Tk::Op);
 }
 
-NumType termType(const std::vector<Node> &e, const Context &cx)
+// The type of a run of operands joined by the operators of one precedence
+// level, left to right, each operand typed by `operand`.
+template <typename Operand>
+NumType foldLevel(const std::vector<Node> &e, const Context &cx, const char *ops, Operand operand)
 {
     NumType acc;
     QChar op;
     size_t start = 0;
     for (size_t i = 0; i <= e.size(); ++i) {
-        if (i < e.size() && !binaryAt(e, i, "*/%"))
+        if (i < e.size() && !binaryAt(e, i, ops))
             continue;
-        const NumType t = operandType(std::vector<Node>(e.begin() + long(start), e.begin() + long(i)), cx);
+        const NumType t = operand(std::vector<Node>(e.begin() + long(start), e.begin() + long(i)), cx);
         acc = op.isNull() ? t : combine(acc, op, t);
         if (acc.kind == NumType::None)
             return {};
@@ -312,23 +315,14 @@ NumType termType(const std::vector<Node> &e, const Context &cx)
     return acc;
 }
 
+NumType termType(const std::vector<Node> &e, const Context &cx)
+{
+    return foldLevel(e, cx, "*/%", operandType);
+}
+
 NumType typeOf(const std::vector<Node> &e, const Context &cx)
 {
-    NumType acc;
-    QChar op;
-    size_t start = 0;
-    for (size_t i = 0; i <= e.size(); ++i) {
-        if (i < e.size() && !binaryAt(e, i, "+-"))
-            continue;
-        const NumType t = termType(std::vector<Node>(e.begin() + long(start), e.begin() + long(i)), cx);
-        acc = op.isNull() ? t : combine(acc, op, t);
-        if (acc.kind == NumType::None)
-            return {};
-        if (i < e.size())
-            op = e[i].tok.text[0];
-        start = i + 1;
-    }
-    return acc;
+    return foldLevel(e, cx, "+-", termType);
 }
 
 }  // namespace
