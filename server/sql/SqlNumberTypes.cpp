@@ -161,17 +161,28 @@ bool isTextBranch(const std::vector<Node> &branch, const Context &cx)
     return typeHintOfItem(branch, cx).contains(QLatin1String("char"), Qt::CaseInsensitive);
 }
 
-NumType caseType(const std::vector<Node> &k, const Context &cx)
+// The answers of a CASE's nodes: each THEN's and the ELSE's, as the first
+// node and the end.
+std::vector<std::pair<size_t, size_t>> caseBranches(const std::vector<Node> &k)
 {
-    NumType out;
-    bool any = false;
+    std::vector<std::pair<size_t, size_t>> out;
     for (size_t i = 0; i < k.size(); ++i) {
         if (k[i].group || (!isWord(k[i].tok, "then") && !isWord(k[i].tok, "else")))
             continue;
         size_t j = i + 1;
         while (j < k.size() && !(!k[j].group && (isWord(k[j].tok, "when") || isWord(k[j].tok, "else"))))
             ++j;
-        const std::vector<Node> branch(k.begin() + long(i) + 1, k.begin() + long(j));
+        out.emplace_back(i + 1, j);
+    }
+    return out;
+}
+
+NumType caseType(const std::vector<Node> &k, const Context &cx)
+{
+    NumType out;
+    bool any = false;
+    for (const auto &[begin, end] : caseBranches(k)) {
+        const std::vector<Node> branch(k.begin() + long(begin), k.begin() + long(end));
         if (isNullWord(branch))
             continue;
         const NumType t = typeOf(branch, cx);
@@ -340,13 +351,8 @@ void convertCaseTexts(std::vector<Node> &k, const Context &cx)
     std::vector<std::pair<size_t, size_t>> texts;
     NumType number;
     bool any = false;
-    for (size_t i = 0; i < k.size(); ++i) {
-        if (k[i].group || (!isWord(k[i].tok, "then") && !isWord(k[i].tok, "else")))
-            continue;
-        size_t j = i + 1;
-        while (j < k.size() && !(!k[j].group && (isWord(k[j].tok, "when") || isWord(k[j].tok, "else"))))
-            ++j;
-        const std::vector<Node> branch(k.begin() + long(i) + 1, k.begin() + long(j));
+    for (const auto &[begin, end] : caseBranches(k)) {
+        const std::vector<Node> branch(k.begin() + long(begin), k.begin() + long(end));
         if (branch.empty() || isNullWord(branch))
             continue;
         const NumType t = typeOf(branch, cx);
@@ -357,7 +363,7 @@ void convertCaseTexts(std::vector<Node> &k, const Context &cx)
         }
         if (!isTextBranch(branch, cx))
             return;  // a branch of no known type: the values decide
-        texts.emplace_back(i + 1, j);
+        texts.emplace_back(begin, end);
     }
     if (!any || number.kind == NumType::None || texts.empty())
         return;

@@ -61,16 +61,16 @@ void rewritePivots(std::vector<Node> &nodes)
         if (alias >= nodes.size() || !isName(nodes[alias]))
             fail(what + QStringLiteral(" without an alias"), at.pos);
         // (agg(v) | v) FOR c IN (values)
-        const auto &spec = nodes[i + 1].kids;
+        const auto &clause = nodes[i + 1].kids;
         size_t forAt = 0;
-        while (forAt < spec.size() && !(!spec[forAt].group && isWord(spec[forAt].tok, "for")))
+        while (forAt < clause.size() && !(!clause[forAt].group && isWord(clause[forAt].tok, "for")))
             ++forAt;
-        if (forAt + 4 != spec.size() || !isName(spec[forAt + 1]) || spec[forAt + 2].group
-            || !isWord(spec[forAt + 2].tok, "in") || !spec[forAt + 3].group)
+        if (forAt + 4 != clause.size() || !isName(clause[forAt + 1]) || clause[forAt + 2].group
+            || !isWord(clause[forAt + 2].tok, "in") || !clause[forAt + 3].group)
             fail(what + QStringLiteral(" other than (... FOR column IN (values))"), at.pos);
-        const QString forColumn = spec[forAt + 1].tok.text;
+        const QString forColumn = clause[forAt + 1].tok.text;
         QStringList values;
-        for (const auto &v : splitArgs(spec[forAt + 3].kids)) {
+        for (const auto &v : splitArgs(clause[forAt + 3].kids)) {
             if (v.size() != 1 || v[0].group || (v[0].tok.kind != Tk::Ident && v[0].tok.kind != Tk::Quoted))
                 fail(what + QStringLiteral(" IN list of other than names"), at.pos);
             values << v[0].tok.text;
@@ -87,10 +87,10 @@ void rewritePivots(std::vector<Node> &nodes)
         std::vector<Node> body;
         if (pivot) {
             // agg ( value )
-            if (forAt != 2 || spec[0].group || spec[0].tok.kind != Tk::Ident || !spec[1].group || spec[1].caseBlock)
+            if (forAt != 2 || clause[0].group || clause[0].tok.kind != Tk::Ident || !clause[1].group || clause[1].caseBlock)
                 fail(QStringLiteral("PIVOT other than (aggregate(column) FOR ...)"), at.pos);
-            const Node aggregate = spec[0];
-            const std::vector<Node> value = spec[1].kids;
+            const Node aggregate = clause[0];
+            const std::vector<Node> value = clause[1].kids;
             if (value.size() != 1 || !isName(value[0]))
                 fail(QStringLiteral("PIVOT of other than a column"), at.pos);
             QStringList groups;
@@ -126,9 +126,9 @@ void rewritePivots(std::vector<Node> &nodes)
                 }
             }
         } else {
-            if (forAt != 1 || !isName(spec[0]))
+            if (forAt != 1 || !isName(clause[0]))
                 fail(QStringLiteral("UNPIVOT other than (column FOR column IN (...))"), at.pos);
-            const QString valueColumn = spec[0].tok.text;
+            const QString valueColumn = clause[0].tok.text;
             QStringList carried;
             for (const QString &c : columns)
                 if (!values.contains(c, Qt::CaseInsensitive))

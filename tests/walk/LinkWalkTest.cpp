@@ -16,6 +16,44 @@ namespace {
 
 class LinkWalk : public BillSteps
 {
+protected:
+    // The bill's link button pressed by its Alt key; `keys` run in the
+    // dialog once it has the keyboard and must leave it. True when it came.
+    bool inLinkDialog(TQmBillData *bill, const char *buttonName, const std::function<void(TSelectForm *)> &keys)
+    {
+        auto *button = ui::FindChildByName<QAbstractButton>(bill, QLatin1String(buttonName));
+        const QKeySequence key = button ? QKeySequence::mnemonic(button->text()) : QKeySequence();
+        if (key.isEmpty()) {
+            problem(QStringLiteral("no Alt key for ") + QLatin1String(buttonName));
+            return false;
+        }
+        bool came = false;
+        QTimer watch;
+        watch.setInterval(30);
+        QObject::connect(&watch, &QTimer::timeout, [&] {
+            auto *dialog = qobject_cast<TSelectForm *>(QApplication::activeModalWidget());
+            if (!dialog || came)
+                return;
+            came = true;
+            watch.stop();
+            WaitUntil([dialog] { return QApplication::focusWidget() && dialog->isAncestorOf(QApplication::focusWidget()); }, 5000);
+            WaitUntil([dialog] { return dialog->SqlItem->Active(); });
+            keys(dialog);
+            if (!WaitUntil([dialog] { return !dialog->isVisible(); }, 10000)) {
+                problem(QStringLiteral("the keys left the dialog open on ") + Describe(QApplication::focusWidget()));
+                dialog->reject();
+            }
+        });
+        shown->expected = [](QWidget *w) { return qobject_cast<TSelectForm *>(w) != nullptr; };
+        watch.start();
+        Press(key[0].key(), key[0].keyboardModifiers());
+        WaitUntil([&] { return came && !QApplication::activeModalWidget(); });
+        shown->expected = {};
+        if (QWidget *active = QApplication::activeWindow(); active && !active->isVisible())
+            QApplication::setActiveWindow(main);
+        Reactivate(main);
+        return came;
+    }
 };
 
 const QString kBoth = QStringLiteral("HP001=48,HP031=3");
@@ -68,39 +106,8 @@ TEST_F(LinkWalk, TheOrderDialogLeftByEscapeAndAddedToWhileItStays)
     TQmBillData *bill = newBill(QStringLiteral("NBillXs"), &fault);
     ASSERT_TRUE(bill) << fault.toStdString();
     partner(bill, "K001");
-    auto *button = ui::FindChildByName<QAbstractButton>(bill, QStringLiteral("QmBtnLinkOrder"));
-    ASSERT_TRUE(button);
-    const QKeySequence key = QKeySequence::mnemonic(button->text());
-    ASSERT_FALSE(key.isEmpty());
-
-    // In the dialog Keys run once it has the keyboard; true when it came.
     const auto inDialog = [&](const std::function<void(TSelectForm *)> &keys) {
-        bool came = false;
-        QTimer watch;
-        watch.setInterval(30);
-        QObject::connect(&watch, &QTimer::timeout, [&] {
-            auto *dialog = qobject_cast<TSelectForm *>(QApplication::activeModalWidget());
-            if (!dialog || came)
-                return;
-            came = true;
-            watch.stop();
-            WaitUntil([dialog] { return QApplication::focusWidget() && dialog->isAncestorOf(QApplication::focusWidget()); }, 5000);
-            WaitUntil([dialog] { return dialog->SqlItem->Active(); });
-            keys(dialog);
-            if (!WaitUntil([dialog] { return !dialog->isVisible(); }, 10000)) {
-                problem(QStringLiteral("Esc left the dialog open on ") + Describe(QApplication::focusWidget()));
-                dialog->reject();
-            }
-        });
-        shown->expected = [](QWidget *w) { return qobject_cast<TSelectForm *>(w) != nullptr; };
-        watch.start();
-        Press(key[0].key(), key[0].keyboardModifiers());
-        WaitUntil([&] { return came && !QApplication::activeModalWidget(); });
-        shown->expected = {};
-        if (QWidget *active = QApplication::activeWindow(); active && !active->isVisible())
-            QApplication::setActiveWindow(main);
-        Reactivate(main);
-        return came;
+        return inLinkDialog(bill, "QmBtnLinkOrder", keys);
     };
 
     ASSERT_TRUE(inDialog([](TSelectForm *) { Press(Qt::Key_Escape); }));
@@ -150,23 +157,9 @@ TEST_F(LinkWalk, LinesMarkedBySpaceInTheDialogsGrid)
     TQmBillData *bill = newBill(QStringLiteral("NBillXs"), &fault);
     ASSERT_TRUE(bill) << fault.toStdString();
     partner(bill, "K001");
-    auto *button = ui::FindChildByName<QAbstractButton>(bill, QStringLiteral("QmBtnLinkOrder"));
-    ASSERT_TRUE(button);
-    const QKeySequence key = QKeySequence::mnemonic(button->text());
-    ASSERT_FALSE(key.isEmpty());
-
     QList<int> markedAfter;  // after each Space
-    bool came = false;
-    QTimer watch;
-    watch.setInterval(30);
-    QObject::connect(&watch, &QTimer::timeout, [&] {
-        auto *dialog = qobject_cast<TSelectForm *>(QApplication::activeModalWidget());
-        if (!dialog || came)
-            return;
-        came = true;
-        watch.stop();
+    const bool came = inLinkDialog(bill, "QmBtnLinkOrder", [&](TSelectForm *dialog) {
         WaitUntil([dialog] { return QApplication::focusWidget() == dialog->DBEditSearch; }, 5000);
-        WaitUntil([dialog] { return dialog->SqlItem->Active(); });
         Type(order);
         Press(Qt::Key_Return);
         WaitForServer();
@@ -184,17 +177,7 @@ TEST_F(LinkWalk, LinesMarkedBySpaceInTheDialogsGrid)
         Press(Qt::Key_Down);
         space();
         Press(Qt::Key_Return);
-        if (!WaitUntil([dialog] { return !dialog->isVisible(); }, 10000)) {
-            problem(QStringLiteral("Enter left the dialog open on ") + Describe(QApplication::focusWidget()));
-            dialog->reject();
-        }
     });
-    shown->expected = [](QWidget *w) { return qobject_cast<TSelectForm *>(w) != nullptr; };
-    watch.start();
-    Press(key[0].key(), key[0].keyboardModifiers());
-    WaitUntil([&] { return came && !QApplication::activeModalWidget(); });
-    shown->expected = {};
-    Reactivate(main);
     ASSERT_TRUE(came) << "the key opened no dialog";
     EXPECT_EQ(markedAfter, (QList<int>{1, 0, 1, 2}));
     WaitForServer();
