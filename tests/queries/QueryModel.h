@@ -23,7 +23,9 @@
 // period and by salesman among them), the purchase details and the
 // purchases of the day bill by bill, the goods' profit (the cost and margin
 // each posted sale's lines store, over the cost price they were entered
-// with, beside what the goods left the books at), the recent sales
+// with, beside what the goods left the books at; a return's cost as the
+// books took it back, a return without a cost of its own at the average of
+// its first posting, kept when it posts again), the recent sales
 // and purchases, the partner statements row by row with the running balance
 // at each day's end, the goods ledger's running stock and value, the bills
 // customers and suppliers have not settled, the document centre and the
@@ -401,6 +403,10 @@ protected:
         QString column;
     };
     std::vector<CostStep> costSteps;
+    // A return line without a cost of its own comes back at the average of
+    // its first posting and keeps that cost per piece while it stays in its
+    // warehouse: line key, warehouse, cost.
+    std::map<QString, std::pair<QString, double>> keptCosts;
     std::map<QString, int> postedAt;  // bill: when it posted (last)
     int postings = 0, corrections = 0, correctionsSeen = 0;
 
@@ -434,10 +440,13 @@ protected:
         return v;
     }
 
-    // Receipts, deliveries, losses and transfers of the cost goods on days of
-    // the sequence in no order, each valued by the model as it posts; a
-    // receipt in each warehouse on the first day stands throughout; then
-    // some bills voided or deleted after later ones posted.
+    // Receipts, deliveries, sales returns without a cost, losses and
+    // transfers of the cost goods on days of the sequence in no order, each
+    // valued by the model as it posts; a receipt in each warehouse on the
+    // first day stands throughout; then some bills voided or deleted after
+    // later ones posted, and some returns taken out of the books (their
+    // audit taken back, or made drafts again) and posted again once the
+    // average has moved.
     std::mt19937 costRandom{7805};
     int pickCost(int n) { return int(costRandom() % unsigned(n)); }
     void addCostBills();

@@ -394,6 +394,14 @@ void QueryModel::postCost(const Bill &b)
         CostRow &from = costRows[b.store];
         if (b.is("JH")) {
             costSteps.push_back({b.guid, b.store, l.qty, moveCost(from, l.qty, l.amount(), lastCost(from)), QString()});
+        } else if (b.is("XSTH")) {
+            const auto kept = keptCosts.find(l.guid);
+            const bool keeps = kept != keptCosts.end() && kept->second.first == b.store;
+            const double in = moveCost(from, l.qty, keeps ? std::optional<double>(money(l.qty * kept->second.second)) : std::nullopt,
+                                       lastCost(from));
+            if (!keeps && std::fabs(in) >= 0.005)
+                keptCosts[l.guid] = {b.store, cost4(in / l.qty)};
+            costSteps.push_back({b.guid, b.store, l.qty, in, QStringLiteral("J_JECost_XSTH")});
         } else {
             const double out = moveCost(from, -l.qty, std::nullopt, lastCost(from));
             costSteps.push_back({b.guid, b.store, -l.qty, out,
@@ -454,7 +462,7 @@ void QueryModel::unpostCost(const Bill &b)
 
 void QueryModel::addCostBills()
 {
-    static const int families[] = {0, 0, 2, 2, 4, 5};  // receipts, deliveries, transfers, losses
+    static const int families[] = {0, 0, 2, 2, 3, 4, 5};  // receipts, deliveries, returns, transfers, losses
     for (int n = 0; n < 34; ++n) {
         Bill b;
         b.family = &kFamilies[n < 2 ? 0 : families[pickCost(int(std::size(families)))]];
@@ -491,6 +499,29 @@ void QueryModel::addCostBills()
             (drop ? b.deleted : b.voided) = true;
             unpostCost(b);
         }
+    }
+    // Returns taken out of the books and posted again after the bills
+    // above moved the average: back at the cost they first came back at.
+    for (Bill &b : bills) {
+        if (!b.no.startsWith(prefix + u'C') || !b.is("XSTH") || !b.posted() || pickCost(3) == 0)
+            continue;
+        const QString table = QLatin1String(b.family->table), key = quoted(b.guid);
+        const bool audit = b.level >= 1;
+        const QString out = audit ? QStringLiteral("UPDATE %1 SET IsAuditing=0, AssessorBh='' WHERE IdenGuid=%2").arg(table, key)
+                                  : QStringLiteral("UPDATE %1 SET ISOK=0, UserVoid='', TimeVoid=2 WHERE IdenGuid=%2;\r\n"
+                                                   "UPDATE %1Mx SET ISOK=0 WHERE BillGuid=%2;")
+                                        .arg(table, key);
+        if (!run(out))
+            continue;
+        (audit ? b.audited : b.saved) = false;
+        unpostCost(b);
+        const QString in = audit ? QStringLiteral("UPDATE %1 SET IsAuditing=1, AssessorBh='SYSTEM' WHERE IdenGuid=%2").arg(table, key)
+                                 : QStringLiteral("UPDATE %1 SET ISOK=1 WHERE IdenGuid=%2;\r\nUPDATE %1Mx SET ISOK=1 WHERE BillGuid=%2;")
+                                       .arg(table, key);
+        if (!run(in))
+            continue;
+        (audit ? b.audited : b.saved) = true;
+        postCost(b);
     }
 }
 
@@ -663,6 +694,7 @@ void QueryModel::readBase()
     baseSerials.clear();
     baseCostRows.clear();
     costSteps.clear();
+    keptCosts.clear();
     postedAt.clear();
     corrections = 0;
     {

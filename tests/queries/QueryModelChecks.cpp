@@ -225,8 +225,9 @@ void QueryModel::check(int on, const QDate &start, const QString &numbers)
             std::map<QString, double> cost;
             for (const CostStep &c : costSteps)
                 if (c.store == store && !c.column.isEmpty() && billOf(c.bill).day >= from && billOf(c.bill).day <= to)
-                    cost[c.column] += c.column == QLatin1String("J_JECost_ZCAdd") ? c.value : -c.value;
-            for (const char *column : {"J_JECost_XS", "J_JECost_Discard", "J_JECost_ZCDec", "J_JECost_ZCAdd"})
+                    cost[c.column] += c.column == QLatin1String("J_JECost_ZCAdd") || c.column == QLatin1String("J_JECost_XSTH") ? c.value
+                                                                                                                       : -c.value;
+            for (const char *column : {"J_JECost_XS", "J_JECost_XSTH", "J_JECost_Discard", "J_JECost_ZCDec", "J_JECost_ZCAdd"})
                 EXPECT_NEAR(number(r, column), cost[QLatin1String(column)], 0.005) << column;
         }
     correctionsSeen += corrections;

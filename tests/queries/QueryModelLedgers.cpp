@@ -395,6 +395,51 @@ void QueryModel::checkProfit(const std::vector<std::pair<QDate, QDate>> &periods
     EXPECT_GT(kindsSold[QStringLiteral("XS")], 5) << "deliveries' costs to check";
     EXPECT_GT(kindsSold[QStringLiteral("POS")], 5) << "till receipts' costs to check";
     delete movements;
+
+    // The sales rows the sales summaries read, returns taken off: a return
+    // line without a cost of its own is at the cost the books took it back
+    // at (the cost goods' at the model's average of its first posting,
+    // kept when it posts again), its margin what it was sold for less that.
+    std::map<std::pair<QString, QString>, Sold> returned;
+    eachLine("XSTH", first.addDays(-60), QDate(2099, 12, 31), [&](const Bill &b, const Line &l) {
+        Sold &s = returned[{b.no, l.hpbh}];
+        s.amount += l.amount();
+        if (l.hpbh == kCostGoods) {
+            const auto kept = keptCosts.find(l.guid);
+            s.cost += kept == keptCosts.end() ? 0 : money(l.qty * kept->second.second);
+        }
+    });
+    int costedReturns = 0, otherCosts = 0;
+    for (const char *view : {"XSAllMx", "XsAllDetail"}) {
+        SCOPED_TRACE(view);
+        TDataSetQm rows(nullptr, QStringLiteral("Returns"));
+        rows.SQLGet(QLatin1String(view) == QLatin1String("XSAllMx")
+                        ? QStringLiteral("SELECT h.BillNo, m.Hpbh, SUM(m.J_JEHS) AS A, SUM(m.J_JECost) AS C, SUM(m.J_JEML) AS M "
+                                         "FROM XSAll h JOIN XSAllMx m ON m.BillGuid=h.IdenGuid "
+                                         "WHERE h.BillType=2 AND h.BillNo LIKE %1 GROUP BY h.BillNo, m.Hpbh")
+                              .arg(quoted(prefix + u'%'))
+                        : QStringLiteral("SELECT BillNo, Hpbh, SUM(J_JEHS) AS A, SUM(J_JECost) AS C, SUM(J_JEML) AS M FROM XsAllDetail "
+                                         "WHERE BillType=2 AND BillNo LIKE %1 GROUP BY BillNo, Hpbh")
+                              .arg(quoted(prefix + u'%')));
+        int shown = 0;
+        for (rows.First(); !rows.Eof(); rows.Next(), ++shown) {
+            const std::pair key{rows.GetFieldValue(QStringLiteral("BillNo")).toString(), rows.GetFieldValue(QStringLiteral("Hpbh")).toString()};
+            SCOPED_TRACE((key.first + u' ' + key.second).toStdString());
+            ASSERT_TRUE(returned.count(key)) << "a posted return's line";
+            const Sold &s = returned.at(key);
+            const double cost = -number(rows, "C");
+            EXPECT_NEAR(-number(rows, "A"), s.amount, 0.005) << "returned for";
+            if (key.second == kCostGoods) {
+                EXPECT_NEAR(cost, s.cost, 0.005) << "cost";
+                costedReturns += s.cost != 0;
+            }
+            otherCosts += key.second != kCostGoods && std::fabs(cost) >= 0.005;
+            EXPECT_NEAR(-number(rows, "M"), money(s.amount - cost), 0.005) << "margin";
+        }
+        EXPECT_EQ(shown, int(returned.size())) << "a row for each posted return's goods";
+    }
+    EXPECT_GT(costedReturns, 1) << "returns of the cost goods to check";
+    EXPECT_GT(otherCosts, 10) << "other returns come back at a cost";
 }
 
 }  // namespace querymodel

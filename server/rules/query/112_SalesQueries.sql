@@ -15,6 +15,18 @@ SELECT h.IdenGuid, h.BillNo, h.NDate, h.BillNaID, 2, h.ItemBh, h.Ckbh, h.Ywbh, h
        h.FkDay, -h.J_JEHSSUM, -h.J_JEWF
 FROM XSTH h WHERE h.IdenGuid IN (SELECT BillGuid FROM lark_posted);
 
+-- A sales return line's cost as the books took it back: the value its own
+-- stock step brought in (what it made up of a shortage and a value set
+-- right later are none of its cost). A line without a cost of its own came
+-- back at the average of its first posting, which its J_JECost (0) does not
+-- hold; a line of goods whose stock is not kept has no step and keeps its
+-- own. Its margin is the one its window works out, over that cost.
+CREATE VIEW lark_return_lines AS
+SELECT m.*, coalesce((SELECT sum(p.Amount - p.Amount2) FROM lark_posting p
+                      WHERE p.BillGuid = m.BillGuid AND p.Kind = 'I' AND p.LineGuid = m.IdenGuid AND p.Flag <> 2),
+                     m.J_JECost) AS BookCost
+FROM XSTHMx m;
+
 -- Their lines, returns with negative quantity and amounts (so that a sum is
 -- the net sale); S_SLXS/J_JEHSXS and S_SLTH/J_JEHSTH keep the two apart.
 CREATE VIEW XSAllMx AS
@@ -22,9 +34,9 @@ SELECT m.BillGuid, m.IdenGuid, m.Hpbh, m.Ckbh, m.HpUnitName, m.S_SL, m.J_JE, m.J
        m.S_SL AS S_SLXS, m.J_JEHS AS J_JEHSXS, 0 AS S_SLTH, 0 AS J_JEHSTH, m.ZK
 FROM XSMx m JOIN XS h ON h.IdenGuid = m.BillGuid WHERE h.IdenGuid IN (SELECT BillGuid FROM lark_posted) AND h.IsDepute = 0
 UNION ALL
-SELECT m.BillGuid, m.IdenGuid, m.Hpbh, m.Ckbh, m.HpUnitName, -m.S_SL, -m.J_JE, -m.J_JEHS, -m.J_JECost, -m.J_JEML,
-       0, 0, m.S_SL, m.J_JEHS, m.ZK
-FROM XSTHMx m JOIN XSTH h ON h.IdenGuid = m.BillGuid WHERE h.IdenGuid IN (SELECT BillGuid FROM lark_posted);
+SELECT m.BillGuid, m.IdenGuid, m.Hpbh, m.Ckbh, m.HpUnitName, -m.S_SL, -m.J_JE, -m.J_JEHS, -m.BookCost,
+       m.BookCost - CASE WHEN m.Gifts <> 0 THEN 0 ELSE m.J_JEZK END, 0, 0, m.S_SL, m.J_JEHS, m.ZK
+FROM lark_return_lines m JOIN XSTH h ON h.IdenGuid = m.BillGuid WHERE h.IdenGuid IN (SELECT BillGuid FROM lark_posted);
 
 -- One row per posted sales line with its bill's date, customer and type;
 -- each family joined on its own, so that the lines are found by their bill.
@@ -33,9 +45,9 @@ SELECT h.BillNo, h.NDate, 1 AS BillType, h.ItemBh, h.SaleType, h.Ywbh, h.Shipped
        m.J_JECost, m.J_JEML, m.S_SL AS S_SLXS, m.J_JEHS AS J_JEHSXS, 0 AS S_SLTH, 0 AS J_JEHSTH, m.IdenGuid
 FROM XS h JOIN XSMx m ON m.BillGuid = h.IdenGuid WHERE h.IdenGuid IN (SELECT BillGuid FROM lark_posted) AND h.IsDepute = 0
 UNION ALL
-SELECT h.BillNo, h.NDate, 2, h.ItemBh, h.SaleType, h.Ywbh, 0, m.Hpbh, m.Ckbh, -m.S_SL, -m.J_JEHS, -m.J_JECost, -m.J_JEML,
-       0, 0, m.S_SL, m.J_JEHS, m.IdenGuid
-FROM XSTH h JOIN XSTHMx m ON m.BillGuid = h.IdenGuid WHERE h.IdenGuid IN (SELECT BillGuid FROM lark_posted);
+SELECT h.BillNo, h.NDate, 2, h.ItemBh, h.SaleType, h.Ywbh, 0, m.Hpbh, m.Ckbh, -m.S_SL, -m.J_JEHS, -m.BookCost,
+       m.BookCost - CASE WHEN m.Gifts <> 0 THEN 0 ELSE m.J_JEZK END, 0, 0, m.S_SL, m.J_JEHS, m.IdenGuid
+FROM XSTH h JOIN lark_return_lines m ON m.BillGuid = h.IdenGuid WHERE h.IdenGuid IN (SELECT BillGuid FROM lark_posted);
 
 -- What a customer owes, as dated movements whose sum is KhdanEx.J_DueSUM:
 -- each open item as its bill made it (sales and adjustments add, returns
