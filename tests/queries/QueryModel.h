@@ -159,6 +159,7 @@ struct Bill
     QDate day;
     int level = 0;  // the confirmation level its kind runs under
     bool saved = true, audited = false, audited2 = false, voided = false, deleted = false, consignment = false, ended = false;
+    bool drafted = false;  // taken out of the books once
     std::vector<Line> lines;
     Line product;  // of an assembly or a split
     // Of a till receipt: its settlement lines (account, paid), or, with none,
@@ -246,6 +247,10 @@ protected:
     int pickOpening(int n) { return int(openingRandom() % unsigned(n)); }
     // The salesmen too, so that the bills' draws stay as they were.
     std::mt19937 staffRandom{7803};
+    // Which bills are taken out of the books again, drawn apart so that
+    // the rest of the sequence stays as it was.
+    std::mt19937 draftRandom{7813};
+    int drafted = 0, savedAgain = 0;
     // The part of a piece a line's quantity has beyond its whole ones (most
     // have none), to the four decimals quantities are kept to.
     std::mt19937 fractionRandom{7807};

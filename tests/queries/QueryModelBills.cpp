@@ -550,6 +550,21 @@ void QueryModel::addServiceSale()
 
 void QueryModel::change()
 {
+    // Now and then a clerk takes a bill out of the books (取消入帐): a saved
+    // or void bill not audited becomes a draft again, its lines with it; it
+    // may be saved again later.
+    if (draftRandom() % 10 == 0 && !bills.empty()) {
+        Bill &b = bills[size_t(draftRandom() % unsigned(bills.size()))];
+        const QString table = QLatin1String(b.family->table), key = quoted(b.guid);
+        if (!b.deleted && !b.audited && b.family != &kCount && (b.saved || b.voided)
+            && run(QStringLiteral("UPDATE %1 SET ISOK=0, UserVoid='', TimeVoid=2 WHERE IdenGuid=%2;\r\nUPDATE %1Mx SET ISOK=0 WHERE BillGuid=%2;")
+                       .arg(table, key))) {
+            b.saved = false;
+            b.voided = false;
+            b.drafted = true;
+            ++drafted;
+        }
+    }
     if (!receipts.empty() && pick(8) == 0) {
         Receipt &r = receipts[size_t(pick(int(receipts.size())))];
         if (r.deleted)
@@ -572,8 +587,10 @@ void QueryModel::change()
     static const int kOps[] = {0, 1, 1, 1, 2, 2, 3, 4, 5, 6, 6};
     switch (kOps[pick(int(std::size(kOps)))]) {
     case 0:  // a draft saved
-        if (run(QStringLiteral("UPDATE %1 SET ISOK=1 WHERE IdenGuid=%2").arg(table, key)))
+        if (run(QStringLiteral("UPDATE %1 SET ISOK=1 WHERE IdenGuid=%2;\r\nUPDATE %1Mx SET ISOK=1 WHERE BillGuid=%2;").arg(table, key))) {
+            savedAgain += b.drafted && !b.saved;
             b.saved = true;
+        }
         break;
     case 1:  // audited
         if (!b.voided && run(QStringLiteral("UPDATE %1 SET IsAuditing=1, AssessorBh='SYSTEM' WHERE IdenGuid=%2").arg(table, key)))

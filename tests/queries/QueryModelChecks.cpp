@@ -83,6 +83,8 @@ void QueryModel::check(int on, const QDate &start, const QString &numbers)
     for (const Family &f : kFamilies)
         EXPECT_TRUE(std::any_of(bills.begin(), bills.end(), [&](const Bill &b) { return b.family == &f && b.posted(); }))
             << "the sequence posts a bill of " << f.table << "; refused: " << refusals.join(QStringLiteral(" | ")).toStdString();
+    EXPECT_GT(drafted, 5) << "bills taken out of the books";
+    EXPECT_GT(savedAgain, 1) << "bills taken out of the books and saved again";
     int received = 0;
     for (const Receipt &r : receipts)
         received += r.posted() ? 1 : 0;
