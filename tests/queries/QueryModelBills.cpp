@@ -125,16 +125,20 @@ double QueryModel::costOnEntry(const QString &store, const QString &goods)
 void QueryModel::addTasks()
 {
     tasks.clear();
-    for (qsizetype i = 0; i < kGoods.size(); ++i) {
+    // The cost goods' task is entered as the others, and no receipt comes
+    // in on it: all of it is still to make.
+    QStringList made = kGoods;
+    made << kCostGoods;
+    for (qsizetype i = 0; i < made.size(); ++i) {
         const Task t{newGuid(), prefix + QStringLiteral("RW%1").arg(i), double(40 + 10 * i)};
         if (run(QStringLiteral("INSERT INTO PDMachining (IdenGuid, BillNo, NDate, BillNaID, Ckbh, Hpbh, HpUnitName, S_SLUnit, S_SL, ISOK) "
                                "VALUES (%1, %2, %3, 73, %4, %5, '瓶', %6, %6, 1)")
                     .arg(quoted(t.guid), quoted(t.no), quoted(first.addDays(-1).toString(Qt::ISODate) + QStringLiteral(" 08:00:00")),
-                         quoted(kStores[0]), quoted(kGoods[i]))
+                         quoted(kStores[0]), quoted(made[i]))
                     .arg(t.qty)))
-            tasks[kGoods[i]] = t;
+            tasks[made[i]] = t;
     }
-    EXPECT_EQ(tasks.size(), size_t(kGoods.size())) << "the tasks are entered: " << refusals.join(u'|').toStdString();
+    EXPECT_EQ(tasks.size(), size_t(made.size())) << "the tasks are entered: " << refusals.join(u'|').toStdString();
 }
 
 void QueryModel::addCount(int n, const QString &store, bool end)

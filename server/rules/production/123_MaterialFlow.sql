@@ -35,6 +35,17 @@ BEGIN
     WHERE IdenGuid = new.IdenGuid;
 END;
 
+-- A task written without what is still to make (the window works it out,
+-- an import or a plain apply does not) asks for all of it: entered so, it
+-- showed nothing to make until a receipt came in on it.
+CREATE TRIGGER PDMachining_finished_insert AFTER INSERT ON PDMachining
+WHEN new.S_SLUnf <> max(0, round(new.S_SL - new.S_SLFin, 4))
+BEGIN
+    UPDATE PDMachining SET S_SLUnf = max(0, round(S_SL - S_SLFin, 4)) WHERE IdenGuid = new.IdenGuid;
+END;
+-- once PDMachining_finished_insert is new:
+UPDATE PDMachining SET S_SLUnf = max(0, round(S_SL - S_SLFin, 4)) WHERE S_SLUnf <> max(0, round(S_SL - S_SLFin, 4));
+
 -- A task's colour/size rows: what is still to make of each colour and size,
 -- as the receipts linked to the row leave it.
 CREATE TRIGGER PDMachiningRag_open_insert AFTER INSERT ON PDMachiningRag
