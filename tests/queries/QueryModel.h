@@ -210,6 +210,8 @@ struct Receipt
     double amount;
     bool voided = false, deleted = false;
     QString no = {};
+    // What it lets the partner off besides (J_FkLos): settled too, not paid.
+    double discount = 0;
     bool posted() const { return !voided && !deleted; }
 };
 
@@ -251,6 +253,9 @@ protected:
     // the rest of the sequence stays as it was.
     std::mt19937 draftRandom{7813};
     int drafted = 0, savedAgain = 0;
+    // Which receipts and payments let the partner off part of what is left,
+    // drawn apart too.
+    std::mt19937 discountRandom{7814};
     // The part of a piece a line's quantity has beyond its whole ones (most
     // have none), to the four decimals quantities are kept to.
     std::mt19937 fractionRandom{7807};
@@ -339,13 +344,21 @@ protected:
             total += l.amount();
         Receipt r{QLatin1String(table), newGuid(), b.partner, b.day.addDays(pick(15)), b.guid, std::round(total * (1 + pick(4)) * 10) / 100};
         r.no = prefix + (payment ? QStringLiteral("F") : QStringLiteral("S")) + QStringLiteral("%1").arg(n, 5, 10, QLatin1Char('0'));
+        // Now and then a tenth of what this one leaves open is let off.
+        if (discountRandom() % 3 == 0) {
+            double left = money(total);
+            for (const Receipt &p : receipts)
+                left -= p.posted() && p.settles == b.guid ? p.amount + p.discount : 0;
+            r.discount = std::max(0.0, money((left - r.amount) / 10));
+        }
         if (run(QStringLiteral("INSERT INTO %8 (IdenGuid, BillNo, NDate, ItemBh, ISOK) VALUES (%1, %2, %3, %4, 1);\r\n"
-                               "INSERT INTO %8Mx (BillGuid, ItemBh, JHNO, JHNOID, J_FKJE, NoType) VALUES (%1, %4, %5, %6, %7, 0);")
+                               "INSERT INTO %8Mx (BillGuid, ItemBh, JHNO, JHNOID, J_FKJE, J_FkLos, NoType) VALUES (%1, %4, %5, %6, %7, %9, 0);")
                     .arg(quoted(r.guid))
                     .arg(quoted(r.no))
                     .arg(quoted(r.day.toString(Qt::ISODate) + QStringLiteral(" 11:00:00")), quoted(r.partner), quoted(b.no), quoted(b.guid))
                     .arg(r.amount, 0, 'f', 2)
-                    .arg(r.table)))
+                    .arg(r.table)
+                    .arg(r.discount, 0, 'f', 2)))
             receipts.push_back(r);
     }
 
@@ -611,9 +624,10 @@ protected:
     // The goods' profit: the cost and margin the posted deliveries' (till
     // receipts') lines store, and what their goods left the books at.
     void checkProfit(const std::vector<std::pair<QDate, QDate>> &periods);
-    // An open item of a posted bill: its total (a return's below zero) and
-    // what the posted receipts (payments) of Settle settled of it.
-    std::pair<double, double> openItem(const Bill &b, const char *settle) const;
+    // An open item of a posted bill: its total (a return's below zero), what
+    // the posted receipts (payments) of Settle paid of it and what they let
+    // off.
+    std::tuple<double, double, double> openItem(const Bill &b, const char *settle) const;
 
     // ---- orders and what their products take
     // Sales and purchase orders of the sequence's days, lines due on days
@@ -807,6 +821,7 @@ protected:
         int rows = 0;
         double total = 0, settled = 0, open = 0;
         QDate due;
+        double discount = 0;
     };
 
     // The current row of a list of open items added to its bill's item.
@@ -817,6 +832,10 @@ protected:
         i.total += number(r, "J_JEHSSUM");
         i.settled += number(r, "J_JEFK");
         i.open += number(r, "J_JEWF");
+        if (r.FindField(QStringLiteral("J_JELosSUM")))
+            i.discount += number(r, "J_JELosSUM");
+        else
+            i.discount = -1;  // not shown
     }
 
     // Every item the model keeps open is listed once with its figures (and
@@ -836,6 +855,8 @@ protected:
             EXPECT_NEAR(it->second.total, i.total, 0.005) << "total";
             EXPECT_NEAR(it->second.settled, i.settled, 0.005) << "settled";
             EXPECT_NEAR(it->second.open, i.open, 0.005) << "open";
+            if (it->second.discount >= 0)
+                EXPECT_NEAR(it->second.discount, i.discount, 0.005) << "let off";
             if (due)
                 EXPECT_EQ(it->second.due, i.due);
             each(i);

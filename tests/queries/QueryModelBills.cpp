@@ -663,7 +663,7 @@ double QueryModel::due(const QString &partner, const QDate &day) const
                 d += (b.is("XSTH") || b.is("JHTH") ? -1 : 1) * l.amount();
     for (const Receipt &r : receipts)
         if (r.posted() && r.partner == partner && r.day < day)
-            d -= r.amount;
+            d -= r.amount + r.discount;
     for (const Opening &o : openings)
         if (o.partner == partner && o.day < day)
             d += o.amount;

@@ -453,9 +453,9 @@ void QueryModel::checkBooks(const std::vector<std::pair<QDate, QDate>> &periods)
                 if (!b.posted() || b.consignment || due < from || due > to
                     || !(b.is(s.sale) || b.is(s.ret) || b.is(s.adjust) || b.is(s.more)))
                     continue;
-                const auto [total, settled] = openItem(b, s.settle);
-                OpenItem i{1, total, settled, 0, due};
-                i.open = money(i.total - i.settled);
+                const auto [total, settled, discount] = openItem(b, s.settle);
+                OpenItem i{1, total, settled, 0, due, discount};
+                i.open = money(i.total - i.settled - discount);
                 if (std::fabs(i.open) >= 0.005)
                     model[b.no] = i;
             }

@@ -675,7 +675,7 @@ void QueryModel::check(int on, const QDate &start, const QString &numbers)
                         continue;
                     for (const Receipt &p : receipts)
                         if (p.posted() && p.settles == b.guid)
-                            total -= p.amount;
+                            total -= p.amount + p.discount;
                     const qint64 age = b.day.daysTo(to.addDays(1));
                     aged[age <= 30 ? 0 : age <= 60 ? 1 : age <= 90 ? 2 : 3] += total;
                 }
@@ -689,10 +689,13 @@ void QueryModel::check(int on, const QDate &start, const QString &numbers)
                         aged[age <= 30 ? 0 : age <= 60 ? 1 : age <= 90 ? 2 : 3] += o.amount;
                 }
                 // What the period took off: the posted receipts (payments)
-                // of its days and the posted returns.
-                double received = 0, returned = 0;
+                // of its days, what they let off, and the posted returns.
+                double received = 0, returned = 0, letOff = 0;
                 for (const Receipt &p : receipts)
-                    received += p.posted() && p.partner == partner && p.day >= from && p.day <= to ? p.amount : 0;
+                    if (p.posted() && p.partner == partner && p.day >= from && p.day <= to) {
+                        received += p.amount;
+                        letOff += p.discount;
+                    }
                 for (const Bill &b : bills)
                     if (b.posted() && b.partner == partner && b.is(s.ret) && b.day >= from && b.day <= to)
                         for (const Line &l : b.lines)
@@ -702,7 +705,7 @@ void QueryModel::check(int on, const QDate &start, const QString &numbers)
                 EXPECT_NEAR(shown("J_jeSk"), received, 0.005) << "received";
                 EXPECT_NEAR(shown("J_jeTh"), returned, 0.005) << "returned";
                 EXPECT_NEAR(shown("j_jedec"), received + returned, 0.005) << "taken off";
-                EXPECT_NEAR(shown("j_fklos"), 0, 0.005) << "no discount given";
+                EXPECT_NEAR(shown("j_fklos"), letOff, 0.005) << "let off";
                 EXPECT_NEAR(shown("J_DueNow"), due(partner, to.addDays(1)), 0.005);
                 const char *bands[] = {"J_JEHSSUM030", "J_JEHSSUM060", "J_JEHSSUM090", "J_JEHSSUM999"};
                 for (int i = 0; i < 4; ++i)

@@ -31,15 +31,17 @@ bool sameDay(const R &x, const R &y)
 
 }  // namespace
 
-std::pair<double, double> QueryModel::openItem(const Bill &b, const char *settle) const
+std::tuple<double, double, double> QueryModel::openItem(const Bill &b, const char *settle) const
 {
-    double total = 0, settled = 0;
+    double total = 0, settled = 0, discount = 0;
     for (const Line &l : b.lines)
         total += l.amount();
     for (const Receipt &p : receipts)
-        if (p.posted() && p.settles == b.guid && p.table == QLatin1String(settle))
+        if (p.posted() && p.settles == b.guid && p.table == QLatin1String(settle)) {
             settled += p.amount;
-    return {b.is("XSTH") || b.is("JHTH") ? -total : total, settled};
+            discount += p.discount;
+        }
+    return {b.is("XSTH") || b.is("JHTH") ? -total : total, settled, discount};
 }
 
 void QueryModel::checkLedgers(const std::vector<std::pair<QDate, QDate>> &periods)
@@ -59,7 +61,7 @@ void QueryModel::checkLedgers(const std::vector<std::pair<QDate, QDate>> &period
     // what it added (a return what it took off), a row per posted receipt
     // (payment) with what it settled, the opening items of the period, and
     // at the end of each day the running balance what was owed after it.
-    int statementRows = 0, receiptRows = 0;
+    int statementRows = 0, receiptRows = 0, discountRows = 0;
     for (const auto &s : partnersBooks) {
         TQmQuery *q = open(s.dataSet);
         ASSERT_TRUE(q);
@@ -84,18 +86,18 @@ void QueryModel::checkLedgers(const std::vector<std::pair<QDate, QDate>> &period
                 EXPECT_NEAR(rows.front().balance, due(partner, from), 0.005) << "opening balance";
                 struct Moves
                 {
-                    double added = 0, settled = 0, returned = 0;
+                    double added = 0, settled = 0, returned = 0, discount = 0;
                 };
                 std::map<QString, Moves> shown, model;
                 double openingItems = 0;
                 for (size_t i = 1; i < rows.size(); ++i) {
                     const StatementRow &w = rows[i];
                     EXPECT_NEAR(w.change, w.added - w.settled - w.returned - w.discount, 0.005) << "the change of " << w.no.toStdString();
-                    EXPECT_NEAR(w.discount, 0, 0.005) << "no discount on " << w.no.toStdString();
                     if (w.no.startsWith(prefix)) {
                         shown[w.no].added += w.added;
                         shown[w.no].settled += w.settled;
                         shown[w.no].returned += w.returned;
+                        shown[w.no].discount += w.discount;
                     } else {
                         openingItems += w.added;
                     }
@@ -113,8 +115,10 @@ void QueryModel::checkLedgers(const std::vector<std::pair<QDate, QDate>> &period
                         (b.is(s.ret) ? model[b.no].returned : model[b.no].added) += total;
                     }
                 for (const Receipt &p : receipts)
-                    if (p.posted() && p.table == QLatin1String(s.settle) && p.partner == partner && p.day >= from && p.day <= to)
+                    if (p.posted() && p.table == QLatin1String(s.settle) && p.partner == partner && p.day >= from && p.day <= to) {
                         model[p.no].settled += p.amount;
+                        model[p.no].discount += p.discount;
+                    }
                 double ofPeriod = 0;
                 for (const Opening &o : openings)
                     if (o.partner == partner && o.day >= from && o.day <= to)
@@ -130,8 +134,10 @@ void QueryModel::checkLedgers(const std::vector<std::pair<QDate, QDate>> &period
                     EXPECT_NEAR(it->second.added, m.added, 0.005) << "added";
                     EXPECT_NEAR(it->second.settled, m.settled, 0.005) << "settled";
                     EXPECT_NEAR(it->second.returned, m.returned, 0.005) << "returned";
+                    EXPECT_NEAR(it->second.discount, m.discount, 0.005) << "let off";
                     ++statementRows;
                     receiptRows += m.settled != 0;
+                    discountRows += m.discount != 0;
                 }
                 for (const auto &[no, m] : shown)
                     EXPECT_TRUE(model.count(no)) << "a row of no posted bill of the period: " << no.toStdString();
@@ -140,6 +146,7 @@ void QueryModel::checkLedgers(const std::vector<std::pair<QDate, QDate>> &period
     }
     EXPECT_GT(statementRows, 20) << "statement rows to check";
     EXPECT_GT(receiptRows, 5) << "receipts on the statements to check";
+    EXPECT_GT(discountRows, 2) << "receipts letting off part of a bill on the statements to check";
 
     // The bills customers (suppliers) have not settled: each posted bill
     // (no consignment) of which something is open, once, with its total,
@@ -164,9 +171,10 @@ void QueryModel::checkLedgers(const std::vector<std::pair<QDate, QDate>> &period
         for (const Bill &b : bills) {
             if (!counts(b, s))
                 continue;
-            const auto [total, settled] = openItem(b, s.settle);
-            if (std::fabs(money(total - settled)) >= 0.005)
-                model[b.no] = {1, total, settled, money(total - settled)};
+            const auto [total, settled, discount] = openItem(b, s.settle);
+            const double open = money(total - settled - discount);
+            if (std::fabs(open) >= 0.005)
+                model[b.no] = {1, total, settled, open, QDate(), discount};
         }
         expectOpenItems(model, shown, false, [&](const OpenItem &) { ++unsettled; });
         const QString only = (s.ret == QLatin1String("XSTH") ? QStringLiteral("KO") : QStringLiteral("GO")) + prefix;

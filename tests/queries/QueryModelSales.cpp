@@ -132,7 +132,7 @@ void QueryModel::addCommissionSales()
             for (const Line &l : b.lines)
                 left += l.amount();
             for (const Receipt &r : receipts)
-                left -= r.posted() && r.settles == b.guid ? r.amount : 0;
+                left -= r.posted() && r.settles == b.guid ? r.amount + r.discount : 0;
             if (money(left) >= 1)
                 open.emplace_back(&b, money(left));
         }
@@ -336,7 +336,7 @@ void QueryModel::checkSales(const std::vector<std::pair<QDate, QDate>> &periods)
                 bool settledEarly = false;
                 for (const Receipt &p : receipts)
                     if (p.posted() && p.settles == b.guid) {
-                        left = money(left - p.amount);
+                        left = money(left - p.amount - p.discount);
                         settledEarly = settledEarly || p.day < from || p.day < b.due;
                         // A receipt at eleven on the day it falls due is
                         // past its midnight.
