@@ -8,7 +8,9 @@
 // counts ended or left open, sales and purchase orders of products taken
 // apart through their bills of materials, adjustments of what customers owe
 // and of what is owed to suppliers, customer receipts settling deliveries
-// and supplier payments settling receipts, deliveries paid by a method and
+// and supplier payments settling receipts (letting part of what is left
+// off now and then), deliveries paid in part as they are saved, deliveries
+// paid by a method and
 // due days after with the discount of each line; saved or as drafts,
 // audited once or twice, un-audited, voided, deleted and edited after
 // save, each family posting on the audit its level asks for; goods kept by
@@ -346,7 +348,7 @@ protected:
         r.no = prefix + (payment ? QStringLiteral("F") : QStringLiteral("S")) + QStringLiteral("%1").arg(n, 5, 10, QLatin1Char('0'));
         // Now and then a tenth of what this one leaves open is let off.
         if (discountRandom() % 3 == 0) {
-            double left = money(total);
+            double left = money(total) - paidOnSave(b);
             for (const Receipt &p : receipts)
                 left -= p.posted() && p.settles == b.guid ? p.amount + p.discount : 0;
             r.discount = std::max(0.0, money((left - r.amount) / 10));
@@ -701,6 +703,15 @@ protected:
     inline static const QStringList kSaleAccounts = {QStringLiteral("现金"), QStringLiteral("工商银行基本户"), QStringLiteral("微信收款"),
                                                      QStringLiteral("储值卡"), QString()};
     QString pickAccount() { return kSaleAccounts[int(payRandom() % unsigned(kSaleAccounts.size()))]; }
+    // Which deliveries are paid as they are saved, and how much of them.
+    std::mt19937 paidRandom{7815};
+    // What a delivery was paid as it was saved (a till receipt's payment is
+    // no item of a customer's).
+    static double paidOnSave(const Bill &b) { return b.is("XS") ? b.paidOnHeader : 0; }
+    // Deliveries to the sequence's customers paid in part or whole as they
+    // are saved, on each money account; then one voided, one taken out of
+    // the books and saved again, one's line edited.
+    void addPaidSales();
     // The commission rate sheets: per goods category its discount tiers
     // (from, in percent) with the rate on time and the rate late; the
     // sheet in force is the latest confirmed one of a category, and a goods

@@ -529,6 +529,60 @@ void QueryModel::addCostBills()
     }
 }
 
+void QueryModel::addPaidSales()
+{
+    std::vector<size_t> added;
+    for (int n = 0; n < 9; ++n) {
+        Bill b;
+        b.family = &kFamilies[2];
+        b.level = levelsOn ? b.family->level : 0;
+        b.guid = newGuid();
+        b.no = prefix + QStringLiteral("Y%1").arg(n, 2, 10, QLatin1Char('0'));
+        b.day = first.addDays(int(paidRandom() % unsigned(kDays)));
+        b.store = kStores[int(paidRandom() % 2)];
+        b.partner = kCustomers[int(paidRandom() % 3)];
+        b.salesman = kSalesmen[int(paidRandom() % 3)];
+        b.account = kSaleAccounts[n % 3];
+        for (int i = 0, count = 1 + int(paidRandom() % 2); i < count; ++i)
+            b.lines.push_back({newGuid(), kGoods[int(paidRandom() % unsigned(kGoods.size()))], double(1 + paidRandom() % 3),
+                               (100 + int(paidRandom() % 2000)) / 100.0});
+        double total = 0;
+        for (const Line &l : b.lines)
+            total += l.amount();
+        b.paidOnHeader = money(money(total) * double(1 + paidRandom() % 4) / 4);
+        QString sql = headerInsert(b, "16:00:00");
+        for (const Line &l : b.lines)
+            sql += lineInsert(b, l);
+        sql += QStringLiteral("UPDATE XS SET J_FkJEPay=%1, J_JEFK=%1 WHERE IdenGuid=%2;\r\n").arg(b.paidOnHeader, 0, 'f', 2).arg(quoted(b.guid));
+        if (!run(sql + totalUpdate(b)))
+            continue;
+        added.push_back(bills.size());
+        bills.push_back(std::move(b));
+    }
+    ASSERT_GE(added.size(), 6u) << "paid deliveries saved: " << refusals.join(u'|').toStdString();
+    const auto key = [&](size_t i) { return quoted(bills[added[i]].guid); };
+    if (run(QStringLiteral("UPDATE XS SET UserVoid='SYSTEM' WHERE IdenGuid=%1").arg(key(0))))
+        bills[added[0]].voided = true;
+    if (run(QStringLiteral("UPDATE XS SET ISOK=0, UserVoid='', TimeVoid=2 WHERE IdenGuid=%1;\r\nUPDATE XSMx SET ISOK=0 WHERE BillGuid=%1;").arg(key(1)))) {
+        bills[added[1]].saved = false;
+        if (run(QStringLiteral("UPDATE XS SET ISOK=1 WHERE IdenGuid=%1;\r\nUPDATE XSMx SET ISOK=1 WHERE BillGuid=%1;").arg(key(1))))
+            bills[added[1]].saved = true;
+    }
+    // A line sold again in a larger quantity: the bill is worth more, what
+    // it was paid stays.
+    Bill &edited = bills[added[2]];
+    Line &l = edited.lines.front();
+    Bill after = edited;
+    after.lines.front().qty = l.qty + 2;
+    if (run(QStringLiteral("UPDATE XSMx SET S_SL=%1, S_SLUnit=%1, J_JE=%2, J_JEZK=%2, J_JEHS=%2, J_JECost=round(%1*D_COST_PRICE, 2), "
+                           "J_JEML=%2-round(%1*D_COST_PRICE, 2) WHERE IdenGuid=%3;\r\n")
+                .arg(after.lines.front().qty)
+                .arg(after.lines.front().amount(), 0, 'f', 2)
+                .arg(quoted(l.guid))
+            + totalUpdate(after)))
+        l.qty = after.lines.front().qty;
+}
+
 void QueryModel::addServiceSale()
 {
     service = QStringLiteral("SV") + prefix;
@@ -658,9 +712,11 @@ double QueryModel::due(const QString &partner, const QDate &day) const
 {
     double d = baseDue.count(partner) ? baseDue.at(partner) : 0;
     for (const Bill &b : bills)
-        if (b.posted() && b.partner == partner && b.day < day && !b.consignment)
+        if (b.posted() && b.partner == partner && b.day < day && !b.consignment) {
             for (const Line &l : b.lines)
                 d += (b.is("XSTH") || b.is("JHTH") ? -1 : 1) * l.amount();
+            d -= paidOnSave(b);
+        }
     for (const Receipt &r : receipts)
         if (r.posted() && r.partner == partner && r.day < day)
             d -= r.amount + r.discount;

@@ -543,7 +543,7 @@ void QueryModel::checkBooks(const std::vector<std::pair<QDate, QDate>> &periods)
                 double opening = baseAccounts[account];
                 std::map<QString, double> model;
                 for (const Bill &b : bills) {
-                    if (!b.is("PS") || !b.posted())
+                    if (!(b.is("PS") || b.is("XS")) || !b.posted())
                         continue;
                     std::vector<std::pair<QString, double>> paidOn = b.settled;
                     if (paidOn.empty())

@@ -58,6 +58,7 @@ void QueryModel::check(int on, const QDate &start, const QString &numbers)
             addReceipt(i, "JHFK");
     }
     addServiceSale();
+    addPaidSales();
     addRagBills();
     addTrackedBills();
     addCostBills();
@@ -85,6 +86,8 @@ void QueryModel::check(int on, const QDate &start, const QString &numbers)
             << "the sequence posts a bill of " << f.table << "; refused: " << refusals.join(QStringLiteral(" | ")).toStdString();
     EXPECT_GT(drafted, 5) << "bills taken out of the books";
     EXPECT_GT(savedAgain, 1) << "bills taken out of the books and saved again";
+    EXPECT_GT(std::count_if(bills.begin(), bills.end(), [](const Bill &b) { return b.posted() && paidOnSave(b) != 0; }), 3)
+        << "deliveries paid as they were saved";
     int received = 0;
     for (const Receipt &r : receipts)
         received += r.posted() ? 1 : 0;
@@ -673,6 +676,7 @@ void QueryModel::check(int on, const QDate &start, const QString &numbers)
                         added += total;
                     if (b.day > to)
                         continue;
+                    total -= paidOnSave(b);
                     for (const Receipt &p : receipts)
                         if (p.posted() && p.settles == b.guid)
                             total -= p.amount + p.discount;
@@ -700,6 +704,9 @@ void QueryModel::check(int on, const QDate &start, const QString &numbers)
                     if (b.posted() && b.partner == partner && b.is(s.ret) && b.day >= from && b.day <= to)
                         for (const Line &l : b.lines)
                             returned += l.amount();
+                for (const Bill &b : bills)
+                    if (b.posted() && !b.consignment && b.partner == partner && b.day >= from && b.day <= to)
+                        received += paidOnSave(b);
                 EXPECT_NEAR(shown("J_DueBegin"), due(partner, from), 0.005);
                 EXPECT_NEAR(shown("J_jeAdd"), added, 0.005);
                 EXPECT_NEAR(shown("J_jeSk"), received, 0.005) << "received";

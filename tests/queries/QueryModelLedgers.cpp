@@ -41,6 +41,8 @@ std::tuple<double, double, double> QueryModel::openItem(const Bill &b, const cha
             settled += p.amount;
             discount += p.discount;
         }
+    if (QLatin1String(settle) == QLatin1String("XSSK"))
+        settled += paidOnSave(b);
     return {b.is("XSTH") || b.is("JHTH") ? -total : total, settled, discount};
 }
 
@@ -113,6 +115,7 @@ void QueryModel::checkLedgers(const std::vector<std::pair<QDate, QDate>> &period
                         for (const Line &l : b.lines)
                             total += l.amount();
                         (b.is(s.ret) ? model[b.no].returned : model[b.no].added) += total;
+                        model[b.no].settled += paidOnSave(b);
                     }
                 for (const Receipt &p : receipts)
                     if (p.posted() && p.table == QLatin1String(s.settle) && p.partner == partner && p.day >= from && p.day <= to) {

@@ -332,7 +332,7 @@ void QueryModel::checkSales(const std::vector<std::pair<QDate, QDate>> &periods)
                 double left = 0;
                 for (const Line &l : b.lines)
                     left += l.amount();
-                left = money(left);
+                left = money(left - paidOnSave(b));
                 bool settledEarly = false;
                 for (const Receipt &p : receipts)
                     if (p.posted() && p.settles == b.guid) {
