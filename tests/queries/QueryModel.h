@@ -162,6 +162,7 @@ struct Bill
     int level = 0;  // the confirmation level its kind runs under
     bool saved = true, audited = false, audited2 = false, voided = false, deleted = false, consignment = false, ended = false;
     bool drafted = false;  // taken out of the books once
+    bool refunded = false;  // a return paid back in cash on its account (NoType 0)
     std::vector<Line> lines;
     Line product;  // of an assembly or a split
     // Of a till receipt: its settlement lines (account, paid), or, with none,
@@ -707,10 +708,21 @@ protected:
     std::mt19937 paidRandom{7815};
     // What a delivery was paid as it was saved (a till receipt's payment is
     // no item of a customer's).
-    static double paidOnSave(const Bill &b) { return b.is("XS") ? b.paidOnHeader : 0; }
+    static double paidOnSave(const Bill &b)
+    {
+        if (b.refunded) {
+            double total = 0;
+            for (const Line &l : b.lines)
+                total += l.amount();
+            return -money(total);
+        }
+        return b.is("XS") ? b.paidOnHeader : 0;
+    }
     // Deliveries to the sequence's customers paid in part or whole as they
     // are saved, on each money account; then one voided, one taken out of
-    // the books and saved again, one's line edited.
+    // the books and saved again, one's line edited. And returns paid back
+    // in cash as they post: what the customer owes stays, the account pays
+    // it out.
     void addPaidSales();
     // The commission rate sheets: per goods category its discount tiers
     // (from, in percent) with the rate on time and the rate late; the

@@ -568,6 +568,29 @@ void QueryModel::addPaidSales()
         if (run(QStringLiteral("UPDATE XS SET ISOK=1 WHERE IdenGuid=%1;\r\nUPDATE XSMx SET ISOK=1 WHERE BillGuid=%1;").arg(key(1))))
             bills[added[1]].saved = true;
     }
+    for (int n = 0; n < 3; ++n) {
+        Bill b;
+        b.family = &kFamilies[3];
+        b.level = levelsOn ? b.family->level : 0;
+        b.guid = newGuid();
+        b.no = prefix + QStringLiteral("YT%1").arg(n);
+        b.day = first.addDays(int(paidRandom() % unsigned(kDays)));
+        b.store = kStores[int(paidRandom() % 2)];
+        b.partner = kCustomers[int(paidRandom() % 3)];
+        b.account = kAccounts[0];
+        b.refunded = true;
+        b.lines.push_back({newGuid(), kGoods[int(paidRandom() % unsigned(kGoods.size()))], double(1 + paidRandom() % 3),
+                           (100 + int(paidRandom() % 2000)) / 100.0});
+        QString sql = headerInsert(b, "16:30:00");
+        for (const Line &l : b.lines)
+            sql += lineInsert(b, l);
+        sql += QStringLiteral("UPDATE XSTH SET NoType=0, AccName=%1 WHERE IdenGuid=%2;\r\n").arg(quoted(b.account), quoted(b.guid));
+        if (!run(sql + totalUpdate(b)))
+            continue;
+        if (b.level >= 1)
+            b.audited = run(QStringLiteral("UPDATE XSTH SET IsAuditing=1, AssessorBh='SYSTEM' WHERE IdenGuid=%1").arg(quoted(b.guid)));
+        bills.push_back(std::move(b));
+    }
     // A line sold again in a larger quantity: the bill is worth more, what
     // it was paid stays.
     Bill &edited = bills[added[2]];

@@ -88,6 +88,7 @@ void QueryModel::check(int on, const QDate &start, const QString &numbers)
     EXPECT_GT(savedAgain, 1) << "bills taken out of the books and saved again";
     EXPECT_GT(std::count_if(bills.begin(), bills.end(), [](const Bill &b) { return b.posted() && paidOnSave(b) != 0; }), 3)
         << "deliveries paid as they were saved";
+    EXPECT_GT(std::count_if(bills.begin(), bills.end(), [](const Bill &b) { return b.posted() && b.refunded; }), 1) << "returns refunded in cash";
     int received = 0;
     for (const Receipt &r : receipts)
         received += r.posted() ? 1 : 0;
