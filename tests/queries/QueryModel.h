@@ -716,13 +716,17 @@ protected:
                 total += l.amount();
             return -money(total);
         }
-        return b.is("XS") ? b.paidOnHeader : 0;
+        return b.is("XS") || b.is("JH") ? b.paidOnHeader : 0;
     }
+    // What that moved on the bill's account: a delivery's payment and a
+    // supplier's refund come in, a receipt's payment and a customer's
+    // refund go out.
+    static double accountMove(const Bill &b) { return b.is("JH") || b.is("JHTH") ? -paidOnSave(b) : paidOnSave(b); }
     // Deliveries to the sequence's customers paid in part or whole as they
     // are saved, on each money account; then one voided, one taken out of
     // the books and saved again, one's line edited. And returns paid back
     // in cash as they post: what the customer owes stays, the account pays
-    // it out.
+    // it out. The same of purchase receipts and returns.
     void addPaidSales();
     // The commission rate sheets: per goods category its discount tiers
     // (from, in percent) with the rate on time and the rate late; the

@@ -532,17 +532,18 @@ void QueryModel::addCostBills()
 void QueryModel::addPaidSales()
 {
     std::vector<size_t> added;
-    for (int n = 0; n < 9; ++n) {
+    // Deliveries and purchase receipts, paid in part or whole.
+    for (int n = 0; n < 13; ++n) {
         Bill b;
-        b.family = &kFamilies[2];
+        b.family = &kFamilies[n < 9 ? 2 : 0];
         b.level = levelsOn ? b.family->level : 0;
         b.guid = newGuid();
         b.no = prefix + QStringLiteral("Y%1").arg(n, 2, 10, QLatin1Char('0'));
         b.day = first.addDays(int(paidRandom() % unsigned(kDays)));
         b.store = kStores[int(paidRandom() % 2)];
-        b.partner = kCustomers[int(paidRandom() % 3)];
-        b.salesman = kSalesmen[int(paidRandom() % 3)];
-        b.account = kSaleAccounts[n % 3];
+        b.partner = b.is("XS") ? kCustomers[int(paidRandom() % 3)] : kSuppliers[int(paidRandom() % 2)];
+        b.salesman = b.is("XS") ? kSalesmen[int(paidRandom() % 3)] : QString();
+        b.account = b.is("XS") ? kSaleAccounts[n % 3] : kAccounts[n % 2];
         for (int i = 0, count = 1 + int(paidRandom() % 2); i < count; ++i)
             b.lines.push_back({newGuid(), kGoods[int(paidRandom() % unsigned(kGoods.size()))], double(1 + paidRandom() % 3),
                                (100 + int(paidRandom() % 2000)) / 100.0});
@@ -553,10 +554,17 @@ void QueryModel::addPaidSales()
         QString sql = headerInsert(b, "16:00:00");
         for (const Line &l : b.lines)
             sql += lineInsert(b, l);
-        sql += QStringLiteral("UPDATE XS SET J_FkJEPay=%1, J_JEFK=%1 WHERE IdenGuid=%2;\r\n").arg(b.paidOnHeader, 0, 'f', 2).arg(quoted(b.guid));
+        sql += QStringLiteral("UPDATE %1 SET J_FkJEPay=%2, J_JEFK=%2, AccName=%3 WHERE IdenGuid=%4;\r\n")
+                   .arg(QLatin1String(b.family->table))
+                   .arg(b.paidOnHeader, 0, 'f', 2)
+                   .arg(quoted(b.account), quoted(b.guid));
         if (!run(sql + totalUpdate(b)))
             continue;
-        added.push_back(bills.size());
+        if (b.level >= 1)
+            b.audited = run(QStringLiteral("UPDATE %1 SET IsAuditing=1, AssessorBh='SYSTEM' WHERE IdenGuid=%2")
+                                .arg(QLatin1String(b.family->table), quoted(b.guid)));
+        if (b.is("XS"))
+            added.push_back(bills.size());
         bills.push_back(std::move(b));
     }
     ASSERT_GE(added.size(), 6u) << "paid deliveries saved: " << refusals.join(u'|').toStdString();
@@ -568,27 +576,29 @@ void QueryModel::addPaidSales()
         if (run(QStringLiteral("UPDATE XS SET ISOK=1 WHERE IdenGuid=%1;\r\nUPDATE XSMx SET ISOK=1 WHERE BillGuid=%1;").arg(key(1))))
             bills[added[1]].saved = true;
     }
-    for (int n = 0; n < 3; ++n) {
+    for (int n = 0; n < 5; ++n) {
         Bill b;
-        b.family = &kFamilies[3];
+        b.family = &kFamilies[n < 3 ? 3 : 1];
         b.level = levelsOn ? b.family->level : 0;
         b.guid = newGuid();
         b.no = prefix + QStringLiteral("YT%1").arg(n);
         b.day = first.addDays(int(paidRandom() % unsigned(kDays)));
         b.store = kStores[int(paidRandom() % 2)];
-        b.partner = kCustomers[int(paidRandom() % 3)];
-        b.account = kAccounts[0];
+        b.partner = b.is("XSTH") ? kCustomers[int(paidRandom() % 3)] : kSuppliers[int(paidRandom() % 2)];
+        b.account = kAccounts[n % 2];
         b.refunded = true;
         b.lines.push_back({newGuid(), kGoods[int(paidRandom() % unsigned(kGoods.size()))], double(1 + paidRandom() % 3),
                            (100 + int(paidRandom() % 2000)) / 100.0});
         QString sql = headerInsert(b, "16:30:00");
         for (const Line &l : b.lines)
             sql += lineInsert(b, l);
-        sql += QStringLiteral("UPDATE XSTH SET NoType=0, AccName=%1 WHERE IdenGuid=%2;\r\n").arg(quoted(b.account), quoted(b.guid));
+        sql += QStringLiteral("UPDATE %1 SET NoType=0, AccName=%2 WHERE IdenGuid=%3;\r\n")
+                   .arg(QLatin1String(b.family->table), quoted(b.account), quoted(b.guid));
         if (!run(sql + totalUpdate(b)))
             continue;
         if (b.level >= 1)
-            b.audited = run(QStringLiteral("UPDATE XSTH SET IsAuditing=1, AssessorBh='SYSTEM' WHERE IdenGuid=%1").arg(quoted(b.guid)));
+            b.audited = b.audited2 = run(QStringLiteral("UPDATE %1 SET IsAuditing=1, AssessorBh='SYSTEM', AssessorBh2='SYSTEM' WHERE IdenGuid=%2")
+                                             .arg(QLatin1String(b.family->table), quoted(b.guid)));
         bills.push_back(std::move(b));
     }
     // A line sold again in a larger quantity: the bill is worth more, what

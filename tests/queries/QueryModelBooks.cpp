@@ -543,11 +543,11 @@ void QueryModel::checkBooks(const std::vector<std::pair<QDate, QDate>> &periods)
                 double opening = baseAccounts[account];
                 std::map<QString, double> model;
                 for (const Bill &b : bills) {
-                    if (!(b.is("PS") || b.is("XS") || b.refunded) || !b.posted())
+                    if (!(b.is("PS") || b.is("XS") || b.is("JH") || b.refunded) || !b.posted())
                         continue;
                     std::vector<std::pair<QString, double>> paidOn = b.settled;
                     if (paidOn.empty())
-                        paidOn.push_back({b.account, b.is("PS") ? b.paidOnHeader : paidOnSave(b)});
+                        paidOn.push_back({b.account, b.is("PS") ? b.paidOnHeader : accountMove(b)});
                     for (const auto &[on, paid] : paidOn)
                         if (on == account && paid != 0) {
                             if (b.day < from)

@@ -41,8 +41,7 @@ std::tuple<double, double, double> QueryModel::openItem(const Bill &b, const cha
             settled += p.amount;
             discount += p.discount;
         }
-    if (QLatin1String(settle) == QLatin1String("XSSK"))
-        settled += paidOnSave(b);
+    settled += paidOnSave(b);
     return {b.is("XSTH") || b.is("JHTH") ? -total : total, settled, discount};
 }
 
