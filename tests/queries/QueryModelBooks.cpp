@@ -258,6 +258,23 @@ void QueryModel::checkBooks(const std::vector<std::pair<QDate, QDate>> &periods)
             finished += in != 0;
         }
         EXPECT_GT(finished, 1) << "tasks with receipts to check";
+        // A production receipt offers the tasks that still ask for
+        // something, with what they ask for.
+        TDataSetQm open(nullptr, QStringLiteral("OpenTasks"));
+        open.SQLGet(GetSQLValue(QStringLiteral("SELECT DBSQL FROM QmDBSetInfo WHERE DbName='PdMachStockSelectBill'"), {}, QString()).toString());
+        std::map<QString, double> offered, asked;
+        for (open.First(); !open.Eof(); open.Next())
+            if (const QString no = open.GetFieldValue(QStringLiteral("BillNo")).toString(); no.startsWith(prefix))
+                offered[no] += number(open, "S_SLUnf");
+        for (const auto &[goods, task] : tasks) {
+            double in = 0;
+            eachLine("PDMachStock", QDate(2000, 1, 1), QDate(2099, 1, 1), [&](const Bill &, const Line &l) { in += l.hpbh == goods ? l.qty : 0; });
+            if (task.qty - in > 1e-6)
+                asked[task.no] = task.qty - in;
+        }
+        EXPECT_EQ(offered.size(), asked.size()) << "the tasks still asking for something are offered";
+        for (const auto &[no, qty] : asked)
+            EXPECT_NEAR(offered[no], qty, 1e-6) << "offered " << no.toStdString();
         // Each process of a task passed what its posted reports say.
         int passed = 0;
         for (const auto &[key, row] : processRows) {
