@@ -1117,11 +1117,6 @@ void translateStatement(std::vector<Token> t, Context &cx, Batch &batch)
     for (size_t i = 0; i + 1 < t.size(); ++i) {
         if ((isWord(t[i], "cross") || isWord(t[i], "outer")) && isWord(t[i + 1], "apply"))
             fail(t[i].text.toUpper() + QStringLiteral(" APPLY"), t[i].pos);
-        // x = ANY (subquery), x > ALL (...), SOME: SQLite has no such
-        // comparison with a subquery's rows.
-        if (i > 0 && t[i - 1].kind == Tk::Op && (isWord(t[i], "any") || isWord(t[i], "all") || isWord(t[i], "some"))
-            && t[i + 1].kind == Tk::LParen)
-            fail(t[i].text.toUpper() + QStringLiteral(" (subquery)"), t[i].pos);
     }
     // The server's procedures and functions are its own code: a script
     // neither makes, changes nor drops one, nor a trigger in T-SQL (CREATE

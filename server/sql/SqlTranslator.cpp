@@ -563,6 +563,36 @@ void rewriteCall(std::vector<Node> &nodes, size_t i, Context &cx)
         replace(joinArgs(QStringLiteral("tsql_datalength"), std::move(args), ValueKind::Number, at));
         return;
     }
+    if (name == u"string_agg") {
+        // STRING_AGG(value, separator) [WITHIN GROUP (ORDER BY key [ASC|DESC], ...)]
+        auto args = processedArgs(2, 2);
+        QString directions;
+        std::vector<std::vector<Node>> keys;
+        if (i + 4 < nodes.size() && isWord(nodes[i + 2].tok, "within")
+            && isWord(nodes[i + 3].tok, "group") && nodes[i + 4].group) {
+            const std::vector<Node> &order = nodes[i + 4].kids;
+            if (order.size() < 3 || !isWord(order[0].tok, "order") || !isWord(order[1].tok, "by"))
+                fail(QStringLiteral("WITHIN GROUP without ORDER BY"), nodes[i + 2].tok.pos);
+            for (auto key : splitArgs(std::vector<Node>(order.begin() + 2, order.end()))) {
+                QChar direction = u'A';
+                if (key.size() > 1 && !key.back().group && (isWord(key.back().tok, "asc") || isWord(key.back().tok, "desc"))) {
+                    direction = isWord(key.back().tok, "desc") ? u'D' : u'A';
+                    key.pop_back();
+                }
+                processLevel(key, cx, false);
+                directions += direction;
+                keys.push_back(std::move(key));
+            }
+            nodes.erase(nodes.begin() + long(i) + 2, nodes.begin() + long(i) + 5);
+        } else if (i + 2 < nodes.size() && isWord(nodes[i + 2].tok, "over")) {
+            fail(QStringLiteral("STRING_AGG with OVER"), nodes[i + 2].tok.pos);
+        }
+        args.push_back(stringArg(directions));
+        for (auto &key : keys)
+            args.push_back(std::move(key));
+        replace(noCase(joinArgs(QStringLiteral("tsql_string_agg"), std::move(args), ValueKind::Text, at)));
+        return;
+    }
     if (name == u"isnull") {
         // ISNULL answers in its first argument's type: the replacement
         // converts to it (ISNULL(Qty, '') is 0, a varchar(2)'s replacement
@@ -651,6 +681,15 @@ void rewriteCall(std::vector<Node> &nodes, size_t i, Context &cx)
         {"quotename", "tsql_quotename", 1, 2, ValueKind::Text},
         // SQLite's own format is printf's, which would answer wrongly.
         {"format", "tsql_format", 2, 3, ValueKind::Text},
+        {"concat_ws", "tsql_concat_ws", 3, 254, ValueKind::Text},
+        {"choose", "tsql_choose", 2, 254, ValueKind::Unknown},
+        {"datefromparts", "tsql_datefromparts", 3, 3, ValueKind::Date},
+        {"datetimefromparts", "tsql_datetimefromparts", 7, 7, ValueKind::Date},
+        {"eomonth", "tsql_eomonth", 1, 2, ValueKind::Date},
+        // A datetime2's digits past the millisecond are not kept.
+        {"sysdatetime", "tsql_getdate", 0, 0, ValueKind::Date},
+        {"getutcdate", "tsql_getutcdate", 0, 0, ValueKind::Date},
+        {"sysutcdatetime", "tsql_getutcdate", 0, 0, ValueKind::Date},
     };
     for (const Simple &s : simple) {
         if (name == QLatin1String(s.tsql)) {
@@ -668,7 +707,8 @@ void rewriteCall(std::vector<Node> &nodes, size_t i, Context &cx)
             return;
         }
     }
-    if (!sqliteFunctions().contains(name) && !cx.schema.functions.contains(name) && name != u"lark_single")
+    if (!sqliteFunctions().contains(name) && !cx.schema.functions.contains(name) && name != u"lark_single"
+        && name != u"tsql_all_of" && name != u"tsql_any_of")
         fail(QStringLiteral("function %1").arg(at.text), at.pos);
     auto args = splitArgs(group.kids);
     // The average of whole numbers is a whole number on SQL Server, cut
@@ -1325,6 +1365,81 @@ void nameValuesColumns(std::vector<Node> &nodes)
     }
 }
 
+// x > ALL (subquery), x = ANY (...), x <> SOME (...): SQLite compares with
+// no subquery's rows. Each row of the subquery is compared in a derived table
+// of it, tsql_all_of / tsql_any_of folding the answers as SQL Server does:
+// ALL is false where one is false, unknown where one is unknown, else true
+// (for no rows too); ANY the other way round.
+void rewriteQuantifiedComparisons(std::vector<Node> &nodes)
+{
+    for (size_t i = 1; i + 2 < nodes.size(); ++i) {
+        const Node &op = nodes[i];
+        if (op.group || op.tok.kind != Tk::Op || !comparisonOperators().contains(op.tok.text))
+            continue;
+        const bool all = isWord(nodes[i + 1].tok, "all") && !nodes[i + 1].group;
+        if (!all && !((isWord(nodes[i + 1].tok, "any") || isWord(nodes[i + 1].tok, "some")) && !nodes[i + 1].group))
+            continue;
+        Node &sub = nodes[i + 2];
+        const Token at = nodes[i + 1].tok;
+        if (!sub.group || sub.caseBlock || !sub.prefix.isEmpty() || sub.kids.empty() || sub.kids[0].group
+            || !isWord(sub.kids[0].tok, "select"))
+            fail(at.text.toUpper() + QStringLiteral(" without a subquery"), at.pos);
+        size_t begin = i;
+        while (begin > 0 && !isBoundary(nodes[begin - 1]))
+            --begin;
+        if (begin == i)
+            fail(at.text.toUpper() + QStringLiteral(" without a value to compare"), at.pos);
+        // The one column of the subquery's first select list, named.
+        std::vector<Node> &k = sub.kids;
+        size_t start = 1;
+        if (start < k.size() && !k[start].group && (isWord(k[start].tok, "distinct") || isWord(k[start].tok, "all")))
+            ++start;
+        if (start < k.size() && !k[start].group && isWord(k[start].tok, "top")) {
+            start += 2;
+            if (start < k.size() && isWord(k[start].tok, "percent"))
+                ++start;
+            if (start + 1 < k.size() && isWord(k[start].tok, "with") && isWord(k[start + 1].tok, "ties"))
+                start += 2;
+        }
+        size_t end = k.size();
+        for (const char *w : {"from", "union", "except", "intersect", "order"})
+            end = std::min(end, findWord(k, start, k.size(), w));
+        if (end <= start)
+            fail(at.text.toUpper() + QStringLiteral(" of a subquery without a column"), at.pos);
+        for (size_t j = start; j < end; ++j)
+            if (!k[j].group && k[j].tok.kind == Tk::Comma)
+                throw SqlError(QStringLiteral("Only one expression can be specified in the select list when the subquery is not "
+                                              "introduced with EXISTS."));
+        // Named by a name no column of the outer query has, so that the
+        // value compared still reads the outer query's columns.
+        auto isName = [&](size_t j) {
+            return !k[j].group && (k[j].tok.kind == Tk::Quoted || (k[j].tok.kind == Tk::Ident && !isKeyword(k[j].tok)));
+        };
+        const QString column = QStringLiteral("lark value");
+        const size_t n = end - start;
+        if (n >= 3 && isName(start) && !k[start + 1].group && k[start + 1].tok.kind == Tk::Op && k[start + 1].tok.text == u"=")
+            k[start] = synth(Tk::Quoted, column);
+        else if (n >= 2 && isName(end - 1)
+                 && (k[end - 2].group || isWord(k[end - 2].tok, "as")
+                     || (k[end - 2].tok.kind != Tk::Dot && k[end - 2].tok.kind != Tk::Op && !isKeyword(k[end - 2].tok))))
+            k[end - 1] = synth(Tk::Quoted, column);
+        else
+            k.insert(k.begin() + long(end), {word(QStringLiteral("AS")), synth(Tk::Quoted, column)});
+        std::vector<Node> compared(nodes.begin() + long(begin), nodes.begin() + long(i));
+        compared.push_back(nodes[i]);
+        compared.insert(compared.end(), {synth(Tk::Quoted, QStringLiteral("lark rows")), synth(Tk::Dot, QStringLiteral(".")),
+                                         synth(Tk::Quoted, column)});
+        Node fold = word(all ? QStringLiteral("tsql_all_of") : QStringLiteral("tsql_any_of"));
+        fold.tok.pos = at.pos;
+        Node query = groupOf({}, {word(QStringLiteral("SELECT")), std::move(fold), groupOf({}, std::move(compared)),
+                                  word(QStringLiteral("FROM")), groupOf({}, std::move(k)), word(QStringLiteral("AS")),
+                                  synth(Tk::Quoted, QStringLiteral("lark rows"))});
+        nodes.erase(nodes.begin() + long(begin), nodes.begin() + long(i) + 3);
+        nodes.insert(nodes.begin() + long(begin), std::move(query));
+        i = begin;
+    }
+}
+
 // A subquery used as a value gives one value on SQL Server, or fails when
 // it finds more than one row; SQLite takes the first row. Its one item
 // becomes lark_single(item), an aggregate that fails on a second row, where
@@ -1343,7 +1458,8 @@ void guardSubqueryValue(Node &sub)
         if (findWord(k, from, k.size(), w) < k.size())
             return;
     static const QSet<QString> aggregates = {"count", "count_big", "sum", "avg", "min", "max", "stdev", "stdevp",
-                                             "var", "varp", "checksum_agg", "grouping", "lark_single"};
+                                             "var", "varp", "checksum_agg", "grouping", "lark_single",
+                                             "tsql_all_of", "tsql_any_of", "string_agg"};
     std::function<bool(const std::vector<Node> &)> aggregated = [&](const std::vector<Node> &item) {
         for (size_t j = 0; j < item.size(); ++j) {
             const Node &n = item[j];
@@ -1461,6 +1577,7 @@ void processLevel(std::vector<Node> &nodes, Context &cx, bool outermost)
 {
     limitRecursion(nodes);
     rewritePivots(nodes);
+    rewriteQuantifiedComparisons(nodes);
     convertUnionTexts(nodes, cx);
     guardSubqueryValues(nodes);
     // GROUP BY ALL keeps the groups the WHERE leaves out, with aggregates of
