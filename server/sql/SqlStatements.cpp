@@ -73,7 +73,7 @@ bool startsStatement(const Token &t)
 bool isControlWord(const Token &t)
 {
     for (const char *w : {"if", "else", "begin", "end", "while", "break", "continue", "commit", "rollback", "print",
-                          "return", "raiserror", "goto"})
+                          "return", "raiserror", "throw", "goto"})
         if (isWord(t, w))
             return true;
     return false;
