@@ -1167,6 +1167,21 @@ void fnCast(sqlite3_context *ctx, int argc, sqlite3_value **a)
         // CAST and CONVERT to a text type without a length give 30
         // characters; a fixed-length one fills its length with blanks.
         const int length = target.sized ? size : (base.contains(QLatin1String("text")) ? 0 : 30);
+        if (length > 0 && out.size() > length && (t == SQLITE_INTEGER || t == SQLITE_FLOAT)) {
+            // A number does not fit: a whole number is "*" in a varchar or
+            // char, the others fail as SQL Server's do.
+            const bool whole = t == SQLITE_INTEGER && sourceScale <= 0 && !source.floating && !source.money;
+            if (whole && !base.startsWith(u'n'))
+                return resultText(ctx, QStringLiteral("*"));
+            if (attempt)
+                return sqlite3_result_null(ctx);
+            return resultError(ctx, QStringLiteral("Arithmetic overflow error converting %1 to data type %2.")
+                                        .arg(whole ? QStringLiteral("expression")
+                                             : source.floating ? QStringLiteral("float")
+                                             : source.money    ? QStringLiteral("money")
+                                                               : QStringLiteral("numeric"),
+                                             base));
+        }
         if (length > 0 && out.size() > length)
             out.truncate(length);
         if (length > 0 && (base == u"char" || base == u"nchar" || base == u"character") && out.size() < length)
@@ -1228,7 +1243,16 @@ void fnCast(sqlite3_context *ctx, int argc, sqlite3_value **a)
         if (base.contains(QLatin1String("int")) || base == u"bit")
             v = std::floor(v + 0.5);
     } else if (t == SQLITE_TEXT) {
-        if (!parseNumber(textOf(a[0]), &v))
+        QString text = textOf(a[0]);
+        // Money reads a currency sign before its digits and commas between them.
+        if (base.contains(QLatin1String("money"))) {
+            text = text.trimmed();
+            const qsizetype sign = text.startsWith(u'-') || text.startsWith(u'+') ? 1 : 0;
+            if (text.size() > sign && QStringView(u"$¥£€").contains(text[sign]))
+                text.remove(sign, 1);
+            text.remove(u',');
+        }
+        if (!parseNumber(text, &v))
             return conversionError(base);
     } else {
         v = sqlite3_value_double(a[0]);
@@ -1561,6 +1585,16 @@ void fnEndOfMonth(sqlite3_context *ctx, int argc, sqlite3_value **a)
     resultText(ctx, daysToDateText(db::dateTimeToDays(QDateTime(first.addDays(first.daysInMonth() - 1), QTime(0, 0)))));
 }
 
+// RAND([seed]): a float from 0 up to 1. SQL Server's own sequence of a seed
+// is its own; a seed here starts a sequence of this thread's.
+void fnRand(sqlite3_context *ctx, int argc, sqlite3_value **a)
+{
+    thread_local QRandomGenerator generator(QRandomGenerator::global()->generate());
+    if (argc > 0 && sqlite3_value_type(a[0]) != SQLITE_NULL)
+        generator.seed(quint32(sqlite3_value_int64(a[0])));
+    sqlite3_result_double(ctx, generator.generateDouble());
+}
+
 // The time of the world's clock, GETUTCDATE's.
 void fnUtcDate(sqlite3_context *ctx, int, sqlite3_value **)
 {
@@ -1704,6 +1738,8 @@ const FunctionDef kFunctions[] = {
     {"tsql_eomonth", 1, fnEndOfMonth, true},
     {"tsql_eomonth", 2, fnEndOfMonth, true},
     {"tsql_getutcdate", 0, fnUtcDate, false},
+    {"tsql_rand", 0, fnRand, false},
+    {"tsql_rand", 1, fnRand, false},
 };
 
 // lark_table_rows(name): the rows of a table of the account set, for
@@ -1822,6 +1858,44 @@ void stringAggFinal(sqlite3_context *ctx)
     resultText(ctx, out);
 }
 
+// STDEV, STDEVP, VAR and VARP of the values that are there (Welford's
+// running mean and sum of squares); NULL for too few values, as SQL Server's.
+struct Spread {
+    qint64 n = 0;
+    double mean = 0;
+    double squares = 0;
+};
+
+void spreadStep(sqlite3_context *ctx, int, sqlite3_value **a)
+{
+    auto *s = static_cast<Spread *>(sqlite3_aggregate_context(ctx, sizeof(Spread)));
+    if (!s)
+        return sqlite3_result_error_nomem(ctx);
+    if (sqlite3_value_type(a[0]) == SQLITE_NULL)
+        return;
+    double x = 0;
+    if (sqlite3_value_type(a[0]) == SQLITE_TEXT && !parseNumber(textOf(a[0]), &x))
+        return resultError(ctx, QStringLiteral("Operand data type varchar is invalid for the aggregate."));
+    if (sqlite3_value_type(a[0]) != SQLITE_TEXT)
+        x = sqlite3_value_double(a[0]);
+    ++s->n;
+    const double delta = x - s->mean;
+    s->mean += delta / double(s->n);
+    s->squares += delta * (x - s->mean);
+}
+
+void spreadFinal(sqlite3_context *ctx)
+{
+    const auto *s = static_cast<Spread *>(sqlite3_aggregate_context(ctx, 0));
+    const char *kind = static_cast<const char *>(sqlite3_user_data(ctx));
+    const bool population = kind[std::strlen(kind) - 1] == 'p';
+    const qint64 n = s ? s->n : 0;
+    if (n == 0 || (!population && n < 2))
+        return sqlite3_result_null(ctx);
+    const double variance = s->squares / double(population ? n : n - 1);
+    sqlite3_result_double(ctx, kind[0] == 's' ? std::sqrt(variance) : variance);
+}
+
 // tsql_all_of(comparison) and tsql_any_of(comparison): a comparison with ALL
 // or ANY of a subquery's rows, from the comparison with each row. The
 // context holds what was seen: 1 a true, 2 a false, 4 an unknown.
@@ -1901,6 +1975,10 @@ void registerTsqlFunctions(sqlite3 *db)
                                singleStep, singleFinal, nullptr);
     sqlite3_create_function_v2(db, "tsql_string_agg", -1, SQLITE_UTF8 | SQLITE_INNOCUOUS | SQLITE_DETERMINISTIC, nullptr, nullptr,
                                stringAggStep, stringAggFinal, nullptr);
+    static const char *const spreads[] = {"stdev", "stdevp", "var", "varp"};
+    for (const char *kind : spreads)
+        sqlite3_create_function_v2(db, QByteArray("tsql_").append(kind).constData(), 1, SQLITE_UTF8 | SQLITE_INNOCUOUS | SQLITE_DETERMINISTIC,
+                                   const_cast<char *>(kind), nullptr, spreadStep, spreadFinal, nullptr);
     sqlite3_create_function_v2(db, "tsql_all_of", 1, SQLITE_UTF8 | SQLITE_INNOCUOUS | SQLITE_DETERMINISTIC, nullptr, nullptr,
                                quantifiedStep, allFinal, nullptr);
     sqlite3_create_function_v2(db, "tsql_any_of", 1, SQLITE_UTF8 | SQLITE_INNOCUOUS | SQLITE_DETERMINISTIC, nullptr, nullptr,

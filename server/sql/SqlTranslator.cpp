@@ -676,6 +676,11 @@ void rewriteCall(std::vector<Node> &nodes, size_t i, Context &cx)
         {"pi", "tsql_pi", 0, 0, ValueKind::Number},
         {"isdate", "tsql_isdate", 1, 1, ValueKind::Number},
         {"sign", "sign", 1, 1, ValueKind::Number},
+        {"rand", "tsql_rand", 0, 1, ValueKind::Number},
+        {"stdev", "tsql_stdev", 1, 1, ValueKind::Number},
+        {"stdevp", "tsql_stdevp", 1, 1, ValueKind::Number},
+        {"var", "tsql_var", 1, 1, ValueKind::Number},
+        {"varp", "tsql_varp", 1, 1, ValueKind::Number},
         {"concat", "tsql_concat", 1, 254, ValueKind::Text},
         {"object_id", "tsql_object_id", 1, 2, ValueKind::Number},
         {"quotename", "tsql_quotename", 1, 2, ValueKind::Text},
@@ -691,6 +696,25 @@ void rewriteCall(std::vector<Node> &nodes, size_t i, Context &cx)
         {"getutcdate", "tsql_getutcdate", 0, 0, ValueKind::Date},
         {"sysutcdatetime", "tsql_getutcdate", 0, 0, ValueKind::Date},
     };
+    if (name == u"len" || name == u"concat") {
+        // A decimal, money, float or date is read as the text CAST makes of
+        // it: LEN(12.50) is 5, CONCAT(Price, '') of a numeric(18,4) shows four
+        // decimals.
+        const auto raw = splitArgs(group.kids);
+        std::vector<QString> types;
+        for (const auto &a : raw) {
+            const QString type = castSourceType(a, cx).trimmed();
+            const ValueKind kind = type.isEmpty() ? ValueKind::Unknown : kindOfType(type);
+            types.push_back((kind == ValueKind::Number && !isIntegerType(type)) || kind == ValueKind::Date ? type : QString());
+        }
+        auto args = processedArgs(1, name == u"len" ? 1 : 254);
+        for (size_t a = 0; a < args.size(); ++a)
+            if (!types[a].isEmpty())
+                args[a] = {castCall(std::move(args[a]), QStringLiteral("varchar(8000)"), {}, types[a], at)};
+        replace(noCase(joinArgs(name == u"len" ? QStringLiteral("tsql_len") : QStringLiteral("tsql_concat"), std::move(args),
+                                name == u"len" ? ValueKind::Number : ValueKind::Text, at)));
+        return;
+    }
     for (const Simple &s : simple) {
         if (name == QLatin1String(s.tsql)) {
             if (name == u"count" && group.kids.size() == 1 && group.kids[0].tok.text == u"*") {
