@@ -1105,9 +1105,102 @@ void checkDistinctOrder(const std::vector<Token> &t)
     }
 }
 
+// INSERT, UPDATE or DELETE ... OUTPUT inserted.x, deleted.y, ...: the rows
+// the statement wrote (a DELETE's as they were) come back as a query's do,
+// by SQLite's RETURNING. Its list is read as a select list of the table's
+// columns. OUTPUT ... INTO, and an UPDATE's deleted values, which RETURNING
+// does not keep, are refused by name.
+bool translateOutput(std::vector<Token> &t, Context &cx, Batch &batch)
+{
+    const bool insert = isWord(t[0], "insert"), update = isWord(t[0], "update"), remove = isWord(t[0], "delete");
+    if (!insert && !update && !remove)
+        return false;
+    size_t output = 0;
+    int depth = 0;
+    for (size_t i = 1; i < t.size() && !output; ++i) {
+        depth += t[i].kind == Tk::LParen ? 1 : t[i].kind == Tk::RParen ? -1 : 0;
+        if (depth == 0 && isWord(t[i], "output"))
+            output = i;
+    }
+    if (!output)
+        return false;
+    size_t end = output + 1;
+    depth = 0;
+    for (; end < t.size(); ++end) {
+        depth += t[end].kind == Tk::LParen ? 1 : t[end].kind == Tk::RParen ? -1 : 0;
+        if (depth != 0)
+            continue;
+        if (isWord(t[end], "into"))
+            fail(QStringLiteral("OUTPUT ... INTO"), t[end].pos);
+        const bool closes = insert ? (isWord(t[end], "values") || isWord(t[end], "select") || isWord(t[end], "default")
+                                      || isWord(t[end], "exec") || isWord(t[end], "execute") || isWord(t[end], "with"))
+                                   : (isWord(t[end], "from") || isWord(t[end], "where"));
+        if (closes)
+            break;
+    }
+    if (end == output + 1)
+        fail(QStringLiteral("OUTPUT without columns"), t[output].pos);
+    std::vector<Token> list = {tokenAt(Tk::Ident, QStringLiteral("SELECT"), t[output].pos)};
+    for (size_t i = output + 1; i < end; ++i) {
+        const bool prefix = i + 1 < end && t[i + 1].kind == Tk::Dot
+                            && (isWord(t[i], "inserted") || isWord(t[i], "deleted"));
+        if (prefix) {
+            if (isWord(t[i], "deleted") ? !remove : remove)
+                fail(QStringLiteral("OUTPUT %1. of %2").arg(t[i].text.toLower(), t[0].text.toUpper()), t[i].pos);
+            ++i;  // the dot
+            continue;
+        }
+        list.push_back(t[i]);
+    }
+    // A decimal column comes back rounded to its scale, as it is stored on
+    // SQL Server.
+    static const QRegularExpression decimal(QStringLiteral("^\\s*(decimal|numeric)\\s*\\(\\s*(\\d+)\\s*,\\s*(\\d+)\\s*\\)"),
+                                            QRegularExpression::CaseInsensitiveOption);
+    const auto items = splitAtCommas(list, 1, list.size());
+    for (auto it = items.rbegin(); it != items.rend(); ++it) {
+        const Token column = list[it->first];
+        if (it->second != it->first + 1 || (column.kind != Tk::Ident && column.kind != Tk::Quoted) || isKeyword(column))
+            continue;
+        const auto m = decimal.match(declaredColumnType(cx, column.text));
+        if (!m.hasMatch())
+            continue;
+        const int at = column.pos;
+        const std::vector<Token> cast = {tokenAt(Tk::Ident, QStringLiteral("CAST"), at), tokenAt(Tk::LParen, QStringLiteral("("), at), column,
+                                         tokenAt(Tk::Ident, QStringLiteral("AS"), at), tokenAt(Tk::Ident, m.captured(1), at),
+                                         tokenAt(Tk::LParen, QStringLiteral("("), at), tokenAt(Tk::Number, m.captured(2), at),
+                                         tokenAt(Tk::Comma, QStringLiteral(","), at), tokenAt(Tk::Number, m.captured(3), at),
+                                         tokenAt(Tk::RParen, QStringLiteral(")"), at), tokenAt(Tk::RParen, QStringLiteral(")"), at),
+                                         tokenAt(Tk::Ident, QStringLiteral("AS"), at), tokenAt(Tk::Quoted, column.text, at)};
+        list.erase(list.begin() + long(it->first));
+        list.insert(list.begin() + long(it->first), cast.begin(), cast.end());
+    }
+    t.erase(t.begin() + long(output), t.begin() + long(end));
+    Batch change;
+    translateStatement(t, cx, change);
+    Batch rows;
+    Context inner = cx;
+    translateStatement(std::move(list), inner, rows);
+    if (change.statements.empty() || rows.statements.size() != 1)
+        fail(QStringLiteral("OUTPUT of this statement"), t[0].pos);
+    Statement &st = change.statements.back();
+    Statement &query = rows.statements.back();
+    static const QRegularExpression select(QStringLiteral("^\\s*SELECT\\s"), QRegularExpression::CaseInsensitiveOption);
+    if (st.kind != Statement::Kind::Command || !st.createTable.isEmpty() || !select.match(query.sql).hasMatch())
+        fail(QStringLiteral("OUTPUT of this statement"), t[0].pos);
+    st.sql += QStringLiteral(" RETURNING ") + query.sql.mid(select.match(query.sql).capturedLength());
+    st.binds.insert(st.binds.end(), query.binds.begin(), query.binds.end());
+    st.typeHints = query.typeHints;
+    st.kind = Statement::Kind::Query;
+    for (Statement &s : change.statements)
+        batch.statements.push_back(std::move(s));
+    return true;
+}
+
 void translateStatement(std::vector<Token> t, Context &cx, Batch &batch)
 {
     checkDistinctOrder(t);
+    if (translateOutput(t, cx, batch))
+        return;
     const int pos = t.front().pos;
     // A batch is one transaction that a failed statement rolls back; it
     // does not wait.
