@@ -176,8 +176,6 @@ Statement execStatement(const std::vector<Token> &t)
     size_t i = 1;
     if (i < t.size() && t[i].kind == Tk::Variable)
         fail(QStringLiteral("EXEC @variable"), t[i].pos);
-    if (i < t.size() && t[i].kind == Tk::LParen)
-        fail(QStringLiteral("EXEC (text), dynamic SQL"), t[i].pos);
     if (i >= t.size() || (t[i].kind != Tk::Ident && t[i].kind != Tk::Quoted))
         fail(QStringLiteral("EXEC without a procedure name"), t[0].pos);
     st.procedure = t[i].text;
@@ -188,7 +186,7 @@ Statement execStatement(const std::vector<Token> &t)
     }
     // SQL Server's own procedures that run text or rename what the schema
     // files, the triggers and the catalogue name are not the server's.
-    for (const char *system : {"sp_executesql", "sp_rename"})
+    for (const char *system : {"sp_rename"})
         if (st.procedure.compare(QLatin1String(system), Qt::CaseInsensitive) == 0)
             fail(st.procedure, t[1].pos);
     while (i < t.size()) {
@@ -1519,6 +1517,37 @@ void translateStatement(std::vector<Token> t, Context &cx, Batch &batch)
         del.push_back(d);
         del.insert(del.end(), t.begin() + long(nameStart), t.end());
         t = std::move(del);
+    }
+    if ((isWord(t[0], "exec") || isWord(t[0], "execute")) && t.size() > 2 && t[1].kind == Tk::LParen) {
+        // EXEC (text): the text, joined as written, runs as sp_executesql
+        // runs one without parameters.
+        size_t close = 1;
+        for (int depth = 0; close < t.size(); ++close) {
+            depth += t[close].kind == Tk::LParen ? 1 : t[close].kind == Tk::RParen ? -1 : 0;
+            if (depth == 0)
+                break;
+        }
+        if (close + 1 != t.size() || close < 3)
+            fail(QStringLiteral("EXEC (text) %1").arg(close + 1 < t.size() ? t[close + 1].text.toUpper() : QString()),
+                 close + 1 < t.size() ? t[close + 1].pos : pos);
+        const QString name = QStringLiteral("lark_dynamic%1").arg(++cx.hiddenVariables);
+        translateStatement({tokenAt(Tk::Ident, QStringLiteral("DECLARE"), pos), tokenAt(Tk::Variable, name, pos),
+                            tokenAt(Tk::Ident, QStringLiteral("sql_variant"), pos)},
+                           cx, batch);
+        std::vector<Token> assign = {tokenAt(Tk::Ident, QStringLiteral("SET"), pos), tokenAt(Tk::Variable, name, pos),
+                                     tokenAt(Tk::Op, QStringLiteral("="), pos)};
+        assign.insert(assign.end(), t.begin() + 2, t.begin() + long(close));
+        translateStatement(std::move(assign), cx, batch);
+        Statement st;
+        st.kind = Statement::Kind::Exec;
+        st.position = pos;
+        st.procedure = QStringLiteral("sp_executesql");
+        ExecArg text;
+        text.isBind = true;
+        text.bind.variable = name.toLower();
+        st.args.push_back(std::move(text));
+        batch.statements.push_back(std::move(st));
+        return;
     }
     if (isWord(t[0], "exec") || isWord(t[0], "execute")) {
         batch.statements.push_back(execStatement(t));
