@@ -62,7 +62,7 @@ void mapQualifiedNames(std::vector<Token> &t, const SchemaInfo &schema)
 bool startsStatement(const Token &t)
 {
     static const char *const starts[] = {"select", "insert", "update", "delete", "declare", "set", "exec",
-                                         "execute", "create", "drop", "alter", "disable", "enable", "truncate"};
+                                         "execute", "create", "drop", "alter", "disable", "enable", "truncate", "merge"};
     for (const char *s : starts)
         if (isWord(t, s))
             return true;
@@ -100,6 +100,16 @@ size_t statementEnd(const std::vector<Token> &toks, size_t from, size_t to)
                             && !(isWord(toks[from + 1], "table") || isWord(toks[from + 1], "temp")
                                  || isWord(toks[from + 1], "index") || isWord(toks[from + 1], "unique")
                                  || isWord(toks[from + 1], "clustered") || isWord(toks[from + 1], "nonclustered"));
+    // MERGE holds the words of the statements its clauses stand for; it
+    // ends with its semicolon.
+    if (isWord(first, "merge")) {
+        for (size_t i = from; i < to; ++i) {
+            depth += toks[i].kind == Tk::LParen ? 1 : toks[i].kind == Tk::RParen ? -1 : 0;
+            if (depth == 0 && toks[i].kind == Tk::Semicolon)
+                return i;
+        }
+        return to;
+    }
     for (size_t i = from; i < to; ++i) {
         const Token &t = toks[i];
         if (t.kind == Tk::LParen)
@@ -1103,6 +1113,238 @@ void checkDistinctOrder(const std::vector<Token> &t)
     }
 }
 
+// MERGE [INTO] target [[AS] t] USING source [[AS] s] ON condition WHEN ...:
+// the statements SQL Server's clauses stand for, each over the rows as the
+// MERGE found them. The source's rows no target row matches are put aside
+// first (SELECT ... INTO a temporary table), then the target's rows no
+// source row matches are changed (WHEN NOT MATCHED BY SOURCE), then those
+// that match (a DELETE before an UPDATE, so that each clause's condition
+// reads the rows as they were), then the rows put aside are inserted.
+void translateMerge(const std::vector<Token> &t, Context &cx, Batch &batch)
+{
+    const int pos = t[0].pos;
+    auto tok = [&](Tk kind, const QString &text) { return tokenAt(kind, text, pos); };
+    auto word = [&](const char *text) { return tokenAt(Tk::Ident, QString::fromLatin1(text), pos); };
+    // The top-level word w from i on; t.size() when there is none.
+    auto find = [&](size_t i, std::initializer_list<const char *> words) {
+        for (int depth = 0; i < t.size(); ++i) {
+            depth += t[i].kind == Tk::LParen ? 1 : t[i].kind == Tk::RParen ? -1 : 0;
+            if (depth == 0)
+                for (const char *w : words)
+                    if (isWord(t[i], w))
+                        return i;
+        }
+        return t.size();
+    };
+    size_t i = 1;
+    if (i < t.size() && isWord(t[i], "top"))
+        fail(QStringLiteral("MERGE TOP"), t[i].pos);
+    if (i < t.size() && isWord(t[i], "into"))
+        ++i;
+    const size_t using_ = find(i, {"using"});
+    const size_t on = find(using_, {"on"});
+    const size_t firstWhen = find(on, {"when"});
+    if (using_ == t.size() || on == t.size() || firstWhen == t.size() || using_ == i)
+        fail(QStringLiteral("MERGE without USING, ON and WHEN"), pos);
+    for (const char *refused : {"output", "option"})
+        if (const size_t at = find(firstWhen, {refused}); at < t.size())
+            fail(QStringLiteral("MERGE ... %1").arg(t[at].text.toUpper()), t[at].pos);
+    // The target: its name, and the alias its clauses read it by.
+    std::vector<Token> target(t.begin() + long(i), t.begin() + long(using_));
+    Token alias = target.back();
+    if (target.size() >= 2 && (isWord(target[target.size() - 2], "as")
+                               || (target[target.size() - 2].kind != Tk::Dot && target.back().kind != Tk::Dot))) {
+        target.pop_back();
+        if (isWord(target.back(), "as"))
+            target.pop_back();
+    }
+    // The source as a table of a FROM: a name or a derived table, its alias,
+    // its columns named.
+    const std::vector<Token> source(t.begin() + long(using_) + 1, t.begin() + long(on));
+    if (source.empty())
+        fail(QStringLiteral("MERGE without a source"), t[using_].pos);
+    const std::vector<Token> condition(t.begin() + long(on) + 1, t.begin() + long(firstWhen));
+    struct Clause {
+        enum { Matched, NotMatched, BySource } kind;
+        std::vector<Token> extra;   // AND ...
+        std::vector<Token> action;  // UPDATE SET ... | DELETE | INSERT ...
+    };
+    std::vector<Clause> clauses;
+    for (size_t w = firstWhen; w < t.size();) {
+        const size_t next = find(w + 1, {"when"});
+        size_t k = w + 1;
+        Clause c{Clause::Matched, {}, {}};
+        if (k < next && isWord(t[k], "not")) {
+            c.kind = Clause::NotMatched;
+            ++k;
+        }
+        if (k >= next || !isWord(t[k], "matched"))
+            fail(QStringLiteral("MERGE WHEN without MATCHED"), t[w].pos);
+        ++k;
+        if (k + 1 < next && isWord(t[k], "by")) {
+            if (isWord(t[k + 1], "source") && c.kind == Clause::NotMatched)
+                c.kind = Clause::BySource;
+            else if (!isWord(t[k + 1], "target") || c.kind != Clause::NotMatched)
+                fail(QStringLiteral("MERGE WHEN ... BY %1").arg(t[k + 1].text.toUpper()), t[k + 1].pos);
+            k += 2;
+        }
+        const size_t then = find(k, {"then"});
+        if (then >= next)
+            fail(QStringLiteral("MERGE WHEN without THEN"), t[w].pos);
+        if (k < then) {
+            if (!isWord(t[k], "and"))
+                fail(QStringLiteral("MERGE WHEN ... %1").arg(t[k].text), t[k].pos);
+            c.extra.assign(t.begin() + long(k) + 1, t.begin() + long(then));
+        }
+        c.action.assign(t.begin() + long(then) + 1, t.begin() + long(next));
+        if (c.action.empty())
+            fail(QStringLiteral("MERGE WHEN without an action"), t[then].pos);
+        const bool insert = isWord(c.action[0], "insert");
+        if (insert != (c.kind == Clause::NotMatched)
+            || !(insert || (isWord(c.action[0], "update") && c.action.size() > 1 && isWord(c.action[1], "set"))
+                 || (isWord(c.action[0], "delete") && c.action.size() == 1)))
+            fail(QStringLiteral("MERGE WHEN ... THEN %1").arg(c.action[0].text.toUpper()), c.action[0].pos);
+        clauses.push_back(std::move(c));
+        w = next;
+    }
+    auto append = [](std::vector<Token> &to, const std::vector<Token> &what) { to.insert(to.end(), what.begin(), what.end()); };
+    auto paren = [&](const std::vector<Token> &what) {
+        std::vector<Token> out = {tok(Tk::LParen, QStringLiteral("("))};
+        append(out, what);
+        out.push_back(tok(Tk::RParen, QStringLiteral(")")));
+        return out;
+    };
+    // "target AS t" and "EXISTS (SELECT 1 FROM <from> WHERE condition)".
+    std::vector<Token> targetAs = target;
+    targetAs.insert(targetAs.end(), {word("AS"), alias});
+    auto exists = [&](const std::vector<Token> &from) {
+        std::vector<Token> inner = {word("SELECT"), tok(Tk::Number, QStringLiteral("1")), word("FROM")};
+        append(inner, from);
+        inner.push_back(word("WHERE"));
+        append(inner, paren(condition));
+        std::vector<Token> out = {word("EXISTS")};
+        append(out, paren(inner));
+        return out;
+    };
+    // A clause's own condition, and that no clause of its kind before it took the row.
+    auto conditionOf = [&](size_t c) {
+        std::vector<Token> out;
+        for (size_t b = 0; b < c; ++b) {
+            if (clauses[b].kind != clauses[c].kind)
+                continue;
+            if (clauses[b].extra.empty())
+                fail(QStringLiteral("MERGE with a WHEN clause after one of its kind without AND"), pos);
+            std::vector<Token> taken = {word("CASE"), word("WHEN")};
+            append(taken, paren(clauses[b].extra));
+            taken.insert(taken.end(), {word("THEN"), tok(Tk::Number, QStringLiteral("1")), word("ELSE"), tok(Tk::Number, QStringLiteral("0")),
+                                       word("END"), tok(Tk::Op, QStringLiteral("=")), tok(Tk::Number, QStringLiteral("0"))});
+            if (!out.empty())
+                out.push_back(word("AND"));
+            append(out, taken);
+        }
+        if (!clauses[c].extra.empty()) {
+            if (!out.empty())
+                out.push_back(word("AND"));
+            append(out, paren(clauses[c].extra));
+        }
+        return out;
+    };
+    const int number = ++cx.hiddenVariables;
+    const Token aside = tok(Tk::Ident, QStringLiteral("#lark_merge%1").arg(number));
+    std::vector<std::vector<Token>> statements;
+    std::vector<Token> insertColumns;
+    bool inserts = false;
+    for (size_t c = 0; c < clauses.size(); ++c) {
+        if (clauses[c].kind != Clause::NotMatched)
+            continue;
+        if (inserts)
+            fail(QStringLiteral("MERGE with two WHEN NOT MATCHED BY TARGET clauses"), pos);
+        inserts = true;
+        const std::vector<Token> &a = clauses[c].action;
+        size_t k = 1;
+        if (k < a.size() && a[k].kind == Tk::LParen) {
+            size_t close = k;
+            for (int depth = 0; close < a.size(); ++close) {
+                depth += a[close].kind == Tk::LParen ? 1 : a[close].kind == Tk::RParen ? -1 : 0;
+                if (depth == 0)
+                    break;
+            }
+            insertColumns.assign(a.begin() + long(k), a.begin() + long(close) + 1);
+            k = close + 1;
+        }
+        if (k + 1 >= a.size() || !isWord(a[k], "values") || a[k + 1].kind != Tk::LParen || a.back().kind != Tk::RParen)
+            fail(QStringLiteral("MERGE ... THEN INSERT other than VALUES (...)"), a[0].pos);
+        std::vector<Token> select = {word("SELECT")};
+        int n = 0;
+        for (auto [b, e] : splitAtCommas(a, k + 2, a.size() - 1)) {
+            if (n)
+                select.push_back(tok(Tk::Comma, QStringLiteral(",")));
+            select.insert(select.end(), a.begin() + long(b), a.begin() + long(e));
+            select.insert(select.end(), {word("AS"), tok(Tk::Quoted, QStringLiteral("lark_c%1").arg(++n))});
+        }
+        select.insert(select.end(), {word("INTO"), aside, word("FROM")});
+        append(select, source);
+        select.insert(select.end(), {word("WHERE"), word("NOT")});
+        append(select, exists(targetAs));
+        if (const auto own = conditionOf(c); !own.empty()) {
+            select.push_back(word("AND"));
+            append(select, own);
+        }
+        statements.push_back(std::move(select));
+    }
+    // UPDATE t SET ... FROM target AS t <how> / DELETE t FROM target AS t <how>.
+    auto change = [&](size_t c, const std::vector<Token> &how, const std::vector<Token> &where) {
+        const std::vector<Token> &a = clauses[c].action;
+        std::vector<Token> out = {a[0], alias};
+        if (isWord(a[0], "update"))
+            out.insert(out.end(), a.begin() + 1, a.end());
+        out.push_back(word("FROM"));
+        append(out, targetAs);
+        append(out, how);
+        std::vector<Token> all = where;
+        if (const auto own = conditionOf(c); !own.empty()) {
+            if (!all.empty())
+                all.push_back(word("AND"));
+            append(all, own);
+        }
+        if (!all.empty()) {
+            out.push_back(word("WHERE"));
+            append(out, all);
+        }
+        statements.push_back(std::move(out));
+    };
+    for (size_t c = 0; c < clauses.size(); ++c)
+        if (clauses[c].kind == Clause::BySource && isWord(clauses[c].action[0], "delete")) {
+            std::vector<Token> none = {word("NOT")};
+            append(none, exists(source));
+            change(c, {}, none);
+        }
+    for (size_t c = 0; c < clauses.size(); ++c)
+        if (clauses[c].kind == Clause::BySource && isWord(clauses[c].action[0], "update")) {
+            std::vector<Token> none = {word("NOT")};
+            append(none, exists(source));
+            change(c, {}, none);
+        }
+    std::vector<Token> join = {word("JOIN")};
+    append(join, source);
+    join.push_back(word("ON"));
+    append(join, paren(condition));
+    for (const char *kind : {"delete", "update"})
+        for (size_t c = 0; c < clauses.size(); ++c)
+            if (clauses[c].kind == Clause::Matched && isWord(clauses[c].action[0], kind))
+                change(c, join, {});
+    if (inserts) {
+        std::vector<Token> insert = {word("INSERT"), word("INTO")};
+        append(insert, target);
+        append(insert, insertColumns);
+        insert.insert(insert.end(), {word("SELECT"), tok(Tk::Op, QStringLiteral("*")), word("FROM"), aside});
+        statements.push_back(std::move(insert));
+        statements.push_back({word("DROP"), word("TABLE"), aside});
+    }
+    for (auto &st : statements)
+        translateStatement(std::move(st), cx, batch);
+}
+
 // INSERT, UPDATE or DELETE ... OUTPUT inserted.x, deleted.y, ...: the rows
 // the statement wrote (a DELETE's as they were) come back as a query's do,
 // by SQLite's RETURNING. Its list is read as a select list of the table's
@@ -1197,6 +1439,10 @@ bool translateOutput(std::vector<Token> &t, Context &cx, Batch &batch)
 void translateStatement(std::vector<Token> t, Context &cx, Batch &batch)
 {
     checkDistinctOrder(t);
+    if (isWord(t[0], "merge")) {
+        translateMerge(t, cx, batch);
+        return;
+    }
     if (translateOutput(t, cx, batch))
         return;
     const int pos = t.front().pos;
