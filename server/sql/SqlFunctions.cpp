@@ -1252,6 +1252,10 @@ void fnCast(sqlite3_context *ctx, int argc, sqlite3_value **a)
                 text.remove(sign, 1);
             text.remove(u',');
         }
+        // A bit reads TRUE and FALSE too.
+        if (base == u"bit" && (text.trimmed().compare(QLatin1String("true"), Qt::CaseInsensitive) == 0
+                               || text.trimmed().compare(QLatin1String("false"), Qt::CaseInsensitive) == 0))
+            return sqlite3_result_int(ctx, text.trimmed().size() == 4 ? 1 : 0);
         if (!parseNumber(text, &v))
             return conversionError(base);
     } else {
@@ -1595,6 +1599,23 @@ void fnRand(sqlite3_context *ctx, int argc, sqlite3_value **a)
     sqlite3_result_double(ctx, generator.generateDouble());
 }
 
+// TRANSLATE(text, from, to): each character of `from` becomes the one of
+// `to` at its place.
+void fnTranslate(sqlite3_context *ctx, int, sqlite3_value **a)
+{
+    if (anyNull(3, a))
+        return sqlite3_result_null(ctx);
+    const QString from = textOf(a[1]), to = textOf(a[2]);
+    if (from.size() != to.size())
+        return resultError(ctx, QStringLiteral("The second and third arguments of the TRANSLATE built-in function must contain an "
+                                               "equal number of characters."));
+    QString out = textOf(a[0]);
+    for (QChar &c : out)
+        if (const qsizetype at = from.indexOf(c); at >= 0)
+            c = to[at];
+    resultText(ctx, out);
+}
+
 // The time of the world's clock, GETUTCDATE's.
 void fnUtcDate(sqlite3_context *ctx, int, sqlite3_value **)
 {
@@ -1738,6 +1759,7 @@ const FunctionDef kFunctions[] = {
     {"tsql_eomonth", 1, fnEndOfMonth, true},
     {"tsql_eomonth", 2, fnEndOfMonth, true},
     {"tsql_getutcdate", 0, fnUtcDate, false},
+    {"tsql_translate", 3, fnTranslate, true},
     {"tsql_rand", 0, fnRand, false},
     {"tsql_rand", 1, fnRand, false},
 };

@@ -124,7 +124,9 @@ size_t statementEnd(const std::vector<Token> &toks, size_t from, size_t to)
             --cases;
             continue;
         }
-        if (i > from && depth == 0 && !definition && cases == 0 && isControlWord(t))
+        // DROP TABLE IF EXISTS t: the IF is the statement's own.
+        const bool dropIfExists = isWord(first, "drop") && isWord(t, "if") && i + 1 < to && isWord(toks[i + 1], "exists");
+        if (i > from && depth == 0 && !definition && cases == 0 && isControlWord(t) && !dropIfExists)
             return i;
         if (i > from && depth == 0 && startsStatementAt(toks, i, to)) {
             const Token &prev = toks[i - 1];

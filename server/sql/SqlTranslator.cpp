@@ -467,6 +467,22 @@ void rewriteCall(std::vector<Node> &nodes, size_t i, Context &cx)
         nodes.erase(nodes.begin() + long(i) + 1);
         return;
     }
+    if (name == u"count_big") {
+        // COUNT_BIG counts as COUNT does; SQLite's count is a bigint already.
+        nodes[i].tok.text = QStringLiteral("count");
+        rewriteCall(nodes, i, cx);
+        return;
+    }
+    if (name == u"object_name") {
+        // The name of the account set's object of that number, NULL for none.
+        auto args = processedArgs(1, 2);
+        Node id = groupOf({}, std::move(args[0]));
+        replace(groupOf({}, {word(QStringLiteral("SELECT")), word(QStringLiteral("Name")), word(QStringLiteral("FROM")),
+                             word(QStringLiteral("SysObjects")), word(QStringLiteral("WHERE")), word(QStringLiteral("ID")),
+                             synth(Tk::Op, QStringLiteral("=")), std::move(id)},
+                        ValueKind::Text));
+        return;
+    }
     if (name == u"scope_identity" && group.kids.empty()) {
         nodes[i] = identityOfLastInsert(cx);
         nodes.erase(nodes.begin() + long(i) + 1);
@@ -676,6 +692,7 @@ void rewriteCall(std::vector<Node> &nodes, size_t i, Context &cx)
         {"pi", "tsql_pi", 0, 0, ValueKind::Number},
         {"isdate", "tsql_isdate", 1, 1, ValueKind::Number},
         {"sign", "sign", 1, 1, ValueKind::Number},
+        {"translate", "tsql_translate", 3, 3, ValueKind::Text},
         {"rand", "tsql_rand", 0, 1, ValueKind::Number},
         {"stdev", "tsql_stdev", 1, 1, ValueKind::Number},
         {"stdevp", "tsql_stdevp", 1, 1, ValueKind::Number},
