@@ -572,6 +572,49 @@ void collateColumns(std::vector<Token> &t, size_t open, QString *trigger = nullp
             const size_t width = type.size();
             t.erase(t.begin() + long(i) + 1, t.begin() + long(last));
             t.insert(t.begin() + long(i) + 1, type.begin(), type.end());
+            if (counts) {
+                // "IDENTITY(1,1) PRIMARY KEY [CLUSTERED]": the key it already is.
+                int d = 0;
+                for (size_t k = i + 1 + width; k < t.size(); ++k) {
+                    d += t[k].kind == Tk::LParen ? 1 : t[k].kind == Tk::RParen ? -1 : 0;
+                    if (d < 0 || (d == 0 && t[k].kind == Tk::Comma))
+                        break;
+                    if (d == 0 && k + 1 < t.size() && isWord(t[k], "primary") && isWord(t[k + 1], "key")) {
+                        const size_t end = k + 2 < t.size() && (isWord(t[k + 2], "clustered") || isWord(t[k + 2], "nonclustered")) ? k + 3 : k + 2;
+                        t.erase(t.begin() + long(k), t.begin() + long(end));
+                        break;
+                    }
+                }
+                // A key of the table's own on the identity alone is that key too:
+                // [CONSTRAINT name] PRIMARY KEY [CLUSTERED] (id).
+                d = 0;
+                size_t itemBegin = i + 1;
+                for (size_t k = i + 1; k < t.size(); ++k) {
+                    d += t[k].kind == Tk::LParen ? 1 : t[k].kind == Tk::RParen ? -1 : 0;
+                    if (d < 0)
+                        break;
+                    if (d == 0 && t[k].kind == Tk::Comma) {
+                        itemBegin = k + 1;
+                        continue;
+                    }
+                    if (d != 0 || k != itemBegin)
+                        continue;
+                    size_t key = k;
+                    if (isWord(t[key], "constraint"))
+                        key += 2;
+                    if (key + 1 >= t.size() || !isWord(t[key], "primary") || !isWord(t[key + 1], "key"))
+                        continue;
+                    size_t open = key + 2;
+                    if (open < t.size() && (isWord(t[open], "clustered") || isWord(t[open], "nonclustered")))
+                        ++open;
+                    if (open + 2 < t.size() && t[open].kind == Tk::LParen && t[open + 2].kind == Tk::RParen
+                        && t[open + 1].text.compare(t[i].text, Qt::CaseInsensitive) == 0) {
+                        // The item and the comma before it.
+                        t.erase(t.begin() + long(itemBegin) - 1, t.begin() + long(open) + 3);
+                        break;
+                    }
+                }
+            }
             i += width;
             continue;
         }
@@ -1579,6 +1622,18 @@ void translateStatement(std::vector<Token> t, Context &cx, Batch &batch)
             i += 2;
         if (i < t.size())
             cx.lastInsertTable = t[i].text;
+        // A value for the identity of a table the batch made is SQL
+        // Server's error unless IDENTITY_INSERT lets it in.
+        const QString table = i < t.size() ? t[i].text.toLower() : QString();
+        const auto identity = cx.batchIdentityColumns.constFind(table);
+        if (identity != cx.batchIdentityColumns.constEnd() && !cx.identityInsert.contains(table) && i + 1 < t.size()
+            && t[i + 1].kind == Tk::LParen) {
+            for (size_t k = i + 2; k < t.size() && t[k].kind != Tk::RParen; ++k)
+                if ((t[k].kind == Tk::Ident || t[k].kind == Tk::Quoted) && t[k].text.compare(*identity, Qt::CaseInsensitive) == 0)
+                    throw SqlError(QStringLiteral("Cannot insert explicit value for identity column in table '%1' when "
+                                                  "IDENTITY_INSERT is set to OFF.")
+                                       .arg(t[i].text));
+        }
     }
     // SET ROWCOUNT n and SET DATEFIRST n keep their value in a variable of
     // the batch's own, from there on; `check` (a function) refuses a value
@@ -1627,6 +1682,14 @@ void translateStatement(std::vector<Token> t, Context &cx, Batch &batch)
             else if (isWord(t[k], "ansi_defaults") && off)
                 fail(QStringLiteral("SET ANSI_DEFAULTS OFF"), t[k].pos);
         }
+    }
+    // SET IDENTITY_INSERT t ON|OFF, for the statements after it.
+    if (isWord(t[0], "set") && t.size() >= 4 && isWord(t[1], "identity_insert")) {
+        const QString table = t[t.size() - 2].text.toLower();
+        if (isWord(t.back(), "on"))
+            cx.identityInsert.insert(table);
+        else
+            cx.identityInsert.remove(table);
     }
     // Texts are read as dates month first: a day first order is not kept.
     if (isWord(t[0], "set") && t.size() >= 3 && isWord(t[1], "dateformat") && !isWord(t[2], "mdy") && !isWord(t[2], "ymd"))
