@@ -87,8 +87,10 @@ size_t statementEnd(const std::vector<Token> &toks, size_t from, size_t to)
     int depth = 0, cases = 0;
     bool sawSet = false, sawValuesOrSelect = false;
     const Token &first = toks[from];
-    // WITH t AS (...) is followed by the statement that reads t.
+    // WITH t AS (...) is followed by the statement that reads t, which
+    // decides what may follow as its own.
     bool awaitingMain = isWord(first, "with");
+    const Token *main = &first;
     // A view, trigger or procedure holds statements of its own; a table or
     // an index ends where the next statement begins.
     const bool definition = (isWord(first, "create")
@@ -131,20 +133,22 @@ size_t statementEnd(const std::vector<Token> &toks, size_t from, size_t to)
         if (i > from && depth == 0 && startsStatementAt(toks, i, to)) {
             const Token &prev = toks[i - 1];
             bool split = !awaitingMain;
+            if (awaitingMain)
+                main = &t;
             awaitingMain = false;
             if (!split) {
             } else if (isWord(prev, "for") && (isWord(t, "select") || isWord(t, "update"))) {
                 split = false;  // a cursor's query, FOR UPDATE of its declaration
             } else if (isWord(t, "select")) {
-                if ((isWord(first, "insert") && !sawValuesOrSelect) || isWord(prev, "union") || isWord(prev, "all")
+                if ((isWord(*main, "insert") && !sawValuesOrSelect) || isWord(prev, "union") || isWord(prev, "all")
                     || isWord(prev, "except") || isWord(prev, "intersect") || definition)
                     split = false;
             } else if (isWord(t, "set")) {
-                if (isWord(first, "update") && !sawSet)
+                if (isWord(*main, "update") && !sawSet)
                     split = false;
             } else if (isWord(t, "exec") || isWord(t, "execute")) {
                 // INSERT ... EXEC proc, which the statement refuses.
-                if (isWord(first, "insert") && !sawValuesOrSelect)
+                if (isWord(*main, "insert") && !sawValuesOrSelect)
                     split = false;
             } else if (definition) {
                 split = false;
@@ -1158,6 +1162,56 @@ void checkDistinctOrder(const std::vector<Token> &t)
     }
 }
 
+// SET @v += 1, UPDATE t SET a -= b, SELECT @s += x: the compound
+// assignments of SQL Server 2008 are the plain ones of `target op (value)`.
+void expandCompoundAssignments(std::vector<Token> &t)
+{
+    size_t from = 0, to = t.size();
+    auto topLevel = [&](size_t start, std::initializer_list<const char *> words) {
+        int depth = 0;
+        for (size_t i = start; i < t.size(); ++i) {
+            depth += t[i].kind == Tk::LParen ? 1 : t[i].kind == Tk::RParen ? -1 : 0;
+            if (depth == 0)
+                for (const char *w : words)
+                    if (isWord(t[i], w))
+                        return i;
+        }
+        return t.size();
+    };
+    if (isWord(t[0], "set") && t.size() > 3 && t[1].kind == Tk::Variable) {
+        from = 1;
+    } else if (isWord(t[0], "update")) {
+        from = topLevel(1, {"set"}) + 1;
+        to = topLevel(from, {"from", "where", "output", "option"});
+    } else if (isWord(t[0], "select") && t.size() > 3 && t[1].kind == Tk::Variable) {
+        from = 1;
+        to = topLevel(1, {"from", "where", "group", "order", "union"});
+    } else {
+        return;
+    }
+    if (from >= to)
+        return;
+    const auto items = splitAtCommas(t, from, to);
+    for (auto it = items.rbegin(); it != items.rend(); ++it) {
+        const auto [a, b] = *it;
+        size_t op = a + 1;
+        while (op + 1 < b && t[op].kind == Tk::Dot)
+            op += 2;
+        if (op + 2 >= b || t[op].kind != Tk::Op || !QStringView(u"+-*/%&|^").contains(t[op].text)
+            || t[op].text.size() != 1 || t[op + 1].kind != Tk::Op || t[op + 1].text != u"=" || t[op + 1].pos != t[op].pos + 1)
+            continue;
+        std::vector<Token> item(t.begin() + long(a), t.begin() + long(op));
+        item.push_back(t[op + 1]);
+        item.insert(item.end(), t.begin() + long(a), t.begin() + long(op));
+        item.push_back(t[op]);
+        item.push_back(tokenAt(Tk::LParen, QStringLiteral("("), t[op].pos));
+        item.insert(item.end(), t.begin() + long(op) + 2, t.begin() + long(b));
+        item.push_back(tokenAt(Tk::RParen, QStringLiteral(")"), t[op].pos));
+        t.erase(t.begin() + long(a), t.begin() + long(b));
+        t.insert(t.begin() + long(a), item.begin(), item.end());
+    }
+}
+
 // MERGE [INTO] target [[AS] t] USING source [[AS] s] ON condition WHEN ...:
 // the statements SQL Server's clauses stand for, each over the rows as the
 // MERGE found them. The source's rows no target row matches are put aside
@@ -1484,6 +1538,27 @@ bool translateOutput(std::vector<Token> &t, Context &cx, Batch &batch)
 void translateStatement(std::vector<Token> t, Context &cx, Batch &batch)
 {
     checkDistinctOrder(t);
+    expandCompoundAssignments(t);
+    // WITH c AS (...) UPDATE c ...: SQLite changes no common table's rows.
+    if (isWord(t[0], "with")) {
+        QSet<QString> names;
+        int depth = 0;
+        for (size_t i = 1; i < t.size(); ++i) {
+            depth += t[i].kind == Tk::LParen ? 1 : t[i].kind == Tk::RParen ? -1 : 0;
+            if (depth != 0)
+                continue;
+            if ((t[i].kind == Tk::Ident || t[i].kind == Tk::Quoted) && (i == 1 || t[i - 1].kind == Tk::Comma))
+                names.insert(t[i].text.toLower());
+            if (isWord(t[i], "update") || isWord(t[i], "delete") || isWord(t[i], "insert")) {
+                size_t target = i + 1;
+                if (target < t.size() && (isWord(t[target], "from") || isWord(t[target], "into")))
+                    ++target;
+                if (target < t.size() && names.contains(t[target].text.toLower()))
+                    fail(QStringLiteral("%1 of a common table").arg(t[i].text.toUpper()), t[target].pos);
+                break;
+            }
+        }
+    }
     if (isWord(t[0], "merge")) {
         translateMerge(t, cx, batch);
         return;
