@@ -1616,6 +1616,31 @@ void fnTranslate(sqlite3_context *ctx, int, sqlite3_value **a)
     resultText(ctx, out);
 }
 
+// tsql_split_json(text, separator): STRING_SPLIT's parts as a JSON array
+// of texts, for json_each; a separator of other than one character fails
+// as SQL Server's does.
+void fnSplitJson(sqlite3_context *ctx, int, sqlite3_value **a)
+{
+    if (sqlite3_value_type(a[0]) == SQLITE_NULL)
+        return resultText(ctx, QStringLiteral("[]"));
+    const QString separator = textOf(a[1]);
+    if (separator.size() != 1)
+        return resultError(ctx, QStringLiteral("Procedure expects parameter 'separator' of type 'nchar(1)/nvarchar(1)'."));
+    QString out = QStringLiteral("[\"");
+    for (const QChar c : textOf(a[0])) {
+        if (c == separator[0])
+            out += QStringLiteral("\",\"");
+        else if (c == u'"' || c == u'\\')
+            out += u'\\' + QString(c);
+        else if (c.unicode() < 0x20)
+            out += QStringLiteral("\\u%1").arg(c.unicode(), 4, 16, QLatin1Char('0'));
+        else
+            out += c;
+    }
+    out += QStringLiteral("\"]");
+    resultText(ctx, out);
+}
+
 // The time of the world's clock, GETUTCDATE's.
 void fnUtcDate(sqlite3_context *ctx, int, sqlite3_value **)
 {
@@ -1760,6 +1785,7 @@ const FunctionDef kFunctions[] = {
     {"tsql_eomonth", 2, fnEndOfMonth, true},
     {"tsql_getutcdate", 0, fnUtcDate, false},
     {"tsql_translate", 3, fnTranslate, true},
+    {"tsql_split_json", 2, fnSplitJson, true},
     {"tsql_rand", 0, fnRand, false},
     {"tsql_rand", 1, fnRand, false},
 };

@@ -467,6 +467,24 @@ void rewriteCall(std::vector<Node> &nodes, size_t i, Context &cx)
         nodes.erase(nodes.begin() + long(i) + 1);
         return;
     }
+    if (name == u"string_split") {
+        // STRING_SPLIT(text, separator [, 1]) of a FROM: the table of the
+        // parts, its column "value" (and "ordinal", counted from 1, where
+        // the third argument asks for it), by SQLite's json_each over the
+        // parts tsql_split_json lists.
+        const auto raw = splitArgs(group.kids);
+        const bool ordinal = raw.size() == 3 && raw[2].size() == 1 && raw[2][0].tok.text == u"1";
+        auto args = processedArgs(2, 3);
+        args.resize(2);
+        std::vector<Node> query = {word(QStringLiteral("SELECT")), word(QStringLiteral("value"))};
+        if (ordinal)
+            query.insert(query.end(), {synth(Tk::Op, QStringLiteral(",")), word(QStringLiteral("key")), synth(Tk::Op, QStringLiteral("+")),
+                                       synth(Tk::Number, QStringLiteral("1")), word(QStringLiteral("AS")), word(QStringLiteral("ordinal"))});
+        query.insert(query.end(), {word(QStringLiteral("FROM")),
+                                   groupOf(QStringLiteral("json_each"), {joinArgs(QStringLiteral("tsql_split_json"), std::move(args), ValueKind::Text, at)})});
+        replace(groupOf({}, std::move(query)));
+        return;
+    }
     if (name == u"count_big") {
         // COUNT_BIG counts as COUNT does; SQLite's count is a bigint already.
         nodes[i].tok.text = QStringLiteral("count");
