@@ -1570,11 +1570,6 @@ void translateStatement(std::vector<Token> t, Context &cx, Batch &batch)
     // does not wait.
     if (isWord(t[0], "waitfor"))
         fail(t[0].text.toUpper(), pos);
-    // SQLite joins no table to a query that reads each row of another.
-    for (size_t i = 0; i + 1 < t.size(); ++i) {
-        if ((isWord(t[i], "cross") || isWord(t[i], "outer")) && isWord(t[i + 1], "apply"))
-            fail(t[i].text.toUpper() + QStringLiteral(" APPLY"), t[i].pos);
-    }
     // The server's procedures and functions are its own code: a script
     // neither makes, changes nor drops one, nor a trigger in T-SQL (CREATE
     // TRIGGER name ON table ... AS), which SQLite cannot run.

@@ -767,7 +767,8 @@ void rewriteCall(std::vector<Node> &nodes, size_t i, Context &cx)
         }
     }
     if (!sqliteFunctions().contains(name) && !cx.schema.functions.contains(name) && name != u"lark_single"
-        && name != u"tsql_all_of" && name != u"tsql_any_of")
+        && name != u"tsql_all_of" && name != u"tsql_any_of" && name != u"json_each" && name != u"json_extract"
+        && name != u"json_group_array" && name != u"json_array")
         fail(QStringLiteral("function %1").arg(at.text), at.pos);
     auto args = splitArgs(group.kids);
     // The average of whole numbers is a whole number on SQL Server, cut
@@ -1424,6 +1425,137 @@ void nameValuesColumns(std::vector<Node> &nodes)
     }
 }
 
+// CROSS APPLY (subquery) x and OUTER APPLY: SQLite joins no subquery that
+// reads the row beside it, but a table function's argument may. The
+// subquery's rows become a JSON array of arrays (json_group_array over the
+// subquery as a derived table, which may read the outer row), json_each
+// gives one row an element (a LEFT JOIN of it keeps the rows of OUTER APPLY
+// that find none), and x.c reads its element's place of c. A column named
+// without x is read so too where no table of the account set has it.
+void rewriteApply(std::vector<Node> &nodes, const Context &cx)
+{
+    QHash<QString, QStringList> applied;
+    auto isName = [](const Node &n) { return !n.group && (n.tok.kind == Tk::Ident || n.tok.kind == Tk::Quoted) && !isKeyword(n.tok); };
+    for (size_t i = 0; i + 2 < nodes.size(); ++i) {
+        if (nodes[i].group || !(isWord(nodes[i].tok, "cross") || isWord(nodes[i].tok, "outer")) || nodes[i + 1].group
+            || !isWord(nodes[i + 1].tok, "apply"))
+            continue;
+        const Token at = nodes[i].tok;
+        const bool outer = isWord(at, "outer");
+        size_t k = i + 2;
+        std::vector<Node> query;
+        if (nodes[k].group && !nodes[k].caseBlock && !nodes[k].kids.empty() && isWord(nodes[k].kids[0].tok, "select")) {
+            query = nodes[k].kids;
+            ++k;
+        } else if (!nodes[k].group && isWord(nodes[k].tok, "string_split") && k + 1 < nodes.size() && nodes[k + 1].group) {
+            query = {word(QStringLiteral("SELECT")), word(QStringLiteral("value")), word(QStringLiteral("FROM")), nodes[k], nodes[k + 1]};
+            k += 2;
+        } else {
+            fail(at.text.toUpper() + QStringLiteral(" APPLY of other than a subquery"), at.pos);
+        }
+        if (k < nodes.size() && !nodes[k].group && isWord(nodes[k].tok, "as"))
+            ++k;
+        if (k >= nodes.size() || !isName(nodes[k]))
+            fail(at.text.toUpper() + QStringLiteral(" APPLY without an alias"), at.pos);
+        const Token alias = nodes[k].tok;
+        const QStringList names = selectListNames(query);
+        if (names.isEmpty())
+            fail(at.text.toUpper() + QStringLiteral(" APPLY of a subquery whose columns are not all named"), at.pos);
+        std::vector<Node> columns;
+        for (const QString &name : names) {
+            if (!columns.empty())
+                columns.push_back(synth(Tk::Comma, QStringLiteral(",")));
+            columns.insert(columns.end(), {synth(Tk::Quoted, QStringLiteral("lark apply")), synth(Tk::Dot, QStringLiteral(".")),
+                                           synth(Tk::Quoted, name)});
+        }
+        Node rows = groupOf({}, {word(QStringLiteral("SELECT")), word(QStringLiteral("json_group_array")),
+                                 groupOf({}, {word(QStringLiteral("json_array")), groupOf({}, std::move(columns))}),
+                                 word(QStringLiteral("FROM")), groupOf({}, std::move(query)), word(QStringLiteral("AS")),
+                                 synth(Tk::Quoted, QStringLiteral("lark apply"))});
+        std::vector<Node> join;
+        if (outer)
+            join.push_back(word(QStringLiteral("LEFT")));
+        join.insert(join.end(), {word(QStringLiteral("JOIN")), word(QStringLiteral("json_each")), groupOf({}, {std::move(rows)}),
+                                 word(QStringLiteral("AS")), nodes[k], word(QStringLiteral("ON")), synth(Tk::Number, QStringLiteral("1")),
+                                 synth(Tk::Op, QStringLiteral("=")), synth(Tk::Number, QStringLiteral("1"))});
+        nodes.erase(nodes.begin() + long(i), nodes.begin() + long(k) + 1);
+        nodes.insert(nodes.begin() + long(i), join.begin(), join.end());
+        i += join.size() - 1;
+        applied.insert(alias.text.toLower(), names);
+    }
+    if (applied.isEmpty())
+        return;
+    auto extract = [](const Token &alias, int place) {
+        return std::vector<Node>{word(QStringLiteral("json_extract")),
+                                 groupOf({}, {synth(Tk::Quoted, alias.text), synth(Tk::Dot, QStringLiteral(".")), word(QStringLiteral("value")),
+                                              synth(Tk::Comma, QStringLiteral(",")), synth(Tk::String, QStringLiteral("$[%1]").arg(place))})};
+    };
+    std::function<void(std::vector<Node> &)> walk = [&](std::vector<Node> &ns) {
+        for (size_t j = 0; j < ns.size(); ++j) {
+            if (ns[j].group) {
+                // Not the applied rows' own query, nor a place read already.
+                if (!(j > 0 && !ns[j - 1].group
+                      && (isWord(ns[j - 1].tok, "json_each") || isWord(ns[j - 1].tok, "json_extract"))))
+                    walk(ns[j].kids);
+                continue;
+            }
+            if (j > 0 && !ns[j - 1].group && (ns[j - 1].tok.kind == Tk::Dot || isWord(ns[j - 1].tok, "as")))
+                continue;
+            if (j + 2 < ns.size() && isName(ns[j]) && !ns[j + 1].group && ns[j + 1].tok.kind == Tk::Dot
+                && applied.contains(ns[j].tok.text.toLower())) {
+                const QStringList &names = applied[ns[j].tok.text.toLower()];
+                const Token alias = ns[j].tok;
+                if (!ns[j + 2].group && ns[j + 2].tok.kind == Tk::Op && ns[j + 2].tok.text == u"*") {
+                    // x.*: each of its columns, by its name.
+                    std::vector<Node> all;
+                    for (qsizetype c = 0; c < names.size(); ++c) {
+                        if (c)
+                            all.push_back(synth(Tk::Comma, QStringLiteral(",")));
+                        const auto call = extract(alias, int(c));
+                        all.insert(all.end(), call.begin(), call.end());
+                        all.insert(all.end(), {word(QStringLiteral("AS")), synth(Tk::Quoted, names[c])});
+                    }
+                    ns.erase(ns.begin() + long(j), ns.begin() + long(j) + 3);
+                    ns.insert(ns.begin() + long(j), all.begin(), all.end());
+                    j += all.size() - 1;
+                    continue;
+                }
+                qsizetype place = -1;
+                for (qsizetype c = 0; c < names.size() && place < 0; ++c)
+                    if (names[c].compare(ns[j + 2].tok.text, Qt::CaseInsensitive) == 0)
+                        place = c;
+                if (place < 0)
+                    throw SqlError(QStringLiteral("Invalid column name '%1'.").arg(ns[j + 2].tok.text));
+                const auto call = extract(alias, int(place));
+                ns.erase(ns.begin() + long(j), ns.begin() + long(j) + 3);
+                ns.insert(ns.begin() + long(j), call.begin(), call.end());
+                ++j;
+                continue;
+            }
+            // A column of the applied rows named alone.
+            if (isName(ns[j]) && !(j + 1 < ns.size() && (ns[j + 1].group || ns[j + 1].tok.kind == Tk::Dot))
+                && !cx.schema.columnTypes.contains(ns[j].tok.text.toLower())) {
+                for (auto a = applied.constBegin(); a != applied.constEnd(); ++a) {
+                    qsizetype found = -1;
+                    for (qsizetype c = 0; c < a.value().size() && found < 0; ++c)
+                        if (a.value()[c].compare(ns[j].tok.text, Qt::CaseInsensitive) == 0)
+                            found = c;
+                    if (found < 0)
+                        continue;
+                    Token alias = ns[j].tok;
+                    alias.text = a.key();
+                    const auto call = extract(alias, int(found));
+                    ns.erase(ns.begin() + long(j));
+                    ns.insert(ns.begin() + long(j), call.begin(), call.end());
+                    ++j;
+                    break;
+                }
+            }
+        }
+    };
+    walk(nodes);
+}
+
 // x > ALL (subquery), x = ANY (...), x <> SOME (...): SQLite compares with
 // no subquery's rows. Each row of the subquery is compared in a derived table
 // of it, tsql_all_of / tsql_any_of folding the answers as SQL Server does:
@@ -1518,7 +1650,7 @@ void guardSubqueryValue(Node &sub)
             return;
     static const QSet<QString> aggregates = {"count", "count_big", "sum", "avg", "min", "max", "stdev", "stdevp",
                                              "var", "varp", "checksum_agg", "grouping", "lark_single",
-                                             "tsql_all_of", "tsql_any_of", "string_agg"};
+                                             "tsql_all_of", "tsql_any_of", "string_agg", "json_group_array"};
     std::function<bool(const std::vector<Node> &)> aggregated = [&](const std::vector<Node> &item) {
         for (size_t j = 0; j < item.size(); ++j) {
             const Node &n = item[j];
@@ -1636,6 +1768,7 @@ void processLevel(std::vector<Node> &nodes, Context &cx, bool outermost)
 {
     limitRecursion(nodes);
     rewritePivots(nodes);
+    rewriteApply(nodes, cx);
     rewriteQuantifiedComparisons(nodes);
     convertUnionTexts(nodes, cx);
     guardSubqueryValues(nodes);
