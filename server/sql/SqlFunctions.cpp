@@ -1109,6 +1109,17 @@ int styledDateToDays(const QString &text, int style, double *days)
 // The mark of the TRY_ variants of tsql_cast.
 const char kAttempt = 0;
 
+// A smalldatetime keeps minutes: 29.998 seconds or less go down, 29.999 or
+// more up to the next minute.
+double toMinute(double days)
+{
+    const qint64 ms = qint64(std::llround(days * 86400000.0));
+    qint64 minutes = ms / 60000;
+    if (ms % 60000 >= 29999)
+        ++minutes;
+    return double(minutes) * 60000.0 / 86400000.0;
+}
+
 void fnCast(sqlite3_context *ctx, int argc, sqlite3_value **a)
 {
     const int t = sqlite3_value_type(a[0]);
@@ -1218,6 +1229,8 @@ void fnCast(sqlite3_context *ctx, int argc, sqlite3_value **a)
                 return conversionError(base);
             if (base == u"date")
                 days = std::floor(days);
+            if (base == u"smalldatetime")
+                days = toMinute(days);
             return resultText(ctx, daysToDateText(days));
         }
         // A day the month does not have ('2026-02-30') is no date, though
@@ -1230,6 +1243,8 @@ void fnCast(sqlite3_context *ctx, int argc, sqlite3_value **a)
         }
         if (base == u"date")
             days = std::floor(days);
+        if (base == u"smalldatetime")
+            days = toMinute(days);
         return resultText(ctx, daysToDateText(days));
     }
     double v = 0;
