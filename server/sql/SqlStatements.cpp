@@ -1440,8 +1440,22 @@ void translateMerge(const std::vector<Token> &t, Context &cx, Batch &batch)
         statements.push_back(std::move(insert));
         statements.push_back({word("DROP"), word("TABLE"), aside});
     }
-    for (auto &st : statements)
+    // @@ROWCOUNT after the MERGE counts the rows all its clauses changed.
+    const QString counted = QStringLiteral("lark_merge_rows%1").arg(number);
+    translateStatement({word("DECLARE"), tok(Tk::Variable, counted), word("int"), tok(Tk::Op, QStringLiteral("=")),
+                        tok(Tk::Number, QStringLiteral("0"))},
+                       cx, batch);
+    for (auto &st : statements) {
+        const bool changes = !(isWord(st[0], "select") || isWord(st[0], "drop"));
         translateStatement(std::move(st), cx, batch);
+        if (changes)
+            translateStatement({word("SET"), tok(Tk::Variable, counted), tok(Tk::Op, QStringLiteral("=")), tok(Tk::Variable, counted),
+                                tok(Tk::Op, QStringLiteral("+")), tok(Tk::Global, QStringLiteral("ROWCOUNT"))},
+                               cx, batch);
+    }
+    translateStatement({word("SELECT"), tok(Tk::Variable, QString::fromLatin1(kRowsVariable)), tok(Tk::Op, QStringLiteral("=")),
+                        tok(Tk::Variable, counted)},
+                       cx, batch);
 }
 
 // INSERT, UPDATE or DELETE ... OUTPUT inserted.x, deleted.y, ...: the rows
