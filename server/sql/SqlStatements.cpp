@@ -1368,6 +1368,8 @@ void translateMerge(const std::vector<Token> &t, Context &cx, Batch &batch)
                 if (depth == 0)
                     break;
             }
+            if (close >= a.size())
+                fail(QStringLiteral("MERGE ... THEN INSERT (... without its closing parenthesis"), a[k].pos);
             insertColumns.assign(a.begin() + long(k), a.begin() + long(close) + 1);
             k = close + 1;
         }
