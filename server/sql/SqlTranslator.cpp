@@ -1841,8 +1841,6 @@ void processLevel(std::vector<Node> &nodes, Context &cx, bool outermost)
             size_t afterTop = j + (percent ? 3 : 2);
             const bool ties = afterTop + 1 < nodes.size() && isWord(nodes[afterTop].tok, "with") && !nodes[afterTop].group
                               && isWord(nodes[afterTop + 1].tok, "ties");
-            if (ties && percent)
-                fail(QStringLiteral("TOP ... PERCENT WITH TIES"), nodes[afterTop].tok.pos);
             if (ties)
                 afterTop += 2;
             const int topPos = nodes[j].tok.pos;
