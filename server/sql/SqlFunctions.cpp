@@ -1209,6 +1209,30 @@ void fnCast(sqlite3_context *ctx, int argc, sqlite3_value **a)
             return sqlite3_result_null(ctx);
         return resultError(ctx, QStringLiteral("Error converting data type varchar to numeric."));
     }
+    if (base == u"time") {
+        // A time of day, as SQL Server's time(7) writes it: "10:11:12.0000000".
+        QTime at(0, 0);
+        static const QRegularExpression clock(
+            QStringLiteral("^\\s*(\\d{1,2}):(\\d{2})(?::(\\d{2})(?:\\.(\\d{1,7}))?)?\\s*([AaPp][Mm])?\\s*$"));
+        double days = 0;
+        if (blank) {
+        } else if (const auto m = t == SQLITE_TEXT ? clock.match(textOf(a[0])) : QRegularExpressionMatch(); m.hasMatch()) {
+            int hour = m.captured(1).toInt();
+            const QString half = m.captured(5).toLower();
+            if (half == u"pm" && hour < 12)
+                hour += 12;
+            else if (half == u"am" && hour == 12)
+                hour = 0;
+            at = QTime(hour, m.captured(2).toInt(), m.captured(3).toInt(), (m.captured(4) + QStringLiteral("000")).left(3).toInt());
+            if (!at.isValid())
+                return conversionError(base);
+        } else if (valueDays(a[0], &days) || (t == SQLITE_TEXT && styledDateToDays(textOf(a[0]), style, &days) == 1)) {
+            at = db::daysToDateTime(days).time();
+        } else {
+            return conversionError(base);
+        }
+        return resultText(ctx, at.toString(QStringLiteral("HH:mm:ss.zzz")) + QStringLiteral("0000"));
+    }
     if (blank && (base.contains(QLatin1String("date")) || base.contains(QLatin1String("time"))))
         return resultText(ctx, QStringLiteral("1900-01-01 00:00:00"));
     if (blank && (base.contains(QLatin1String("int")) || base == u"bit"))

@@ -907,7 +907,7 @@ QString assignedType(const QString &variable, const Context &cx)
     QString type = cx.variableTypes.value(variable).trimmed().toLower();
     type.remove(QRegularExpression(QStringLiteral("\\s+")));
     static const QRegularExpression kept(QStringLiteral("^(int|integer|smallint|tinyint|bigint|bit|decimal|numeric|money|"
-                                                        "smallmoney|float|real|datetime|smalldatetime|date|n?(var)?char)(\\(|$)"));
+                                                        "smallmoney|float|real|datetime|smalldatetime|date|time|n?(var)?char)(\\(|$)"));
     if (!kept.match(type).hasMatch() || type.contains(QLatin1String("(max)")))
         return {};
     if (type.endsWith(QLatin1String("char")))

@@ -1994,6 +1994,10 @@ ValueKind kindOfType(const QString &declaredType)
     if (t.contains(QLatin1String("char")) || t.contains(QLatin1String("text"))
         || t.contains(QLatin1String("uniqueidentifier")))
         return ValueKind::Text;
+    // A time of day is its text ("10:11:12.0000000"), which compares as times do.
+    static const QRegularExpression timeOfDay(QStringLiteral("^\\s*time\\s*(\\(\\s*\\d+\\s*\\))?\\s*$"));
+    if (timeOfDay.match(t).hasMatch())
+        return ValueKind::Text;
     if (t.contains(QLatin1String("date")) || t.contains(QLatin1String("time")))
         return ValueKind::Date;
     if (t.contains(QLatin1String("int")) || t.contains(QLatin1String("numeric")) || t.contains(QLatin1String("decimal"))
