@@ -173,6 +173,48 @@ void translateRaise(const std::vector<Token> &t, Context &cx, Batch &batch, cons
     conditionAll(batch, before, conditions);
 }
 
+// THROW number, message, state: its values go into flags of the batch, as
+// RAISERROR's do; THROW alone, in a CATCH block, raises the error it handles
+// again.
+void translateThrow(const std::vector<Token> &t, Context &cx, Batch &batch, const QStringList &conditions)
+{
+    const int pos = t[0].pos;
+    Statement raise;
+    raise.kind = Statement::Kind::Raise;
+    raise.position = pos;
+    raise.procedure = QStringLiteral("THROW");
+    if (t.size() == 1) {
+        batch.statements.push_back(std::move(raise));
+        conditionAll(batch, batch.statements.size() - 1, conditions);
+        return;
+    }
+    const auto args = splitAtCommas(t, 1, t.size());
+    if (args.size() != 3 || std::any_of(args.begin(), args.end(), [](const auto &a) { return a.first == a.second; }))
+        fail(QStringLiteral("THROW without number, message, state"), pos);
+    const int first = cx.hiddenVariables + 1;
+    cx.hiddenVariables += int(args.size());
+    std::vector<Token> declare = {tokenAt(Tk::Ident, QStringLiteral("DECLARE"), pos)};
+    std::vector<Token> assign = {tokenAt(Tk::Ident, QStringLiteral("SELECT"), pos)};
+    for (size_t a = 0; a < args.size(); ++a) {
+        const QString name = QStringLiteral("lark_raise%1").arg(first + int(a));
+        raise.variables << name;
+        if (a) {
+            declare.push_back(tokenAt(Tk::Comma, QStringLiteral(","), pos));
+            assign.push_back(tokenAt(Tk::Comma, QStringLiteral(","), pos));
+        }
+        declare.push_back(tokenAt(Tk::Variable, name, pos));
+        declare.push_back(tokenAt(Tk::Ident, QStringLiteral("sql_variant"), pos));
+        assign.push_back(tokenAt(Tk::Variable, name, pos));
+        assign.push_back(tokenAt(Tk::Op, QStringLiteral("="), pos));
+        assign.insert(assign.end(), t.begin() + long(args[a].first), t.begin() + long(args[a].second));
+    }
+    const size_t before = batch.statements.size();
+    translateStatement(std::move(declare), cx, batch);
+    translateStatement(std::move(assign), cx, batch);
+    batch.statements.push_back(std::move(raise));
+    conditionAll(batch, before, conditions);
+}
+
 // WHILE condition statement: the test at the top (a flag "done" and a jump
 // past the loop where it is set), the statement, a jump back to the test.
 size_t translateWhile(const std::vector<Token> &toks, size_t i, size_t to, Context &cx, Batch &batch,
@@ -300,6 +342,11 @@ size_t translateUnit(const std::vector<Token> &toks, size_t i, size_t to, Contex
     if (isWord(t, "return")) {
         addFlow(Statement::Kind::Return, -1, t.pos, batch, conditions);
         return statementEnd(toks, i, to);
+    }
+    if (isWord(t, "throw")) {
+        const size_t end = statementEnd(toks, i, to);
+        translateThrow(std::vector<Token>(toks.begin() + long(i), toks.begin() + long(end)), cx, batch, conditions);
+        return end;
     }
     if (isWord(t, "raiserror")) {
         const size_t end = statementEnd(toks, i, to);

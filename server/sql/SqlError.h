@@ -11,7 +11,8 @@ namespace sql {
 // rules carry "SQL Error Code: 50000" ahead of their own text.
 class SqlError : public std::runtime_error {
 public:
-    enum Code { General = 0, LockTimeout = 1222, PrimaryKey = 2627, UserMessage = 50000 };
+    // Any number a batch's THROW gives, besides those named.
+    enum Code : int { General = 0, LockTimeout = 1222, PrimaryKey = 2627, UserMessage = 50000 };
 
     explicit SqlError(const QString &message, Code code = General)
         : std::runtime_error(message.toStdString()), m_message(message), m_code(code) {}

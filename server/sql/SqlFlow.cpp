@@ -255,6 +255,23 @@ void BatchFlow::fetch(const Statement &st)
 // fails the call with its text, as a business rule's does.
 void BatchFlow::raise(const Statement &st) const
 {
+    if (st.procedure == u"THROW") {
+        if (st.variables.isEmpty()) {
+            // THROW alone raises again the error its CATCH block handles.
+            const db::Variant message = variables.value(QString::fromLatin1(kErrorMessageVariable));
+            if (message.isNull())
+                throw SqlError(QStringLiteral("The THROW statement without parameters is only allowed inside a CATCH block."));
+            throw SqlError(message.toString(),
+                           SqlError::Code(variables.value(QString::fromLatin1(kErrorNumberVariable)).toInt()));
+        }
+        const db::Variant number = variables.value(st.variables.value(0));
+        const double n = number.toDouble();
+        if (number.isNull() || n < 50000 || n > 2147483647.0)
+            throw SqlError(QStringLiteral("Error number %1 in the THROW statement is outside the valid range. Specify an error "
+                                          "number in the valid range of 50000 to 2147483647.")
+                               .arg(number.toString()));
+        throw SqlError(variables.value(st.variables.value(1)).toString(), SqlError::Code(qint64(n)));
+    }
     const db::Variant severity = variables.value(st.variables.value(1));
     if (severity.toInt() < 11)
         return;

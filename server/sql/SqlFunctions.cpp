@@ -18,6 +18,7 @@
 #include <sqlite3.h>
 
 #include <algorithm>
+#include <memory>
 #include <cmath>
 #include <utility>
 #include <cstring>
@@ -115,7 +116,8 @@ QString canonicalPart(QString p)
         {"yy", "year"},     {"yyyy", "year"},     {"qq", "quarter"}, {"q", "quarter"}, {"mm", "month"},
         {"m", "month"},     {"dd", "day"},        {"d", "day"},      {"wk", "week"},   {"ww", "week"},
         {"hh", "hour"},     {"mi", "minute"},     {"n", "minute"},   {"ss", "second"}, {"s", "second"},
-        {"dy", "dayofyear"}, {"y", "dayofyear"},  {"dw", "weekday"}, {"ms", "millisecond"}};
+        {"dy", "dayofyear"}, {"y", "dayofyear"},  {"dw", "weekday"}, {"ms", "millisecond"},
+        {"isowk", "iso_week"}, {"isoww", "iso_week"}, {"mcs", "microsecond"}, {"ns", "nanosecond"}};
     return alias.value(p, p);
 }
 
@@ -382,6 +384,10 @@ void fnDatePart(sqlite3_context *ctx, const QString &part, sqlite3_value *v, int
     else if (part == u"minute") r = t.minute();
     else if (part == u"second") r = t.second();
     else if (part == u"millisecond") r = t.msec();
+    // ISO 8601's week: it begins on Monday, and week 1 holds the year's first Thursday.
+    else if (part == u"iso_week") r = d.weekNumber();
+    else if (part == u"microsecond") r = t.msec() * 1000;
+    else if (part == u"nanosecond") r = t.msec() * 1000000;
     else return resultError(ctx, QStringLiteral("unknown date part '%1'").arg(part));
     sqlite3_result_int(ctx, r);
 }
@@ -1103,6 +1109,17 @@ int styledDateToDays(const QString &text, int style, double *days)
 // The mark of the TRY_ variants of tsql_cast.
 const char kAttempt = 0;
 
+// A smalldatetime keeps minutes: 29.998 seconds or less go down, 29.999 or
+// more up to the next minute.
+double toMinute(double days)
+{
+    const qint64 ms = qint64(std::llround(days * 86400000.0));
+    qint64 minutes = ms / 60000;
+    if (ms % 60000 >= 29999)
+        ++minutes;
+    return double(minutes) * 60000.0 / 86400000.0;
+}
+
 void fnCast(sqlite3_context *ctx, int argc, sqlite3_value **a)
 {
     const int t = sqlite3_value_type(a[0]);
@@ -1161,6 +1178,21 @@ void fnCast(sqlite3_context *ctx, int argc, sqlite3_value **a)
         // CAST and CONVERT to a text type without a length give 30
         // characters; a fixed-length one fills its length with blanks.
         const int length = target.sized ? size : (base.contains(QLatin1String("text")) ? 0 : 30);
+        if (length > 0 && out.size() > length && (t == SQLITE_INTEGER || t == SQLITE_FLOAT)) {
+            // A number does not fit: a whole number is "*" in a varchar or
+            // char, the others fail as SQL Server's do.
+            const bool whole = t == SQLITE_INTEGER && sourceScale <= 0 && !source.floating && !source.money;
+            if (whole && !base.startsWith(u'n'))
+                return resultText(ctx, QStringLiteral("*"));
+            if (attempt)
+                return sqlite3_result_null(ctx);
+            return resultError(ctx, QStringLiteral("Arithmetic overflow error converting %1 to data type %2.")
+                                        .arg(whole ? QStringLiteral("expression")
+                                             : source.floating ? QStringLiteral("float")
+                                             : source.money    ? QStringLiteral("money")
+                                                               : QStringLiteral("numeric"),
+                                             base));
+        }
         if (length > 0 && out.size() > length)
             out.truncate(length);
         if (length > 0 && (base == u"char" || base == u"nchar" || base == u"character") && out.size() < length)
@@ -1176,6 +1208,30 @@ void fnCast(sqlite3_context *ctx, int argc, sqlite3_value **a)
         if (attempt)
             return sqlite3_result_null(ctx);
         return resultError(ctx, QStringLiteral("Error converting data type varchar to numeric."));
+    }
+    if (base == u"time") {
+        // A time of day, as SQL Server's time(7) writes it: "10:11:12.0000000".
+        QTime at(0, 0);
+        static const QRegularExpression clock(
+            QStringLiteral("^\\s*(\\d{1,2}):(\\d{2})(?::(\\d{2})(?:\\.(\\d{1,7}))?)?\\s*([AaPp][Mm])?\\s*$"));
+        double days = 0;
+        if (blank) {
+        } else if (const auto m = t == SQLITE_TEXT ? clock.match(textOf(a[0])) : QRegularExpressionMatch(); m.hasMatch()) {
+            int hour = m.captured(1).toInt();
+            const QString half = m.captured(5).toLower();
+            if (half == u"pm" && hour < 12)
+                hour += 12;
+            else if (half == u"am" && hour == 12)
+                hour = 0;
+            at = QTime(hour, m.captured(2).toInt(), m.captured(3).toInt(), (m.captured(4) + QStringLiteral("000")).left(3).toInt());
+            if (!at.isValid())
+                return conversionError(base);
+        } else if (valueDays(a[0], &days) || (t == SQLITE_TEXT && styledDateToDays(textOf(a[0]), style, &days) == 1)) {
+            at = db::daysToDateTime(days).time();
+        } else {
+            return conversionError(base);
+        }
+        return resultText(ctx, at.toString(QStringLiteral("HH:mm:ss.zzz")) + QStringLiteral("0000"));
     }
     if (blank && (base.contains(QLatin1String("date")) || base.contains(QLatin1String("time"))))
         return resultText(ctx, QStringLiteral("1900-01-01 00:00:00"));
@@ -1197,6 +1253,8 @@ void fnCast(sqlite3_context *ctx, int argc, sqlite3_value **a)
                 return conversionError(base);
             if (base == u"date")
                 days = std::floor(days);
+            if (base == u"smalldatetime")
+                days = toMinute(days);
             return resultText(ctx, daysToDateText(days));
         }
         // A day the month does not have ('2026-02-30') is no date, though
@@ -1209,6 +1267,8 @@ void fnCast(sqlite3_context *ctx, int argc, sqlite3_value **a)
         }
         if (base == u"date")
             days = std::floor(days);
+        if (base == u"smalldatetime")
+            days = toMinute(days);
         return resultText(ctx, daysToDateText(days));
     }
     double v = 0;
@@ -1222,7 +1282,20 @@ void fnCast(sqlite3_context *ctx, int argc, sqlite3_value **a)
         if (base.contains(QLatin1String("int")) || base == u"bit")
             v = std::floor(v + 0.5);
     } else if (t == SQLITE_TEXT) {
-        if (!parseNumber(textOf(a[0]), &v))
+        QString text = textOf(a[0]);
+        // Money reads a currency sign before its digits and commas between them.
+        if (base.contains(QLatin1String("money"))) {
+            text = text.trimmed();
+            const qsizetype sign = text.startsWith(u'-') || text.startsWith(u'+') ? 1 : 0;
+            if (text.size() > sign && QStringView(u"$¥£€").contains(text[sign]))
+                text.remove(sign, 1);
+            text.remove(u',');
+        }
+        // A bit reads TRUE and FALSE too.
+        if (base == u"bit" && (text.trimmed().compare(QLatin1String("true"), Qt::CaseInsensitive) == 0
+                               || text.trimmed().compare(QLatin1String("false"), Qt::CaseInsensitive) == 0))
+            return sqlite3_result_int(ctx, text.trimmed().size() == 4 ? 1 : 0);
+        if (!parseNumber(text, &v))
             return conversionError(base);
     } else {
         v = sqlite3_value_double(a[0]);
@@ -1473,6 +1546,147 @@ void fnConcat(sqlite3_context *ctx, int argc, sqlite3_value **a)
     resultText(ctx, out);
 }
 
+// CONCAT_WS joins the values that are there with the separator between
+// them; NULLs are left out, and nothing at all is an empty text.
+void fnConcatWs(sqlite3_context *ctx, int argc, sqlite3_value **a)
+{
+    const QString separator = textOf(a[0]);
+    QString out;
+    bool first = true;
+    for (int i = 1; i < argc; ++i) {
+        if (sqlite3_value_type(a[i]) == SQLITE_NULL)
+            continue;
+        if (!first)
+            out += separator;
+        out += textOf(a[i]);
+        first = false;
+    }
+    resultText(ctx, out);
+}
+
+// CHOOSE(i, a, b, ...): the i-th value, NULL for an index outside the list.
+void fnChoose(sqlite3_context *ctx, int argc, sqlite3_value **a)
+{
+    const int t = sqlite3_value_numeric_type(a[0]);
+    if (t != SQLITE_INTEGER && t != SQLITE_FLOAT) {
+        if (sqlite3_value_type(a[0]) == SQLITE_NULL)
+            return sqlite3_result_null(ctx);
+        return resultError(ctx, QStringLiteral("Conversion failed when converting the varchar value '%1' to data type int.")
+                                    .arg(textOf(a[0])));
+    }
+    const double index = std::trunc(sqlite3_value_double(a[0]));
+    if (index < 1 || index >= argc)
+        return sqlite3_result_null(ctx);
+    sqlite3_result_value(ctx, a[int(index)]);
+}
+
+// The whole numbers of a ...FROMPARTS call; false where one is NULL.
+bool partsOf(sqlite3_context *ctx, int argc, sqlite3_value **a, int *out)
+{
+    for (int i = 0; i < argc; ++i) {
+        if (sqlite3_value_type(a[i]) == SQLITE_NULL)
+            return false;
+        const double v = sqlite3_value_double(a[i]);
+        out[i] = std::abs(v) < 1e9 ? int(v) : -1;
+    }
+    (void)ctx;
+    return true;
+}
+
+// DATEFROMPARTS(year, month, day) and DATETIMEFROMPARTS(year, month, day,
+// hour, minute, second, milliseconds): NULL where a part is NULL, SQL
+// Server's error for a day or time there is not.
+void fnFromParts(sqlite3_context *ctx, int argc, sqlite3_value **a)
+{
+    int p[7] = {0, 0, 0, 0, 0, 0, 0};
+    if (!partsOf(ctx, argc, a, p))
+        return sqlite3_result_null(ctx);
+    const QDate d(p[0], p[1], p[2]);
+    const QTime t(p[3], p[4], p[5], p[6]);
+    const bool timeOk = argc == 3 || (p[3] >= 0 && p[4] >= 0 && p[5] >= 0 && p[6] >= 0 && t.isValid());
+    const int firstYear = argc == 3 ? 1 : 1753;
+    if (!d.isValid() || p[0] < firstYear || p[0] > 9999 || !timeOk)
+        return resultError(ctx, QStringLiteral("Cannot construct data type %1, some of the arguments have values which are not valid.")
+                                    .arg(argc == 3 ? QStringLiteral("date") : QStringLiteral("datetime")));
+    resultText(ctx, daysToDateText(db::dateTimeToDays(QDateTime(d, argc == 3 ? QTime(0, 0) : t))));
+}
+
+// EOMONTH(date [, months]): the last day of the date's month, or of the
+// month so many months on, at midnight.
+void fnEndOfMonth(sqlite3_context *ctx, int argc, sqlite3_value **a)
+{
+    if (sqlite3_value_type(a[0]) == SQLITE_NULL || (argc > 1 && sqlite3_value_type(a[1]) == SQLITE_NULL))
+        return sqlite3_result_null(ctx);
+    bool ok = false;
+    const QDateTime dt = valueDateTime(a[0], &ok);
+    if (!ok)
+        return resultError(ctx, QStringLiteral("Conversion failed when converting date and/or time from character string."));
+    const int months = argc > 1 ? int(sqlite3_value_double(a[1])) : 0;
+    const QDate first = QDate(dt.date().year(), dt.date().month(), 1).addMonths(months);
+    if (!first.isValid() || first.year() > 9999 || first.year() < 1)
+        return resultError(ctx, QStringLiteral("Adding a value to a 'date' column caused an overflow."));
+    resultText(ctx, daysToDateText(db::dateTimeToDays(QDateTime(first.addDays(first.daysInMonth() - 1), QTime(0, 0)))));
+}
+
+// RAND([seed]): a float from 0 up to 1. SQL Server's own sequence of a seed
+// is its own; a seed here starts a sequence of this thread's.
+void fnRand(sqlite3_context *ctx, int argc, sqlite3_value **a)
+{
+    thread_local QRandomGenerator generator(QRandomGenerator::global()->generate());
+    if (argc > 0 && sqlite3_value_type(a[0]) != SQLITE_NULL)
+        generator.seed(quint32(sqlite3_value_int64(a[0])));
+    sqlite3_result_double(ctx, generator.generateDouble());
+}
+
+// TRANSLATE(text, from, to): each character of `from` becomes the one of
+// `to` at its place.
+void fnTranslate(sqlite3_context *ctx, int, sqlite3_value **a)
+{
+    if (anyNull(3, a))
+        return sqlite3_result_null(ctx);
+    const QString from = textOf(a[1]), to = textOf(a[2]);
+    if (from.size() != to.size())
+        return resultError(ctx, QStringLiteral("The second and third arguments of the TRANSLATE built-in function must contain an "
+                                               "equal number of characters."));
+    QString out = textOf(a[0]);
+    for (QChar &c : out)
+        if (const qsizetype at = from.indexOf(c); at >= 0)
+            c = to[at];
+    resultText(ctx, out);
+}
+
+// tsql_split_json(text, separator): STRING_SPLIT's parts as a JSON array
+// of texts, for json_each; a separator of other than one character fails
+// as SQL Server's does.
+void fnSplitJson(sqlite3_context *ctx, int, sqlite3_value **a)
+{
+    if (sqlite3_value_type(a[0]) == SQLITE_NULL)
+        return resultText(ctx, QStringLiteral("[]"));
+    const QString separator = textOf(a[1]);
+    if (separator.size() != 1)
+        return resultError(ctx, QStringLiteral("Procedure expects parameter 'separator' of type 'nchar(1)/nvarchar(1)'."));
+    QString out = QStringLiteral("[\"");
+    for (const QChar c : textOf(a[0])) {
+        if (c == separator[0])
+            out += QStringLiteral("\",\"");
+        else if (c == u'"' || c == u'\\')
+            out += u'\\' + QString(c);
+        else if (c.unicode() < 0x20)
+            out += QStringLiteral("\\u%1").arg(c.unicode(), 4, 16, QLatin1Char('0'));
+        else
+            out += c;
+    }
+    out += QStringLiteral("\"]");
+    resultText(ctx, out);
+}
+
+// The time of the world's clock, GETUTCDATE's.
+void fnUtcDate(sqlite3_context *ctx, int, sqlite3_value **)
+{
+    const QDateTime now = QDateTime::currentDateTimeUtc();
+    resultText(ctx, daysToDateText(db::dateTimeToDays(QDateTime(now.date(), now.time()))));
+}
+
 struct FunctionDef {
     const char *name;
     int args;
@@ -1602,6 +1816,17 @@ const FunctionDef kFunctions[] = {
     {"tsql_quotename", 2, fnQuoteName, true},
     {"tsql_format", 2, fnFormat, true},
     {"tsql_format", 3, fnFormat, true},
+    {"tsql_concat_ws", -1, fnConcatWs, true},
+    {"tsql_choose", -1, fnChoose, true},
+    {"tsql_datefromparts", 3, fnFromParts, true},
+    {"tsql_datetimefromparts", 7, fnFromParts, true},
+    {"tsql_eomonth", 1, fnEndOfMonth, true},
+    {"tsql_eomonth", 2, fnEndOfMonth, true},
+    {"tsql_getutcdate", 0, fnUtcDate, false},
+    {"tsql_translate", 3, fnTranslate, true},
+    {"tsql_split_json", 2, fnSplitJson, true},
+    {"tsql_rand", 0, fnRand, false},
+    {"tsql_rand", 1, fnRand, false},
 };
 
 // lark_table_rows(name): the rows of a table of the account set, for
@@ -1623,6 +1848,175 @@ void fnTableRows(sqlite3_context *ctx, int, sqlite3_value **a)
     else
         sqlite3_result_null(ctx);
     sqlite3_finalize(st);
+}
+
+// STRING_AGG(value, separator) [WITHIN GROUP (ORDER BY keys)]:
+// tsql_string_agg(value, separator, directions, key...), directions one
+// letter a key, 'A' or 'D'. The values that are there joined in the keys'
+// order (the rows' own without keys), NULL where there is none.
+struct StringAgg {
+    struct Row {
+        QString text;
+        std::vector<sqlite3_value *> keys;
+    };
+    std::vector<Row> rows;
+    QString separator;
+    QString directions;
+    ~StringAgg()
+    {
+        for (Row &r : rows)
+            for (sqlite3_value *v : r.keys)
+                sqlite3_value_free(v);
+    }
+};
+
+// Keys compare as the server's columns: NULL first, numbers by value before
+// texts, texts without case and trailing blanks.
+int compareKeys(sqlite3_value *x, sqlite3_value *y)
+{
+    const int tx = sqlite3_value_type(x), ty = sqlite3_value_type(y);
+    auto rank = [](int t) { return t == SQLITE_NULL ? 0 : (t == SQLITE_INTEGER || t == SQLITE_FLOAT) ? 1 : 2; };
+    if (rank(tx) != rank(ty))
+        return rank(tx) - rank(ty);
+    if (rank(tx) == 0)
+        return 0;
+    if (rank(tx) == 1) {
+        const double a = sqlite3_value_double(x), b = sqlite3_value_double(y);
+        return a < b ? -1 : a > b ? 1 : 0;
+    }
+    QString a = textOf(x), b = textOf(y);
+    while (a.endsWith(u' '))
+        a.chop(1);
+    while (b.endsWith(u' '))
+        b.chop(1);
+    const qsizetype n = std::min(a.size(), b.size());
+    for (qsizetype i = 0; i < n; ++i) {
+        ushort ca = a[i].unicode(), cb = b[i].unicode();
+        if (ca >= 'A' && ca <= 'Z')
+            ca += 'a' - 'A';
+        if (cb >= 'A' && cb <= 'Z')
+            cb += 'a' - 'A';
+        if (ca != cb)
+            return ca < cb ? -1 : 1;
+    }
+    return a.size() < b.size() ? -1 : a.size() > b.size() ? 1 : 0;
+}
+
+void stringAggStep(sqlite3_context *ctx, int argc, sqlite3_value **a)
+{
+    auto **state = static_cast<StringAgg **>(sqlite3_aggregate_context(ctx, sizeof(StringAgg *)));
+    if (!state)
+        return sqlite3_result_error_nomem(ctx);
+    if (!*state) {
+        *state = new StringAgg;
+        (*state)->separator = textOf(a[1]);
+        (*state)->directions = argc > 2 ? textOf(a[2]) : QString();
+    }
+    if (sqlite3_value_type(a[0]) == SQLITE_NULL)
+        return;
+    StringAgg::Row row{textOf(a[0]), {}};
+    for (int k = 3; k < argc; ++k)
+        row.keys.push_back(sqlite3_value_dup(a[k]));
+    (*state)->rows.push_back(std::move(row));
+}
+
+void stringAggFinal(sqlite3_context *ctx)
+{
+    auto **state = static_cast<StringAgg **>(sqlite3_aggregate_context(ctx, 0));
+    if (!state || !*state)
+        return sqlite3_result_null(ctx);
+    std::unique_ptr<StringAgg> agg(std::exchange(*state, nullptr));
+    if (agg->rows.empty())
+        return sqlite3_result_null(ctx);
+    std::stable_sort(agg->rows.begin(), agg->rows.end(), [&](const StringAgg::Row &x, const StringAgg::Row &y) {
+        for (size_t k = 0; k < x.keys.size(); ++k) {
+            const int c = compareKeys(x.keys[k], y.keys[k]);
+            if (c != 0)
+                return agg->directions.mid(qsizetype(k), 1) == u"D" ? c > 0 : c < 0;
+        }
+        return false;
+    });
+    QString out;
+    for (size_t r = 0; r < agg->rows.size(); ++r) {
+        if (r)
+            out += agg->separator;
+        out += agg->rows[r].text;
+    }
+    resultText(ctx, out);
+}
+
+// STDEV, STDEVP, VAR and VARP of the values that are there (Welford's
+// running mean and sum of squares); NULL for too few values, as SQL Server's.
+struct Spread {
+    qint64 n = 0;
+    double mean = 0;
+    double squares = 0;
+};
+
+void spreadStep(sqlite3_context *ctx, int, sqlite3_value **a)
+{
+    auto *s = static_cast<Spread *>(sqlite3_aggregate_context(ctx, sizeof(Spread)));
+    if (!s)
+        return sqlite3_result_error_nomem(ctx);
+    if (sqlite3_value_type(a[0]) == SQLITE_NULL)
+        return;
+    double x = 0;
+    if (sqlite3_value_type(a[0]) == SQLITE_TEXT && !parseNumber(textOf(a[0]), &x))
+        return resultError(ctx, QStringLiteral("Operand data type varchar is invalid for the aggregate."));
+    if (sqlite3_value_type(a[0]) != SQLITE_TEXT)
+        x = sqlite3_value_double(a[0]);
+    ++s->n;
+    const double delta = x - s->mean;
+    s->mean += delta / double(s->n);
+    s->squares += delta * (x - s->mean);
+}
+
+void spreadFinal(sqlite3_context *ctx)
+{
+    const auto *s = static_cast<Spread *>(sqlite3_aggregate_context(ctx, 0));
+    const char *kind = static_cast<const char *>(sqlite3_user_data(ctx));
+    const bool population = kind[std::strlen(kind) - 1] == 'p';
+    const qint64 n = s ? s->n : 0;
+    if (n == 0 || (!population && n < 2))
+        return sqlite3_result_null(ctx);
+    const double variance = s->squares / double(population ? n : n - 1);
+    sqlite3_result_double(ctx, kind[0] == 's' ? std::sqrt(variance) : variance);
+}
+
+// tsql_all_of(comparison) and tsql_any_of(comparison): a comparison with ALL
+// or ANY of a subquery's rows, from the comparison with each row. The
+// context holds what was seen: 1 a true, 2 a false, 4 an unknown.
+void quantifiedStep(sqlite3_context *ctx, int, sqlite3_value **a)
+{
+    auto *seen = static_cast<int *>(sqlite3_aggregate_context(ctx, sizeof(int)));
+    if (!seen)
+        return sqlite3_result_error_nomem(ctx);
+    if (sqlite3_value_type(a[0]) == SQLITE_NULL)
+        *seen |= 4;
+    else
+        *seen |= sqlite3_value_double(a[0]) != 0 ? 1 : 2;
+}
+
+void allFinal(sqlite3_context *ctx)
+{
+    const auto *seen = static_cast<int *>(sqlite3_aggregate_context(ctx, 0));
+    const int s = seen ? *seen : 0;
+    if (s & 2)
+        return sqlite3_result_int(ctx, 0);
+    if (s & 4)
+        return sqlite3_result_null(ctx);
+    sqlite3_result_int(ctx, 1);
+}
+
+void anyFinal(sqlite3_context *ctx)
+{
+    const auto *seen = static_cast<int *>(sqlite3_aggregate_context(ctx, 0));
+    const int s = seen ? *seen : 0;
+    if (s & 1)
+        return sqlite3_result_int(ctx, 1);
+    if (s & 4)
+        return sqlite3_result_null(ctx);
+    sqlite3_result_int(ctx, 0);
 }
 
 // lark_single(v): the one value of a subquery used as a value; NULL for no
@@ -1666,6 +2060,16 @@ void registerTsqlFunctions(sqlite3 *db)
     sqlite3_create_function_v2(db, "lark_table_rows", 1, SQLITE_UTF8 | SQLITE_INNOCUOUS, nullptr, fnTableRows, nullptr, nullptr, nullptr);
     sqlite3_create_function_v2(db, "lark_single", 1, SQLITE_UTF8 | SQLITE_INNOCUOUS | SQLITE_DETERMINISTIC, nullptr, nullptr,
                                singleStep, singleFinal, nullptr);
+    sqlite3_create_function_v2(db, "tsql_string_agg", -1, SQLITE_UTF8 | SQLITE_INNOCUOUS | SQLITE_DETERMINISTIC, nullptr, nullptr,
+                               stringAggStep, stringAggFinal, nullptr);
+    static const char *const spreads[] = {"stdev", "stdevp", "var", "varp"};
+    for (const char *kind : spreads)
+        sqlite3_create_function_v2(db, QByteArray("tsql_").append(kind).constData(), 1, SQLITE_UTF8 | SQLITE_INNOCUOUS | SQLITE_DETERMINISTIC,
+                                   const_cast<char *>(kind), nullptr, spreadStep, spreadFinal, nullptr);
+    sqlite3_create_function_v2(db, "tsql_all_of", 1, SQLITE_UTF8 | SQLITE_INNOCUOUS | SQLITE_DETERMINISTIC, nullptr, nullptr,
+                               quantifiedStep, allFinal, nullptr);
+    sqlite3_create_function_v2(db, "tsql_any_of", 1, SQLITE_UTF8 | SQLITE_INNOCUOUS | SQLITE_DETERMINISTIC, nullptr, nullptr,
+                               quantifiedStep, anyFinal, nullptr);
     for (int args = 2; args <= 4; ++args)
         sqlite3_create_function_v2(db, "tsql_try_cast", args, SQLITE_UTF8 | SQLITE_INNOCUOUS | SQLITE_DETERMINISTIC,
                                    const_cast<char *>(&kAttempt), fnCast, nullptr, nullptr, nullptr);

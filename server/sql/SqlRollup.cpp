@@ -59,12 +59,148 @@ bool sameGroup(const std::vector<Token> &t, Range a, Range g)
     return t[a.second - 1].text.compare(t[g.second - 1].text, Qt::CaseInsensitive) == 0 && !bothQualified;
 }
 
-// GROUP BY a, b WITH ROLLUP adds the rows of the totals: one query per level
-// of grouping (a, b; a; none) joined by UNION ALL, the columns rolled up
-// NULL, GROUPING(x) 1 where x is rolled up. Without an ORDER BY the rows come
-// as SQL Server gives them: each group's total after its rows, the grand
-// total last. WITH CUBE adds the totals of every other combination of the
-// groups (a, b; a; b; none), a total by b alone after the rows of the others.
+// The groups of a GROUP BY and the levels of grouping it asks for, each the
+// groups it keeps.
+struct Groupings {
+    std::vector<Range> groups;
+    std::vector<std::vector<bool>> levels;
+    QString construct;  // "ROLLUP", "CUBE" or "GROUPING SETS", for the errors
+};
+
+// The index of the group whose text r is, added when it is new.
+size_t groupIndex(const std::vector<Token> &t, std::vector<Range> &groups, Range r)
+{
+    for (size_t g = 0; g < groups.size(); ++g)
+        if (sameTokens(t, groups[g], t, r))
+            return g;
+    groups.push_back(r);
+    return groups.size() - 1;
+}
+
+// The closing parenthesis of the one opening at `open`.
+size_t closingParen(const std::vector<Token> &t, size_t open, size_t end)
+{
+    int depth = 0;
+    for (size_t i = open; i < end; ++i) {
+        depth += t[i].kind == Tk::LParen ? 1 : t[i].kind == Tk::RParen ? -1 : 0;
+        if (depth == 0)
+            return i;
+    }
+    fail(QStringLiteral("unbalanced parentheses"), t[open].pos);
+}
+
+// The groups of an element of ROLLUP, CUBE or GROUPING SETS: "a", or "(a, b)"
+// taken together.
+std::vector<size_t> elementGroups(const std::vector<Token> &t, std::vector<Range> &groups, Range r)
+{
+    std::vector<size_t> out;
+    if (r.second > r.first && t[r.first].kind == Tk::LParen && closingParen(t, r.first, r.second) == r.second - 1) {
+        for (Range part : splitAtCommas(t, r.first + 1, r.second - 1))
+            out.push_back(groupIndex(t, groups, part));
+        return out;
+    }
+    out.push_back(groupIndex(t, groups, r));
+    return out;
+}
+
+// GROUP BY a, b WITH ROLLUP | WITH CUBE, and SQL Server 2008's GROUP BY
+// ROLLUP (a, b), CUBE (a, b), GROUPING SETS ((a, b), (a), ()) and lists of
+// them beside plain groups (each level of one joined with each of the others).
+Groupings groupingsOf(const std::vector<Token> &t, size_t group, size_t with, size_t end)
+{
+    Groupings out;
+    using Sets = std::vector<std::vector<size_t>>;
+    auto rollupOf = [](const std::vector<std::vector<size_t>> &parts) {
+        Sets sets;
+        for (size_t kept = parts.size() + 1; kept-- > 0;) {
+            std::vector<size_t> set;
+            for (size_t p = 0; p < kept; ++p)
+                set.insert(set.end(), parts[p].begin(), parts[p].end());
+            sets.push_back(set);
+        }
+        return sets;
+    };
+    // The rollup's levels first, then every other combination.
+    auto cubeOf = [&](const std::vector<std::vector<size_t>> &parts) {
+        Sets sets = rollupOf(parts);
+        for (size_t mask = 0; mask < (size_t(1) << parts.size()); ++mask) {
+            std::vector<size_t> set;
+            for (size_t p = 0; p < parts.size(); ++p)
+                if ((mask >> p) & 1)
+                    set.insert(set.end(), parts[p].begin(), parts[p].end());
+            const auto same = [&](const std::vector<size_t> &other) {
+                return std::is_permutation(other.begin(), other.end(), set.begin(), set.end());
+            };
+            if (std::none_of(sets.begin(), sets.end(), same))
+                sets.push_back(set);
+        }
+        return sets;
+    };
+    std::vector<Sets> elements;
+    if (with) {
+        std::vector<std::vector<size_t>> parts;
+        for (Range r : splitAtCommas(t, group + 2, with))
+            parts.push_back({groupIndex(t, out.groups, r)});
+        const bool cube = isWord(t[with + 1], "cube");
+        out.construct = cube ? QStringLiteral("CUBE") : QStringLiteral("ROLLUP");
+        if (cube && parts.size() > 10)
+            fail(QStringLiteral("WITH CUBE of more than 10 columns"), t[with].pos);
+        elements.push_back(cube ? cubeOf(parts) : rollupOf(parts));
+    } else {
+        for (Range r : splitAtCommas(t, group + 2, end)) {
+            const bool sets = r.second - r.first >= 3 && isWord(t[r.first], "grouping") && isWord(t[r.first + 1], "sets")
+                              && t[r.first + 2].kind == Tk::LParen;
+            const bool call = r.second - r.first >= 2 && (isWord(t[r.first], "rollup") || isWord(t[r.first], "cube"))
+                              && t[r.first + 1].kind == Tk::LParen;
+            if (!sets && !call) {
+                elements.push_back({{groupIndex(t, out.groups, r)}});
+                continue;
+            }
+            const size_t open = sets ? r.first + 2 : r.first + 1;
+            const size_t close = closingParen(t, open, r.second);
+            if (close + 1 != r.second)
+                fail(QStringLiteral("GROUP BY %1 (...) followed by %2").arg(t[r.first].text.toUpper(), t[close + 1].text), t[close + 1].pos);
+            out.construct = sets ? QStringLiteral("GROUPING SETS") : t[r.first].text.toUpper();
+            std::vector<std::vector<size_t>> parts;
+            for (Range part : splitAtCommas(t, open + 1, close)) {
+                if (sets && part.second - part.first >= 2
+                    && (isWord(t[part.first], "rollup") || isWord(t[part.first], "cube") || isWord(t[part.first], "grouping")))
+                    fail(QStringLiteral("%1 inside GROUPING SETS").arg(t[part.first].text.toUpper()), t[part.first].pos);
+                parts.push_back(elementGroups(t, out.groups, part));
+            }
+            if (isWord(t[r.first], "cube") && parts.size() > 10)
+                fail(QStringLiteral("CUBE of more than 10 columns"), t[r.first].pos);
+            // A set of its own, duplicates too: SQL Server gives its rows once a set.
+            elements.push_back(sets ? parts : isWord(t[r.first], "cube") ? cubeOf(parts) : rollupOf(parts));
+        }
+    }
+    // Each level of one element with each of the others'.
+    Sets combined = {{}};
+    for (const Sets &element : elements) {
+        Sets next;
+        for (const auto &left : combined)
+            for (const auto &right : element) {
+                std::vector<size_t> set = left;
+                set.insert(set.end(), right.begin(), right.end());
+                next.push_back(set);
+            }
+        combined = std::move(next);
+    }
+    for (const auto &set : combined) {
+        std::vector<bool> level(out.groups.size());
+        for (size_t g : set)
+            level[g] = true;
+        out.levels.push_back(level);
+    }
+    return out;
+}
+
+// The grouping sets adds the rows of the totals: one query per level of
+// grouping (a, b; a; none) joined by UNION ALL, the columns rolled up NULL,
+// GROUPING(x) 1 where x is rolled up, GROUPING_ID(a, b) those bits as a
+// number. Without an ORDER BY the rows come as SQL Server gives them: each
+// group's total after its rows, the grand total last; a CUBE's total by b
+// alone after the rows of the others.
 std::vector<Token> rewriteRollup(const std::vector<Token> &t)
 {
     const int pos = t[0].pos;
@@ -89,12 +225,15 @@ std::vector<Token> rewriteRollup(const std::vector<Token> &t)
         else if (isWord(t[i], "order") && i + 1 < t.size() && isWord(t[i + 1], "by"))
             order = i;
         else if (isWord(t[i], "union") || isWord(t[i], "top") || isWord(t[i], "into"))
-            fail(QStringLiteral("WITH %1 with %2").arg(t[with ? with + 1 : 0].text.toUpper(), t[i].text.toUpper()), t[i].pos);
+            fail(QStringLiteral("%1 with %2").arg(with ? QStringLiteral("WITH ") + t[with + 1].text.toUpper() : QStringLiteral("GROUP BY ROLLUP"),
+                                                   t[i].text.toUpper()),
+                 t[i].pos);
     }
-    if (!from || !group || with < group)
+    if (!from || !group || (with && with < group))
         fail(QStringLiteral("WITH %1 without GROUP BY").arg(with ? t[with + 1].text.toUpper() : QStringLiteral("ROLLUP")), pos);
-    const bool cube = isWord(t[with + 1], "cube");
     const size_t end = order ? order : t.size();
+    const Groupings groupings = groupingsOf(t, group, with, having ? having : end);
+    const QString &construct = groupings.construct;
     const size_t listStart = isWord(t[1], "distinct") ? 2 : 1;
     struct Item {
         Range expr;
@@ -119,41 +258,28 @@ std::vector<Token> rewriteRollup(const std::vector<Token> &t)
         }
         items.push_back(item);
     }
-    const std::vector<Range> groups = splitAtCommas(t, group + 2, with);
+    const std::vector<Range> &groups = groupings.groups;
     const size_t k = groups.size();
-    if (cube && k > 10)
-        fail(QStringLiteral("WITH CUBE of more than 10 columns"), t[with].pos);
-    // The levels of grouping, each the groups it keeps.
-    std::vector<std::vector<bool>> levels;
-    for (size_t kept = k + 1; kept-- > 0;) {
-        std::vector<bool> level(k);
-        for (size_t g = 0; g < k; ++g)
-            level[g] = g < kept;
-        levels.push_back(level);
-    }
-    if (cube) {
-        for (size_t mask = 0; mask < (size_t(1) << k); ++mask) {
-            std::vector<bool> level(k);
-            for (size_t g = 0; g < k; ++g)
-                level[g] = (mask >> g) & 1;
-            if (std::find(levels.begin(), levels.end(), level) == levels.end())
-                levels.push_back(level);
-        }
-    }
+    const std::vector<std::vector<bool>> &levels = groupings.levels;
     // The tokens of [r) at a level that keeps the groups it marks.
     auto atLevel = [&](Range r, const std::vector<bool> &kept, std::vector<Token> &out) {
         for (size_t i = r.first; i < r.second;) {
-            if (isWord(t[i], "grouping") && i + 1 < r.second && t[i + 1].kind == Tk::LParen) {
-                size_t close = i + 2;
-                int d = 1;
-                while (close < r.second && (d += t[close].kind == Tk::LParen ? 1 : t[close].kind == Tk::RParen ? -1 : 0) > 0)
-                    ++close;
-                size_t g = 0;
-                while (g < k && !sameGroup(t, {i + 2, close}, groups[g]))
-                    ++g;
-                if (g == k)
-                    fail(QStringLiteral("GROUPING of a column not grouped"), t[i].pos);
-                out.push_back(tok(Tk::Number, kept[g] ? QStringLiteral("0") : QStringLiteral("1")));
+            const bool ids = isWord(t[i], "grouping_id");
+            if ((ids || isWord(t[i], "grouping")) && i + 1 < r.second && t[i + 1].kind == Tk::LParen) {
+                const size_t close = closingParen(t, i + 1, r.second);
+                // GROUPING_ID(a, b): GROUPING of each, as the bits of a number, a's the highest.
+                qint64 bits = 0;
+                for (Range arg : splitAtCommas(t, i + 2, close)) {
+                    size_t g = 0;
+                    while (g < k && !sameGroup(t, arg, groups[g]))
+                        ++g;
+                    if (g == k)
+                        fail(QStringLiteral("%1 of a column not grouped").arg(t[i].text.toUpper()), t[i].pos);
+                    bits = bits * 2 + (kept[g] ? 0 : 1);
+                    if (!ids)
+                        break;
+                }
+                out.push_back(tok(Tk::Number, QString::number(bits)));
                 i = close + 1;
                 continue;
             }
@@ -248,9 +374,10 @@ std::vector<Token> rewriteRollup(const std::vector<Token> &t)
         QString column;
         if (expr.second - expr.first == 1 && t[a].kind == Tk::Number) {
             column = QStringLiteral("lark_c") + t[a].text;
-        } else if (expr.second - expr.first == 4 && isWord(t[a], "grouping") && t[a + 1].kind == Tk::LParen) {
+        } else if (expr.second - expr.first >= 4 && isWord(t[a], "grouping") && t[a + 1].kind == Tk::LParen
+                   && closingParen(t, a + 1, expr.second) == expr.second - 1) {
             for (size_t g = 0; g < k && column.isEmpty(); ++g)
-                if (sameGroup(t, {a + 2, a + 3}, groups[g]))
+                if (sameGroup(t, {a + 2, expr.second - 1}, groups[g]))
                     column = QStringLiteral("lark_g%1").arg(g + 1);
         }
         for (size_t c = 0; c < items.size() && column.isEmpty(); ++c)
@@ -261,7 +388,7 @@ std::vector<Token> rewriteRollup(const std::vector<Token> &t)
             if (sameGroup(t, expr, groups[g]))
                 column = QStringLiteral("lark_k%1").arg(g + 1);
         if (column.isEmpty())
-            fail(QStringLiteral("ORDER BY of a %1 by a column it does not show").arg(t[with + 1].text.toUpper()), t[a].pos);
+            fail(QStringLiteral("ORDER BY of a %1 by a column it does not show").arg(construct), t[a].pos);
         if (n)
             out.push_back(tok(Tk::Comma, QStringLiteral(",")));
         out.push_back(tok(Tk::Quoted, column));
@@ -280,6 +407,20 @@ bool hasRollup(const std::vector<Token> &t)
         depth += t[i].kind == Tk::LParen ? 1 : t[i].kind == Tk::RParen ? -1 : 0;
         if (depth == 0 && isWord(t[i], "with") && (isWord(t[i + 1], "rollup") || isWord(t[i + 1], "cube")))
             return true;
+        if (depth == 0 && isWord(t[i], "group") && isWord(t[i + 1], "by")) {
+            // GROUP BY ..., ROLLUP (...) | CUBE (...) | GROUPING SETS (...)
+            int d = 0;
+            for (size_t j = i + 2; j + 1 < t.size(); ++j) {
+                d += t[j].kind == Tk::LParen ? 1 : t[j].kind == Tk::RParen ? -1 : 0;
+                if (d < 0 || (d == 0 && (isWord(t[j], "having") || isWord(t[j], "order") || isWord(t[j], "union"))))
+                    break;
+                const bool starts = j == i + 2 || t[j - 1].kind == Tk::Comma;
+                if (d == 0 && starts
+                    && (((isWord(t[j], "rollup") || isWord(t[j], "cube")) && t[j + 1].kind == Tk::LParen)
+                        || (isWord(t[j], "grouping") && isWord(t[j + 1], "sets"))))
+                    return true;
+            }
+        }
     }
     return false;
 }

@@ -480,6 +480,16 @@ void rewriteSelectList(std::vector<Node> &nodes, size_t from, size_t to, Context
             nodes.erase(nodes.begin() + long(a), nodes.begin() + long(a) + 2);
         }
     }
+    // A text written as a literal is a column of the server's collation, as
+    // its columns are: a union, DISTINCT and GROUP BY of literal texts
+    // compare them without case and trailing blanks.
+    for (auto it = items.rbegin(); it != items.rend(); ++it) {
+        const auto [a, b] = *it;
+        if (b > a && !nodes[a].group && nodes[a].tok.kind == Tk::String
+            && (b == a + 1 || (!nodes[a + 1].group && (isWord(nodes[a + 1].tok, "as") || nodes[a + 1].tok.kind == Tk::Quoted
+                                                        || (nodes[a + 1].tok.kind == Tk::Ident && !isKeyword(nodes[a + 1].tok))))))
+            nodes.insert(nodes.begin() + long(a) + 1, {word(QStringLiteral("COLLATE")), word(QStringLiteral("LARKTEXT"))});
+    }
 }
 
 }  // namespace sql::syntax

@@ -62,7 +62,7 @@ void mapQualifiedNames(std::vector<Token> &t, const SchemaInfo &schema)
 bool startsStatement(const Token &t)
 {
     static const char *const starts[] = {"select", "insert", "update", "delete", "declare", "set", "exec",
-                                         "execute", "create", "drop", "alter", "disable", "enable", "truncate"};
+                                         "execute", "create", "drop", "alter", "disable", "enable", "truncate", "merge"};
     for (const char *s : starts)
         if (isWord(t, s))
             return true;
@@ -73,7 +73,7 @@ bool startsStatement(const Token &t)
 bool isControlWord(const Token &t)
 {
     for (const char *w : {"if", "else", "begin", "end", "while", "break", "continue", "commit", "rollback", "print",
-                          "return", "raiserror", "goto"})
+                          "return", "raiserror", "throw", "goto"})
         if (isWord(t, w))
             return true;
     return false;
@@ -87,8 +87,10 @@ size_t statementEnd(const std::vector<Token> &toks, size_t from, size_t to)
     int depth = 0, cases = 0;
     bool sawSet = false, sawValuesOrSelect = false;
     const Token &first = toks[from];
-    // WITH t AS (...) is followed by the statement that reads t.
+    // WITH t AS (...) is followed by the statement that reads t, which
+    // decides what may follow as its own.
     bool awaitingMain = isWord(first, "with");
+    const Token *main = &first;
     // A view, trigger or procedure holds statements of its own; a table or
     // an index ends where the next statement begins.
     const bool definition = (isWord(first, "create")
@@ -100,6 +102,16 @@ size_t statementEnd(const std::vector<Token> &toks, size_t from, size_t to)
                             && !(isWord(toks[from + 1], "table") || isWord(toks[from + 1], "temp")
                                  || isWord(toks[from + 1], "index") || isWord(toks[from + 1], "unique")
                                  || isWord(toks[from + 1], "clustered") || isWord(toks[from + 1], "nonclustered"));
+    // MERGE holds the words of the statements its clauses stand for; it
+    // ends with its semicolon.
+    if (isWord(first, "merge")) {
+        for (size_t i = from; i < to; ++i) {
+            depth += toks[i].kind == Tk::LParen ? 1 : toks[i].kind == Tk::RParen ? -1 : 0;
+            if (depth == 0 && toks[i].kind == Tk::Semicolon)
+                return i;
+        }
+        return to;
+    }
     for (size_t i = from; i < to; ++i) {
         const Token &t = toks[i];
         if (t.kind == Tk::LParen)
@@ -114,25 +126,29 @@ size_t statementEnd(const std::vector<Token> &toks, size_t from, size_t to)
             --cases;
             continue;
         }
-        if (i > from && depth == 0 && !definition && cases == 0 && isControlWord(t))
+        // DROP TABLE IF EXISTS t: the IF is the statement's own.
+        const bool dropIfExists = isWord(first, "drop") && isWord(t, "if") && i + 1 < to && isWord(toks[i + 1], "exists");
+        if (i > from && depth == 0 && !definition && cases == 0 && isControlWord(t) && !dropIfExists)
             return i;
         if (i > from && depth == 0 && startsStatementAt(toks, i, to)) {
             const Token &prev = toks[i - 1];
             bool split = !awaitingMain;
+            if (awaitingMain)
+                main = &t;
             awaitingMain = false;
             if (!split) {
             } else if (isWord(prev, "for") && (isWord(t, "select") || isWord(t, "update"))) {
                 split = false;  // a cursor's query, FOR UPDATE of its declaration
             } else if (isWord(t, "select")) {
-                if ((isWord(first, "insert") && !sawValuesOrSelect) || isWord(prev, "union") || isWord(prev, "all")
+                if ((isWord(*main, "insert") && !sawValuesOrSelect) || isWord(prev, "union") || isWord(prev, "all")
                     || isWord(prev, "except") || isWord(prev, "intersect") || definition)
                     split = false;
             } else if (isWord(t, "set")) {
-                if (isWord(first, "update") && !sawSet)
+                if (isWord(*main, "update") && !sawSet)
                     split = false;
             } else if (isWord(t, "exec") || isWord(t, "execute")) {
                 // INSERT ... EXEC proc, which the statement refuses.
-                if (isWord(first, "insert") && !sawValuesOrSelect)
+                if (isWord(*main, "insert") && !sawValuesOrSelect)
                     split = false;
             } else if (definition) {
                 split = false;
@@ -176,8 +192,6 @@ Statement execStatement(const std::vector<Token> &t)
     size_t i = 1;
     if (i < t.size() && t[i].kind == Tk::Variable)
         fail(QStringLiteral("EXEC @variable"), t[i].pos);
-    if (i < t.size() && t[i].kind == Tk::LParen)
-        fail(QStringLiteral("EXEC (text), dynamic SQL"), t[i].pos);
     if (i >= t.size() || (t[i].kind != Tk::Ident && t[i].kind != Tk::Quoted))
         fail(QStringLiteral("EXEC without a procedure name"), t[0].pos);
     st.procedure = t[i].text;
@@ -188,7 +202,7 @@ Statement execStatement(const std::vector<Token> &t)
     }
     // SQL Server's own procedures that run text or rename what the schema
     // files, the triggers and the catalogue name are not the server's.
-    for (const char *system : {"sp_executesql", "sp_rename"})
+    for (const char *system : {"sp_rename"})
         if (st.procedure.compare(QLatin1String(system), Qt::CaseInsensitive) == 0)
             fail(st.procedure, t[1].pos);
     while (i < t.size()) {
@@ -562,6 +576,49 @@ void collateColumns(std::vector<Token> &t, size_t open, QString *trigger = nullp
             const size_t width = type.size();
             t.erase(t.begin() + long(i) + 1, t.begin() + long(last));
             t.insert(t.begin() + long(i) + 1, type.begin(), type.end());
+            if (counts) {
+                // "IDENTITY(1,1) PRIMARY KEY [CLUSTERED]": the key it already is.
+                int d = 0;
+                for (size_t k = i + 1 + width; k < t.size(); ++k) {
+                    d += t[k].kind == Tk::LParen ? 1 : t[k].kind == Tk::RParen ? -1 : 0;
+                    if (d < 0 || (d == 0 && t[k].kind == Tk::Comma))
+                        break;
+                    if (d == 0 && k + 1 < t.size() && isWord(t[k], "primary") && isWord(t[k + 1], "key")) {
+                        const size_t end = k + 2 < t.size() && (isWord(t[k + 2], "clustered") || isWord(t[k + 2], "nonclustered")) ? k + 3 : k + 2;
+                        t.erase(t.begin() + long(k), t.begin() + long(end));
+                        break;
+                    }
+                }
+                // A key of the table's own on the identity alone is that key too:
+                // [CONSTRAINT name] PRIMARY KEY [CLUSTERED] (id).
+                d = 0;
+                size_t itemBegin = i + 1;
+                for (size_t k = i + 1; k < t.size(); ++k) {
+                    d += t[k].kind == Tk::LParen ? 1 : t[k].kind == Tk::RParen ? -1 : 0;
+                    if (d < 0)
+                        break;
+                    if (d == 0 && t[k].kind == Tk::Comma) {
+                        itemBegin = k + 1;
+                        continue;
+                    }
+                    if (d != 0 || k != itemBegin)
+                        continue;
+                    size_t key = k;
+                    if (isWord(t[key], "constraint"))
+                        key += 2;
+                    if (key + 1 >= t.size() || !isWord(t[key], "primary") || !isWord(t[key + 1], "key"))
+                        continue;
+                    size_t open = key + 2;
+                    if (open < t.size() && (isWord(t[open], "clustered") || isWord(t[open], "nonclustered")))
+                        ++open;
+                    if (open + 2 < t.size() && t[open].kind == Tk::LParen && t[open + 2].kind == Tk::RParen
+                        && t[open + 1].text.compare(t[i].text, Qt::CaseInsensitive) == 0) {
+                        // The item and the comma before it.
+                        t.erase(t.begin() + long(itemBegin) - 1, t.begin() + long(open) + 3);
+                        break;
+                    }
+                }
+            }
             i += width;
             continue;
         }
@@ -850,7 +907,7 @@ QString assignedType(const QString &variable, const Context &cx)
     QString type = cx.variableTypes.value(variable).trimmed().toLower();
     type.remove(QRegularExpression(QStringLiteral("\\s+")));
     static const QRegularExpression kept(QStringLiteral("^(int|integer|smallint|tinyint|bigint|bit|decimal|numeric|money|"
-                                                        "smallmoney|float|real|datetime|smalldatetime|date|n?(var)?char)(\\(|$)"));
+                                                        "smallmoney|float|real|datetime|smalldatetime|date|time|n?(var)?char)(\\(|$)"));
     if (!kept.match(type).hasMatch() || type.contains(QLatin1String("(max)")))
         return {};
     if (type.endsWith(QLatin1String("char")))
@@ -1105,24 +1162,430 @@ void checkDistinctOrder(const std::vector<Token> &t)
     }
 }
 
+// SET @v += 1, UPDATE t SET a -= b, SELECT @s += x: the compound
+// assignments of SQL Server 2008 are the plain ones of `target op (value)`.
+void expandCompoundAssignments(std::vector<Token> &t)
+{
+    size_t from = 0, to = t.size();
+    auto topLevel = [&](size_t start, std::initializer_list<const char *> words) {
+        int depth = 0;
+        for (size_t i = start; i < t.size(); ++i) {
+            depth += t[i].kind == Tk::LParen ? 1 : t[i].kind == Tk::RParen ? -1 : 0;
+            if (depth == 0)
+                for (const char *w : words)
+                    if (isWord(t[i], w))
+                        return i;
+        }
+        return t.size();
+    };
+    if (isWord(t[0], "set") && t.size() > 3 && t[1].kind == Tk::Variable) {
+        from = 1;
+    } else if (isWord(t[0], "update")) {
+        from = topLevel(1, {"set"}) + 1;
+        to = topLevel(from, {"from", "where", "output", "option"});
+    } else if (isWord(t[0], "select") && t.size() > 3 && t[1].kind == Tk::Variable) {
+        from = 1;
+        to = topLevel(1, {"from", "where", "group", "order", "union"});
+    } else {
+        return;
+    }
+    if (from >= to)
+        return;
+    const auto items = splitAtCommas(t, from, to);
+    for (auto it = items.rbegin(); it != items.rend(); ++it) {
+        const auto [a, b] = *it;
+        size_t op = a + 1;
+        while (op + 1 < b && t[op].kind == Tk::Dot)
+            op += 2;
+        if (op + 2 >= b || t[op].kind != Tk::Op || !QStringView(u"+-*/%&|^").contains(t[op].text)
+            || t[op].text.size() != 1 || t[op + 1].kind != Tk::Op || t[op + 1].text != u"=" || t[op + 1].pos != t[op].pos + 1)
+            continue;
+        std::vector<Token> item(t.begin() + long(a), t.begin() + long(op));
+        item.push_back(t[op + 1]);
+        item.insert(item.end(), t.begin() + long(a), t.begin() + long(op));
+        item.push_back(t[op]);
+        item.push_back(tokenAt(Tk::LParen, QStringLiteral("("), t[op].pos));
+        item.insert(item.end(), t.begin() + long(op) + 2, t.begin() + long(b));
+        item.push_back(tokenAt(Tk::RParen, QStringLiteral(")"), t[op].pos));
+        t.erase(t.begin() + long(a), t.begin() + long(b));
+        t.insert(t.begin() + long(a), item.begin(), item.end());
+    }
+}
+
+// MERGE [INTO] target [[AS] t] USING source [[AS] s] ON condition WHEN ...:
+// the statements SQL Server's clauses stand for, each over the rows as the
+// MERGE found them. The source's rows no target row matches are put aside
+// first (SELECT ... INTO a temporary table), then the target's rows no
+// source row matches are changed (WHEN NOT MATCHED BY SOURCE), then those
+// that match (a DELETE before an UPDATE, so that each clause's condition
+// reads the rows as they were), then the rows put aside are inserted.
+void translateMerge(const std::vector<Token> &t, Context &cx, Batch &batch)
+{
+    const int pos = t[0].pos;
+    auto tok = [&](Tk kind, const QString &text) { return tokenAt(kind, text, pos); };
+    auto word = [&](const char *text) { return tokenAt(Tk::Ident, QString::fromLatin1(text), pos); };
+    // The top-level word w from i on; t.size() when there is none.
+    auto find = [&](size_t i, std::initializer_list<const char *> words) {
+        for (int depth = 0; i < t.size(); ++i) {
+            depth += t[i].kind == Tk::LParen ? 1 : t[i].kind == Tk::RParen ? -1 : 0;
+            if (depth == 0)
+                for (const char *w : words)
+                    if (isWord(t[i], w))
+                        return i;
+        }
+        return t.size();
+    };
+    size_t i = 1;
+    if (i < t.size() && isWord(t[i], "top"))
+        fail(QStringLiteral("MERGE TOP"), t[i].pos);
+    if (i < t.size() && isWord(t[i], "into"))
+        ++i;
+    const size_t using_ = find(i, {"using"});
+    const size_t on = find(using_, {"on"});
+    const size_t firstWhen = find(on, {"when"});
+    if (using_ == t.size() || on == t.size() || firstWhen == t.size() || using_ == i)
+        fail(QStringLiteral("MERGE without USING, ON and WHEN"), pos);
+    for (const char *refused : {"output", "option"})
+        if (const size_t at = find(firstWhen, {refused}); at < t.size())
+            fail(QStringLiteral("MERGE ... %1").arg(t[at].text.toUpper()), t[at].pos);
+    // The target: its name, and the alias its clauses read it by.
+    std::vector<Token> target(t.begin() + long(i), t.begin() + long(using_));
+    Token alias = target.back();
+    if (target.size() >= 2 && (isWord(target[target.size() - 2], "as")
+                               || (target[target.size() - 2].kind != Tk::Dot && target.back().kind != Tk::Dot))) {
+        target.pop_back();
+        if (isWord(target.back(), "as"))
+            target.pop_back();
+    }
+    // The source as a table of a FROM: a name or a derived table, its alias,
+    // its columns named.
+    const std::vector<Token> source(t.begin() + long(using_) + 1, t.begin() + long(on));
+    if (source.empty())
+        fail(QStringLiteral("MERGE without a source"), t[using_].pos);
+    const std::vector<Token> condition(t.begin() + long(on) + 1, t.begin() + long(firstWhen));
+    struct Clause {
+        enum { Matched, NotMatched, BySource } kind;
+        std::vector<Token> extra;   // AND ...
+        std::vector<Token> action;  // UPDATE SET ... | DELETE | INSERT ...
+    };
+    std::vector<Clause> clauses;
+    for (size_t w = firstWhen; w < t.size();) {
+        const size_t next = find(w + 1, {"when"});
+        size_t k = w + 1;
+        Clause c{Clause::Matched, {}, {}};
+        if (k < next && isWord(t[k], "not")) {
+            c.kind = Clause::NotMatched;
+            ++k;
+        }
+        if (k >= next || !isWord(t[k], "matched"))
+            fail(QStringLiteral("MERGE WHEN without MATCHED"), t[w].pos);
+        ++k;
+        if (k + 1 < next && isWord(t[k], "by")) {
+            if (isWord(t[k + 1], "source") && c.kind == Clause::NotMatched)
+                c.kind = Clause::BySource;
+            else if (!isWord(t[k + 1], "target") || c.kind != Clause::NotMatched)
+                fail(QStringLiteral("MERGE WHEN ... BY %1").arg(t[k + 1].text.toUpper()), t[k + 1].pos);
+            k += 2;
+        }
+        const size_t then = find(k, {"then"});
+        if (then >= next)
+            fail(QStringLiteral("MERGE WHEN without THEN"), t[w].pos);
+        if (k < then) {
+            if (!isWord(t[k], "and"))
+                fail(QStringLiteral("MERGE WHEN ... %1").arg(t[k].text), t[k].pos);
+            c.extra.assign(t.begin() + long(k) + 1, t.begin() + long(then));
+        }
+        c.action.assign(t.begin() + long(then) + 1, t.begin() + long(next));
+        if (c.action.empty())
+            fail(QStringLiteral("MERGE WHEN without an action"), t[then].pos);
+        const bool insert = isWord(c.action[0], "insert");
+        if (insert != (c.kind == Clause::NotMatched)
+            || !(insert || (isWord(c.action[0], "update") && c.action.size() > 1 && isWord(c.action[1], "set"))
+                 || (isWord(c.action[0], "delete") && c.action.size() == 1)))
+            fail(QStringLiteral("MERGE WHEN ... THEN %1").arg(c.action[0].text.toUpper()), c.action[0].pos);
+        clauses.push_back(std::move(c));
+        w = next;
+    }
+    auto append = [](std::vector<Token> &to, const std::vector<Token> &what) { to.insert(to.end(), what.begin(), what.end()); };
+    auto paren = [&](const std::vector<Token> &what) {
+        std::vector<Token> out = {tok(Tk::LParen, QStringLiteral("("))};
+        append(out, what);
+        out.push_back(tok(Tk::RParen, QStringLiteral(")")));
+        return out;
+    };
+    // "target AS t" and "EXISTS (SELECT 1 FROM <from> WHERE condition)".
+    std::vector<Token> targetAs = target;
+    targetAs.insert(targetAs.end(), {word("AS"), alias});
+    auto exists = [&](const std::vector<Token> &from) {
+        std::vector<Token> inner = {word("SELECT"), tok(Tk::Number, QStringLiteral("1")), word("FROM")};
+        append(inner, from);
+        inner.push_back(word("WHERE"));
+        append(inner, paren(condition));
+        std::vector<Token> out = {word("EXISTS")};
+        append(out, paren(inner));
+        return out;
+    };
+    // A clause's own condition, and that no clause of its kind before it took the row.
+    auto conditionOf = [&](size_t c) {
+        std::vector<Token> out;
+        for (size_t b = 0; b < c; ++b) {
+            if (clauses[b].kind != clauses[c].kind)
+                continue;
+            if (clauses[b].extra.empty())
+                fail(QStringLiteral("MERGE with a WHEN clause after one of its kind without AND"), pos);
+            std::vector<Token> taken = {word("CASE"), word("WHEN")};
+            append(taken, paren(clauses[b].extra));
+            taken.insert(taken.end(), {word("THEN"), tok(Tk::Number, QStringLiteral("1")), word("ELSE"), tok(Tk::Number, QStringLiteral("0")),
+                                       word("END"), tok(Tk::Op, QStringLiteral("=")), tok(Tk::Number, QStringLiteral("0"))});
+            if (!out.empty())
+                out.push_back(word("AND"));
+            append(out, taken);
+        }
+        if (!clauses[c].extra.empty()) {
+            if (!out.empty())
+                out.push_back(word("AND"));
+            append(out, paren(clauses[c].extra));
+        }
+        return out;
+    };
+    const int number = ++cx.hiddenVariables;
+    const Token aside = tok(Tk::Ident, QStringLiteral("#lark_merge%1").arg(number));
+    std::vector<std::vector<Token>> statements;
+    std::vector<Token> insertColumns;
+    bool inserts = false;
+    for (size_t c = 0; c < clauses.size(); ++c) {
+        if (clauses[c].kind != Clause::NotMatched)
+            continue;
+        if (inserts)
+            fail(QStringLiteral("MERGE with two WHEN NOT MATCHED BY TARGET clauses"), pos);
+        inserts = true;
+        const std::vector<Token> &a = clauses[c].action;
+        size_t k = 1;
+        if (k < a.size() && a[k].kind == Tk::LParen) {
+            size_t close = k;
+            for (int depth = 0; close < a.size(); ++close) {
+                depth += a[close].kind == Tk::LParen ? 1 : a[close].kind == Tk::RParen ? -1 : 0;
+                if (depth == 0)
+                    break;
+            }
+            if (close >= a.size())
+                fail(QStringLiteral("MERGE ... THEN INSERT (... without its closing parenthesis"), a[k].pos);
+            insertColumns.assign(a.begin() + long(k), a.begin() + long(close) + 1);
+            k = close + 1;
+        }
+        if (k + 1 >= a.size() || !isWord(a[k], "values") || a[k + 1].kind != Tk::LParen || a.back().kind != Tk::RParen)
+            fail(QStringLiteral("MERGE ... THEN INSERT other than VALUES (...)"), a[0].pos);
+        std::vector<Token> select = {word("SELECT")};
+        int n = 0;
+        for (auto [b, e] : splitAtCommas(a, k + 2, a.size() - 1)) {
+            if (n)
+                select.push_back(tok(Tk::Comma, QStringLiteral(",")));
+            select.insert(select.end(), a.begin() + long(b), a.begin() + long(e));
+            select.insert(select.end(), {word("AS"), tok(Tk::Quoted, QStringLiteral("lark_c%1").arg(++n))});
+        }
+        select.insert(select.end(), {word("INTO"), aside, word("FROM")});
+        append(select, source);
+        select.insert(select.end(), {word("WHERE"), word("NOT")});
+        append(select, exists(targetAs));
+        if (const auto own = conditionOf(c); !own.empty()) {
+            select.push_back(word("AND"));
+            append(select, own);
+        }
+        statements.push_back(std::move(select));
+    }
+    // UPDATE t SET ... FROM target AS t <how> / DELETE t FROM target AS t <how>.
+    auto change = [&](size_t c, const std::vector<Token> &how, const std::vector<Token> &where) {
+        const std::vector<Token> &a = clauses[c].action;
+        std::vector<Token> out = {a[0], alias};
+        if (isWord(a[0], "update"))
+            out.insert(out.end(), a.begin() + 1, a.end());
+        out.push_back(word("FROM"));
+        append(out, targetAs);
+        append(out, how);
+        std::vector<Token> all = where;
+        if (const auto own = conditionOf(c); !own.empty()) {
+            if (!all.empty())
+                all.push_back(word("AND"));
+            append(all, own);
+        }
+        if (!all.empty()) {
+            out.push_back(word("WHERE"));
+            append(out, all);
+        }
+        statements.push_back(std::move(out));
+    };
+    for (size_t c = 0; c < clauses.size(); ++c)
+        if (clauses[c].kind == Clause::BySource && isWord(clauses[c].action[0], "delete")) {
+            std::vector<Token> none = {word("NOT")};
+            append(none, exists(source));
+            change(c, {}, none);
+        }
+    for (size_t c = 0; c < clauses.size(); ++c)
+        if (clauses[c].kind == Clause::BySource && isWord(clauses[c].action[0], "update")) {
+            std::vector<Token> none = {word("NOT")};
+            append(none, exists(source));
+            change(c, {}, none);
+        }
+    std::vector<Token> join = {word("JOIN")};
+    append(join, source);
+    join.push_back(word("ON"));
+    append(join, paren(condition));
+    for (const char *kind : {"delete", "update"})
+        for (size_t c = 0; c < clauses.size(); ++c)
+            if (clauses[c].kind == Clause::Matched && isWord(clauses[c].action[0], kind))
+                change(c, join, {});
+    if (inserts) {
+        std::vector<Token> insert = {word("INSERT"), word("INTO")};
+        append(insert, target);
+        append(insert, insertColumns);
+        insert.insert(insert.end(), {word("SELECT"), tok(Tk::Op, QStringLiteral("*")), word("FROM"), aside});
+        statements.push_back(std::move(insert));
+        statements.push_back({word("DROP"), word("TABLE"), aside});
+    }
+    // @@ROWCOUNT after the MERGE counts the rows all its clauses changed.
+    const QString counted = QStringLiteral("lark_merge_rows%1").arg(number);
+    translateStatement({word("DECLARE"), tok(Tk::Variable, counted), word("int"), tok(Tk::Op, QStringLiteral("=")),
+                        tok(Tk::Number, QStringLiteral("0"))},
+                       cx, batch);
+    for (auto &st : statements) {
+        const bool changes = !(isWord(st[0], "select") || isWord(st[0], "drop"));
+        translateStatement(std::move(st), cx, batch);
+        if (changes)
+            translateStatement({word("SET"), tok(Tk::Variable, counted), tok(Tk::Op, QStringLiteral("=")), tok(Tk::Variable, counted),
+                                tok(Tk::Op, QStringLiteral("+")), tok(Tk::Global, QStringLiteral("ROWCOUNT"))},
+                               cx, batch);
+    }
+    translateStatement({word("SELECT"), tok(Tk::Variable, QString::fromLatin1(kRowsVariable)), tok(Tk::Op, QStringLiteral("=")),
+                        tok(Tk::Variable, counted)},
+                       cx, batch);
+}
+
+// INSERT, UPDATE or DELETE ... OUTPUT inserted.x, deleted.y, ...: the rows
+// the statement wrote (a DELETE's as they were) come back as a query's do,
+// by SQLite's RETURNING. Its list is read as a select list of the table's
+// columns. OUTPUT ... INTO, and an UPDATE's deleted values, which RETURNING
+// does not keep, are refused by name.
+bool translateOutput(std::vector<Token> &t, Context &cx, Batch &batch)
+{
+    const bool insert = isWord(t[0], "insert"), update = isWord(t[0], "update"), remove = isWord(t[0], "delete");
+    if (!insert && !update && !remove)
+        return false;
+    size_t output = 0;
+    int depth = 0;
+    for (size_t i = 1; i < t.size() && !output; ++i) {
+        depth += t[i].kind == Tk::LParen ? 1 : t[i].kind == Tk::RParen ? -1 : 0;
+        if (depth == 0 && isWord(t[i], "output"))
+            output = i;
+    }
+    if (!output)
+        return false;
+    size_t end = output + 1;
+    depth = 0;
+    for (; end < t.size(); ++end) {
+        depth += t[end].kind == Tk::LParen ? 1 : t[end].kind == Tk::RParen ? -1 : 0;
+        if (depth != 0)
+            continue;
+        if (isWord(t[end], "into"))
+            fail(QStringLiteral("OUTPUT ... INTO"), t[end].pos);
+        const bool closes = insert ? (isWord(t[end], "values") || isWord(t[end], "select") || isWord(t[end], "default")
+                                      || isWord(t[end], "exec") || isWord(t[end], "execute") || isWord(t[end], "with"))
+                                   : (isWord(t[end], "from") || isWord(t[end], "where"));
+        if (closes)
+            break;
+    }
+    if (end == output + 1)
+        fail(QStringLiteral("OUTPUT without columns"), t[output].pos);
+    std::vector<Token> list = {tokenAt(Tk::Ident, QStringLiteral("SELECT"), t[output].pos)};
+    for (size_t i = output + 1; i < end; ++i) {
+        const bool prefix = i + 1 < end && t[i + 1].kind == Tk::Dot
+                            && (isWord(t[i], "inserted") || isWord(t[i], "deleted"));
+        if (prefix) {
+            if (isWord(t[i], "deleted") ? !remove : remove)
+                fail(QStringLiteral("OUTPUT %1. of %2").arg(t[i].text.toLower(), t[0].text.toUpper()), t[i].pos);
+            ++i;  // the dot
+            continue;
+        }
+        list.push_back(t[i]);
+    }
+    // A decimal column comes back rounded to its scale, as it is stored on
+    // SQL Server.
+    static const QRegularExpression decimal(QStringLiteral("^\\s*(decimal|numeric)\\s*\\(\\s*(\\d+)\\s*,\\s*(\\d+)\\s*\\)"),
+                                            QRegularExpression::CaseInsensitiveOption);
+    const auto items = splitAtCommas(list, 1, list.size());
+    for (auto it = items.rbegin(); it != items.rend(); ++it) {
+        const Token column = list[it->first];
+        if (it->second != it->first + 1 || (column.kind != Tk::Ident && column.kind != Tk::Quoted) || isKeyword(column))
+            continue;
+        const auto m = decimal.match(declaredColumnType(cx, column.text));
+        if (!m.hasMatch())
+            continue;
+        const int at = column.pos;
+        const std::vector<Token> cast = {tokenAt(Tk::Ident, QStringLiteral("CAST"), at), tokenAt(Tk::LParen, QStringLiteral("("), at), column,
+                                         tokenAt(Tk::Ident, QStringLiteral("AS"), at), tokenAt(Tk::Ident, m.captured(1), at),
+                                         tokenAt(Tk::LParen, QStringLiteral("("), at), tokenAt(Tk::Number, m.captured(2), at),
+                                         tokenAt(Tk::Comma, QStringLiteral(","), at), tokenAt(Tk::Number, m.captured(3), at),
+                                         tokenAt(Tk::RParen, QStringLiteral(")"), at), tokenAt(Tk::RParen, QStringLiteral(")"), at),
+                                         tokenAt(Tk::Ident, QStringLiteral("AS"), at), tokenAt(Tk::Quoted, column.text, at)};
+        list.erase(list.begin() + long(it->first));
+        list.insert(list.begin() + long(it->first), cast.begin(), cast.end());
+    }
+    t.erase(t.begin() + long(output), t.begin() + long(end));
+    Batch change;
+    translateStatement(t, cx, change);
+    Batch rows;
+    Context inner = cx;
+    translateStatement(std::move(list), inner, rows);
+    if (change.statements.empty() || rows.statements.size() != 1)
+        fail(QStringLiteral("OUTPUT of this statement"), t[0].pos);
+    Statement &st = change.statements.back();
+    Statement &query = rows.statements.back();
+    static const QRegularExpression select(QStringLiteral("^\\s*SELECT\\s"), QRegularExpression::CaseInsensitiveOption);
+    if (st.kind != Statement::Kind::Command || !st.createTable.isEmpty() || !select.match(query.sql).hasMatch())
+        fail(QStringLiteral("OUTPUT of this statement"), t[0].pos);
+    st.sql += QStringLiteral(" RETURNING ") + query.sql.mid(select.match(query.sql).capturedLength());
+    st.binds.insert(st.binds.end(), query.binds.begin(), query.binds.end());
+    st.typeHints = query.typeHints;
+    st.kind = Statement::Kind::Query;
+    for (Statement &s : change.statements)
+        batch.statements.push_back(std::move(s));
+    return true;
+}
+
 void translateStatement(std::vector<Token> t, Context &cx, Batch &batch)
 {
     checkDistinctOrder(t);
+    expandCompoundAssignments(t);
+    // WITH c AS (...) UPDATE c ...: SQLite changes no common table's rows.
+    if (isWord(t[0], "with")) {
+        QSet<QString> names;
+        int depth = 0;
+        for (size_t i = 1; i < t.size(); ++i) {
+            depth += t[i].kind == Tk::LParen ? 1 : t[i].kind == Tk::RParen ? -1 : 0;
+            if (depth != 0)
+                continue;
+            if ((t[i].kind == Tk::Ident || t[i].kind == Tk::Quoted) && (i == 1 || t[i - 1].kind == Tk::Comma))
+                names.insert(t[i].text.toLower());
+            if (isWord(t[i], "update") || isWord(t[i], "delete") || isWord(t[i], "insert")) {
+                size_t target = i + 1;
+                if (target < t.size() && (isWord(t[target], "from") || isWord(t[target], "into")))
+                    ++target;
+                if (target < t.size() && names.contains(t[target].text.toLower()))
+                    fail(QStringLiteral("%1 of a common table").arg(t[i].text.toUpper()), t[target].pos);
+                break;
+            }
+        }
+    }
+    if (isWord(t[0], "merge")) {
+        translateMerge(t, cx, batch);
+        return;
+    }
+    if (translateOutput(t, cx, batch))
+        return;
     const int pos = t.front().pos;
     // A batch is one transaction that a failed statement rolls back; it
     // does not wait.
     if (isWord(t[0], "waitfor"))
         fail(t[0].text.toUpper(), pos);
-    // SQLite joins no table to a query that reads each row of another.
-    for (size_t i = 0; i + 1 < t.size(); ++i) {
-        if ((isWord(t[i], "cross") || isWord(t[i], "outer")) && isWord(t[i + 1], "apply"))
-            fail(t[i].text.toUpper() + QStringLiteral(" APPLY"), t[i].pos);
-        // x = ANY (subquery), x > ALL (...), SOME: SQLite has no such
-        // comparison with a subquery's rows.
-        if (i > 0 && t[i - 1].kind == Tk::Op && (isWord(t[i], "any") || isWord(t[i], "all") || isWord(t[i], "some"))
-            && t[i + 1].kind == Tk::LParen)
-            fail(t[i].text.toUpper() + QStringLiteral(" (subquery)"), t[i].pos);
-    }
     // The server's procedures and functions are its own code: a script
     // neither makes, changes nor drops one, nor a trigger in T-SQL (CREATE
     // TRIGGER name ON table ... AS), which SQLite cannot run.
@@ -1245,6 +1708,18 @@ void translateStatement(std::vector<Token> t, Context &cx, Batch &batch)
             i += 2;
         if (i < t.size())
             cx.lastInsertTable = t[i].text;
+        // A value for the identity of a table the batch made is SQL
+        // Server's error unless IDENTITY_INSERT lets it in.
+        const QString table = i < t.size() ? t[i].text.toLower() : QString();
+        const auto identity = cx.batchIdentityColumns.constFind(table);
+        if (identity != cx.batchIdentityColumns.constEnd() && !cx.identityInsert.contains(table) && i + 1 < t.size()
+            && t[i + 1].kind == Tk::LParen) {
+            for (size_t k = i + 2; k < t.size() && t[k].kind != Tk::RParen; ++k)
+                if ((t[k].kind == Tk::Ident || t[k].kind == Tk::Quoted) && t[k].text.compare(*identity, Qt::CaseInsensitive) == 0)
+                    throw SqlError(QStringLiteral("Cannot insert explicit value for identity column in table '%1' when "
+                                                  "IDENTITY_INSERT is set to OFF.")
+                                       .arg(t[i].text));
+        }
     }
     // SET ROWCOUNT n and SET DATEFIRST n keep their value in a variable of
     // the batch's own, from there on; `check` (a function) refuses a value
@@ -1293,6 +1768,14 @@ void translateStatement(std::vector<Token> t, Context &cx, Batch &batch)
             else if (isWord(t[k], "ansi_defaults") && off)
                 fail(QStringLiteral("SET ANSI_DEFAULTS OFF"), t[k].pos);
         }
+    }
+    // SET IDENTITY_INSERT t ON|OFF, for the statements after it.
+    if (isWord(t[0], "set") && t.size() >= 4 && isWord(t[1], "identity_insert")) {
+        const QString table = t[t.size() - 2].text.toLower();
+        if (isWord(t.back(), "on"))
+            cx.identityInsert.insert(table);
+        else
+            cx.identityInsert.remove(table);
     }
     // Texts are read as dates month first: a day first order is not kept.
     if (isWord(t[0], "set") && t.size() >= 3 && isWord(t[1], "dateformat") && !isWord(t[2], "mdy") && !isWord(t[2], "ymd"))
@@ -1431,6 +1914,37 @@ void translateStatement(std::vector<Token> t, Context &cx, Batch &batch)
         del.push_back(d);
         del.insert(del.end(), t.begin() + long(nameStart), t.end());
         t = std::move(del);
+    }
+    if ((isWord(t[0], "exec") || isWord(t[0], "execute")) && t.size() > 2 && t[1].kind == Tk::LParen) {
+        // EXEC (text): the text, joined as written, runs as sp_executesql
+        // runs one without parameters.
+        size_t close = 1;
+        for (int depth = 0; close < t.size(); ++close) {
+            depth += t[close].kind == Tk::LParen ? 1 : t[close].kind == Tk::RParen ? -1 : 0;
+            if (depth == 0)
+                break;
+        }
+        if (close + 1 != t.size() || close < 3)
+            fail(QStringLiteral("EXEC (text) %1").arg(close + 1 < t.size() ? t[close + 1].text.toUpper() : QString()),
+                 close + 1 < t.size() ? t[close + 1].pos : pos);
+        const QString name = QStringLiteral("lark_dynamic%1").arg(++cx.hiddenVariables);
+        translateStatement({tokenAt(Tk::Ident, QStringLiteral("DECLARE"), pos), tokenAt(Tk::Variable, name, pos),
+                            tokenAt(Tk::Ident, QStringLiteral("sql_variant"), pos)},
+                           cx, batch);
+        std::vector<Token> assign = {tokenAt(Tk::Ident, QStringLiteral("SET"), pos), tokenAt(Tk::Variable, name, pos),
+                                     tokenAt(Tk::Op, QStringLiteral("="), pos)};
+        assign.insert(assign.end(), t.begin() + 2, t.begin() + long(close));
+        translateStatement(std::move(assign), cx, batch);
+        Statement st;
+        st.kind = Statement::Kind::Exec;
+        st.position = pos;
+        st.procedure = QStringLiteral("sp_executesql");
+        ExecArg text;
+        text.isBind = true;
+        text.bind.variable = name.toLower();
+        st.args.push_back(std::move(text));
+        batch.statements.push_back(std::move(st));
+        return;
     }
     if (isWord(t[0], "exec") || isWord(t[0], "execute")) {
         batch.statements.push_back(execStatement(t));

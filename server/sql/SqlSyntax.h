@@ -58,6 +58,9 @@ struct Context {
     // @t), by their lower-case names, '' where two tables disagree: the
     // schema knows them only after the batch.
     QHash<QString, QString> batchColumnTypes;
+    // The tables the batch created whose identity takes the values an INSERT
+    // names (SET IDENTITY_INSERT t ON), lower case.
+    QSet<QString> identityInsert;
     // Table variables declared in this batch (lower case, without '@').
     QSet<QString> tableVariables;
     // The statement defines a view, trigger or procedure, whose text keeps

@@ -467,6 +467,40 @@ void rewriteCall(std::vector<Node> &nodes, size_t i, Context &cx)
         nodes.erase(nodes.begin() + long(i) + 1);
         return;
     }
+    if (name == u"string_split") {
+        // STRING_SPLIT(text, separator [, 1]) of a FROM: the table of the
+        // parts, its column "value" (and "ordinal", counted from 1, where
+        // the third argument asks for it), by SQLite's json_each over the
+        // parts tsql_split_json lists.
+        const auto raw = splitArgs(group.kids);
+        const bool ordinal = raw.size() == 3 && raw[2].size() == 1 && raw[2][0].tok.text == u"1";
+        auto args = processedArgs(2, 3);
+        args.resize(2);
+        std::vector<Node> query = {word(QStringLiteral("SELECT")), word(QStringLiteral("value"))};
+        if (ordinal)
+            query.insert(query.end(), {synth(Tk::Op, QStringLiteral(",")), word(QStringLiteral("key")), synth(Tk::Op, QStringLiteral("+")),
+                                       synth(Tk::Number, QStringLiteral("1")), word(QStringLiteral("AS")), word(QStringLiteral("ordinal"))});
+        query.insert(query.end(), {word(QStringLiteral("FROM")),
+                                   groupOf(QStringLiteral("json_each"), {joinArgs(QStringLiteral("tsql_split_json"), std::move(args), ValueKind::Text, at)})});
+        replace(groupOf({}, std::move(query)));
+        return;
+    }
+    if (name == u"count_big") {
+        // COUNT_BIG counts as COUNT does; SQLite's count is a bigint already.
+        nodes[i].tok.text = QStringLiteral("count");
+        rewriteCall(nodes, i, cx);
+        return;
+    }
+    if (name == u"object_name") {
+        // The name of the account set's object of that number, NULL for none.
+        auto args = processedArgs(1, 2);
+        Node id = groupOf({}, std::move(args[0]));
+        replace(groupOf({}, {word(QStringLiteral("SELECT")), word(QStringLiteral("Name")), word(QStringLiteral("FROM")),
+                             word(QStringLiteral("SysObjects")), word(QStringLiteral("WHERE")), word(QStringLiteral("ID")),
+                             synth(Tk::Op, QStringLiteral("=")), std::move(id)},
+                        ValueKind::Text));
+        return;
+    }
     if (name == u"scope_identity" && group.kids.empty()) {
         nodes[i] = identityOfLastInsert(cx);
         nodes.erase(nodes.begin() + long(i) + 1);
@@ -563,6 +597,36 @@ void rewriteCall(std::vector<Node> &nodes, size_t i, Context &cx)
         replace(joinArgs(QStringLiteral("tsql_datalength"), std::move(args), ValueKind::Number, at));
         return;
     }
+    if (name == u"string_agg") {
+        // STRING_AGG(value, separator) [WITHIN GROUP (ORDER BY key [ASC|DESC], ...)]
+        auto args = processedArgs(2, 2);
+        QString directions;
+        std::vector<std::vector<Node>> keys;
+        if (i + 4 < nodes.size() && isWord(nodes[i + 2].tok, "within")
+            && isWord(nodes[i + 3].tok, "group") && nodes[i + 4].group) {
+            const std::vector<Node> &order = nodes[i + 4].kids;
+            if (order.size() < 3 || !isWord(order[0].tok, "order") || !isWord(order[1].tok, "by"))
+                fail(QStringLiteral("WITHIN GROUP without ORDER BY"), nodes[i + 2].tok.pos);
+            for (auto key : splitArgs(std::vector<Node>(order.begin() + 2, order.end()))) {
+                QChar direction = u'A';
+                if (key.size() > 1 && !key.back().group && (isWord(key.back().tok, "asc") || isWord(key.back().tok, "desc"))) {
+                    direction = isWord(key.back().tok, "desc") ? u'D' : u'A';
+                    key.pop_back();
+                }
+                processLevel(key, cx, false);
+                directions += direction;
+                keys.push_back(std::move(key));
+            }
+            nodes.erase(nodes.begin() + long(i) + 2, nodes.begin() + long(i) + 5);
+        } else if (i + 2 < nodes.size() && isWord(nodes[i + 2].tok, "over")) {
+            fail(QStringLiteral("STRING_AGG with OVER"), nodes[i + 2].tok.pos);
+        }
+        args.push_back(stringArg(directions));
+        for (auto &key : keys)
+            args.push_back(std::move(key));
+        replace(noCase(joinArgs(QStringLiteral("tsql_string_agg"), std::move(args), ValueKind::Text, at)));
+        return;
+    }
     if (name == u"isnull") {
         // ISNULL answers in its first argument's type: the replacement
         // converts to it (ISNULL(Qty, '') is 0, a varchar(2)'s replacement
@@ -646,12 +710,46 @@ void rewriteCall(std::vector<Node> &nodes, size_t i, Context &cx)
         {"pi", "tsql_pi", 0, 0, ValueKind::Number},
         {"isdate", "tsql_isdate", 1, 1, ValueKind::Number},
         {"sign", "sign", 1, 1, ValueKind::Number},
+        {"translate", "tsql_translate", 3, 3, ValueKind::Text},
+        {"rand", "tsql_rand", 0, 1, ValueKind::Number},
+        {"stdev", "tsql_stdev", 1, 1, ValueKind::Number},
+        {"stdevp", "tsql_stdevp", 1, 1, ValueKind::Number},
+        {"var", "tsql_var", 1, 1, ValueKind::Number},
+        {"varp", "tsql_varp", 1, 1, ValueKind::Number},
         {"concat", "tsql_concat", 1, 254, ValueKind::Text},
         {"object_id", "tsql_object_id", 1, 2, ValueKind::Number},
         {"quotename", "tsql_quotename", 1, 2, ValueKind::Text},
         // SQLite's own format is printf's, which would answer wrongly.
         {"format", "tsql_format", 2, 3, ValueKind::Text},
+        {"concat_ws", "tsql_concat_ws", 3, 254, ValueKind::Text},
+        {"choose", "tsql_choose", 2, 254, ValueKind::Unknown},
+        {"datefromparts", "tsql_datefromparts", 3, 3, ValueKind::Date},
+        {"datetimefromparts", "tsql_datetimefromparts", 7, 7, ValueKind::Date},
+        {"eomonth", "tsql_eomonth", 1, 2, ValueKind::Date},
+        // A datetime2's digits past the millisecond are not kept.
+        {"sysdatetime", "tsql_getdate", 0, 0, ValueKind::Date},
+        {"getutcdate", "tsql_getutcdate", 0, 0, ValueKind::Date},
+        {"sysutcdatetime", "tsql_getutcdate", 0, 0, ValueKind::Date},
     };
+    if (name == u"len" || name == u"concat") {
+        // A decimal, money, float or date is read as the text CAST makes of
+        // it: LEN(12.50) is 5, CONCAT(Price, '') of a numeric(18,4) shows four
+        // decimals.
+        const auto raw = splitArgs(group.kids);
+        std::vector<QString> types;
+        for (const auto &a : raw) {
+            const QString type = castSourceType(a, cx).trimmed();
+            const ValueKind kind = type.isEmpty() ? ValueKind::Unknown : kindOfType(type);
+            types.push_back((kind == ValueKind::Number && !isIntegerType(type)) || kind == ValueKind::Date ? type : QString());
+        }
+        auto args = processedArgs(1, name == u"len" ? 1 : 254);
+        for (size_t a = 0; a < args.size(); ++a)
+            if (!types[a].isEmpty())
+                args[a] = {castCall(std::move(args[a]), QStringLiteral("varchar(8000)"), {}, types[a], at)};
+        replace(noCase(joinArgs(name == u"len" ? QStringLiteral("tsql_len") : QStringLiteral("tsql_concat"), std::move(args),
+                                name == u"len" ? ValueKind::Number : ValueKind::Text, at)));
+        return;
+    }
     for (const Simple &s : simple) {
         if (name == QLatin1String(s.tsql)) {
             if (name == u"count" && group.kids.size() == 1 && group.kids[0].tok.text == u"*") {
@@ -668,7 +766,9 @@ void rewriteCall(std::vector<Node> &nodes, size_t i, Context &cx)
             return;
         }
     }
-    if (!sqliteFunctions().contains(name) && !cx.schema.functions.contains(name) && name != u"lark_single")
+    if (!sqliteFunctions().contains(name) && !cx.schema.functions.contains(name) && name != u"lark_single"
+        && name != u"tsql_all_of" && name != u"tsql_any_of" && name != u"json_each" && name != u"json_extract"
+        && name != u"json_group_array" && name != u"json_array")
         fail(QStringLiteral("function %1").arg(at.text), at.pos);
     auto args = splitArgs(group.kids);
     // The average of whole numbers is a whole number on SQL Server, cut
@@ -1325,6 +1425,212 @@ void nameValuesColumns(std::vector<Node> &nodes)
     }
 }
 
+// CROSS APPLY (subquery) x and OUTER APPLY: SQLite joins no subquery that
+// reads the row beside it, but a table function's argument may. The
+// subquery's rows become a JSON array of arrays (json_group_array over the
+// subquery as a derived table, which may read the outer row), json_each
+// gives one row an element (a LEFT JOIN of it keeps the rows of OUTER APPLY
+// that find none), and x.c reads its element's place of c. A column named
+// without x is read so too where no table of the account set has it.
+void rewriteApply(std::vector<Node> &nodes, const Context &cx)
+{
+    QHash<QString, QStringList> applied;
+    auto isName = [](const Node &n) { return !n.group && (n.tok.kind == Tk::Ident || n.tok.kind == Tk::Quoted) && !isKeyword(n.tok); };
+    for (size_t i = 0; i + 2 < nodes.size(); ++i) {
+        if (nodes[i].group || !(isWord(nodes[i].tok, "cross") || isWord(nodes[i].tok, "outer")) || nodes[i + 1].group
+            || !isWord(nodes[i + 1].tok, "apply"))
+            continue;
+        const Token at = nodes[i].tok;
+        const bool outer = isWord(at, "outer");
+        size_t k = i + 2;
+        std::vector<Node> query;
+        if (nodes[k].group && !nodes[k].caseBlock && !nodes[k].kids.empty() && isWord(nodes[k].kids[0].tok, "select")) {
+            query = nodes[k].kids;
+            ++k;
+        } else if (!nodes[k].group && isWord(nodes[k].tok, "string_split") && k + 1 < nodes.size() && nodes[k + 1].group) {
+            query = {word(QStringLiteral("SELECT")), word(QStringLiteral("value")), word(QStringLiteral("FROM")), nodes[k], nodes[k + 1]};
+            k += 2;
+        } else {
+            fail(at.text.toUpper() + QStringLiteral(" APPLY of other than a subquery"), at.pos);
+        }
+        if (k < nodes.size() && !nodes[k].group && isWord(nodes[k].tok, "as"))
+            ++k;
+        if (k >= nodes.size() || !isName(nodes[k]))
+            fail(at.text.toUpper() + QStringLiteral(" APPLY without an alias"), at.pos);
+        const Token alias = nodes[k].tok;
+        const QStringList names = selectListNames(query);
+        if (names.isEmpty())
+            fail(at.text.toUpper() + QStringLiteral(" APPLY of a subquery whose columns are not all named"), at.pos);
+        std::vector<Node> columns;
+        for (const QString &name : names) {
+            if (!columns.empty())
+                columns.push_back(synth(Tk::Comma, QStringLiteral(",")));
+            columns.insert(columns.end(), {synth(Tk::Quoted, QStringLiteral("lark apply")), synth(Tk::Dot, QStringLiteral(".")),
+                                           synth(Tk::Quoted, name)});
+        }
+        Node rows = groupOf({}, {word(QStringLiteral("SELECT")), word(QStringLiteral("json_group_array")),
+                                 groupOf({}, {word(QStringLiteral("json_array")), groupOf({}, std::move(columns))}),
+                                 word(QStringLiteral("FROM")), groupOf({}, std::move(query)), word(QStringLiteral("AS")),
+                                 synth(Tk::Quoted, QStringLiteral("lark apply"))});
+        std::vector<Node> join;
+        if (outer)
+            join.push_back(word(QStringLiteral("LEFT")));
+        join.insert(join.end(), {word(QStringLiteral("JOIN")), word(QStringLiteral("json_each")), groupOf({}, {std::move(rows)}),
+                                 word(QStringLiteral("AS")), nodes[k], word(QStringLiteral("ON")), synth(Tk::Number, QStringLiteral("1")),
+                                 synth(Tk::Op, QStringLiteral("=")), synth(Tk::Number, QStringLiteral("1"))});
+        nodes.erase(nodes.begin() + long(i), nodes.begin() + long(k) + 1);
+        nodes.insert(nodes.begin() + long(i), join.begin(), join.end());
+        i += join.size() - 1;
+        applied.insert(alias.text.toLower(), names);
+    }
+    if (applied.isEmpty())
+        return;
+    auto extract = [](const Token &alias, int place) {
+        return std::vector<Node>{word(QStringLiteral("json_extract")),
+                                 groupOf({}, {synth(Tk::Quoted, alias.text), synth(Tk::Dot, QStringLiteral(".")), word(QStringLiteral("value")),
+                                              synth(Tk::Comma, QStringLiteral(",")), synth(Tk::String, QStringLiteral("$[%1]").arg(place))})};
+    };
+    std::function<void(std::vector<Node> &)> walk = [&](std::vector<Node> &ns) {
+        for (size_t j = 0; j < ns.size(); ++j) {
+            if (ns[j].group) {
+                // Not the applied rows' own query, nor a place read already.
+                if (!(j > 0 && !ns[j - 1].group
+                      && (isWord(ns[j - 1].tok, "json_each") || isWord(ns[j - 1].tok, "json_extract"))))
+                    walk(ns[j].kids);
+                continue;
+            }
+            if (j > 0 && !ns[j - 1].group && (ns[j - 1].tok.kind == Tk::Dot || isWord(ns[j - 1].tok, "as")))
+                continue;
+            if (j + 2 < ns.size() && isName(ns[j]) && !ns[j + 1].group && ns[j + 1].tok.kind == Tk::Dot
+                && applied.contains(ns[j].tok.text.toLower())) {
+                const QStringList &names = applied[ns[j].tok.text.toLower()];
+                const Token alias = ns[j].tok;
+                if (!ns[j + 2].group && ns[j + 2].tok.kind == Tk::Op && ns[j + 2].tok.text == u"*") {
+                    // x.*: each of its columns, by its name.
+                    std::vector<Node> all;
+                    for (qsizetype c = 0; c < names.size(); ++c) {
+                        if (c)
+                            all.push_back(synth(Tk::Comma, QStringLiteral(",")));
+                        const auto call = extract(alias, int(c));
+                        all.insert(all.end(), call.begin(), call.end());
+                        all.insert(all.end(), {word(QStringLiteral("AS")), synth(Tk::Quoted, names[c])});
+                    }
+                    ns.erase(ns.begin() + long(j), ns.begin() + long(j) + 3);
+                    ns.insert(ns.begin() + long(j), all.begin(), all.end());
+                    j += all.size() - 1;
+                    continue;
+                }
+                qsizetype place = -1;
+                for (qsizetype c = 0; c < names.size() && place < 0; ++c)
+                    if (names[c].compare(ns[j + 2].tok.text, Qt::CaseInsensitive) == 0)
+                        place = c;
+                if (place < 0)
+                    throw SqlError(QStringLiteral("Invalid column name '%1'.").arg(ns[j + 2].tok.text));
+                const auto call = extract(alias, int(place));
+                ns.erase(ns.begin() + long(j), ns.begin() + long(j) + 3);
+                ns.insert(ns.begin() + long(j), call.begin(), call.end());
+                ++j;
+                continue;
+            }
+            // A column of the applied rows named alone.
+            if (isName(ns[j]) && !(j + 1 < ns.size() && (ns[j + 1].group || ns[j + 1].tok.kind == Tk::Dot))
+                && !cx.schema.columnTypes.contains(ns[j].tok.text.toLower())) {
+                for (auto a = applied.constBegin(); a != applied.constEnd(); ++a) {
+                    qsizetype found = -1;
+                    for (qsizetype c = 0; c < a.value().size() && found < 0; ++c)
+                        if (a.value()[c].compare(ns[j].tok.text, Qt::CaseInsensitive) == 0)
+                            found = c;
+                    if (found < 0)
+                        continue;
+                    Token alias = ns[j].tok;
+                    alias.text = a.key();
+                    const auto call = extract(alias, int(found));
+                    ns.erase(ns.begin() + long(j));
+                    ns.insert(ns.begin() + long(j), call.begin(), call.end());
+                    ++j;
+                    break;
+                }
+            }
+        }
+    };
+    walk(nodes);
+}
+
+// x > ALL (subquery), x = ANY (...), x <> SOME (...): SQLite compares with
+// no subquery's rows. Each row of the subquery is compared in a derived table
+// of it, tsql_all_of / tsql_any_of folding the answers as SQL Server does:
+// ALL is false where one is false, unknown where one is unknown, else true
+// (for no rows too); ANY the other way round.
+void rewriteQuantifiedComparisons(std::vector<Node> &nodes)
+{
+    for (size_t i = 1; i + 2 < nodes.size(); ++i) {
+        const Node &op = nodes[i];
+        if (op.group || op.tok.kind != Tk::Op || !comparisonOperators().contains(op.tok.text))
+            continue;
+        const bool all = isWord(nodes[i + 1].tok, "all") && !nodes[i + 1].group;
+        if (!all && !((isWord(nodes[i + 1].tok, "any") || isWord(nodes[i + 1].tok, "some")) && !nodes[i + 1].group))
+            continue;
+        Node &sub = nodes[i + 2];
+        const Token at = nodes[i + 1].tok;
+        if (!sub.group || sub.caseBlock || !sub.prefix.isEmpty() || sub.kids.empty() || sub.kids[0].group
+            || !isWord(sub.kids[0].tok, "select"))
+            fail(at.text.toUpper() + QStringLiteral(" without a subquery"), at.pos);
+        size_t begin = i;
+        while (begin > 0 && !isBoundary(nodes[begin - 1]))
+            --begin;
+        if (begin == i)
+            fail(at.text.toUpper() + QStringLiteral(" without a value to compare"), at.pos);
+        // The one column of the subquery's first select list, named.
+        std::vector<Node> &k = sub.kids;
+        size_t start = 1;
+        if (start < k.size() && !k[start].group && (isWord(k[start].tok, "distinct") || isWord(k[start].tok, "all")))
+            ++start;
+        if (start < k.size() && !k[start].group && isWord(k[start].tok, "top")) {
+            start += 2;
+            if (start < k.size() && isWord(k[start].tok, "percent"))
+                ++start;
+            if (start + 1 < k.size() && isWord(k[start].tok, "with") && isWord(k[start + 1].tok, "ties"))
+                start += 2;
+        }
+        size_t end = k.size();
+        for (const char *w : {"from", "union", "except", "intersect", "order"})
+            end = std::min(end, findWord(k, start, k.size(), w));
+        if (end <= start)
+            fail(at.text.toUpper() + QStringLiteral(" of a subquery without a column"), at.pos);
+        for (size_t j = start; j < end; ++j)
+            if (!k[j].group && k[j].tok.kind == Tk::Comma)
+                throw SqlError(QStringLiteral("Only one expression can be specified in the select list when the subquery is not "
+                                              "introduced with EXISTS."));
+        // Named by a name no column of the outer query has, so that the
+        // value compared still reads the outer query's columns.
+        auto isName = [&](size_t j) {
+            return !k[j].group && (k[j].tok.kind == Tk::Quoted || (k[j].tok.kind == Tk::Ident && !isKeyword(k[j].tok)));
+        };
+        const QString column = QStringLiteral("lark value");
+        const size_t n = end - start;
+        if (n >= 3 && isName(start) && !k[start + 1].group && k[start + 1].tok.kind == Tk::Op && k[start + 1].tok.text == u"=")
+            k[start] = synth(Tk::Quoted, column);
+        else if (n >= 2 && isName(end - 1)
+                 && (k[end - 2].group || isWord(k[end - 2].tok, "as")
+                     || (k[end - 2].tok.kind != Tk::Dot && k[end - 2].tok.kind != Tk::Op && !isKeyword(k[end - 2].tok))))
+            k[end - 1] = synth(Tk::Quoted, column);
+        else
+            k.insert(k.begin() + long(end), {word(QStringLiteral("AS")), synth(Tk::Quoted, column)});
+        std::vector<Node> compared(nodes.begin() + long(begin), nodes.begin() + long(i));
+        compared.push_back(nodes[i]);
+        compared.insert(compared.end(), {synth(Tk::Quoted, QStringLiteral("lark rows")), synth(Tk::Dot, QStringLiteral(".")),
+                                         synth(Tk::Quoted, column)});
+        Node fold = word(all ? QStringLiteral("tsql_all_of") : QStringLiteral("tsql_any_of"));
+        fold.tok.pos = at.pos;
+        Node query = groupOf({}, {word(QStringLiteral("SELECT")), std::move(fold), groupOf({}, std::move(compared)),
+                                  word(QStringLiteral("FROM")), groupOf({}, std::move(k)), word(QStringLiteral("AS")),
+                                  synth(Tk::Quoted, QStringLiteral("lark rows"))});
+        nodes.erase(nodes.begin() + long(begin), nodes.begin() + long(i) + 3);
+        nodes.insert(nodes.begin() + long(begin), std::move(query));
+        i = begin;
+    }
+}
+
 // A subquery used as a value gives one value on SQL Server, or fails when
 // it finds more than one row; SQLite takes the first row. Its one item
 // becomes lark_single(item), an aggregate that fails on a second row, where
@@ -1343,7 +1649,8 @@ void guardSubqueryValue(Node &sub)
         if (findWord(k, from, k.size(), w) < k.size())
             return;
     static const QSet<QString> aggregates = {"count", "count_big", "sum", "avg", "min", "max", "stdev", "stdevp",
-                                             "var", "varp", "checksum_agg", "grouping", "lark_single"};
+                                             "var", "varp", "checksum_agg", "grouping", "lark_single",
+                                             "tsql_all_of", "tsql_any_of", "string_agg", "json_group_array"};
     std::function<bool(const std::vector<Node> &)> aggregated = [&](const std::vector<Node> &item) {
         for (size_t j = 0; j < item.size(); ++j) {
             const Node &n = item[j];
@@ -1461,6 +1768,8 @@ void processLevel(std::vector<Node> &nodes, Context &cx, bool outermost)
 {
     limitRecursion(nodes);
     rewritePivots(nodes);
+    rewriteApply(nodes, cx);
+    rewriteQuantifiedComparisons(nodes);
     convertUnionTexts(nodes, cx);
     guardSubqueryValues(nodes);
     // GROUP BY ALL keeps the groups the WHERE leaves out, with aggregates of
@@ -1532,8 +1841,6 @@ void processLevel(std::vector<Node> &nodes, Context &cx, bool outermost)
             size_t afterTop = j + (percent ? 3 : 2);
             const bool ties = afterTop + 1 < nodes.size() && isWord(nodes[afterTop].tok, "with") && !nodes[afterTop].group
                               && isWord(nodes[afterTop + 1].tok, "ties");
-            if (ties && percent)
-                fail(QStringLiteral("TOP ... PERCENT WITH TIES"), nodes[afterTop].tok.pos);
             if (ties)
                 afterTop += 2;
             const int topPos = nodes[j].tok.pos;
@@ -1686,6 +1993,10 @@ ValueKind kindOfType(const QString &declaredType)
         return ValueKind::Unknown;
     if (t.contains(QLatin1String("char")) || t.contains(QLatin1String("text"))
         || t.contains(QLatin1String("uniqueidentifier")))
+        return ValueKind::Text;
+    // A time of day is its text ("10:11:12.0000000"), which compares as times do.
+    static const QRegularExpression timeOfDay(QStringLiteral("^\\s*time\\s*(\\(\\s*\\d+\\s*\\))?\\s*$"));
+    if (timeOfDay.match(t).hasMatch())
         return ValueKind::Text;
     if (t.contains(QLatin1String("date")) || t.contains(QLatin1String("time")))
         return ValueKind::Date;

@@ -252,6 +252,10 @@ db::FieldDef fieldForDeclaredType(const QString &declared)
         f.scale = s;
     } else if (base == u"float" || base == u"real" || base == u"double") {
         f.type = db::FieldType::Float;
+    } else if (base == u"time") {
+        // A time of day travels as SQL Server's text of it, "10:11:12.0000000".
+        f.type = db::FieldType::WideString;
+        f.size = 16;
     } else if (base.contains(QLatin1String("date")) || base.contains(QLatin1String("time"))) {
         f.type = db::FieldType::DateTime;
     } else if (base == u"image" || base.contains(QLatin1String("binary")) || base == u"blob") {

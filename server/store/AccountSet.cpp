@@ -464,9 +464,74 @@ bool AccountSet::tableExists(const QString &table)
            == SQLITE_OK;
 }
 
+namespace {
+
+// The texts sp_executesql runs inside the batch that calls it, on this
+// thread: they take no lock of their own (the caller holds them) and leave
+// the caller's temporary tables alone. SQL Server's own limit of nesting.
+thread_local int t_dynamicDepth = 0;
+constexpr int kMaxDynamicDepth = 32;
+
+// sp_executesql's text as a batch of its own: its parameters declared, of
+// the types its definitions give, with the values the call gives them (by
+// name, else in order), else their defaults.
+QString dynamicBatch(const std::vector<db::Variant> &args, const std::vector<std::pair<QString, db::Variant>> &named,
+                     std::vector<db::Variant> *params)
+{
+    if (args.empty() || args[0].isNull())
+        return QString();
+    const QString text = args[0].toString();
+    const QString definitions = args.size() > 1 ? args[1].toString().trimmed() : QString();
+    if (definitions.isEmpty())
+        return text;
+    QStringList declared;
+    qsizetype start = 0;
+    int depth = 0;
+    QStringList parts;
+    for (qsizetype i = 0; i <= definitions.size(); ++i) {
+        if (i == definitions.size() || (depth == 0 && definitions[i] == u',')) {
+            parts << definitions.mid(start, i - start).trimmed();
+            start = i + 1;
+        } else if (definitions[i] == u'(') {
+            ++depth;
+        } else if (definitions[i] == u')') {
+            --depth;
+        }
+    }
+    static const QRegularExpression shape(QStringLiteral("^(@[\\w@#$]+)\\s+(.+?)(\\s*=\\s*(.+?))?(\\s+(OUTPUT|OUT))?\\s*$"),
+                                          QRegularExpression::CaseInsensitiveOption | QRegularExpression::DotMatchesEverythingOption);
+    size_t position = 2;
+    for (const QString &part : parts) {
+        const auto m = shape.match(part);
+        if (!m.hasMatch())
+            throw SqlError(QStringLiteral("Incorrect syntax near '%1'.").arg(part));
+        const QString name = m.captured(1);
+        const QString key = name.mid(1).toLower();
+        const auto given = std::find_if(named.begin(), named.end(), [&](const auto &n) { return n.first == key; });
+        QString item = name + u' ' + m.captured(2);
+        if (given != named.end()) {
+            params->push_back(given->second);
+            item += QStringLiteral(" = :P%1").arg(params->size());
+        } else if (position < args.size()) {
+            params->push_back(args[position++]);
+            item += QStringLiteral(" = :P%1").arg(params->size());
+        } else if (m.capturedLength(4) > 0) {
+            item += QStringLiteral(" = ") + m.captured(4);
+        } else {
+            throw SqlError(QStringLiteral("The parameterized query '(%1)%2' expects the parameter '%3', which was not supplied.")
+                               .arg(definitions, text.left(40), name));
+        }
+        declared << item;
+    }
+    return QStringLiteral("DECLARE ") + declared.join(QStringLiteral(", ")) + QStringLiteral(";\r\n") + text;
+}
+
+}  // namespace
+
 AccountSet::RunResult AccountSet::runBatch(const QString &tsql, const std::vector<db::Variant> &params, Rows wantRows,
                                            int maxRows, const SqlSession &session, const PartSink &parts)
 {
+    const bool nested = t_dynamicDepth > 0;
     // Whether the batch may write is known from its text before any lock:
     // the account set's write lock comes first, the connection's after it,
     // in the order every path of the account set takes the two.
@@ -476,7 +541,7 @@ AccountSet::RunResult AccountSet::runBatch(const QString &tsql, const std::vecto
         writes = !isReadOnly(*translateKept(tsql, schema()));
     }
     std::unique_lock<WriteLock> writing(*m_writeLock, std::defer_lock);
-    if (writes)
+    if (writes && !nested)
         writing.lock();
     std::lock_guard lock(m_mutex);
     CatalogueAccess access(*this, session);
@@ -641,6 +706,35 @@ AccountSet::RunResult AccountSet::runBatch(const QString &tsql, const std::vecto
                         else
                             named.emplace_back(a.name, a.isBind ? valueOf(a.bind) : a.literal);
                     }
+                    if (st.procedure.compare(QLatin1String("sp_executesql"), Qt::CaseInsensitive) == 0) {
+                        // The text runs as a batch of its own, with its own
+                        // variables, in this batch's transaction and session.
+                        std::vector<db::Variant> values;
+                        const QString text = dynamicBatch(args, named, &values);
+                        if (text.trimmed().isEmpty())
+                            break;
+                        if (t_dynamicDepth >= kMaxDynamicDepth)
+                            throw SqlError(QStringLiteral("Maximum stored procedure, function, trigger, or view nesting level "
+                                                          "exceeded (limit %1).").arg(kMaxDynamicDepth));
+                        ++t_dynamicDepth;
+                        RunResult inner;
+                        try {
+                            inner = runBatch(text, values, result.packet || result.encoded ? Rows::None : wantRows, rowCap(),
+                                             session, parts);
+                        } catch (...) {
+                            --t_dynamicDepth;
+                            throw;
+                        }
+                        --t_dynamicDepth;
+                        result.changes += inner.changes;
+                        if (inner.packet && !result.packet && !result.encoded)
+                            result.packet = std::move(inner.packet);
+                        if (inner.encoded && !result.packet && !result.encoded) {
+                            result.encoded = std::move(inner.encoded);
+                            result.encodedRows = inner.encodedRows;
+                        }
+                        break;
+                    }
                     args = m_procedures.argumentsInOrder(st.procedure, std::move(args), named);
                     std::optional<db::DataPacket> packet = runProcedure(st.procedure, args, session);
                     if (packet && wantRows != Rows::None && !result.packet && !result.encoded) {
@@ -681,7 +775,7 @@ AccountSet::RunResult AccountSet::runBatch(const QString &tsql, const std::vecto
                 }
             }
         }
-        if (std::exchange(m_batchTables, false))
+        if (!nested && std::exchange(m_batchTables, false))
             dropBatchTables(m_db);
         if (ownTransaction && sqlite3_total_changes(m_db) != changesBefore) {
             // Posting writes the server's own tables, which a session's SQL may not.
@@ -696,7 +790,7 @@ AccountSet::RunResult AccountSet::runBatch(const QString &tsql, const std::vecto
             m_batchTables = false;
         } else {
             try {
-                if (std::exchange(m_batchTables, false))
+                if (!nested && std::exchange(m_batchTables, false))
                     dropBatchTables(m_db);
             } catch (const SqlError &) {
                 // The error that ended the batch is the one to report.
