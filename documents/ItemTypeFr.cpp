@@ -238,6 +238,9 @@ void TItemType::FormCreate(QObject *Sender)
 void TItemType::FormShow(QObject *Sender)
 {
     TQmForm::FormShow(Sender);
+    // The clerk comes to pick a category: the cursor starts in the tree,
+    // not on the first button of the bar above it.
+    QmTree->setFocus(Qt::OtherFocusReason);
 }
 
 QString TItemType::NodeKey() const

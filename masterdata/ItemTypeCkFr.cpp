@@ -132,6 +132,11 @@ void TItemTypeCk::SetupUi()
 void TItemTypeCk::FormCreate(QObject *Sender)
 {
     TItemType::FormCreate(Sender);
+    // The trees' set-up names the list page after the window, which shows
+    // no key: the clerk had none back to the list from the edit page
+    // (Ctrl+Tab goes to the next window of the main window). The page keeps
+    // its own caption, key and all.
+    PageControl1->setTabText(0, QStringLiteral("仓库/分公司/门店列表(&L)"));
     QStringList texts = GetLangText(QStringLiteral("QmBillData_PriceTypeXS")).split(u';');
     const QStringList keys = QString::fromLatin1(kPriceKeys).split(u';');
     while (texts.size() < keys.size())

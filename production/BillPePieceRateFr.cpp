@@ -40,7 +40,9 @@ const kit::FieldRow<X> kHeader[] = {
     {"QmLabelGgxh", "规格型号", plain<QLabel>, "DBEditGgxh", plain<TDBEditQm>, "ggxh", 1, 100, kit::Display},
     {"QmLabelUnit", "计量单位", plain<QLabel>, "DBEditUnit", plain<TDBEditQm>, "HpUnitName", 1, 60, kit::Display},
     {"QmLabelWorkCenter", "工作中心", plain<QLabel>, "DBEditWorkCenter", into<&X::DBEditWorkCenter>, "WorkCenterBh", 2, 80},
-    {"QmLabelWorkProc", "工序", plain<QLabel>, "DBEditWorkProc", into<&X::DBEditWorkProc>, "WorkProcBh", 2, 80},
+    // The process is what a report is for: its label takes a key as the
+    // bill's handler and remark labels do.
+    {"QmLabelWorkProc", "工序&G", plain<QLabel>, "DBEditWorkProc", into<&X::DBEditWorkProc>, "WorkProcBh", 2, 80},
     {"QmLabelBegin", "派工日期", plain<QLabel>, "DBDateBegin", plain<TDBDateTimeEditQm>, "BeginDate", 2, 100},
     {"QmLabelEnd", "完工日期", plain<QLabel>, "DBDateEnd", plain<TDBDateTimeEditQm>, "EndDate", 2, 100},
     {"QmLabelWorkPiece", "计件工资", plain<QLabel>, "DBEditWorkPiece", into<&X::DBEditWorkPiece>, "D_WorkPiece", 2, 70},

@@ -38,10 +38,13 @@ const kit::FieldRow<X> kHeader[] = {
     {"QmLabelSubsidy", "餐补标准(元/天)", plain<QLabel>, "DBEditSubsidy", into<&X::DBEditSubsidy>, "FSubsidy", 1, 60},
 };
 
+// The sheet's own steps take Alt keys as the bill's other buttons do, ahead
+// of their text, with letters none of the window's controls answers:
+// G 工资, J 奖罚, W the work reported.
 const kit::ButtonRow<X> kButtons[] = {
-    {"QmBtn1", "生成基本工资", into<&X::QmBtn1>},
-    {"QmBtn2", "引入奖罚", into<&X::QmBtn2>},
-    {"QmBtn3", "引入计件计时工资", into<&X::QmBtn3>},
+    {"QmBtn1", "&G生成基本工资", into<&X::QmBtn1>},
+    {"QmBtn2", "&J引入奖罚", into<&X::QmBtn2>},
+    {"QmBtn3", "&W引入计件计时工资", into<&X::QmBtn3>},
 };
 
 bool paidOrDeducted(const QString &name)
@@ -264,7 +267,9 @@ bool TBillPeWage::editLineOf(const QString &rybh)
 void TBillPeWage::QmBtn1Click(QObject *)
 {
     TDataSetQm &M = *SqlMaster;
-    // a
+    // a What is still being typed counts (the button's Alt key leaves the
+    // cursor where it was: the allowance typed a moment ago was not taken).
+    PostActiveEditor();
     if (M.State() == db::DataSetState::Edit || M.State() == db::DataSetState::Insert)
         M.Post();
     const auto &H = Head;
@@ -318,6 +323,8 @@ void TBillPeWage::QmBtn1Click(QObject *)
 
 void TBillPeWage::TakeMonthRows(const char *procedure, const std::function<void(db::DataSet &row)> &take)
 {
+    // A date still being typed names the month.
+    PostActiveEditor();
     TDataSetQm rows(nullptr, QStringLiteral("WageMonthRows"));
     OpenSQL(QStringLiteral("execute  ") + QLatin1String(procedure) + u' ' + QString::number(year()) + QStringLiteral(" ,")
                 + QString::number(month()),

@@ -19,6 +19,7 @@
 #include "platform/callerid/CallerIdSource.h"
 #include "platform/db/DataSet.h"
 #include "platform/grid/DataGrid.h"
+#include "platform/grid/FilteredLineEdit.h"
 #include "platform/io/IniFile.h"
 #include "platform/ui/FormBuilder.h"
 #include "platform/ui/MessageBox.h"
@@ -692,6 +693,21 @@ void TInfoMain::EditFocused(const QString &what)
     if (auto *grid = qobject_cast<grid::DataGrid *>(focus); grid && !grid->inplaceEditor() && what == QLatin1String("Copy")) {
         if (const QModelIndex cell = grid->currentIndex(); cell.isValid())
             QApplication::clipboard()->setText(cell.data(Qt::DisplayRole).toString());
+        return;
+    }
+    // 粘贴 on such a cell opens its editor with the clipboard's text over
+    // the value, as typing over it would; Enter takes it.
+    if (auto *grid = qobject_cast<grid::DataGrid *>(focus); grid && !grid->inplaceEditor() && what == QLatin1String("Paste")) {
+        grid->showEditor();
+        focus = grid->inplaceEditor();
+        if (auto *box = qobject_cast<QComboBox *>(focus); box && box->lineEdit())
+            focus = box->lineEdit();
+        if (auto *line = qobject_cast<QLineEdit *>(focus))
+            line->selectAll();
+    }
+    // The grid's and the forms' edits take only what may be typed into them.
+    if (auto *line = qobject_cast<grid::FilteredLineEdit *>(focus); line && what == QLatin1String("Paste")) {
+        line->filteredPaste();
         return;
     }
     if (focus && editSlots.contains(what))

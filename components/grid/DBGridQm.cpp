@@ -500,7 +500,10 @@ void TDBGridQm::keyPressEvent(QKeyEvent *event)
         // over at its other end, and the keyboard could never reach the
         // buttons beside it. A grid that adds a line there keeps it.
         const bool back = key == Qt::Key_Backtab || (event->modifiers() & Qt::ShiftModifier);
-        if (atTabEnd(*this, back) && (back || readOnly() || !allowAppend())) {
+        // A list the clerk only chooses a row from is left at once, on the
+        // row he chose: going on cell by cell would carry the cursor to the
+        // last row on the way to the buttons that act on the chosen one.
+        if (readOnly() || (atTabEnd(*this, back) && (back || !allowAppend()))) {
             event->accept();
             QWidget::focusNextPrevChild(!back);
             return;

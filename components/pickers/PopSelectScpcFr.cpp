@@ -14,7 +14,11 @@
 #include "platform/ui/FormBuilder.h"
 #include "platform/ui/FormUtils.h"
 
+#include <QApplication>
 #include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QVBoxLayout>
@@ -84,6 +88,13 @@ void TPopSelectScpc::SetupUi()
     DataSourceScpc = new TDataSourceQm(this);
     DataSourceScpc->setObjectName(QStringLiteral("DataSourceScpc"));
     DataSourceScpc->setDataSet(SqlScpc);
+    auto *search = new QHBoxLayout;
+    QmLabelSearch = ui::CreateNamed<QLabel>(this, "QmLabelSearch", QStringLiteral("&F3快捷查找"));
+    DBEditSearch = ui::CreateNamed<QLineEdit>(this, "DBEditSearch");
+    QmLabelSearch->setBuddy(DBEditSearch);
+    search->addWidget(QmLabelSearch);
+    search->addWidget(DBEditSearch, 1);
+    outer->addLayout(search);
     DBGridQM1 = ui::CreateNamed<TDBGridQm>(this, "DBGridQM1");
     DBGridQM1->setReadOnly(true);
     DBGridQM1->setRowSelect(true);
@@ -97,6 +108,22 @@ void TPopSelectScpc::SetupUi()
     SqlScpc->AfterOpenEx = [this](TDataSetQm &) { GridEx().InitGridColumns(DBGridQM1); };
     DBGridQM1->OnDblClick = [this](QObject *) { ClosePopup(this, ui::mrOk); };
     AcceptPopupOnEnter(this, DBGridQM1);
+    AcceptPopupOnEnter(this, DBEditSearch);
+    connect(DBEditSearch, &QLineEdit::textEdited, this, [this] { Narrow(); });
+    DBEditSearch->installEventFilter(this);
+    DBGridQM1->installEventFilter(this);
+    SqlScpc->OnFilterRecord = [this](const db::ClientDataSet &rows, const std::vector<db::Variant> &values) {
+        const QString text = DBEditSearch->text().trimmed();
+        if (text.isEmpty())
+            return true;
+        for (const auto &[name, fromStart] : m_searchFields)
+            if (const db::Field *f = rows.FindField(name); f && f->index() >= 0 && size_t(f->index()) < values.size()) {
+                const QString value = values[size_t(f->index())].toString();
+                if (fromStart ? value.startsWith(text, Qt::CaseInsensitive) : value.contains(text, Qt::CaseInsensitive))
+                    return true;
+            }
+        return false;
+    };
     // Batches that open bills hold are red.
     DBGridQM1->OnGetCellParams = [this](TDBGridQm &, int, db::Field *, grid::CellParams &params) {
         if (db::Field *held = SqlScpc->FindField(QStringLiteral("s_kcslcur")); held && held->asFloat() > 0)
@@ -120,6 +147,71 @@ void TPopSelectScpc::FormShow(QObject *Sender)
     for (const char *name : {"SCDate", "BZDate"})
         if (db::Field *f = SqlScpc->FindField(QLatin1String(name)))
             f->OnGetText = [](db::Field &field, QString &text, bool display) { dates.GetTextDate(field, text, display); };
+}
+
+QList<QPair<QString, bool>> TPopSelectScpc::searchFields()
+{
+    QList<QPair<QString, bool>> fields;
+    TDataSetQm *conditions = SqlScpc->StruFilter();
+    if (conditions && conditions->Active())
+        for (conditions->First(); !conditions->Eof(); conditions->Next()) {
+            if (!conditions->FieldByName(QStringLiteral("Col_FieldType")).asString().contains(QLatin1String("char"), Qt::CaseInsensitive))
+                continue;
+            const QString field = conditions->FieldByName(QStringLiteral("Col_Field")).asString().section(u'.', -1);
+            const QString op = conditions->FieldByName(QStringLiteral("Col_QryType")).asString();
+            if (!field.isEmpty())
+                fields << qMakePair(field, op.compare(QLatin1String("LikeLeft"), Qt::CaseInsensitive) == 0);
+        }
+    // Without conditions the batch number is what the clerk types.
+    if (fields.isEmpty())
+        fields << qMakePair(QStringLiteral("Scpc"), true);
+    return fields;
+}
+
+void TPopSelectScpc::Narrow()
+{
+    if (!m_searchFieldsRead) {
+        m_searchFields = searchFields();
+        m_searchFieldsRead = true;
+    }
+    if (!SqlScpc->Active())
+        return;
+    SqlScpc->setFiltered(false);
+    SqlScpc->setFiltered(!DBEditSearch->text().trimmed().isEmpty());
+    SqlScpc->First();
+}
+
+bool TPopSelectScpc::eventFilter(QObject *watched, QEvent *event)
+{
+    if (event->type() != QEvent::KeyPress)
+        return TQmPopupForm::eventFilter(watched, event);
+    auto *key = static_cast<QKeyEvent *>(event);
+    if (watched == DBGridQM1) {
+        // A batch number typed over the list goes to the search box.
+        const QString typed = key->text();
+        if (key->key() == Qt::Key_F3 || (typed.size() == 1 && typed.at(0).isPrint() && !typed.at(0).isSpace()
+                                         && !(key->modifiers() & (Qt::ControlModifier | Qt::AltModifier)))) {
+            DBEditSearch->setFocus(Qt::ShortcutFocusReason);
+            if (key->key() != Qt::Key_F3) {
+                DBEditSearch->insert(typed);
+                Narrow();
+            }
+            return true;
+        }
+    } else if (watched == DBEditSearch) {
+        // The list's keys move its cursor from the search box.
+        switch (key->key()) {
+        case Qt::Key_Up:
+        case Qt::Key_Down:
+        case Qt::Key_PageUp:
+        case Qt::Key_PageDown:
+            QApplication::sendEvent(DBGridQM1, event);
+            return true;
+        default:
+            break;
+        }
+    }
+    return TQmPopupForm::eventFilter(watched, event);
 }
 
 TPopSelectScpc *PopSelectScpcForm()
@@ -146,7 +238,9 @@ bool PopSelectScpcExecute(QWidget *Control, const QString &Ckbh, const QString &
     }
     TPopSelectScpc *form = PopSelectScpcForm();
     TDataSetQm *rows = form->SqlScpc;
-    // 2.-4.
+    // 2.-4. (the last search went with the last article)
+    form->DBEditSearch->clear();
+    rows->setFiltered(false);
     rows->Close();
     rows->SQLGet(PopSelectScpcSQL(formNameOf(anchor), form->UseScpcStockZero), TVarArray{Ckbh, Hpbh});
     // 5.

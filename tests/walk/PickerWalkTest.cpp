@@ -5,10 +5,11 @@
 // empty goods code opens the goods list, the arrows and Enter take a goods,
 // the quantity typed, F8 saves. The server holds what was picked.
 
-#include "WalkSupport.h"
+#include "BillSteps.h"
 
 #include "components/edits/DBEditQm.h"
 #include "components/pickers/PopSelectItemTypeFr.h"
+#include "components/pickers/PopSelectScpcFr.h"
 #include "components/pickers/PopSelectUnitFr.h"
 #include "components/pickers/SelectFormFr.h"
 #include "documents/QmBillDataFx.h"
@@ -18,7 +19,7 @@ using namespace walk;
 
 namespace {
 
-class PickerWalk : public ProgramSuite
+class PickerWalk : public BillSteps
 {
 protected:
     // Step runs on the window a key brings up (a dialog or a pop-up that Is
@@ -257,6 +258,54 @@ TEST_F(PickerWalk, ALinesUnitFromItsList)
     ASSERT_EQ(lines.size(), 1) << db.error().toStdString();
     EXPECT_EQ(lines.first().value("hpunitname"), QStringLiteral("瓶"));
     EXPECT_EQ(lines.first().value("s_sl").toDouble(), 1);
+    EXPECT_TRUE(problems.isEmpty()) << problems.join(u'\n').toStdString();
+    EXPECT_TRUE(shown->all().isEmpty()) << shown->all().join(u'|').toStdString();
+}
+
+// The batch of a line from its list, found by its number: HP081 typed has
+// two batches in stock; on the batch cell Alt+Down drops them, the batch's
+// number typed over the list narrows it to that batch, Enter takes it. The
+// stored line has the batch.
+TEST_F(PickerWalk, ALinesBatchFoundByItsNumber)
+{
+    QString why;
+    TQmBillData *bill = newBill(QStringLiteral("NBillXs"), &why);
+    ASSERT_TRUE(bill) << why.toStdString();
+    line(bill, {"HP081", "1"});
+    TDBGridQm *grid = bill->DBGridQm1;
+    ASSERT_TRUE(inside(grid)) << problems.join(u'\n').toStdString();
+    auto onBatch = [grid] { return grid->column(grid->selectedColumn()).fieldName.compare(QLatin1String("Scpc"), Qt::CaseInsensitive) == 0; };
+    for (int i = 0; i < 20 && !onBatch(); ++i)
+        Press(Qt::Key_Right);
+    for (int i = 0; i < 20 && !onBatch(); ++i)
+        Press(Qt::Key_Left);
+    ASSERT_TRUE(onBatch()) << "the arrows never reached the batch";
+    int offered = -1, narrowed = -1;
+    bool ran = false;
+    whenUp([](QWidget *w) { return qobject_cast<TPopSelectScpc *>(w) != nullptr; },
+           [&](QWidget &w) {
+               auto &batches = static_cast<TPopSelectScpc &>(w);
+               offered = batches.SqlScpc->RecordCount();
+               Type(QStringLiteral("B202610"));
+               narrowed = batches.SqlScpc->RecordCount();
+               Press(Qt::Key_Return);
+               WaitUntil([&] { return !batches.isVisible(); }, 5000);
+           },
+           &ran);
+    Press(Qt::Key_Down, Qt::AltModifier);
+    WaitUntil([&] { return ran; });
+    Reactivate(main);
+    ASSERT_TRUE(ran) << "Alt+Down on the batch dropped no list";
+    EXPECT_EQ(offered, 2);
+    EXPECT_EQ(narrowed, 1) << "the number typed did not narrow the batches";
+    EXPECT_EQ(text(*bill->SqlDetail, "Scpc"), QStringLiteral("B20261001"));
+    EXPECT_TRUE(inside(grid)) << "the list left the keyboard on " << Describe(QApplication::focusWidget()).toStdString();
+    ASSERT_TRUE(save(bill)) << problems.join(u'\n').toStdString();
+    StoredRows db(dbFile());
+    EXPECT_EQ(db.value(QStringLiteral("SELECT group_concat(Hpbh || '/' || Scpc, ',') FROM XSMx WHERE BillGuid=?"),
+                       {text(*bill->SqlMaster, "IdenGuid")}),
+              QStringLiteral("HP081/B20261001"))
+        << db.error().toStdString();
     EXPECT_TRUE(problems.isEmpty()) << problems.join(u'\n').toStdString();
     EXPECT_TRUE(shown->all().isEmpty()) << shown->all().join(u'|').toStdString();
 }

@@ -1,9 +1,9 @@
 // A worker's pieces and the month's wage by keys alone. On a process report
-// the clerk Tabs to the process, types it and Enter (its piece and time
-// rates come with it); F2, the worker, his work group and his good pieces,
-// each with Enter; F8 saves. On a new wage sheet the meal allowance is
-// Tabbed to and typed; Tab to "生成基本工资", Space, yes to its questions
-// (no department: everybody); Tab to "引入计件计时工资", Space; Alt+S saves.
+// Alt+G goes to the process, typed and Enter (its piece and time rates come
+// with it); F2, the worker, his work group and his good pieces, each with
+// Enter; F8 saves. On a new wage sheet the meal allowance is Tabbed to and
+// typed; Alt+G "生成基本工资", yes to its questions (no department:
+// everybody); Alt+J "引入奖罚", Alt+W "引入计件计时工资"; Alt+S saves.
 // The server holds the report's line with its pay, and the worker's wage
 // line with his pieces, their pay, and the gross and net pay they make.
 
@@ -24,7 +24,8 @@ TEST_F(WageWalk, AWorkersPiecesReportedAndHisWageWorkedOutOnTheMonthsSheet)
     ASSERT_TRUE(report) << fault.toStdString();
     auto *process = ui::FindChildByName<QWidget>(report, QStringLiteral("DBEditWorkProc"));
     ASSERT_TRUE(process);
-    ASSERT_TRUE(tabTo(process)) << problems.join(u'\n').toStdString();
+    Press(Qt::Key_G, Qt::AltModifier);
+    ASSERT_TRUE(inside(process)) << "Alt+G put the keyboard on " << Describe(QApplication::focusWidget()).toStdString();
     Type(QStringLiteral("P02"));
     Press(Qt::Key_Return);
     WaitForServer();
@@ -59,14 +60,14 @@ TEST_F(WageWalk, AWorkersPiecesReportedAndHisWageWorkedOutOnTheMonthsSheet)
     ASSERT_TRUE(sheet) << fault.toStdString();
     auto *subsidy = ui::FindChildByName<QWidget>(sheet, QStringLiteral("DBEditSubsidy"));
     auto *generate = ui::FindChildByName<QAbstractButton>(sheet, QStringLiteral("QmBtn1"));
+    auto *rewards = ui::FindChildByName<QAbstractButton>(sheet, QStringLiteral("QmBtn2"));
     auto *pieces = ui::FindChildByName<QAbstractButton>(sheet, QStringLiteral("QmBtn3"));
-    ASSERT_TRUE(subsidy && generate && pieces);
+    ASSERT_TRUE(subsidy && generate && rewards && pieces);
     ASSERT_TRUE(tabTo(subsidy)) << problems.join(u'\n').toStdString();
     Press(Qt::Key_A, Qt::ControlModifier);
     Type(QStringLiteral("15"));
-    ASSERT_TRUE(tabTo(generate)) << problems.join(u'\n').toStdString();
     const QStringList asked = answering({QStringLiteral("没有选择部门"), QStringLiteral("将按员工资料生成")}, {}, [&] {
-        Press(Qt::Key_Space);
+        Press(Qt::Key_G, Qt::AltModifier);
         WaitUntil([&] { return sheet->SqlDetail->RecordCount() > 0; }, 10000);
         WaitForServer();
     });
@@ -74,8 +75,13 @@ TEST_F(WageWalk, AWorkersPiecesReportedAndHisWageWorkedOutOnTheMonthsSheet)
     EXPECT_EQ(text(*sheet->SqlMaster, "FSubsidy").toDouble(), 15) << "the allowance typed";
     ASSERT_TRUE(sheet->SqlDetail->Locate(QStringLiteral("Rybh"), db::Variant(QStringLiteral("W008"))))
         << "no line for W008 among " << sheet->SqlDetail->RecordCount();
-    ASSERT_TRUE(tabTo(pieces)) << problems.join(u'\n').toStdString();
-    Press(Qt::Key_Space);
+    // The month's rewards (W008 has none) and his pieces. A button clicks
+    // a moment after its key: the next key waits for its work.
+    Press(Qt::Key_J, Qt::AltModifier);
+    EXPECT_TRUE(WaitUntil([rewards] { return !rewards->isDown(); }, 5000));
+    WaitForServer();
+    Press(Qt::Key_W, Qt::AltModifier);
+    EXPECT_TRUE(pieces->isDown() || pieces->hasFocus()) << "Alt+W is not its button's";
     WaitUntil([&] {
         return sheet->SqlDetail->Locate(QStringLiteral("Rybh"), db::Variant(QStringLiteral("W008")))
                && sheet->SqlDetail->FieldByName(QStringLiteral("ADDPieceRate")).asFloat() != 0;
