@@ -17,6 +17,7 @@
 #include "core/QmPubUtils.h"
 #include "core/QmPubUtilsText.h"
 #include "core/QmVCLUtils.h"
+#include "core/SysCheckPassFr.h"
 #include "core/SysPublicFx.h"
 #include "platform/grid/GridModel.h"
 #include "platform/io/IniFile.h"
@@ -351,6 +352,11 @@ void TQmBillData::DBGridQm1DblClick(QObject *)
         else if (QFileInfo::exists(path))
             MsgBox(LangStr(QStringLiteral("不能打开可执行文件：") + path, QStringLiteral("Programs are not opened from a bill: ") + path),
                    ui::MB_ICONWARNING);
+    } else if (is("D_DJ") && Session().App.PrQmIsLimitEditPrice) {
+        // Another user, not price-limited himself, lets the price be typed.
+        if (SysCheckPassExecute(QStringLiteral("修改单价需要权限！"), QStringLiteral("QmIsLimitEditPrice"),
+                                QStringLiteral("acOpen"), QStringLiteral("False")))
+            SetLineColumnReadOnly(QStringLiteral("D_DJ"), false);
     } else if (F.startsWith(QLatin1String("BZ_"), Qt::CaseInsensitive)) {
         if (QApplication::keyboardModifiers() & Qt::ControlModifier)
             PickLinePhrases();

@@ -47,6 +47,12 @@ const kit::ButtonRow<X> kButtons[] = {
     {"QmBtnXSOrder", "调销售订单", into<&X::QmBtnXSOrder>},
 };
 
+// The plan's lines become tasks in the task window ("调入计划单"): the
+// operation menu names the step and leaves it there.
+const kit::MenuRow<X> kOperations[] = {
+    {"N1", "下达生产任务单"},
+};
+
 }  // namespace
 
 TBillCsMachProject::TBillCsMachProject(QWidget *owner) : TQmBillStock(owner)
@@ -67,8 +73,8 @@ void TBillCsMachProject::SetupUi()
     for (QWidget *w : std::initializer_list<QWidget *>{QmLabelItembh, DBEditItembh, DBEditItemmc, QmLabelTaxRate, DBEditTaxRate, DBComboBoxTaxType})
         w->hide();
     const kit::Places places = BillPlaces();
-    kit::Build(*this, places, {.header = kHeader, .footer = kPriceType, .buttons = kButtons, .menuName = nullptr, .menu = nullptr,
-                               .menuItems = {}, .lookups = {}});
+    kit::Build(*this, places, {.header = kHeader, .footer = kPriceType, .buttons = kButtons, .menuName = "PopupMenuBillOperation",
+                               .menu = &X::PopupMenuBillOperation, .menuItems = kOperations, .lookups = {}});
     QmLabelStateEx = AddTitleLabel("QmLabelStateEx", QString());
     QmBtnXSOrder->OnClick = [this](QObject *s) { QmBtnXSOrderClick(s); };
     connect(DBCheckBoxMerge, &QCheckBox::clicked, this, [this] { DBCheckBoxMergeClick(DBCheckBoxMerge); });

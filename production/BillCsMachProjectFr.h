@@ -3,6 +3,7 @@
 #include "documents/BillTables.h"
 #include "documents/QmBillStockFr.h"
 
+class QMenu;
 class TDBCheckBoxQm;
 
 // The production plan: product lines taken from open sales-order lines (what
@@ -18,6 +19,7 @@ public:
     TQmBtn *QmBtnXSOrder = nullptr;
     TDBCheckBoxQm *DBCheckBoxMerge = nullptr;
     QLabel *QmLabelStateEx = nullptr;
+    QMenu *PopupMenuBillOperation = nullptr;
 
     // The plan's tables, bound when their data sets open.
     billtables::CsMachProject Head;

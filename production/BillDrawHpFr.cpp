@@ -38,6 +38,13 @@ const kit::ButtonRow<X> kButtons[] = {
     {"QmBtnLinkBOM", "导入BOM", into<&X::QmBtnLinkBOM>},
 };
 
+// Two copies the operation menu names and has never carried out: the
+// requisition takes task and outsourcing lines by its link buttons.
+const kit::MenuRow<X> kOperations[] = {
+    {"N3", "从生产计划单复制"},
+    {"N5", "从委外入仓单复制"},
+};
+
 const kit::LookupRow<X> kLookups[] = {
     {"QmSelectWorkGroup", &X::QmSelectWorkGroup, "Item_WorkGroup", "Itembh", "ItemName", "Item_WorkGroup", "WorkGroupBh"},
 };
@@ -59,8 +66,8 @@ void TBillDrawHp::SetupUi()
     QmLabelDept->setText(QStringLiteral("领料部门"));
     for (QWidget *w : std::initializer_list<QWidget *>{QmLabelTaxRate, DBEditTaxRate, DBComboBoxTaxType})
         w->hide();
-    kit::Build(*this, BillPlaces(), {.header = kHeader, .footer = {}, .buttons = kButtons, .menuName = nullptr, .menu = nullptr,
-                                     .menuItems = {}, .lookups = kLookups});
+    kit::Build(*this, BillPlaces(), {.header = kHeader, .footer = {}, .buttons = kButtons, .menuName = "PopupMenuBillOperation",
+                                     .menu = &X::PopupMenuBillOperation, .menuItems = kOperations, .lookups = kLookups});
     UseWorkGroupLookup(QmSelectWorkGroup, DBEditQmWorkGroupBh);
     QmBtnLinkPDMach->OnClick = [this](QObject *s) { QmBtnLinkPDMachClick(s); };
     QmBtnLinkCSMach->OnClick = [this](QObject *s) { QmBtnLinkCSMachClick(s); };

@@ -3,6 +3,7 @@
 #include "documents/BillTables.h"
 #include "production/MaterialBillFx.h"
 
+class QMenu;
 class TDBCheckBoxQm;
 class TDBEditQm;
 class TQmSelectBox;
@@ -24,6 +25,7 @@ public:
     TQmBtn *QmBtnLinkCSMach = nullptr;
     TQmBtn *QmBtnLinkXSOrder = nullptr;
     TQmBtn *QmBtnLinkBOM = nullptr;
+    QMenu *PopupMenuBillOperation = nullptr;
     bool PiUseScpcAutoSelect = false;
 
     // The requisition's tables, bound when their data sets open.

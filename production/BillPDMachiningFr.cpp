@@ -68,6 +68,10 @@ const kit::FieldRow<X> kHeader[] = {
     {"QmLabelPlan", "生产计划单", plain<QLabel>, "DBEditPlan", plain<TDBEditQm>, "LinkBillNo", 2, 120, kit::Display},
     {"QmLabelBom", "BOM单号", plain<QLabel>, "DBEditBom", into<&X::DBEditBom>, "LinkBomBillNo", 2, 150},
     {"QmLabelWorkLine", "工艺路线", plain<QLabel>, "DBEditWorkLine", into<&X::DBEditWorkLine>, "WorkLineBh", 2, 120},
+    // Kept with the task for the cloth trade, used by no rule.
+    {"QmLabelMateType", "布种", plain<QLabel>, "DBEditMateType", plain<TDBEditQm>, "MateType", 2, 100},
+    {"QmLabelMachPrice", "加工费", plain<QLabel>, "DBEditMachPrice", plain<TDBNumberEditQm>, "D_DJMach", 2, 70},
+    {"QmLabelMateIng", "成分产地标", plain<QLabel>, "DBEditMateIng", plain<TDBEditQm>, "MateIng", 2, 150},
     {nullptr, "领料关闭", nullptr, "DBCheckBoxEndDraw", plain<TDBCheckBoxQm>, "IsEndDraw", 2},
     {nullptr, "暂停执行", nullptr, "DBCheckBoxRunCancel", plain<TDBCheckBoxQm>, "runcancel", 2},
 };

@@ -22,6 +22,8 @@
 #include <QFile>
 #include <QFileDialog>
 #include <QFormLayout>
+#include <QGroupBox>
+#include <QHash>
 #include <QLabel>
 #include <QLineEdit>
 #include <QTabWidget>
@@ -44,6 +46,8 @@ struct Setting {
     const char *items = nullptr;
     const char *keys = nullptr;
     const char *name = nullptr;  // a component the window handles itself
+    const char *after = nullptr;  // the text after the editor ("每过" n "天下载数据")
+    const char *group = nullptr;  // the box of the page that holds it
 };
 
 const char *const kPages[] = {"全局选项1", "全局选项2", "&1.基础设置", "&2.打印设置", "&4.POS设备设置", "双屏显示"};
@@ -53,6 +57,9 @@ const Setting kSettings[] = {
     {0, "PrintNeed", "小票必须打印", Kind::Check},
     {0, "FkLosType", "抹零方式", Kind::Combo, "手工抹零;四舍五入到元;四舍五入到角;抹去角分到元;角分按一元收"},
     {0, "fkMaxSing", "现金最大面值", Kind::Edit},
+    // A second box on the same column: the window has no column of its own
+    // for the first two digits of member cards.
+    {0, "fkMaxSing", "VIP卡前2位", Kind::Edit, nullptr, nullptr, "DBEditVIPLeft2"},
     {0, "IsNotJhUnXs", "未进货货品不允许前台销售", Kind::Check},
     {0, "ThIsAllow", "暂停前台退货", Kind::Check},
     {0, "ThIsAutoLos", "前台换货时旧货多于新货的金额自动折让(不退)", Kind::Check},
@@ -68,32 +75,33 @@ const Setting kSettings[] = {
     {0, "IsShopDisFirst", "优惠券:先优惠再计算折扣", Kind::Check},
     {0, "IsVipCardNeedRegi", "会员卡发放后才能使用", Kind::Check},
     {0, "StopJf1", "促销不参与积分", Kind::Check},
-    {1, "offlineDownDay", "每过(天)下载数据", Kind::Edit},
-    {1, "offlineIsNeedDown", "必须下载数据", Kind::Check},
-    {1, "offlineIsStarDown", "每次启动软件时下载", Kind::Check},
-    {1, "offlineUpdateConnMax", "离线数据同时更新的最多客户端数:", Kind::Edit},
+    {1, "offlineDownDay", "每过", Kind::Edit, nullptr, nullptr, nullptr, "天下载数据", "离线数据策略"},
+    {1, "offlineIsNeedDown", "必须下载数据", Kind::Check, nullptr, nullptr, nullptr, nullptr, "离线数据策略"},
+    {1, "offlineIsStarDown", "每次启动软件时下载", Kind::Check, nullptr, nullptr, nullptr, nullptr, "离线数据策略"},
+    {1, "offlineUpdateConnMax", "离线数据同时更新的最多客户端数:", Kind::Edit, nullptr, nullptr, nullptr, nullptr, "离线数据策略"},
     {1, "IsUseBalance", "启用电子秤", Kind::Check},
-    {1, "BalanceLeft2", "条码标识(开头)", Kind::Edit},
+    {1, "BalanceLeft2", "条码标识", Kind::Edit, nullptr, nullptr, nullptr, "开头"},
     {1, "BalanceBarcodeLength", "货号长度", Kind::Edit},
     {1, "BalanceFType", "条码中标识", Kind::Combo, "重量;金额"},
     {2, "PsMainTitle", "POS窗口标题", Kind::Edit},
     {2, "IsBlackMon", "使用黑白界面适应黑白显示器", Kind::Check},
     {3, "PrintType", "打印方式", Kind::Combo, "WINDOWS打印;硬字库(速度快)"},
     {3, "BillPageType", "小票纸张类型", Kind::Combo, "58MM(毫米),双行;58MM(毫米),三行;75MM(毫米),单行;75MM(毫米),双行", "58;582;75;752",
-     "DBComboBoxBillPageType"},
-    {3, "IsPrintNow", "启用边输边打", Kind::Check},
-    {3, "isknife", "使用打印机切刀", Kind::Check},
-    {3, "PrintBlankBrow", "票尾空行数", Kind::Edit},
-    {3, "BillTitle1", "小票头1", Kind::Edit},
-    {3, "BillTitle2", "小票头2", Kind::Edit},
-    {3, "BillTitle3", "小票头3", Kind::Edit},
-    {3, "BillFoot1", "小票尾1", Kind::Edit},
-    {3, "BillFoot2", "小票尾2", Kind::Edit},
-    {3, "BillFoot3", "小票尾3", Kind::Edit},
-    {3, "BillFoot4", "小票尾4", Kind::Edit},
-    {3, "IsZoomTitle", "放大标题", Kind::Check},
-    {3, "PrintPort", "打印机端口", Kind::Combo, "LPT1;LPT2;LPT3;LPT4;COM1;COM2;COM3;COM4;COM5", "LPT1;LPT2;LPT3;LPT4;COM1;COM2;COM3;COM4;COM5"},
-    {3, "IsPrintTitleFirst", "不使用节约纸张功能", Kind::Check},
+     "DBComboBoxBillPageType", nullptr, "硬字库打印参数"},
+    {3, "IsPrintNow", "启用边输边打", Kind::Check, nullptr, nullptr, nullptr, nullptr, "硬字库打印参数"},
+    {3, "isknife", "使用打印机切刀", Kind::Check, nullptr, nullptr, nullptr, nullptr, "硬字库打印参数"},
+    {3, "PrintBlankBrow", "票尾空行数", Kind::Edit, nullptr, nullptr, nullptr, nullptr, "硬字库打印参数"},
+    {3, "BillTitle1", "小票头1", Kind::Edit, nullptr, nullptr, nullptr, nullptr, "硬字库打印参数"},
+    {3, "BillTitle2", "小票头2", Kind::Edit, nullptr, nullptr, nullptr, nullptr, "硬字库打印参数"},
+    {3, "BillTitle3", "小票头3", Kind::Edit, nullptr, nullptr, nullptr, nullptr, "硬字库打印参数"},
+    {3, "BillFoot1", "小票尾1", Kind::Edit, nullptr, nullptr, nullptr, nullptr, "硬字库打印参数"},
+    {3, "BillFoot2", "小票尾2", Kind::Edit, nullptr, nullptr, nullptr, nullptr, "硬字库打印参数"},
+    {3, "BillFoot3", "小票尾3", Kind::Edit, nullptr, nullptr, nullptr, nullptr, "硬字库打印参数"},
+    {3, "BillFoot4", "小票尾4", Kind::Edit, nullptr, nullptr, nullptr, nullptr, "硬字库打印参数"},
+    {3, "IsZoomTitle", "放大标题", Kind::Check, nullptr, nullptr, nullptr, nullptr, "硬字库打印参数"},
+    {3, "PrintPort", "打印机端口", Kind::Combo, "LPT1;LPT2;LPT3;LPT4;COM1;COM2;COM3;COM4;COM5",
+     "LPT1;LPT2;LPT3;LPT4;COM1;COM2;COM3;COM4;COM5", nullptr, nullptr, "硬字库打印参数"},
+    {3, "IsPrintTitleFirst", "不使用节约纸张功能", Kind::Check, nullptr, nullptr, nullptr, nullptr, "硬字库打印参数"},
     {4, "ClientDispType", "显示屏类型", Kind::Combo,
      "<无，不使用顾客显示屏>;DIY-POS PD-VFD8C/DIY-POS PD-LED8;DIY-POS PD-LED12;GOY LED8;GOY LED11;CD-5220"},
     {4, "ClientDispPort", "显示屏连接端口", Kind::Combo, ";COM1;COM2;COM3;COM4;COM5;COM6;COM7;COM8;COM9"},
@@ -174,6 +182,21 @@ void TPosOptionSet::SetupUi()
     }
     forms[0]->addRow(new QLabel(QStringLiteral("此页所有选项只能在后台设置,前台操作员不能设置")));
     forms[3]->addRow(new QLabel(QStringLiteral("WINDOWS方式的小票格式在POS前台修改！")));
+    // A setting's rows go on its page, or into the page's box of its group.
+    QHash<QString, QFormLayout *> groups;
+    auto formOf = [&](const Setting &s) {
+        if (!s.group)
+            return forms[size_t(s.page)];
+        const QString caption = QString::fromUtf8(s.group);
+        QFormLayout *&form = groups[caption];
+        if (!form) {
+            auto *box = ui::CreateNamed<QGroupBox>(this, QStringLiteral("GroupBox%1").arg(groups.size()).toLatin1().constData());
+            box->setTitle(caption);
+            form = new QFormLayout(box);
+            forms[size_t(s.page)]->addRow(box);
+        }
+        return form;
+    };
     for (const Setting &s : kSettings) {
         const QString name = s.name ? QString::fromLatin1(s.name) : QStringLiteral("DBEdit") + QString::fromLatin1(s.field);
         QWidget *editor = nullptr;
@@ -182,7 +205,7 @@ void TPosOptionSet::SetupUi()
             auto *box = ui::CreateNamed<TDBCheckBoxQm>(this, name.toLatin1().constData(), QString::fromUtf8(s.caption));
             box->setDataSource(DataSourcePC.get());
             box->setDataField(QLatin1String(s.field));
-            forms[size_t(s.page)]->addRow(box);
+            formOf(s)->addRow(box);
             continue;
         }
         case Kind::Edit: {
@@ -206,7 +229,17 @@ void TPosOptionSet::SetupUi()
             break;
         }
         }
-        forms[size_t(s.page)]->addRow(QString::fromUtf8(s.caption), editor);
+        if (s.after) {
+            auto *row = new QWidget;
+            auto *line = new QHBoxLayout(row);
+            line->setContentsMargins(0, 0, 0, 0);
+            line->addWidget(editor);
+            line->addWidget(new QLabel(QString::fromUtf8(s.after)));
+            line->addStretch();
+            formOf(s)->addRow(QString::fromUtf8(s.caption), row);
+            continue;
+        }
+        formOf(s)->addRow(QString::fromUtf8(s.caption), editor);
     }
     DBComboBoxBillPageType = findChild<TDBComboBoxQm *>(QStringLiteral("DBComboBoxBillPageType"));
     DbComboCashboxType = findChild<TDBComboBoxQm *>(QStringLiteral("DbComboCashboxType"));

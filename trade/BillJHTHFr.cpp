@@ -121,7 +121,7 @@ void TBillJHTH::SetupUi()
                                                        .lookups = kLookups}).footer;
     QmLabelStateEx = AddTitleLabel("QmLabelStateEx", QStringLiteral("结算完毕"));
     m_refund = std::make_unique<BillRefund>(*this);
-    m_refund->Bind(DBComboBoxNoType, QStringLiteral("供应商退现款;退款待冲减应付;退款冲减应付"), DBLookupBoxFkfs, QmLabelFkfs, DBLookupBoxAccname, QmLabelAccName,
+    m_refund->Bind(DBComboBoxNoType, QStringLiteral("供应商退现款;退款待冲减应付;退款冲减应付(仅为兼容保留)"), DBLookupBoxFkfs, QmLabelFkfs, DBLookupBoxAccname, QmLabelAccName,
                    [this](QObject *sender) { DBComboBoxNoTypeChange(sender); },
                    [this](QObject *sender) { DBLookupBoxFkfsChange(sender); });
     QmBtnLinkBill->OnClick = [this](QObject *sender) { QmBtnLinkBillClick(sender); };

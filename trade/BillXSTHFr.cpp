@@ -152,7 +152,7 @@ void TBillXSTH::SetupUi()
     kit::Fields(*this, kBrowseFilters, BrowsePlace(), nullptr);
     QmLabelStateEx = AddTitleLabel("QmLabelStateEx", QStringLiteral("结算完毕"));
     m_refund = std::make_unique<BillRefund>(*this);
-    m_refund->Bind(DBComboBoxNoType, QStringLiteral("退现款给客户;退款待冲减应收;退款冲减应收"), DBLookupBoxFkfs, QmLabelFkfs, DBLookupBoxAccName, QmLabelAccName,
+    m_refund->Bind(DBComboBoxNoType, QStringLiteral("退现款给客户;退款待冲减应收;退款冲减应收(仅为兼容保留)"), DBLookupBoxFkfs, QmLabelFkfs, DBLookupBoxAccName, QmLabelAccName,
                    [this](QObject *sender) { DBComboBoxNoTypeChange(sender); },
                    [this](QObject *sender) { DBLookupBoxFkfsChange(sender); });
     QmBtnLinkBill->OnClick = [this](QObject *sender) { QmBtnLinkBillClick(sender); };

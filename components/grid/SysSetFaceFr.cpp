@@ -283,6 +283,14 @@ void ShowSysSetFace(TDBGridQm *grid)
     auto *ds = grid ? dynamic_cast<TDataSetQm *>(grid->dataSet()) : nullptr;
     if (!ds)
         return;
+    // The dialog rebuilds the grid's columns and may read its rows again:
+    // what the user changed in them is saved first.
+    if (const TDataSetQm *face = ds->StruField(); face && face->Active()) {
+        if (ds->State() == db::DataSetState::Edit || ds->State() == db::DataSetState::Insert)
+            ds->Post();
+        if (ds->ChangeCount() > 0)
+            RaiseMsg(QStringLiteral("请先保存数据，再使用此功能！"));
+    }
     auto *dialog = CreateForm(new TSysSetFace(GetParentForm(grid)));
     const auto free = qScopeGuard([dialog] { delete dialog; });
     dialog->ActiveDBGrid = grid;

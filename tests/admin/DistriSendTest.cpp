@@ -157,6 +157,8 @@ TEST_F(DistriSend, EntriesThatAreNotGoodsTablesAtTheRootAreIgnored)
     const int code = packet.fieldIndex(QStringLiteral("Hpbh"));
     packet.rows[0][size_t(guid)] = db::Variant(QStringLiteral("{0E7C2A51-1111-4C55-9E0B-0000000000A1}"));
     packet.rows[0][size_t(code)] = db::Variant(QStringLiteral("HPZIP1"));
+    // A barcode of its own: a barcode names one goods record.
+    packet.rows[0][size_t(packet.fieldIndex(QStringLiteral("UnitBarcode")))] = db::Variant(QStringLiteral("6900000990011"));
     TDataSetQm users;
     OpenSQL(QStringLiteral("SELECT * FROM UserInfo WHERE UserID='SYSTEM'"), &users);
     db::DataPacket user = users.Data();

@@ -7,11 +7,15 @@
 
 #include "components/grid/DBGridEx.h"
 #include "core/QmModulePower.h"
+#include "core/SysCheckPassFr.h"
 #include "support/SessionValues.h"
+#include "support/WhenShown.h"
 
 #include <QAction>
 #include <QFile>
+#include <QLineEdit>
 #include <QMenu>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 
 bool BillLinkFileMayOpen(const QString &path);
@@ -71,6 +75,80 @@ TEST_F(BillWindow, LineColumnsFollowTheUsersRightsAndTheOptions)
     larktest::ChangeSettings([](TQmAppSettings &a) { a.PiQmBillShowRowNo = true; });
     GridEx().InitGridColumns(form->DBGridQm1);
     EXPECT_TRUE(form->DBGridQm1->indicator());
+}
+
+// A user whose unit prices are locked double-clicks the price of a line:
+// another user authorises him, and the price may be typed once that user
+// is not price-limited himself; the price typed is the one saved.
+TEST_F(BillWindow, APriceLockedForTheUserIsTypedOnceAnotherUserAuthorisesIt)
+{
+    BoxAnswers boxes(ui::IDYES);
+    // A second user, himself kept from changing prices.
+    ExecSQL(QStringLiteral("INSERT INTO UserInfo (UserID, UserName, PassWord, IsAdmin) VALUES "
+                           "('PL01', '限价员', 'D41D8CD98F00B204E9800998ECF8427E', 0)"));
+    ExecSQL(QStringLiteral("INSERT INTO UserPower (UserID, ModuleKey_, PowerID, IsChecked) VALUES "
+                           "('PL01', '009NOther-095MQmIsLimitEditPrice-', 'acOpen', 1)"));
+    larktest::ChangeSettings([](TQmAppSettings &a) { a.PrQmIsLimitEditPrice = true; });
+    const auto unlock = qScopeGuard([] { larktest::ChangeSettings([](TQmAppSettings &a) { a.PrQmIsLimitEditPrice = false; }); });
+    open();
+    addLine(QStringLiteral("HP001"), 2);
+    typeInto("DBEditItembh", QStringLiteral("G001"));
+    TDBGridQm *grid = form->DBGridQm1;
+    const int price = grid->columnOfField(QStringLiteral("D_DJ"));
+    ASSERT_TRUE(grid->FindColumnByField(QStringLiteral("D_DJ"))->readOnly);
+    form->activateWindow();
+    QApplication::setActiveWindow(form);
+    grid->setFocus();
+    grid->setCurrentIndex(grid->model()->index(0, price));
+
+    struct Authoriser {
+        const char *user;
+        QString refusal;  // what the box says to OK; '' when it lets the price be typed
+    };
+    const Authoriser authorisers[] = {{"PL01", QStringLiteral("你没有权限使用此功能，请与系统管理员联系！")}, {"SYSTEM", QString()}};
+    for (const Authoriser &a : authorisers) {
+        SCOPED_TRACE(a.user);
+        QString caption, refusal;
+        bool shown = false;
+        larktest::whenShown<TSysCheckPassBox>(
+            [&](TSysCheckPassBox &box) {
+                shown = true;
+                caption = box.QmLabelCaption->text();
+                box.DBEditUserID->setText(QString::fromLatin1(a.user));
+                box.DBEditPassword->clear();
+                try {
+                    box.QmBtnOkClick(box.QmBtnOk);
+                } catch (const ui::Exception &e) {
+                    refusal = e.message();
+                    box.reject();
+                }
+            });
+        QTest::mouseDClick(grid->viewport(), Qt::LeftButton, Qt::NoModifier, grid->visualRect(grid->model()->index(0, price)).center());
+        ASSERT_TRUE(shown);
+        EXPECT_EQ(caption, QStringLiteral("修改单价需要权限！"));
+        EXPECT_EQ(refusal, a.refusal);
+        EXPECT_EQ(grid->FindColumnByField(QStringLiteral("D_DJ"))->readOnly, !a.refusal.isEmpty());
+    }
+
+    // The price typed into its cell, then the bill saved.
+    grid->setCurrentIndex(grid->model()->index(0, price));
+    QTest::keyClick(grid, Qt::Key_F2);
+    auto *edit = qobject_cast<QLineEdit *>(grid->inplaceEditor());
+    ASSERT_NE(edit, nullptr);
+    edit->selectAll();
+    QTest::keyClicks(edit, QStringLiteral("3.75"));
+    QTest::keyClick(edit, Qt::Key_Return);
+    // Enter walks on to the next line the bill offers; the priced line is the first.
+    if (form->SqlDetail->State() == db::DataSetState::Insert)
+        form->SqlDetail->Cancel();
+    form->SqlDetail->First();
+    EXPECT_DOUBLE_EQ(form->SqlDetail->FieldByName(QStringLiteral("D_DJ")).asFloat(), 3.75);
+    form->QmBtnSave->click();
+    ASSERT_NE(header("BillNo"), QStringLiteral("NEW")) << boxes.texts.join(u'|').toStdString();
+    EXPECT_EQ(GetSQLValue(QStringLiteral("SELECT m.D_DJ FROM JHMx m JOIN JH h ON h.IdenGuid = m.BillGuid WHERE h.BillNo=:P1"),
+                          {header("BillNo")}, QString())
+                  .toDouble(),
+              3.75);
 }
 
 TEST_F(BillWindow, LineQuantityAndUnitAreLockedByWhatTheLineIs)

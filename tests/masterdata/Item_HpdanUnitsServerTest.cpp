@@ -18,6 +18,7 @@
 #include "masterdata/Item_HpdanRules.h"
 #include "platform/db/Field.h"
 #include "platform/ui/Exceptions.h"
+#include "support/ServerCalls.h"
 #include "support/SessionValues.h"
 #include "support/WhenShown.h"
 
@@ -25,6 +26,7 @@
 #include <QScopeGuard>
 #include <QLineEdit>
 #include <QTimer>
+#include <QUuid>
 
 namespace {
 
@@ -306,6 +308,82 @@ TEST_F(GoodsUnits, BarcodesAreUniqueAcrossGoodsAndUnitsAndABillFindsThem)
     list->QmBtnAddNewClick(list->QmBtnAddNew);
     EXPECT_EQ(goods("UnitBarcode").asString(), next);
     list->SqlItem->Cancel();
+}
+
+// Another user's goods list storing a barcode on goods of his, over his own
+// connection, as it stores a changed base unit.
+void barcodeStoredMeanwhile(quint16 port, const QString &code, const QString &barcode)
+{
+    remote::TcpChannel channel{QStringLiteral("tcp")};
+    channel.setTarget(QStringLiteral("127.0.0.1"), port);
+    channel.setClientId(QUuid::createUuid());
+    larktest::callWithDefaults(channel, QStringLiteral("QmLoginSrv"), QStringLiteral("Login"),
+                               larktest::loginParams(QStringLiteral("SYSTEM")));
+    larktest::callWithDefaults(
+        channel, QStringLiteral("QmDBSrv"), QStringLiteral("AS_Execute"),
+        {{QStringLiteral("ProviderName"), remote::Value::string(QStringLiteral("DSPDBSrv"))},
+         {QStringLiteral("CommandText"),
+          remote::Value::string(QStringLiteral("UPDATE Hpdan SET UnitBarcode = '%2' WHERE Hpbh = '%1'; "
+                                               "UPDATE HpdanUnit SET UnitBarcode = '%2' WHERE UnitBasic = 1 AND "
+                                               "HPIdenGuid = (SELECT IdenGuid FROM Hpdan WHERE Hpbh = '%1')")
+                                    .arg(code, barcode))}});
+}
+
+// A barcode the clerk typed while it was free, which another user gave his
+// own goods before the clerk's row was stored: the window had nothing to
+// refuse, the server refuses the row as it is stored, with the window's
+// words, and the row stays on screen as typed, to be corrected and stored.
+TEST_F(GoodsUnits, ABarcodeAnotherUserStoredMeanwhileIsRefusedAsTheRowIsStored)
+{
+    const QString taken = own("6901234500016").left(12) + QStringLiteral("7");
+    const QString free = own("6901234500023").left(12) + QStringLiteral("8");
+    const QString before = serverText(QStringLiteral("SELECT UnitBarcode FROM Hpdan WHERE Hpbh='HP005'"));
+    TDBGridQm *grid = list->DBGridQm1;
+    list->show();
+    list->activateWindow();
+    QApplication::setActiveWindow(list->window());
+    // The clerk's keys, each to whatever has the focus by then.
+    auto type = [](const QString &text) {
+        for (const QChar c : text)
+            QTest::keyClicks(QApplication::focusWidget(), QString(c));
+    };
+    // Into the barcode cell of the clerk's row, F2, the barcode, Enter.
+    auto typeBarcode = [&](const QString &barcode) {
+        grid->setFocus();
+        grid->setCurrentIndex(grid->model()->index(list->SqlItem->RecNo() - 1, grid->columnOfField(QStringLiteral("UnitBarcode"))));
+        QTest::keyClick(grid, Qt::Key_F2);
+        auto *edit = qobject_cast<QLineEdit *>(grid->inplaceEditor());
+        ASSERT_NE(edit, nullptr);
+        edit->selectAll();
+        type(barcode);
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+    };
+    ASSERT_TRUE(list->SqlItem->Locate(QStringLiteral("Hpbh"), db::Variant(QStringLiteral("HP005"))));
+    const int row = list->SqlItem->RecNo();
+    ASSERT_NO_FATAL_FAILURE(typeBarcode(taken));
+    EXPECT_EQ(goods("UnitBarcode").asString(), taken) << "the window found the barcode free: " << boxes.join(u'|').toStdString();
+    EXPECT_TRUE(boxes.isEmpty()) << boxes.join(u'|').toStdString();
+
+    barcodeStoredMeanwhile(port, QStringLiteral("HP006"), taken);
+    const QString unitOfHP006 = serverText(QStringLiteral("SELECT HpUnit FROM Hpdan WHERE Hpbh='HP006'"));
+    // Down to the next row: the clerk's row is stored as the cursor leaves it.
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Down);
+    ASSERT_EQ(boxes.size(), 1);
+    EXPECT_EQ(boxes[0].trimmed(), QStringLiteral("编号或名称已经存在：HP006,%1,%2").arg(unitOfHP006, taken));
+    EXPECT_EQ(serverText(QStringLiteral("SELECT UnitBarcode FROM Hpdan WHERE Hpbh='HP005'")), before);
+    EXPECT_EQ(serverText(QStringLiteral("SELECT count(*) FROM HpdanUnit WHERE UnitBarcode=:P1"), {taken}), QStringLiteral("1"));
+    EXPECT_EQ(list->SqlItem->RecNo(), row) << "the cursor stays on the refused row";
+    EXPECT_EQ(goods("Hpbh").asString(), QStringLiteral("HP005"));
+    EXPECT_EQ(goods("UnitBarcode").asString(), taken) << "the refused row stays as typed";
+    EXPECT_GT(list->SqlItem->ChangeCount(), 0);
+
+    // Corrected to a free barcode, the row is stored as it is left.
+    boxes.clear();
+    ASSERT_NO_FATAL_FAILURE(typeBarcode(free));
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Down);
+    EXPECT_TRUE(boxes.isEmpty()) << boxes.join(u'|').toStdString();
+    EXPECT_EQ(serverText(QStringLiteral("SELECT UnitBarcode FROM Hpdan WHERE Hpbh='HP005'")), free);
+    EXPECT_EQ(serverText(QStringLiteral("SELECT UnitBarcode FROM HpdanEx WHERE Hpbh='HP005' AND UnitBasic=1")), free);
 }
 
 // Goods in use stay; goods without bills go with their units and barcodes.

@@ -16,6 +16,7 @@
 #include <QDialog>
 #include <QLineEdit>
 #include <QImage>
+#include <QLabel>
 #include <QTemporaryDir>
 
 using namespace prodtest;
@@ -60,6 +61,45 @@ protected:
         return ds.Locate(QLatin1String(field), db::Variant(QString::fromLatin1(value)));
     }
 };
+
+// What a task keeps for the cloth trade, typed into its boxes, is stored
+// with it as typed.
+TEST_F(TaskServer, TheClothFieldsTypedAreStoredWithTheTask)
+{
+    TBillPDMachining *task = taskOfTen();
+    ASSERT_NE(task, nullptr);
+    const struct {
+        const char *edit, *label, *field, *typed;
+    } boxes[] = {{"DBEditMateType", "布种", "MateType", "全棉平纹"},
+                 {"DBEditMachPrice", "加工费", "D_DJMach", "3.5"},
+                 {"DBEditMateIng", "成分产地标", "MateIng", "100%棉 中国制造"}};
+    for (const auto &b : boxes) {
+        SCOPED_TRACE(b.field);
+        auto *edit = task->findChild<QLineEdit *>(QLatin1String(b.edit));
+        ASSERT_NE(edit, nullptr);
+        auto *label = task->findChild<QLabel *>(QStringLiteral("QmLabel") + QLatin1String(b.edit).mid(6));
+        ASSERT_NE(label, nullptr);
+        EXPECT_EQ(label->text(), QString::fromUtf8(b.label));
+        keys::activate(task);
+        edit->setFocus();
+        edit->selectAll();
+        keys::type(QString::fromUtf8(b.typed));
+        keys::press(Qt::Key_Tab);
+    }
+    billtest::BoxAnswers answers(ui::IDYES);
+    task->QmBtnSave->click();
+    ASSERT_NE(task->Head.BillNo.text(), QStringLiteral("NEW")) << answers.texts.join(u'|').toStdString();
+    for (const auto &b : boxes) {
+        SCOPED_TRACE(b.field);
+        const QString stored = GetSQLValue(QStringLiteral("SELECT %1 FROM PDMachining WHERE IdenGuid=:P1").arg(QLatin1String(b.field)),
+                                           {task->Head.IdenGuid.value()}, QString())
+                                   .toString();
+        if (QLatin1String(b.field) == QLatin1String("D_DJMach"))
+            EXPECT_DOUBLE_EQ(stored.toDouble(), 3.5);
+        else
+            EXPECT_EQ(stored, QString::fromUtf8(b.typed));
+    }
+}
 
 TEST_F(TaskServer, ATaskFromAnOrderTakesTheDefaultBillAndRouting)
 {

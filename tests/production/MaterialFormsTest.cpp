@@ -18,6 +18,7 @@
 #include "core/QmVCLUtils.h"
 #include "production/BillCsMachStockFr.h"
 #include "production/BillCsMachiningFr.h"
+#include "production/BillCsMachProjectFr.h"
 #include "production/BillDrawHpFr.h"
 #include "production/BillPDMachStockFr.h"
 #include "production/BillPEMachStockFr.h"
@@ -25,8 +26,10 @@
 #include "support/WhenShown.h"
 #include "support/SessionValues.h"
 
+#include <QAction>
 #include <QHBoxLayout>
 #include <QMainWindow>
+#include <QMenu>
 #include <QScopeGuard>
 
 using namespace prodtest;
@@ -65,6 +68,40 @@ TEST_F(MaterialForms, ReceiptsTakeNegativeQuantities)
     // Only the user's right to negative quantities lets a requisition take one.
     ASSERT_NE(draw->FPower, nullptr);
     EXPECT_EQ(takesMinus(*draw, "S_SL"), draw->FPower->acNegative);
+}
+
+// The operation menus of the plan and the requisition offer, on the edit
+// page, the steps their windows name and leave to others: the tasks take
+// the plan's lines in their own window, the requisition its sources by its
+// link buttons. Choosing one changes nothing.
+TEST_F(MaterialForms, ThePlanAndTheRequisitionNameTheStepsOtherWindowsTake)
+{
+    billtest::BoxAnswers boxes(ui::IDYES);
+    auto *plan = open<TBillCsMachProject>("NBillCsMachProject", "BillCsMachProject");
+    auto *draw = open<TBillDrawHp>("NBillDrawHp", "BillDrawHp");
+    ASSERT_TRUE(plan && draw);
+    const struct {
+        TQmBillStock *bill;
+        QStringList steps;
+    } bills[] = {{plan, {QStringLiteral("下达生产任务单")}},
+                 {draw, {QStringLiteral("从生产计划单复制"), QStringLiteral("从委外入仓单复制")}}};
+    for (const auto &b : bills) {
+        SCOPED_TRACE(b.bill->objectName().toStdString());
+        b.bill->QmBtnOperationClick(b.bill->QmBtnOperation);
+        QStringList offered;
+        QList<QAction *> own;
+        for (QAction *a : b.bill->PopupOperation->actions())
+            if (a->objectName().startsWith(QLatin1String("USER"))) {
+                offered << a->text().section(u'.', 1);
+                own << a;
+            }
+        EXPECT_EQ(offered, b.steps);
+        const int lines = b.bill->SqlDetail->RecordCount();
+        for (QAction *a : own)
+            a->trigger();
+        EXPECT_EQ(b.bill->SqlDetail->RecordCount(), lines);
+        EXPECT_TRUE(boxes.texts.isEmpty()) << boxes.texts.join(u'|').toStdString();
+    }
 }
 
 // The receipt's kind and the fields kept for one customer are there, bound

@@ -10,6 +10,7 @@
 #include "trade/SalesTestSupport.h"
 
 #include <QAbstractButton>
+#include <QInputMethodEvent>
 #include <QLineEdit>
 #include <QTest>
 
@@ -38,7 +39,16 @@ inline void type(const QString &text)
     for (const QChar c : text) {
         QWidget *target = QApplication::focusWidget();
         ASSERT_NE(target, nullptr) << "nothing has the focus";
-        QTest::keyClicks(target, QString(c));
+        if (c.unicode() < 0x80) {
+            QTest::keyClicks(target, QString(c));
+            continue;
+        }
+        // Chinese comes through the input method: composed, then committed.
+        QInputMethodEvent preedit(QString(c), {});
+        QApplication::sendEvent(target, &preedit);
+        QInputMethodEvent commit;
+        commit.setCommitString(QString(c));
+        QApplication::sendEvent(target, &commit);
     }
 }
 

@@ -19,6 +19,9 @@
 #include "support/SessionValues.h"
 
 #include <QFile>
+#include <QFormLayout>
+#include <QGroupBox>
+#include <QLabel>
 #include <QLayout>
 #include <QPushButton>
 #include <QScopeGuard>
@@ -72,6 +75,62 @@ TEST_F(PosWindows, TheDefaultsReachEveryRegisterButItsOwnColumns)
     EXPECT_DOUBLE_EQ(value(QStringLiteral("SELECT count(*) AS V FROM PosPC WHERE PsName<>'ALLMACHINESET' AND Ckbh='CK03' "
                                           "AND PSMachName=PsName")),
                      2);
+}
+
+// The register's defaults as the page shows them: the member-card box edits
+// the largest note's column (the window keeps no column of its own for it),
+// the days between downloads stand between their words in the offline box,
+// and the hard-font settings in theirs. What is typed is what is saved.
+TEST_F(PosWindows, TheMemberCardBoxEditsTheLargestNoteAndTheSettingsStandInTheirBoxes)
+{
+    billtest::BoxAnswers boxes(ui::IDOK);
+    ASSERT_TRUE(WithCommandWindow<TPosOptionSet>("NPosOptionset", [](TPosOptionSet &options) {
+        auto *card = options.findChild<TDBEditQm *>(QStringLiteral("DBEditVIPLeft2"));
+        auto *note = options.findChild<TDBEditQm *>(QStringLiteral("DBEditfkMaxSing"));
+        ASSERT_TRUE(card && note);
+        auto *form = qobject_cast<QFormLayout *>(card->parentWidget()->layout());
+        ASSERT_NE(form, nullptr);
+        auto *label = qobject_cast<QLabel *>(form->labelForField(card));
+        ASSERT_NE(label, nullptr);
+        EXPECT_EQ(label->text(), QStringLiteral("VIP卡前2位"));
+        // Typed into the member-card box, the amount shows in the other box too.
+        options.PageControl1->setCurrentIndex(0);
+        QApplication::setActiveWindow(&options);
+        card->setFocus();
+        card->selectAll();
+        QTest::keyClicks(card, QStringLiteral("100"));
+        QTest::keyClick(card, Qt::Key_Tab);
+        EXPECT_EQ(note->text(), QStringLiteral("100"));
+
+        // Each setting in the box of its group, with the words around it.
+        struct Place {
+            const char *editor, *group, *before, *after;
+        };
+        for (const Place &p : {Place{"DBEditofflineDownDay", "离线数据策略", "每过", "天下载数据"},
+                               Place{"DBEditofflineUpdateConnMax", "离线数据策略", "离线数据同时更新的最多客户端数:", nullptr},
+                               Place{"DBEditBalanceLeft2", nullptr, "条码标识", "开头"},
+                               Place{"DBComboBoxBillPageType", "硬字库打印参数", "小票纸张类型", nullptr},
+                               Place{"DBEditPrintBlankBrow", "硬字库打印参数", "票尾空行数", nullptr}}) {
+            SCOPED_TRACE(p.editor);
+            auto *editor = options.findChild<QWidget *>(QLatin1String(p.editor));
+            ASSERT_NE(editor, nullptr);
+            QWidget *row = p.after ? editor->parentWidget() : editor;
+            auto *group = qobject_cast<QGroupBox *>(row->parentWidget());
+            EXPECT_EQ(group ? group->title() : QString(), p.group ? QString::fromUtf8(p.group) : QString());
+            auto *rowForm = qobject_cast<QFormLayout *>(row->parentWidget()->layout());
+            ASSERT_NE(rowForm, nullptr);
+            auto *before = qobject_cast<QLabel *>(rowForm->labelForField(row));
+            EXPECT_EQ(before ? before->text() : QString(), QString::fromUtf8(p.before));
+            if (p.after) {
+                QStringList words;
+                for (QLabel *l : row->findChildren<QLabel *>())
+                    words << l->text();
+                EXPECT_EQ(words, QStringList{QString::fromUtf8(p.after)});
+            }
+        }
+        options.QmBtnOkClick(options.QmBtnOk);
+    }));
+    EXPECT_DOUBLE_EQ(value(QStringLiteral("SELECT fkMaxSing AS V FROM PosPC WHERE PsName='ALLMACHINESET'")), 100);
 }
 
 // The cash drawer's commands follow its type; a layout exported and imported

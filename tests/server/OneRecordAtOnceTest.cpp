@@ -2,8 +2,8 @@
 // connection of its own and all released at one barrier: deliveries and
 // receipts taking the open lines of one order, receipts finishing one
 // production task or outsourcing order, tills registering one member, users
-// saving one customer or goods record or adding one code, and users entering
-// one month's wages or closing one period. What is stored afterwards is what
+// saving one customer or goods record or adding one code or one barcode,
+// and users entering one month's wages or closing one period. What is stored afterwards is what
 // the same calls leave one after another: what is taken of a line is the
 // sum of what was saved, and a refusal is the one the program gives a clerk
 // who comes second.
@@ -279,6 +279,121 @@ TEST_F(OneRecordAtOnce, ACodeAddedByUsersAtOnceIsAddedOnce)
         expectRefusedWith(refusals, k.refusal);
         EXPECT_EQ(admin->number(QString::fromUtf8(k.count)), 1);
     }
+}
+
+// A goods record with its base unit, as the goods list saves a new one.
+Bill goodsWithBarcode(const QString &code, const QString &barcode)
+{
+    Bill b = larktest::plainRows("Hpdan", {{"Hpbh", code}, {"Hpmc", QStringLiteral("货品") + code}, {"HpUnit", QStringLiteral("瓶")},
+                                           {"UnitBarcode", barcode}});
+    b.rowsOf(QStringLiteral("HpdanUnit"))
+        .push_back({{"HPIdenGuid", b.guid}, {"UnitName", QStringLiteral("瓶")}, {"UnitRate", 1.0}, {"UnitBasic", true},
+                    {"UnitBarcode", barcode}, {"IdenGuid", larktest::newGuid()}});
+    return b;
+}
+
+// Users giving one barcode at once to goods of their own, wherever the goods
+// list or its barcode dialog stores it: one of them stores it, and the others
+// are refused with the window's words naming the goods and unit that hold
+// it, as a user who comes after the first is. A barcode that the account lets
+// repeat is stored by all of them, and a record that holds a duplicate from
+// before still saves what else its user changed.
+TEST_F(OneRecordAtOnce, ABarcodeGivenByUsersAtOnceIsStoredOnce)
+{
+    constexpr int kUsers = 4;
+    // Each user's goods record with its base unit, to add to.
+    std::vector<QString> goodsKeys;
+    for (int i = 0; i < kUsers; ++i) {
+        Bill g = goodsWithBarcode(QStringLiteral("TB0%1").arg(i), QString());
+        admin->save(g);
+        goodsKeys.push_back(g.guid);
+    }
+    // The base unit row of user i's goods, to change its barcode.
+    auto baseUnit = [&](int i) {
+        return admin->select(QStringLiteral("SELECT IdenGuid FROM HpdanUnit WHERE HPIdenGuid = '%1'").arg(goodsKeys[size_t(i)]))
+            .rows[0][0]
+            .toString();
+    };
+    auto furtherBarcode = [&](int i, const QString &barcode, larktest::Values more) {
+        Bill b = larktest::plainRows("HpdanBarcode", {{"HPIdenGuid", goodsKeys[size_t(i)]}, {"Hpbh", QStringLiteral("TB0%1").arg(i)},
+                                                      {"HpUnitName", QStringLiteral("瓶")}, {"Barcode", barcode}});
+        for (auto &m : more)
+            b.header.push_back(std::move(m));
+        return b;
+    };
+    struct Case {
+        const char *name;
+        const char *barcode;
+        std::function<void(BillClient &, int user, const QString &barcode)> give;
+    };
+    const std::vector<Case> cases = {
+        {"new goods records", "6970000000011",
+         [](BillClient &c, int i, const QString &barcode) {
+             Bill g = goodsWithBarcode(QStringLiteral("TB1%1").arg(i), barcode);
+             c.save(g);
+         }},
+        {"a new unit of each one's goods", "6970000000028",
+         [&](BillClient &c, int i, const QString &barcode) {
+             Bill u = larktest::plainRows("HpdanUnit", {{"HPIdenGuid", goodsKeys[size_t(i)]}, {"UnitName", QStringLiteral("箱%1").arg(i)},
+                                                        {"UnitRate", 12.0}, {"UnitBarcode", barcode}});
+             c.save(u);
+         }},
+        {"the base unit's barcode changed", "6970000000035",
+         [&](BillClient &c, int i, const QString &barcode) {
+             Bill u = larktest::plainRows("HpdanUnit", {{"UnitBarcode", ""}});
+             u.keyed(baseUnit(i));
+             c.editHeader(u, {{"UnitBarcode", barcode}});
+         }},
+        {"further barcodes", "6970000000042",
+         [&](BillClient &c, int i, const QString &barcode) {
+             Bill b = furtherBarcode(i, barcode, {});
+             c.save(b);
+         }},
+        {"colour and size barcodes", "6970000000059",
+         [&](BillClient &c, int i, const QString &barcode) {
+             Bill b = furtherBarcode(i, barcode, {{"ColorBh", "01"}, {"ColorName", QStringLiteral("红")}, {"SizeBh", "M"}, {"SizeName", "M"}});
+             c.save(b);
+         }},
+    };
+    const QString exists = QStringLiteral("编号或名称已经存在：");
+    auto stored = [&](const QString &barcode) {
+        return admin->number(QStringLiteral("SELECT (SELECT count(*) FROM HpdanUnit WHERE UnitBarcode = '%1') "
+                                            "+ (SELECT count(*) FROM HpdanBarcode WHERE Barcode = '%1')")
+                                 .arg(barcode));
+    };
+    Clients users = clients(port, kUsers);
+    for (const Case &k : cases) {
+        SCOPED_TRACE(k.name);
+        const QString barcode = QString::fromLatin1(k.barcode);
+        const QStringList refusals = atOnce(users, [&](BillClient &c, int i) { k.give(c, i, barcode); });
+        ASSERT_EQ(done(refusals), 1) << refusals.join(u'|').toStdString();
+        expectRefusedWith(refusals, exists);
+        expectRefusedWith(refusals, QStringLiteral(",") + barcode);
+        EXPECT_EQ(stored(barcode), 1);
+        // One after another: the user who comes second is refused the same way.
+        const int second = int(std::find(refusals.begin(), refusals.end(), QString()) - refusals.begin() + 1) % kUsers;
+        const QString refusal = larktest::failureMessage([&] { k.give(*admin, second, barcode); });
+        EXPECT_TRUE(refusal.contains(exists + QStringLiteral("TB")) && refusal.contains(u',' + barcode)) << refusal.toStdString();
+        EXPECT_EQ(stored(barcode), 1);
+    }
+
+    // With repeats allowed every user stores it; a record holding a duplicate
+    // from then still saves once repeats are refused again.
+    admin->execute(QStringLiteral("DELETE FROM QmAccountOption WHERE OptionName = 'DeBarcodeRepeat' AND zdrbh = ''; "
+                                  "INSERT INTO QmAccountOption (OptionName, zdrbh, OptionValue) VALUES ('DeBarcodeRepeat', '', '1')"));
+    const QString repeated = QStringLiteral("6970000000066");
+    const QStringList refusals = atOnce(users, [&](BillClient &c, int i) {
+        Bill g = goodsWithBarcode(QStringLiteral("TB3%1").arg(i), repeated);
+        c.save(g);
+    });
+    EXPECT_EQ(done(refusals), kUsers) << refusals.join(u'|').toStdString();
+    admin->execute(QStringLiteral("UPDATE QmAccountOption SET OptionValue = '0' WHERE OptionName = 'DeBarcodeRepeat'"));
+    EXPECT_EQ(larktest::failureMessage([&] {
+                  admin->execute(QStringLiteral("UPDATE Hpdan SET Hpmc = '改名' WHERE Hpbh = 'TB30'"));
+                  admin->execute(QStringLiteral("UPDATE HpdanUnit SET UnitBarcode = '%1', D_SJ0 = 5 WHERE UnitBarcode = '%1'").arg(repeated));
+              }),
+              QString());
+    EXPECT_EQ(admin->number(QStringLiteral("SELECT count(*) FROM Hpdan WHERE UnitBarcode = '%1'").arg(repeated)), kUsers);
 }
 
 // Users entering one month's wage sheet of one department, or closing one

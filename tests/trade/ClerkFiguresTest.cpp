@@ -157,7 +157,7 @@ TEST_F(ClerkFigures, ASalesReturnOffersTheRefundTypesThatSave)
     QStringList offered;
     for (int i = 0; i < types->count(); ++i)
         offered << types->itemText(i);
-    EXPECT_EQ(offered, (QStringList{QStringLiteral("退现款给客户"), QStringLiteral("退款冲减应收")}));
+    EXPECT_EQ(offered, (QStringList{QStringLiteral("退现款给客户"), QStringLiteral("退款冲减应收(仅为兼容保留)")}));
     EXPECT_EQ(types->KeyItems, (QStringList{QStringLiteral("0"), QStringLiteral("2")}));
 
     salestest::typeInto(ret->DBEditItembh, QStringLiteral("K001"));

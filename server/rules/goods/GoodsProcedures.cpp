@@ -1,5 +1,6 @@
 // The goods master's own server side: whether a unit of a goods record is in
 // use, and the batch price step over many goods in one transaction.
+#include "server/rules/goods/GoodsBarcodeChecks.h"
 #include "server/store/AccountSet.h"
 #include "server/sql/Procedures.h"
 #include "server/sql/SqlError.h"
@@ -341,6 +342,7 @@ std::optional<db::DataPacket> adjustDiscount(ProcContext &cx, const std::vector<
 
 void registerGoodsRules(ProcedureRegistry &registry)
 {
+    registry.storeHooks().connectionSetup.push_back(installGoodsBarcodeChecks);
     registry.addFunction(QStringLiteral("QmCheckUseState_HpUnit"), 2, QStringLiteral("nvarchar"), unitUseState);
     registry.addProcedure(QStringLiteral("QmHpdanAdjustPrice"), adjustPrice);
     registry.addProcedure(QStringLiteral("QmHpdanAdjustDiscount"), adjustDiscount);

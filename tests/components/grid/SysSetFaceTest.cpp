@@ -1,12 +1,15 @@
 // The column settings dialog over the goods list's dictionary rows on the
-// real larksrv: search, developer columns, Cancel and OK.
+// real larksrv: search, developer columns, Cancel and OK, and what it asks
+// of rows not yet saved.
 #include "components/ListWindowSession.h"
 #include "components/edits/DBEditQm.h"
 #include "components/buttons/QmBtn.h"
 #include "components/grid/SysSetFaceFr.h"
 #include "core/QmPubUtils.h"
 #include "platform/db/Field.h"
+#include "platform/ui/Exceptions.h"
 #include "platform/ui/FormUtils.h"
+#include "support/WhenShown.h"
 
 #include <gtest/gtest.h>
 
@@ -142,4 +145,34 @@ TEST_F(SysSetFaceServer, OkAppliesTheRowsAndRebuildsTheGrid)
                   .toString(),
               QStringLiteral("品名"));
     EXPECT_FALSE(stru->Filtered());
+}
+
+// The column settings of a grid whose rows hold a change not yet saved are
+// refused until it is saved: the dialog rebuilds the grid and may read its
+// rows again. A row still in edit counts as changed; saved, the dialog opens.
+TEST_F(SysSetFaceServer, ColumnSettingsWaitForTheRowsToBeSaved)
+{
+    GoodsList list;
+    ASSERT_FALSE(list.rows->IsEmpty());
+    const QString name = list.rows->FieldByName(QStringLiteral("Hpmc")).asString();
+    list.rows->Edit();
+    list.rows->FieldByName(QStringLiteral("Hpmc")).setAsString(name + QStringLiteral("改"));
+    QString refusal;
+    try {
+        ShowSysSetFace(list.grid);
+    } catch (const ui::Exception &e) {
+        refusal = e.message();
+    }
+    EXPECT_EQ(refusal, QStringLiteral("请先保存数据，再使用此功能！"));
+    EXPECT_EQ(list.rows->State(), db::DataSetState::Browse) << "the row in edit was posted";
+    EXPECT_EQ(list.rows->FieldByName(QStringLiteral("Hpmc")).asString(), name + QStringLiteral("改"));
+
+    list.rows->CancelUpdates();
+    bool shown = false;
+    larktest::whenShown<TSysSetFace>([&](TSysSetFace &dialog) {
+        shown = true;
+        dialog.reject();
+    });
+    ShowSysSetFace(list.grid);
+    EXPECT_TRUE(shown);
 }

@@ -116,8 +116,12 @@ TEST_F(SelectBoxTest, GoodsCodesResolveToOneArticleAndUnit)
 
 TEST_F(SelectBoxTest, ACodeOfSeveralArticlesAsksWhichRow)
 {
+    // Two goods of one barcode: an account that lets barcodes repeat.
+    ExecSQL(QStringLiteral("DELETE FROM QmAccountOption WHERE OptionName='DeBarcodeRepeat' AND zdrbh=''; "
+                           "INSERT INTO QmAccountOption (OptionName, zdrbh, OptionValue) VALUES ('DeBarcodeRepeat', '', '1')"));
     ExecSQL(QStringLiteral("INSERT INTO HpdanBarcode (HPIdenGuid, Hpbh, Barcode) SELECT IdenGuid, Hpbh, 'DUP-1' "
                            "FROM Hpdan WHERE Hpbh IN ('HP001', 'HP002')"));
+    ExecSQL(QStringLiteral("DELETE FROM QmAccountOption WHERE OptionName='DeBarcodeRepeat' AND zdrbh=''"));
     newRow();
     QString seen;
     QPointer<TPosSelect> shown;

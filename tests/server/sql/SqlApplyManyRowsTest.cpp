@@ -43,25 +43,37 @@ protected:
     // NULL (the table's default stands) and rows 300 to 339 give a date as
     // text, so that runs of one shape break: runs longer than one statement
     // takes, shorter ones, and single rows.
+    // A barcode names one goods record: each prefix has a series of its own.
+    static QString barcode(const QString &prefix, int i)
+    {
+        int series = 0;
+        for (const QChar c : prefix)
+            series += c.unicode();
+        return QStringLiteral("69%1%2").arg(series % 1000, 3, 10, QLatin1Char('0')).arg(i, 8, 10, QLatin1Char('0'));
+    }
+
     static db::DeltaRecord good(const QString &prefix, int i)
     {
         const QString code = prefix + QString::number(i).rightJustified(4, u'0');
         const db::Variant name = i == 5 || i == 290 ? db::Variant() : db::Variant(QStringLiteral("货品%1").arg(i));
         const db::Variant audited = i >= 300 && i < 340 ? db::Variant(QStringLiteral("2024/05/%1 10:00").arg(i % 28 + 1, 2, 10, QLatin1Char('0'))) : db::Variant();
         return inserted({code, name, i % 3 ? QStringLiteral("瓶") : QStringLiteral("箱"),
-                         QStringLiteral("69%1").arg(i, 11, 10, QLatin1Char('0')), 1.5 + i % 7, i % 5 ? 9 : 0,
+                         barcode(prefix, i), 1.5 + i % 7, i % 5 ? 9 : 0,
                          db::Variant::fromDate(QDate(2024, 1, 1).addDays(i % 90)), audited, db::Variant(qint64(-i - 1)),
                          QUuid::createUuid().toString(QUuid::WithBraces).toUpper()});
     }
 
     // Every stored column of the goods under a prefix, their order and their
-    // numbers as distances from the first; the code without its prefix. The
-    // time of the last change is the server's clock and left out.
+    // numbers as distances from the first; the code without its prefix, the
+    // barcode without its series. The time of the last change is the
+    // server's clock and left out.
     std::vector<std::vector<db::Variant>> stored(const QString &prefix)
     {
         QStringList columns;
         for (const auto &row : account->selectNative(QStringLiteral("SELECT name FROM pragma_table_info('Hpdan')")).rows)
-            if (const QString c = row[0].toString(); c != u"IdenGuid" && c != u"IdenCol" && c != u"Hpbh" && c != u"TimeUpdate")
+            if (const QString c = row[0].toString(); c == u"UnitBarcode")
+                columns << QStringLiteral("substr(UnitBarcode, 6)");
+            else if (c != u"IdenGuid" && c != u"IdenCol" && c != u"Hpbh" && c != u"TimeUpdate")
                 columns << c;
         const db::DataPacket p = account->selectNative(
             QStringLiteral("SELECT substr(Hpbh, %1), IdenCol - (SELECT min(IdenCol) FROM Hpdan WHERE Hpbh LIKE ?1 || '%'), %2 "

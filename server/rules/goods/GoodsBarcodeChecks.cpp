@@ -1,0 +1,77 @@
+#include "server/rules/goods/GoodsBarcodeChecks.h"
+
+#include <QString>
+
+#include <sqlite3.h>
+
+namespace sql {
+
+namespace {
+
+// Where a barcode is stored: the goods record (its base unit), each unit
+// row, and the further barcodes (those of a colour and size among them).
+struct BarcodeHome {
+    const char *table;
+    const char *column;
+    // The holders the window asks about, as a coalesce of "goods,unit"
+    // texts; NEW is the row being written. A unit row is checked against
+    // the further barcodes and every other unit; the goods record against
+    // the same, but not against its own units: the base unit row mirrors it,
+    // and which unit is the base may change in the same save. A further
+    // barcode is checked against the other further barcodes alone, as the
+    // barcode dialog does.
+    const char *holders;
+};
+
+constexpr const char *kFurther =
+    "(SELECT b.Hpbh || ',' || b.HpUnitName FROM main.HpdanBarcode b WHERE b.Barcode = NEW.%1 "
+    "AND b.IdenGuid IS NOT NEW.IdenGuid LIMIT 1)";
+constexpr const char *kOtherGoods =
+    "(SELECT h.Hpbh || ',' || h.HpUnit FROM main.Hpdan h WHERE h.UnitBarcode = NEW.%1 AND h.IdenGuid <> %2 LIMIT 1)";
+constexpr const char *kUnits =
+    "(SELECT coalesce(h.Hpbh, '') || ',' || u.UnitName FROM main.HpdanUnit u LEFT JOIN main.Hpdan h "
+    "ON h.IdenGuid = u.HPIdenGuid WHERE u.UnitBarcode = NEW.%1 AND %2 LIMIT 1)";
+
+QString holders(const char *table, const QString &column)
+{
+    const QString further = QString::fromLatin1(kFurther).arg(column);
+    if (qstrcmp(table, "HpdanBarcode") == 0)
+        return further;
+    const bool goods = qstrcmp(table, "Hpdan") == 0;
+    const QString units = QString::fromLatin1(kUnits).arg(
+        column, goods ? QStringLiteral("u.HPIdenGuid <> NEW.IdenGuid") : QStringLiteral("u.IdenGuid <> NEW.IdenGuid"));
+    const QString others =
+        QString::fromLatin1(kOtherGoods).arg(column, goods ? QStringLiteral("NEW.IdenGuid") : QStringLiteral("NEW.HPIdenGuid"));
+    return QStringLiteral("coalesce(%1, %2, %3)").arg(further, units, others);
+}
+
+}  // namespace
+
+void installGoodsBarcodeChecks(sqlite3 *db)
+{
+    // Read on each write: the option may change while the connection lives.
+    const QString repeatAllowed = QStringLiteral(
+        "EXISTS (SELECT 1 FROM main.QmAccountOption o WHERE o.OptionName = 'DeBarcodeRepeat' AND o.zdrbh = '' "
+        "AND (o.OptionValue = '1' OR lower(o.OptionValue) = 'true'))");
+    for (const auto &[table, column] : {std::pair{"Hpdan", "UnitBarcode"}, std::pair{"HpdanUnit", "UnitBarcode"},
+                                        std::pair{"HpdanBarcode", "Barcode"}}) {
+        const QString c = QString::fromLatin1(column);
+        const QString held = holders(table, c);
+        // A barcode kept as it was is never asked about: an account set may
+        // hold duplicates from before, and its rows still save.
+        const QString refuse = QStringLiteral(
+            "WHEN NEW.%1 <> '' %2 AND NOT %3 AND %4 IS NOT NULL "
+            "BEGIN SELECT lark_bill_refuse('TxItemData_Exist', '编号或名称已经存在：%s', %4 || ',' || NEW.%1); END; ");
+        const QString sql =
+            QStringLiteral("CREATE TEMP TRIGGER IF NOT EXISTS \"lark_barcode_%1_insert\" BEFORE INSERT ON main.\"%1\" ")
+                .arg(QLatin1String(table))
+            + refuse.arg(c, QString(), repeatAllowed, held)
+            + QStringLiteral("CREATE TEMP TRIGGER IF NOT EXISTS \"lark_barcode_%1_update\" BEFORE UPDATE OF %2 ON main.\"%1\" ")
+                  .arg(QLatin1String(table), c)
+            + refuse.arg(c, QStringLiteral("AND NEW.%1 IS NOT OLD.%1").arg(c), repeatAllowed, held);
+        const QByteArray u = sql.toUtf8();
+        sqlite3_exec(db, u.constData(), nullptr, nullptr, nullptr);
+    }
+}
+
+}  // namespace sql

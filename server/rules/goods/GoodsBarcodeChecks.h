@@ -1,0 +1,15 @@
+#pragma once
+
+struct sqlite3;
+
+namespace sql {
+
+// A goods barcode names one goods unit: the goods window refuses a barcode
+// that another row holds before it saves, but two users adding one barcode
+// at once would each find none. These checks hold the window's rule under
+// the write lock, whichever way the barcode is written, with the window's
+// words ("TxItemData_Exist" naming the goods, unit and barcode that hold
+// it), unless the account lets barcodes repeat ("DeBarcodeRepeat").
+void installGoodsBarcodeChecks(sqlite3 *db);
+
+}  // namespace sql
