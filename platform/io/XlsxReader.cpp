@@ -232,7 +232,8 @@ private:
             m_stringsDue = std::async(std::launch::async, [this] { return readStrings(); });
         }
         // The texts' thread is done before the sheet's read ends, whichever
-        // way; a failure of the sheet's says more than one of the texts'.
+        // way; a failure of the texts' is told first, as when they were read
+        // before the sheet.
         const auto stringsRead = [this] {
             try {
                 if (m_stringsDue.valid())
@@ -247,10 +248,7 @@ private:
             const QByteArray data = entry(part, true);
             parseXml(data, part, &sheet, &SheetParse::start, &SheetParse::end, &SheetParse::chars);
         } catch (...) {
-            try {
-                stringsRead();
-            } catch (...) {
-            }
+            stringsRead();
             throw;
         }
         stringsRead();
