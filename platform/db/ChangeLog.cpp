@@ -1,11 +1,15 @@
 #include "platform/db/ClientDataSet.h"
 
 #include "platform/db/ClientDataSetStore.h"
+#include "platform/db/DeltaRecords.h"
 
 #include <QFile>
 #include <QSaveFile>
 
+#include <QThread>
+
 #include <algorithm>
+#include <future>
 
 namespace db {
 
@@ -104,11 +108,11 @@ QByteArray ClientDataSet::EncodeDelta(const std::vector<bool> &keep) const
             }
         ids = m_store->loggedInOrder();
     }
-    DeltaWriter out(fields, ids.size());
+    DeltaWriter whole(fields, ids.size());
     static const Variant null;
     // A row over another is read beside that row's values, its own fields
     // and the kept ones both ascending.
-    const auto values = [&](const RowValues &row) {
+    const auto values = [&](auto &out, const RowValues &row) {
         const RowValues::Overlay *over = row.overlay();
         quint32 k = 0;
         for (size_t f : kept) {
@@ -124,18 +128,46 @@ QByteArray ClientDataSet::EncodeDelta(const std::vector<bool> &keep) const
             }
         }
     };
-    for (int id : ids) {
-        const Row &r = m_store->rows[size_t(id)];
-        out.status(r.status);
-        if (r.status != db::UpdateStatus::Inserted)
-            values(*r.original);
-        if (r.status != db::UpdateStatus::Deleted)
-            values(r.values);
-        if (r.status == db::UpdateStatus::Modified)
-            for (size_t f : kept)
-                out.changed(f < r.values.size() && !(r.values[f] == (*r.original)[f]));
+    const auto write = [&](auto &out, size_t from, size_t to) {
+        for (size_t i = from; i < to; ++i) {
+            const Row &r = m_store->rows[size_t(ids[i])];
+            out.status(r.status);
+            if (r.status != db::UpdateStatus::Inserted)
+                values(out, *r.original);
+            if (r.status != db::UpdateStatus::Deleted)
+                values(out, r.values);
+            if (r.status == db::UpdateStatus::Modified)
+                for (size_t f : kept)
+                    out.changed(f < r.values.size() && !(r.values[f] == (*r.original)[f]));
+        }
+    };
+    // A large change log (an import) is written in runs side by side, the
+    // rows only read meanwhile, and the runs joined in order.
+    constexpr size_t kRunRows = 16384;
+    const size_t runs = std::min<size_t>(ids.size() / kRunRows, size_t(std::max(1, std::min(QThread::idealThreadCount(), 8))));
+    if (runs < 2) {
+        write(whole, 0, ids.size());
+        return whole.finish();
     }
-    return out.finish();
+    std::vector<DeltaRecords> parts;
+    for (size_t k = 0; k < runs; ++k)
+        parts.emplace_back(qsizetype(ids.size() / runs) * qsizetype(kept.size() + 1) * 8);
+    const auto run = [&](size_t k) { write(parts[k], ids.size() * k / runs, ids.size() * (k + 1) / runs); };
+    std::vector<std::future<void>> others;
+    for (size_t k = 1; k < runs; ++k)
+        others.push_back(std::async(std::launch::async, run, k));
+    run(0);
+    for (auto &f : others)
+        f.get();
+    std::vector<QByteArray> written;
+    qsizetype size = 0;
+    for (DeltaRecords &part : parts)
+        size += written.emplace_back(part.take()).size();
+    QByteArray out = whole.finish();
+    out.reserve(out.size() + size);
+    for (const QByteArray &w : written)
+        out += w;
+    return out;
 }
 
 void ClientDataSet::ForEachChange(const std::function<void(db::UpdateStatus, std::span<const Variant>)> &visit) const

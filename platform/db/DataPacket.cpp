@@ -1,4 +1,5 @@
 #include "platform/db/DataPacket.h"
+#include "platform/db/DeltaRecords.h"
 
 #include <QHashFunctions>
 #include <QtEndian>
@@ -1269,6 +1270,36 @@ void DeltaWriter::changed(bool changed)
 }
 
 QByteArray DeltaWriter::finish()
+{
+    return m_buf->w.take();
+}
+
+struct DeltaRecords::Buffer {
+    explicit Buffer(qsizetype expected) : w(expected) {}
+    Writer w;
+};
+
+DeltaRecords::DeltaRecords(qsizetype expectedBytes) : m_buf(std::make_unique<Buffer>(expectedBytes)) {}
+DeltaRecords::~DeltaRecords() = default;
+DeltaRecords::DeltaRecords(DeltaRecords &&) noexcept = default;
+DeltaRecords &DeltaRecords::operator=(DeltaRecords &&) noexcept = default;
+
+void DeltaRecords::status(UpdateStatus status)
+{
+    m_buf->w.u8(quint8(status));
+}
+
+void DeltaRecords::value(const Variant &v)
+{
+    m_buf->w.value(v);
+}
+
+void DeltaRecords::changed(bool changed)
+{
+    m_buf->w.u8(changed ? 1 : 0);
+}
+
+QByteArray DeltaRecords::take()
 {
     return m_buf->w.take();
 }

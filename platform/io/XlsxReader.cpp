@@ -10,6 +10,7 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <future>
 #include <string>
 #include <unordered_map>
 #include <unordered_set>
@@ -62,22 +63,24 @@ public:
     {
         for (const auto &s : m_sheets)
             if (s.first.compare(name, Qt::CaseInsensitive) == 0 || (s.first + u'$').compare(name, Qt::CaseInsensitive) == 0) {
-                if (!m_stylesRead)
-                    readStylesAndStrings();
                 return shapeRows(readSheet(s.second), m_options, QStringLiteral("The sheet %1 of %2").arg(s.first, m_path));
             }
         throw TableError(QStringLiteral("The workbook %1 has no sheet %2").arg(m_path, name));
     }
 
 private:
-    QByteArray entry(const QString &name, bool required)
+    QByteArray entry(const QString &name, bool required) { return entry(m_zip, name, required); }
+
+    // A part of the archive through the given handle: libzip's handles are
+    // not shared between threads.
+    QByteArray entry(zip_t *zip, const QString &name, bool required) const
     {
         zip_stat_t st;
         zip_stat_init(&st);
         const QByteArray n = name.toUtf8();
         zip_file_t *f = nullptr;
-        if (zip_stat(m_zip, n.constData(), 0, &st) == 0)
-            f = zip_fopen(m_zip, n.constData(), 0);
+        if (zip_stat(zip, n.constData(), 0, &st) == 0)
+            f = zip_fopen(zip, n.constData(), 0);
         if (!f) {
             if (required)
                 throw TableError(QStringLiteral("The file %1 is not a workbook or is damaged: %2 is missing").arg(m_path, name));
@@ -136,7 +139,7 @@ private:
             throw TableError(QStringLiteral("The workbook %1 has no sheet").arg(m_path));
     }
 
-    void readStylesAndStrings()
+    void readStyles()
     {
         m_stylesRead = true;
         std::unordered_set<int> dateFormats;
@@ -160,17 +163,28 @@ private:
                 }
             }
         }
-        const QByteArray strings = entry(QStringLiteral("xl/sharedStrings.xml"), false);
+    }
+
+    // The shared texts, through a handle of the archive of their own, so
+    // that they are read beside the sheet.
+    std::vector<db::Variant> readStrings() const
+    {
+        std::vector<db::Variant> out;
+        int err = 0;
+        zip_t *zip = zip_open(QFile::encodeName(m_path).constData(), ZIP_RDONLY, &err);
+        if (!zip)
+            throw TableError(QStringLiteral("The file %1 is not a workbook or is damaged").arg(m_path));
+        const auto close = qScopeGuard([&] { zip_discard(zip); });
+        const QByteArray strings = entry(zip, QStringLiteral("xl/sharedStrings.xml"), false);
         if (strings.isEmpty())
-            return;
+            return out;
         // The texts of <t> elements of each <si>, but for phonetic runs.
         struct Strings {
             std::vector<db::Variant> *out;
             std::string current;
             int depthPhonetic = 0;
             bool inText = false;
-        } state{&m_strings, {}, 0, false};
-        m_strings.clear();
+        } state{&out, {}, 0, false};
         parseXml(
             strings, QStringLiteral("shared strings"), &state,
             [](void *data, const char *qname, const char **) {
@@ -198,17 +212,56 @@ private:
                 if (s->inText)
                     s->current.append(text, size_t(len));
             });
+        return out;
     }
 
     // The sheet part is parsed by expat in one pass: a large sheet is
     // mostly its cells, and each one is read here without a string made of
     // its name or attributes.
+    //
+    // The shared texts are read on a thread of their own meanwhile, the
+    // cells that name one noted by their place and filled in once both are
+    // read.
     std::vector<std::vector<db::Variant>> readSheet(const QString &part)
     {
-        const QByteArray data = entry(part, true);
+        if (!m_stylesRead)
+            readStyles();
+        if (!m_stringsRead) {
+            m_stringsRead = true;
+            m_strings.clear();
+            m_stringsDue = std::async(std::launch::async, [this] { return readStrings(); });
+        }
+        // The texts' thread is done before the sheet's read ends, whichever
+        // way; a failure of the texts' is told first, as when they were read
+        // before the sheet.
+        const auto stringsRead = [this] {
+            try {
+                if (m_stringsDue.valid())
+                    m_strings = m_stringsDue.get();
+            } catch (...) {
+                m_stringsRead = false;
+                throw;
+            }
+        };
         SheetParse sheet(*this);
-        parseXml(data, part, &sheet, &SheetParse::start, &SheetParse::end, &SheetParse::chars);
+        try {
+            const QByteArray data = entry(part, true);
+            parseXml(data, part, &sheet, &SheetParse::start, &SheetParse::end, &SheetParse::chars);
+        } catch (...) {
+            stringsRead();
+            throw;
+        }
+        stringsRead();
         std::vector<std::vector<db::Variant>> rows = std::move(sheet.rows);
+        for (const SharedCell &c : sheet.shared) {
+            const db::Variant &value = c.index < m_strings.size() ? m_strings[c.index] : db::Variant();
+            if (value.isNull())
+                continue;
+            std::vector<db::Variant> &row = rows[c.row];
+            if (row.size() <= size_t(c.col))
+                row.resize(size_t(c.col) + 1);
+            row[size_t(c.col)] = value;
+        }
         // Rows after the last one with a value are formatting only.
         while (!rows.empty() && rows.back().empty())
             rows.pop_back();
@@ -218,7 +271,7 @@ private:
     // Runs expat over a part; names reach the handlers without their
     // namespace, as the part's prefixes are the writer's choice.
     void parseXml(const QByteArray &data, const QString &what, void *user, XML_StartElementHandler start,
-                  XML_EndElementHandler end, XML_CharacterDataHandler chars)
+                  XML_EndElementHandler end, XML_CharacterDataHandler chars) const
     {
         XML_Parser p = XML_ParserCreateNS("UTF-8", kNsSep);
         const auto free = qScopeGuard([&] { XML_ParserFree(p); });
@@ -267,10 +320,19 @@ private:
 
     // The parse state of a sheet: the row and cell being read, and the text
     // of the cell's value.
+    // A cell of a shared text: its row, column and text's number.
+    struct SharedCell {
+        size_t row;
+        int col;
+        size_t index;
+    };
+
     struct SheetParse {
         explicit SheetParse(XlsxBook &book) : book(book) {}
         XlsxBook &book;
         std::vector<std::vector<db::Variant>> rows;
+        // The cells of shared texts, in the order they came.
+        std::vector<SharedCell> shared;
         std::vector<db::Variant> *row = nullptr;
         int nextCol = 0;
         bool inCell = false, inText = false, have = false;
@@ -325,6 +387,12 @@ private:
                 s->inCell = s->inText = false;
                 if (!s->have)
                     return;
+                if (s->type == CellType::Shared) {
+                    const int i = QByteArrayView(s->text).toInt();
+                    if (i >= 0)
+                        s->shared.push_back({size_t(s->row - s->rows.data()), s->col, size_t(i)});
+                    return;
+                }
                 db::Variant value = s->book.cellValue(s->text, s->type, s->style);
                 if (value.isNull())
                     return;
@@ -354,10 +422,8 @@ private:
     db::Variant cellValue(const std::string &text, CellType type, int style) const
     {
         switch (type) {
-        case CellType::Shared: {
-            const int i = QByteArrayView(text).toInt();
-            return i >= 0 && size_t(i) < m_strings.size() ? m_strings[size_t(i)] : db::Variant();
-        }
+        case CellType::Shared:  // placed once the texts are read
+            return {};
         case CellType::Text:
             return db::Variant(QString::fromUtf8(text));
         case CellType::Bool:
@@ -381,6 +447,8 @@ private:
     zip_t *m_zip = nullptr;
     bool m_date1904 = false;
     bool m_stylesRead = false;
+    bool m_stringsRead = false;
+    std::future<std::vector<db::Variant>> m_stringsDue;
     std::vector<std::pair<QString, QString>> m_sheets;
     // Variants, so that every cell of a shared text shares its one copy.
     std::vector<db::Variant> m_strings;

@@ -10,6 +10,8 @@
 
 #include <QDateTime>
 
+#include <sqlite3.h>
+
 #include <algorithm>
 #include <cmath>
 #include <QRegularExpression>
@@ -293,14 +295,41 @@ void generateUnits(ProcContext &cx)
                                   "WHERE UnitBasic = 1 AND EXISTS (SELECT 1 FROM Hpdan h WHERE h.IdenGuid = HpdanUnit.HPIdenGuid "
                                   "AND h.HpUnit <> '' AND (h.HpUnit <> HpdanUnit.UnitName OR h.UnitBarcode <> HpdanUnit.UnitBarcode OR %2))")
                        .arg(sets.join(QStringLiteral(", ")), differs.join(QStringLiteral(" OR "))));
-    // The new rows are numbered as they go in, as the table's identity trigger
-    // would number them one by one right after.
-    acc.execNative(QStringLiteral("INSERT INTO HpdanUnit (HPIdenGuid, UnitName, UnitRate, UnitBasic, UnitStaple, UnitBarcode, %1, IdenCol) "
-                                  "SELECT h.IdenGuid, h.HpUnit, 1, 1, 1, h.UnitBarcode, %2, "
-                                  "(SELECT coalesce(max(IdenCol), 0) FROM HpdanUnit) + row_number() OVER (ORDER BY h.rowid) "
-                                  "FROM Hpdan h WHERE h.HpUnit <> '' "
-                                  "AND NOT EXISTS (SELECT 1 FROM HpdanUnit u WHERE u.HPIdenGuid = h.IdenGuid AND u.UnitBasic = 1)")
-                       .arg(QString::fromLatin1(prices), QStringLiteral("h.") + cols.join(QStringLiteral(", h."))));
+    // The new rows are numbered as they go in, in the goods' order, as the
+    // table's identity trigger would number them one by one right after.
+    // The goods that lack their row are found first, and each run of them
+    // that stand next to each other goes in by one statement that reads
+    // the goods alone: one that also read the unit rows it fills would copy
+    // every row aside before the first went in, and numbering them over the
+    // whole set would hold them once more.
+    NativeSql native(acc.statements());
+    qint64 next = 0;
+    {
+        sqlite3_stmt *top = native.prepare(QStringLiteral("SELECT coalesce(max(IdenCol), 0) FROM HpdanUnit"));
+        if (native.next(top))
+            next = sqlite3_column_int64(top, 0);
+        sqlite3_reset(top);
+    }
+    std::vector<qint64> lacking;
+    {
+        sqlite3_stmt *goods = native.prepare(QStringLiteral("SELECT h.rowid FROM Hpdan h WHERE h.HpUnit <> '' AND NOT EXISTS "
+                                                            "(SELECT 1 FROM HpdanUnit u WHERE u.HPIdenGuid = h.IdenGuid "
+                                                            "AND u.UnitBasic = 1) ORDER BY h.rowid"));
+        while (native.next(goods))
+            lacking.push_back(sqlite3_column_int64(goods, 0));
+    }
+    const QString insert = QStringLiteral("INSERT INTO HpdanUnit (HPIdenGuid, UnitName, UnitRate, UnitBasic, UnitStaple, UnitBarcode, "
+                                          "%1, IdenCol) SELECT h.IdenGuid, h.HpUnit, 1, 1, 1, h.UnitBarcode, %2, ?3 + h.rowid - ?1 "
+                                          "FROM Hpdan h WHERE h.rowid BETWEEN ?1 AND ?2")
+                               .arg(QString::fromLatin1(prices), QStringLiteral("h.") + cols.join(QStringLiteral(", h.")));
+    for (size_t from = 0; from < lacking.size();) {
+        size_t to = from;
+        while (to + 1 < lacking.size() && lacking[to + 1] == lacking[to] + 1)
+            ++to;
+        native.exec(insert, {db::Variant(lacking[from]), db::Variant(lacking[to]), db::Variant(next + 1)});
+        next += qint64(to - from + 1);
+        from = to + 1;
+    }
 }
 
 }  // namespace

@@ -99,6 +99,25 @@ TEST_F(ChangeLog, DeltaHoldsEveryChangedRowOnceAgainstItsOriginal)
     expectEncodedAsDelta(ds, "edits, deletes and new rows");
 }
 
+// A change log of an import's size is written in runs side by side: the
+// runs joined are the delta of every row in its order, edits and deletes of
+// the rows read among the new ones.
+TEST_F(ChangeLog, ALargeChangeLogIsWrittenAsItsDelta)
+{
+    setJe("H001", 1);
+    for (int i = 0; i < 70000; ++i) {
+        append(QStringLiteral("N%1").arg(i).toUtf8().constData(), i % 97, i % 2);
+        if (i == 30000)
+            setJe("H004", 31);
+        if (i == 50000) {
+            go("H002");
+            ds.Delete();
+        }
+    }
+    EXPECT_EQ(ds.ChangeCount(), 70003);
+    expectEncodedAsDelta(ds, "an import's rows");
+}
+
 TEST_F(ChangeLog, StatusOldValuesMergeAndCancel)
 {
     setJe("H001", 1);

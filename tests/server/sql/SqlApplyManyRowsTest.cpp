@@ -200,6 +200,49 @@ TEST_F(SqlApplyManyRows, TheProcedureOfASaveWritesInItsTransaction)
     EXPECT_TRUE(sqlite3_get_autocommit(account->handle()));
 }
 
+TEST_F(SqlApplyManyRows, TheGoodsThatLackTheirUnitRowGetItNumberedInTheGoodsOrder)
+{
+    // Two stored goods records lost their base unit, and among the new ones
+    // some have no unit at all: the goods that get a unit row stand in runs
+    // broken by the others, old and new.
+    const db::DataPacket old = account->selectNative(
+        QStringLiteral("SELECT IdenGuid FROM Hpdan WHERE HpUnit <> '' ORDER BY rowid LIMIT 3 OFFSET 4"));
+    ASSERT_EQ(old.rows.size(), 3u);
+    for (size_t i : {size_t(0), size_t(2)})
+        account->execNative(QStringLiteral("DELETE FROM HpdanUnit WHERE HPIdenGuid = ? AND UnitBasic = 1"), {old.rows[i][0]});
+    const int units = count(QStringLiteral("SELECT count(*) FROM HpdanUnit"));
+    const int top = count(QStringLiteral("SELECT max(IdenCol) FROM HpdanUnit"));
+    sql::DeltaToApply many = goods();
+    for (int i = 0; i < 300; ++i) {
+        many.delta.records.push_back(good(QStringLiteral("RUN"), i));
+        if (i % 50 == 7 || i % 50 == 8 || i == 299)
+            many.delta.records.back().newValues[2] = QStringLiteral("");
+    }
+    account->applyUpdates({many}, {}, nullptr, QStringLiteral("QmGenHpdanUnit"));
+
+    // Each goods record with a unit has its one base unit row; none without.
+    EXPECT_EQ(count(QStringLiteral("SELECT count(*) FROM Hpdan h WHERE h.HpUnit <> '' AND (SELECT count(*) FROM HpdanUnit u "
+                                   "WHERE u.HPIdenGuid = h.IdenGuid AND u.UnitBasic = 1) <> 1")),
+              0);
+    EXPECT_EQ(count(QStringLiteral("SELECT count(*) FROM Hpdan h JOIN HpdanUnit u ON u.HPIdenGuid = h.IdenGuid WHERE h.HpUnit = ''")), 0);
+    // The new unit rows follow the last number, one after the other in the
+    // goods' order: the two old records' first, the new ones' after.
+    const db::DataPacket made = account->selectNative(
+        QStringLiteral("SELECT u.IdenCol, h.IdenGuid, h.HpUnit = u.UnitName AND h.UnitBarcode = u.UnitBarcode AND h.D_JH = u.D_JH "
+                       "AND u.UnitRate = 1 AND u.UnitStaple = 1 FROM HpdanUnit u JOIN Hpdan h ON h.IdenGuid = u.HPIdenGuid "
+                       "WHERE u.IdenCol > ? ORDER BY h.rowid"),
+        {top});
+    const int expected = 2 + 300 - 6 * 2 - 1;
+    ASSERT_EQ(made.rows.size(), size_t(expected));
+    EXPECT_EQ(count(QStringLiteral("SELECT count(*) FROM HpdanUnit")), units + expected);
+    EXPECT_EQ(made.rows[0][1].toString(), old.rows[0][0].toString());
+    EXPECT_EQ(made.rows[1][1].toString(), old.rows[2][0].toString());
+    for (size_t i = 0; i < made.rows.size(); ++i) {
+        EXPECT_EQ(made.rows[i][0].toInt(), top + 1 + int(i)) << i;
+        EXPECT_EQ(made.rows[i][2].toInt(), 1) << i;
+    }
+}
+
 TEST_F(SqlApplyManyRows, ATableWhoseTriggerWritesItselfTakesItsRowsOneAtATime)
 {
     // Each new row of kind 'pair' brings a row of its own in the same table:
