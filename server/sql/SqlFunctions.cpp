@@ -431,6 +431,8 @@ void fnDateName(sqlite3_context *ctx, int n, sqlite3_value **a)
     fnDatePart(ctx, part, a[1], dateFirstOf(n, a));
 }
 
+const char kBigCount = 0;
+
 void fnDateDiff(sqlite3_context *ctx, int, sqlite3_value **a)
 {
     bool ok1 = false, ok2 = false;
@@ -458,8 +460,9 @@ void fnDateDiff(sqlite3_context *ctx, int, sqlite3_value **a)
     else if (part == u"millisecond")
         r = (daysY - daysX) * 86400000 + y.time().msecsSinceStartOfDay() - x.time().msecsSinceStartOfDay();
     else return resultError(ctx, QStringLiteral("unknown date part '%1'").arg(part));
-    // The count is an int on SQL Server: milliseconds overflow it past 24 days.
-    if (r > 2147483647 || r < -2147483648LL)
+    // The count is an int on SQL Server: milliseconds overflow it past 24
+    // days. DATEDIFF_BIG's is a bigint.
+    if ((r > 2147483647 || r < -2147483648LL) && sqlite3_user_data(ctx) != &kBigCount)
         return resultError(ctx, QStringLiteral("The datediff function resulted in an overflow. The number of dateparts separating "
                                                "two date/time instances is too large. Try to use datediff with a less precise datepart."));
     sqlite3_result_int64(ctx, r);
@@ -2066,6 +2069,8 @@ void registerTsqlFunctions(sqlite3 *db)
     for (const char *kind : spreads)
         sqlite3_create_function_v2(db, QByteArray("tsql_").append(kind).constData(), 1, SQLITE_UTF8 | SQLITE_INNOCUOUS | SQLITE_DETERMINISTIC,
                                    const_cast<char *>(kind), nullptr, spreadStep, spreadFinal, nullptr);
+    sqlite3_create_function_v2(db, "tsql_datediff_big", 3, SQLITE_UTF8 | SQLITE_INNOCUOUS | SQLITE_DETERMINISTIC,
+                               const_cast<char *>(&kBigCount), fnDateDiff, nullptr, nullptr, nullptr);
     sqlite3_create_function_v2(db, "tsql_all_of", 1, SQLITE_UTF8 | SQLITE_INNOCUOUS | SQLITE_DETERMINISTIC, nullptr, nullptr,
                                quantifiedStep, allFinal, nullptr);
     sqlite3_create_function_v2(db, "tsql_any_of", 1, SQLITE_UTF8 | SQLITE_INNOCUOUS | SQLITE_DETERMINISTIC, nullptr, nullptr,

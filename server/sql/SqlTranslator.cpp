@@ -440,6 +440,14 @@ void rewriteCall(std::vector<Node> &nodes, size_t i, Context &cx)
         replace(noCase(castCall(std::move(args[1]), type, std::move(style), sourceType, at, attempt)));
         return;
     }
+    if (name == u"datediff_big") {
+        // DATEDIFF_BIG counts as DATEDIFF does, past an int too.
+        nodes[i].tok.text = QStringLiteral("datediff");
+        rewriteCall(nodes, i, cx);
+        if (nodes[i].prefix == u"tsql_datediff")
+            nodes[i].prefix = QStringLiteral("tsql_datediff_big");
+        return;
+    }
     if (name == u"datediff" || name == u"dateadd" || name == u"datepart" || name == u"datename") {
         auto args = splitArgs(group.kids);
         const size_t want = name == u"datepart" || name == u"datename" ? 2 : 3;
