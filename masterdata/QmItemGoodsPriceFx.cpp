@@ -157,6 +157,15 @@ void TQmItemPartnerPrice::FormCreate(QObject *Sender)
     QmSelectBoxKhdan->setFocusControl(DBEditItembh);
 }
 
+void TQmItemPartnerPrice::FormShow(QObject *Sender)
+{
+    TQmItemGoodsPrice::FormShow(Sender);
+    // The partner comes first (the bar says so): the cursor waits in his
+    // box, not on the first button of the bar.
+    if (PartnerCode().isEmpty() && DBEditItembh->isEnabled())
+        DBEditItembh->setFocus(Qt::OtherFocusReason);
+}
+
 QString TQmItemPartnerPrice::PartnerCode() const
 {
     return SQLKhdan->Active() ? fields::trimmed(*SQLKhdan, "ItemBh") : QString();

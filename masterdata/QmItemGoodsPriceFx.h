@@ -74,6 +74,7 @@ public:
     TQmSelectBox *QmSelectBoxKhdan = nullptr;
 
     void FormCreate(QObject *Sender) override;
+    void FormShow(QObject *Sender) override;
     void SqlItemNewRecord(TDataSetQm &DataSet) override;
     QString QmQueryExpGetWhereEx(QObject *Sender) override;
     virtual void QmSelectBoxKhdanSetTextAfter(db::Field *Sender, const QString &Text);

@@ -324,6 +324,11 @@ void TItem_KhVipCardsOut::findMember(const QString &text)
     if (DBEditJ_JESave && DBEditJ_JESave->isEnabled()) {
         DBEditJ_JESave->setFocus();
         DBEditJ_JESave->selectAll();  // the amount is typed over the 0 it shows
+    } else if (Mode == Points && DBEditJFAdj && DBEditJFAdj->isEnabled()) {
+        // The points are what the clerk came to change: Enter went on to the
+        // card type and dropped its list, and the points typed went there.
+        DBEditJFAdj->setFocus();
+        DBEditJFAdj->selectAll();
     }
 }
 

@@ -113,6 +113,39 @@ TEST_F(VipWalk, ACardIssuedToANewMemberAndToppedUp)
     EXPECT_EQ(shown->all(), QStringList{QStringLiteral("保存成功")});
 }
 
+// 会员积分加减 by keys: the card typed, Enter puts the cursor on the points
+// to add, typed over the 0 it shows; Tab to "积分加减", Space, yes; Alt+O
+// closes. The server holds the change on the card and the member's points
+// rose by it.
+TEST_F(VipWalk, PointsAddedToACardByKeys)
+{
+    const QString card = QStringLiteral("V0003");
+    StoredRows db(dbFile());
+    const QString pointsSql = QStringLiteral("SELECT coalesce(JFSUM, 0) FROM KhdanEx WHERE ItemBh=?");
+    const double before = db.value(pointsSql, {card}).toDouble();
+    ASSERT_TRUE(db.error().isEmpty()) << db.error().toStdString();
+    const QStringList asked = answering({QStringLiteral("本次积分增减")}, {}, [&] {
+        memberWindow("NKHVipJFAdd", [&](TItem_KhVipCardsOut *w) {
+            Type(card);
+            Press(Qt::Key_Return);
+            WaitForServer();
+            if (QApplication::focusWidget() != w->DBEditJFAdj)
+                problem(QStringLiteral("after the look-up the keyboard is on ") + Describe(QApplication::focusWidget()));
+            Press(Qt::Key_A, Qt::ControlModifier);
+            Type(QStringLiteral("50"));
+            if (!tabTo(w->QmBtnJFAdj))
+                return;
+            Press(Qt::Key_Space);
+            WaitUntil([&] { return db.value(pointsSql, {card}).toDouble() != before; }, 20000);
+            WaitForServer();
+        });
+    });
+    EXPECT_EQ(asked.size(), 1) << asked.join(u'|').toStdString();
+    EXPECT_DOUBLE_EQ(db.value(pointsSql, {card}).toDouble(), before + 50) << db.error().toStdString();
+    EXPECT_TRUE(problems.isEmpty()) << problems.join(u'\n').toStdString();
+    EXPECT_TRUE(shown->all().isEmpty()) << shown->all().join(u'|').toStdString();
+}
+
 TEST_F(VipWalk, ARunOfCouponsIssued)
 {
     StoredRows db(dbFile());
