@@ -4,7 +4,10 @@
 #include <QHashFunctions>
 #include <QtEndian>
 
+#include <QThread>
+
 #include <algorithm>
+#include <future>
 #include <exception>
 #include <limits>
 #include <memory>
@@ -1304,22 +1307,34 @@ QByteArray DeltaRecords::take()
     return m_buf->w.take();
 }
 
-DataDelta decodeDelta(QByteArrayView bytes)
+namespace {
+
+// Past one value as Reader::value reads it; false for a type it does not know.
+bool skipValue(Reader &r)
 {
-    Reader r(bytes);
-    r.header(kDeltaMagic);
-    DataDelta d;
-    d.fields = r.fields();
-    const qsizetype width = d.fields.size();
-    const quint32 n = r.u32();
-    r.need(qsizetype(n));
-    d.records.reserve(n);
+    switch (VarType(r.u8())) {
+    case VarType::Null: return true;
+    case VarType::Bool: r.skip(1); return true;
+    case VarType::Int: r.skip(4); return true;
+    case VarType::Int64:
+    case VarType::Double:
+    case VarType::Currency:
+    case VarType::DateTime: r.skip(8); return true;
+    case VarType::String:
+    case VarType::Bytes: r.skip(qsizetype(r.u32())); return true;
+    }
+    return false;
+}
+
+// The records from..to of a delta whose bytes `r` reads from the first of them.
+void readRecords(Reader &r, qsizetype width, quint32 from, quint32 to, std::vector<DeltaRecord> &records)
+{
     // The texts of a large delta (an import of many rows) in a few blocks,
     // each column's repeated ones shared, as a result set's are.
     TextArena arena(r.left());
     std::vector<TextCache> texts(static_cast<size_t>(width), TextCache(&arena));
-    for (quint32 i = 0; i < n; ++i) {
-        DeltaRecord rec;
+    for (quint32 i = from; i < to; ++i) {
+        DeltaRecord &rec = records[i];
         const quint8 st = r.u8();
         if (st > quint8(UpdateStatus::Deleted))
             throw PacketError("delta holds a row of unknown status");
@@ -1333,8 +1348,82 @@ DataDelta decodeDelta(QByteArrayView bytes)
             for (qsizetype k = 0; k < width; ++k)
                 rec.changed[size_t(k)] = r.u8() != 0;
         }
-        d.records.push_back(std::move(rec));
     }
+}
+
+// A large delta read in runs side by side: one quick pass finds where each
+// run's first record begins. Empty when the bytes do not walk through as a
+// delta of that many records; the reading in turn then says what is wrong.
+std::vector<DeltaRecord> readRecordsInRuns(Reader r, qsizetype width, quint32 n)
+{
+    constexpr quint32 kRunRecords = 16384;
+    const quint32 runs = std::min<quint32>(n / kRunRecords, quint32(std::clamp(QThread::idealThreadCount(), 1, 8)));
+    if (runs < 2)
+        return {};
+    // Run k reads the records n * k / runs up to n * (k + 1) / runs.
+    const auto first = [&](quint32 k) { return quint32(quint64(n) * k / runs); };
+    std::vector<const char *> starts;
+    try {
+        for (quint32 i = 0; i < n; ++i) {
+            if (starts.size() < runs && i == first(quint32(starts.size())))
+                starts.push_back(r.pos());
+            const quint8 st = r.u8();
+            if (st > quint8(UpdateStatus::Deleted))
+                return {};
+            const UpdateStatus status = UpdateStatus(st);
+            const int rows = (status != UpdateStatus::Inserted) + (status != UpdateStatus::Deleted);
+            for (qsizetype k = 0; k < rows * width; ++k)
+                if (!skipValue(r))
+                    return {};
+            if (status == UpdateStatus::Modified)
+                r.skip(width);
+        }
+    } catch (const PacketError &) {
+        return {};
+    }
+    if (!r.atEnd() || starts.size() != runs)
+        return {};
+    starts.push_back(r.pos());
+    std::vector<DeltaRecord> records(n);
+    const auto run = [&](quint32 k) {
+        Reader part(QByteArrayView(starts[k], starts[k + 1] - starts[k]));
+        readRecords(part, width, first(k), first(k + 1), records);
+        return part.atEnd();
+    };
+    std::vector<std::future<bool>> others;
+    for (quint32 k = 1; k < runs; ++k)
+        others.push_back(std::async(std::launch::async, run, k));
+    bool ok = false;
+    try {
+        ok = run(0);
+    } catch (const PacketError &) {
+    }
+    for (auto &f : others) {
+        try {
+            ok = f.get() && ok;
+        } catch (const PacketError &) {
+            ok = false;
+        }
+    }
+    return ok ? std::move(records) : std::vector<DeltaRecord>();
+}
+
+}  // namespace
+
+DataDelta decodeDelta(QByteArrayView bytes)
+{
+    Reader r(bytes);
+    r.header(kDeltaMagic);
+    DataDelta d;
+    d.fields = r.fields();
+    const qsizetype width = d.fields.size();
+    const quint32 n = r.u32();
+    r.need(qsizetype(n));
+    d.records = readRecordsInRuns(r, width, n);
+    if (!d.records.empty())
+        return d;
+    d.records.resize(n);
+    readRecords(r, width, 0, n, d.records);
     if (!r.atEnd())
         throw PacketError("delta has trailing bytes");
     return d;

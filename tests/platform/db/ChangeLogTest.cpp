@@ -53,6 +53,7 @@ void expectEncodedAsDelta(const ClientDataSet &ds, const char *when)
         const QByteArray direct = ds.EncodeDelta(keep);
         EXPECT_EQ(direct, encodeDelta(ds.Delta(keep))) << when << ", " << keep.size() << " marks";
         EXPECT_EQ(decodeDelta(direct).records.size(), size_t(ds.ChangeCount())) << when;
+        EXPECT_EQ(encodeDelta(decodeDelta(direct)), direct) << when << ", read back";
     }
 }
 
@@ -116,6 +117,21 @@ TEST_F(ChangeLog, ALargeChangeLogIsWrittenAsItsDelta)
     }
     EXPECT_EQ(ds.ChangeCount(), 70003);
     expectEncodedAsDelta(ds, "an import's rows");
+
+    // Read in runs too, a damaged one fails as it does read in turn.
+    const QByteArray delta = ds.EncodeDelta();
+    const struct {
+        QByteArray bytes;
+        const char *error;
+    } damaged[] = {{delta + '\0', "delta has trailing bytes"}, {delta.left(delta.size() - 3), "data packet is truncated"}};
+    for (const auto &d : damaged) {
+        try {
+            decodeDelta(d.bytes);
+            ADD_FAILURE() << "no error: " << d.error;
+        } catch (const PacketError &e) {
+            EXPECT_STREQ(e.what(), d.error);
+        }
+    }
 }
 
 TEST_F(ChangeLog, StatusOldValuesMergeAndCancel)
