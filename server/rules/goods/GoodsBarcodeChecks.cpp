@@ -15,7 +15,7 @@ struct BarcodeHome {
     const char *column;
     // The holders the window asks about, as a coalesce of "goods,unit"
     // texts; NEW is the row being written. A unit row is checked against
-    // the further barcodes and every other unit; the goods record against
+    // the further barcodes of other goods and every other unit; the goods record against
     // the same, but not against its own units: the base unit row mirrors it,
     // and which unit is the base may change in the same save. A further
     // barcode is checked against the other further barcodes alone, as the
@@ -26,6 +26,13 @@ struct BarcodeHome {
 constexpr const char *kFurther =
     "(SELECT b.Hpbh || ',' || b.HpUnitName FROM main.HpdanBarcode b WHERE b.Barcode = NEW.%1 "
     "AND b.IdenGuid IS NOT NEW.IdenGuid LIMIT 1)";
+// The barcode list holds each unit's own barcode as well, under the unit
+// row's key at first; a unit row made again (its base unit generated anew)
+// meets its old entry there under another key. So the goods record and its
+// unit rows ask only about the barcodes of other goods.
+constexpr const char *kFurtherOfOthers =
+    "(SELECT b.Hpbh || ',' || b.HpUnitName FROM main.HpdanBarcode b WHERE b.Barcode = NEW.%1 "
+    "AND b.HPIdenGuid IS NOT %2 LIMIT 1)";
 constexpr const char *kOtherGoods =
     "(SELECT h.Hpbh || ',' || h.HpUnit FROM main.Hpdan h WHERE h.UnitBarcode = NEW.%1 AND h.IdenGuid <> %2 LIMIT 1)";
 constexpr const char *kUnits =
@@ -34,10 +41,11 @@ constexpr const char *kUnits =
 
 QString holders(const char *table, const QString &column)
 {
-    const QString further = QString::fromLatin1(kFurther).arg(column);
     if (qstrcmp(table, "HpdanBarcode") == 0)
-        return further;
+        return QString::fromLatin1(kFurther).arg(column);
     const bool goods = qstrcmp(table, "Hpdan") == 0;
+    const QString further = QString::fromLatin1(kFurtherOfOthers)
+                                .arg(column, goods ? QStringLiteral("NEW.IdenGuid") : QStringLiteral("NEW.HPIdenGuid"));
     const QString units = QString::fromLatin1(kUnits).arg(
         column, goods ? QStringLiteral("u.HPIdenGuid <> NEW.IdenGuid") : QStringLiteral("u.IdenGuid <> NEW.IdenGuid"));
     const QString others =
