@@ -308,12 +308,14 @@ TEST_F(OneRecordAtOnce, ABarcodeGivenByUsersAtOnceIsStoredOnce)
         admin->save(g);
         goodsKeys.push_back(g.guid);
     }
-    // The base unit row of user i's goods, to change its barcode.
-    auto baseUnit = [&](int i) {
-        return admin->select(QStringLiteral("SELECT IdenGuid FROM HpdanUnit WHERE HPIdenGuid = '%1'").arg(goodsKeys[size_t(i)]))
-            .rows[0][0]
-            .toString();
-    };
+    // The base unit row of user i's goods, to change its barcode: read here,
+    // as the administrator's connection is not the users' to share.
+    std::vector<QString> baseUnits;
+    for (int i = 0; i < kUsers; ++i)
+        baseUnits.push_back(admin->select(QStringLiteral("SELECT IdenGuid FROM HpdanUnit WHERE HPIdenGuid = '%1'").arg(goodsKeys[size_t(i)]))
+                                .rows[0][0]
+                                .toString());
+    auto baseUnit = [&](int i) { return baseUnits[size_t(i)]; };
     auto furtherBarcode = [&](int i, const QString &barcode, larktest::Values more) {
         Bill b = larktest::plainRows("HpdanBarcode", {{"HPIdenGuid", goodsKeys[size_t(i)]}, {"Hpbh", QStringLiteral("TB0%1").arg(i)},
                                                       {"HpUnitName", QStringLiteral("瓶")}, {"Barcode", barcode}});
