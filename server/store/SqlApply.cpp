@@ -119,7 +119,9 @@ QString sameAs(const QString &column, const db::FieldDef &f, bool oldIsNull, boo
 // Whether a trigger of the table acts on its new rows beyond the server's
 // own two, which bring the row's dates to their stored form and number the
 // identity left empty: such a trigger may read or write the table while a
-// statement of many rows is still going in.
+// statement of many rows is still going in. A check (named lark_check_...)
+// only reads and refuses, and meets the rows of a statement of many one
+// after the other as it meets rows stored one by one.
 bool hasOtherInsertTriggers(StatementCache &statements, const QString &table, const QStringList &numbered)
 {
     static const QRegularExpression onInsert(QStringLiteral("\\binsert\\s+on\\b"), QRegularExpression::CaseInsensitiveOption);
@@ -132,7 +134,8 @@ bool hasOtherInsertTriggers(StatementCache &statements, const QString &table, co
                           .arg(quotedName(db.value("name").toString()));
     for (const NativeRow &row : native.rows(catalogues.join(QStringLiteral(" UNION ALL ")), {db::Variant(table)})) {
         const QString name = row.value("name").toString();
-        if (name.compare(QStringLiteral("lark_date_%1_ins").arg(table), Qt::CaseInsensitive) == 0)
+        if (name.compare(QStringLiteral("lark_date_%1_ins").arg(table), Qt::CaseInsensitive) == 0
+            || name.startsWith(QLatin1String("lark_check_"), Qt::CaseInsensitive))
             continue;
         bool own = false;
         for (const QString &c : numbered)

@@ -3,6 +3,7 @@
 // refusal or a failure half way leaves the account set as it was.
 #include "server/rules/admin/AccountDataJobs.h"
 #include "server/rules/admin/AdminChecks.h"
+#include "server/rules/goods/GoodsBarcodeChecks.h"
 #include "server/store/AccountSet.h"
 #include "server/store/NativeSql.h"
 #include "server/sql/Procedures.h"
@@ -283,6 +284,8 @@ void generateUnits(ProcContext &cx)
     AccountSet &acc = cx.account;
     // Made after an import: as many unit rows as goods came in.
     const AccountSet::LargeWrite large(acc);
+    // Each barcode written here is its goods record's own.
+    const BarcodeChecksPaused checked;
     static const char *const prices = "D_JH, D_SJ0, D_SJ1, D_SJ2, D_SJ3, D_SJ4, D_SJ5, D_SJMember, D_CXDJ";
     const QStringList cols = QString::fromLatin1(prices).split(QStringLiteral(", "));
     QStringList sets, differs;

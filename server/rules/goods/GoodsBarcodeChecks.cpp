@@ -53,10 +53,21 @@ QString holders(const char *table, const QString &column)
     return QStringLiteral("coalesce(%1, %2, %3)").arg(further, units, others);
 }
 
+thread_local int t_paused = 0;
+
+void barcodesChecked(sqlite3_context *ctx, int, sqlite3_value **)
+{
+    sqlite3_result_int(ctx, t_paused == 0);
+}
+
 }  // namespace
+
+BarcodeChecksPaused::BarcodeChecksPaused() { ++t_paused; }
+BarcodeChecksPaused::~BarcodeChecksPaused() { --t_paused; }
 
 void installGoodsBarcodeChecks(sqlite3 *db)
 {
+    sqlite3_create_function(db, "lark_barcodes_checked", 0, SQLITE_UTF8, nullptr, barcodesChecked, nullptr, nullptr);
     // Read on each write: the option may change while the connection lives.
     const QString repeatAllowed = QStringLiteral(
         "EXISTS (SELECT 1 FROM main.QmAccountOption o WHERE o.OptionName = 'DeBarcodeRepeat' AND o.zdrbh = '' "
@@ -66,15 +77,16 @@ void installGoodsBarcodeChecks(sqlite3 *db)
         const QString c = QString::fromLatin1(column);
         const QString held = holders(table, c);
         // A barcode kept as it was is never asked about: an account set may
-        // hold duplicates from before, and its rows still save.
+        // hold duplicates from before, and its rows still save. The option
+        // is read only once a holder is found: most rows have none.
         const QString refuse = QStringLiteral(
-            "WHEN NEW.%1 <> '' %2 AND NOT %3 AND %4 IS NOT NULL "
+            "WHEN lark_barcodes_checked() AND NEW.%1 <> '' %2 AND %4 IS NOT NULL AND NOT %3 "
             "BEGIN SELECT lark_bill_refuse('TxItemData_Exist', '编号或名称已经存在：%s', %4 || ',' || NEW.%1); END; ");
         const QString sql =
-            QStringLiteral("CREATE TEMP TRIGGER IF NOT EXISTS \"lark_barcode_%1_insert\" BEFORE INSERT ON main.\"%1\" ")
+            QStringLiteral("CREATE TEMP TRIGGER IF NOT EXISTS \"lark_check_barcode_%1_insert\" BEFORE INSERT ON main.\"%1\" ")
                 .arg(QLatin1String(table))
             + refuse.arg(c, QString(), repeatAllowed, held)
-            + QStringLiteral("CREATE TEMP TRIGGER IF NOT EXISTS \"lark_barcode_%1_update\" BEFORE UPDATE OF %2 ON main.\"%1\" ")
+            + QStringLiteral("CREATE TEMP TRIGGER IF NOT EXISTS \"lark_check_barcode_%1_update\" BEFORE UPDATE OF %2 ON main.\"%1\" ")
                   .arg(QLatin1String(table), c)
             + refuse.arg(c, QStringLiteral("AND NEW.%1 IS NOT OLD.%1").arg(c), repeatAllowed, held);
         const QByteArray u = sql.toUtf8();

@@ -12,4 +12,18 @@ namespace sql {
 // it), unless the account lets barcodes repeat ("DeBarcodeRepeat").
 void installGoodsBarcodeChecks(sqlite3 *db);
 
+// Held while the calling thread writes barcodes that were checked already
+// as they were stored elsewhere: the base unit rows made from their goods
+// records, each of which passed its own check with that barcode (or kept
+// it as it was). A check per row would cost an import of many goods a
+// third of its time again.
+class BarcodeChecksPaused
+{
+public:
+    BarcodeChecksPaused();
+    ~BarcodeChecksPaused();
+    BarcodeChecksPaused(const BarcodeChecksPaused &) = delete;
+    BarcodeChecksPaused &operator=(const BarcodeChecksPaused &) = delete;
+};
+
 }  // namespace sql

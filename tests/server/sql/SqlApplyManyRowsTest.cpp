@@ -150,23 +150,39 @@ TEST_F(SqlApplyManyRows, ManyNewRowsAreStoredAsOneAtATimeWouldStoreThem)
 
 TEST_F(SqlApplyManyRows, ARowThatFailsAmongManyStoresNoneOfThem)
 {
-    const int before = count(QStringLiteral("SELECT count(*) FROM Hpdan"));
-    const int units = count(QStringLiteral("SELECT count(*) FROM HpdanUnit"));
-    sql::DeltaToApply many = goods();
-    for (int i = 0; i < 300; ++i)
-        many.delta.records.push_back(good(QStringLiteral("FAIL"), i));
-    many.delta.records[200].newValues[0] = many.delta.records[100].newValues[0];
-    std::vector<db::AppliedValue> applied;
-    try {
-        account->applyUpdates({many}, {}, &applied, QStringLiteral("QmGenHpdanUnit"));
-        FAIL() << "no error";
-    } catch (const sql::SqlError &e) {
-        EXPECT_TRUE(e.message().contains(QLatin1String("PRIMARY KEY"))) << e.what();
+    // Rows of one statement of many meet the table's checks one after the
+    // other, as rows saved one by one do: a code or a barcode that an
+    // earlier row of the same save took, or a stored goods record holds.
+    struct Case {
+        const char *what;
+        int field;  // 0 the code, 3 the barcode
+        bool stored;
+        const char *error;
+    };
+    const Case cases[] = {{"a code twice", 0, false, "PRIMARY KEY"},
+                          {"a barcode twice", 3, false, "编号或名称已经存在"},
+                          {"a stored goods' barcode", 3, true, "编号或名称已经存在：HP005"}};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        const int before = count(QStringLiteral("SELECT count(*) FROM Hpdan"));
+        const int units = count(QStringLiteral("SELECT count(*) FROM HpdanUnit"));
+        sql::DeltaToApply many = goods();
+        for (int i = 0; i < 300; ++i)
+            many.delta.records.push_back(good(QStringLiteral("FAIL"), i));
+        many.delta.records[200].newValues[size_t(c.field)] =
+            c.stored ? db::Variant(QStringLiteral("6923456000094")) : many.delta.records[100].newValues[size_t(c.field)];
+        std::vector<db::AppliedValue> applied;
+        try {
+            account->applyUpdates({many}, {}, &applied, QStringLiteral("QmGenHpdanUnit"));
+            ADD_FAILURE() << "no error";
+        } catch (const sql::SqlError &e) {
+            EXPECT_TRUE(e.message().contains(QString::fromUtf8(c.error))) << e.what();
+        }
+        EXPECT_TRUE(applied.empty());
+        EXPECT_EQ(count(QStringLiteral("SELECT count(*) FROM Hpdan")), before);
+        EXPECT_EQ(count(QStringLiteral("SELECT count(*) FROM HpdanUnit")), units);
+        EXPECT_TRUE(sqlite3_get_autocommit(account->handle()));
     }
-    EXPECT_TRUE(applied.empty());
-    EXPECT_EQ(count(QStringLiteral("SELECT count(*) FROM Hpdan")), before);
-    EXPECT_EQ(count(QStringLiteral("SELECT count(*) FROM HpdanUnit")), units);
-    EXPECT_TRUE(sqlite3_get_autocommit(account->handle()));
 }
 
 TEST_F(SqlApplyManyRows, TheProcedureOfASaveWritesInItsTransaction)
