@@ -115,6 +115,36 @@ size_t addFlow(Statement::Kind kind, int target, int pos, Batch &batch, const QS
     return batch.statements.size() - 1;
 }
 
+// RAISERROR's and THROW's values, each into a hidden variable of its own
+// (one DECLARE, one SELECT), which the raise reads when it runs.
+void raiseWithValues(Statement raise, const std::vector<std::vector<Token>> &values, Context &cx, Batch &batch,
+                     const QStringList &conditions)
+{
+    const int pos = raise.position;
+    const int first = cx.hiddenVariables + 1;
+    cx.hiddenVariables += int(values.size());
+    std::vector<Token> declare = {tokenAt(Tk::Ident, QStringLiteral("DECLARE"), pos)};
+    std::vector<Token> assign = {tokenAt(Tk::Ident, QStringLiteral("SELECT"), pos)};
+    for (size_t a = 0; a < values.size(); ++a) {
+        const QString name = QStringLiteral("lark_raise%1").arg(first + int(a));
+        raise.variables << name;
+        if (a) {
+            declare.push_back(tokenAt(Tk::Comma, QStringLiteral(","), pos));
+            assign.push_back(tokenAt(Tk::Comma, QStringLiteral(","), pos));
+        }
+        declare.push_back(tokenAt(Tk::Variable, name, pos));
+        declare.push_back(tokenAt(Tk::Ident, QStringLiteral("sql_variant"), pos));
+        assign.push_back(tokenAt(Tk::Variable, name, pos));
+        assign.push_back(tokenAt(Tk::Op, QStringLiteral("="), pos));
+        assign.insert(assign.end(), values[a].begin(), values[a].end());
+    }
+    const size_t before = batch.statements.size();
+    translateStatement(std::move(declare), cx, batch);
+    translateStatement(std::move(assign), cx, batch);
+    batch.statements.push_back(std::move(raise));
+    conditionAll(batch, before, conditions);
+}
+
 // RAISERROR (message, severity, state [, argument ...]) [WITH option, ...]:
 // its values go into flags of the batch, which the raise reads.
 void translateRaise(const std::vector<Token> &t, Context &cx, Batch &batch, const QStringList &conditions)
@@ -146,31 +176,10 @@ void translateRaise(const std::vector<Token> &t, Context &cx, Batch &batch, cons
         if (!option)
             fail(QStringLiteral("RAISERROR option '%1'").arg(t[k].text), t[k].pos);
     }
-    const int first = cx.hiddenVariables + 1;
-    cx.hiddenVariables += int(args.size());
-    std::vector<Token> declare = {tokenAt(Tk::Ident, QStringLiteral("DECLARE"), pos)};
-    std::vector<Token> assign = {tokenAt(Tk::Ident, QStringLiteral("SELECT"), pos)};
     Statement raise;
     raise.kind = Statement::Kind::Raise;
     raise.position = pos;
-    for (size_t a = 0; a < args.size(); ++a) {
-        const QString name = QStringLiteral("lark_raise%1").arg(first + int(a));
-        raise.variables << name;
-        if (a) {
-            declare.push_back(tokenAt(Tk::Comma, QStringLiteral(","), pos));
-            assign.push_back(tokenAt(Tk::Comma, QStringLiteral(","), pos));
-        }
-        declare.push_back(tokenAt(Tk::Variable, name, pos));
-        declare.push_back(tokenAt(Tk::Ident, QStringLiteral("sql_variant"), pos));
-        assign.push_back(tokenAt(Tk::Variable, name, pos));
-        assign.push_back(tokenAt(Tk::Op, QStringLiteral("="), pos));
-        assign.insert(assign.end(), args[a].begin(), args[a].end());
-    }
-    const size_t before = batch.statements.size();
-    translateStatement(std::move(declare), cx, batch);
-    translateStatement(std::move(assign), cx, batch);
-    batch.statements.push_back(std::move(raise));
-    conditionAll(batch, before, conditions);
+    raiseWithValues(std::move(raise), args, cx, batch, conditions);
 }
 
 // THROW number, message, state: its values go into flags of the batch, as
@@ -191,28 +200,10 @@ void translateThrow(const std::vector<Token> &t, Context &cx, Batch &batch, cons
     const auto args = splitAtCommas(t, 1, t.size());
     if (args.size() != 3 || std::any_of(args.begin(), args.end(), [](const auto &a) { return a.first == a.second; }))
         fail(QStringLiteral("THROW without number, message, state"), pos);
-    const int first = cx.hiddenVariables + 1;
-    cx.hiddenVariables += int(args.size());
-    std::vector<Token> declare = {tokenAt(Tk::Ident, QStringLiteral("DECLARE"), pos)};
-    std::vector<Token> assign = {tokenAt(Tk::Ident, QStringLiteral("SELECT"), pos)};
-    for (size_t a = 0; a < args.size(); ++a) {
-        const QString name = QStringLiteral("lark_raise%1").arg(first + int(a));
-        raise.variables << name;
-        if (a) {
-            declare.push_back(tokenAt(Tk::Comma, QStringLiteral(","), pos));
-            assign.push_back(tokenAt(Tk::Comma, QStringLiteral(","), pos));
-        }
-        declare.push_back(tokenAt(Tk::Variable, name, pos));
-        declare.push_back(tokenAt(Tk::Ident, QStringLiteral("sql_variant"), pos));
-        assign.push_back(tokenAt(Tk::Variable, name, pos));
-        assign.push_back(tokenAt(Tk::Op, QStringLiteral("="), pos));
-        assign.insert(assign.end(), t.begin() + long(args[a].first), t.begin() + long(args[a].second));
-    }
-    const size_t before = batch.statements.size();
-    translateStatement(std::move(declare), cx, batch);
-    translateStatement(std::move(assign), cx, batch);
-    batch.statements.push_back(std::move(raise));
-    conditionAll(batch, before, conditions);
+    std::vector<std::vector<Token>> values;
+    for (const auto &[from, to] : args)
+        values.emplace_back(t.begin() + long(from), t.begin() + long(to));
+    raiseWithValues(std::move(raise), values, cx, batch, conditions);
 }
 
 // WHILE condition statement: the test at the top (a flag "done" and a jump

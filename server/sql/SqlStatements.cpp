@@ -1162,22 +1162,27 @@ void checkDistinctOrder(const std::vector<Token> &t)
     }
 }
 
+// The first of the words from `from` on that stands outside every
+// parenthesis; t.size() when there is none.
+size_t topLevelWord(const std::vector<Token> &t, size_t from, std::initializer_list<const char *> words)
+{
+    int depth = 0;
+    for (size_t i = from; i < t.size(); ++i) {
+        depth += t[i].kind == Tk::LParen ? 1 : t[i].kind == Tk::RParen ? -1 : 0;
+        if (depth == 0)
+            for (const char *w : words)
+                if (isWord(t[i], w))
+                    return i;
+    }
+    return t.size();
+}
+
 // SET @v += 1, UPDATE t SET a -= b, SELECT @s += x: the compound
 // assignments of SQL Server 2008 are the plain ones of `target op (value)`.
 void expandCompoundAssignments(std::vector<Token> &t)
 {
     size_t from = 0, to = t.size();
-    auto topLevel = [&](size_t start, std::initializer_list<const char *> words) {
-        int depth = 0;
-        for (size_t i = start; i < t.size(); ++i) {
-            depth += t[i].kind == Tk::LParen ? 1 : t[i].kind == Tk::RParen ? -1 : 0;
-            if (depth == 0)
-                for (const char *w : words)
-                    if (isWord(t[i], w))
-                        return i;
-        }
-        return t.size();
-    };
+    auto topLevel = [&](size_t start, std::initializer_list<const char *> words) { return topLevelWord(t, start, words); };
     if (isWord(t[0], "set") && t.size() > 3 && t[1].kind == Tk::Variable) {
         from = 1;
     } else if (isWord(t[0], "update")) {
@@ -1224,17 +1229,7 @@ void translateMerge(const std::vector<Token> &t, Context &cx, Batch &batch)
     const int pos = t[0].pos;
     auto tok = [&](Tk kind, const QString &text) { return tokenAt(kind, text, pos); };
     auto word = [&](const char *text) { return tokenAt(Tk::Ident, QString::fromLatin1(text), pos); };
-    // The top-level word w from i on; t.size() when there is none.
-    auto find = [&](size_t i, std::initializer_list<const char *> words) {
-        for (int depth = 0; i < t.size(); ++i) {
-            depth += t[i].kind == Tk::LParen ? 1 : t[i].kind == Tk::RParen ? -1 : 0;
-            if (depth == 0)
-                for (const char *w : words)
-                    if (isWord(t[i], w))
-                        return i;
-        }
-        return t.size();
-    };
+    auto find = [&](size_t i, std::initializer_list<const char *> words) { return topLevelWord(t, i, words); };
     size_t i = 1;
     if (i < t.size() && isWord(t[i], "top"))
         fail(QStringLiteral("MERGE TOP"), t[i].pos);
