@@ -29,17 +29,6 @@ bool outerOperatorAt(const std::vector<Token> &t, size_t i, bool *leftOuter = nu
     return left || right;
 }
 
-size_t closingParen(const std::vector<Token> &t, size_t open, size_t to)
-{
-    int depth = 0;
-    for (size_t i = open; i < to; ++i) {
-        depth += t[i].kind == Tk::LParen ? 1 : t[i].kind == Tk::RParen ? -1 : 0;
-        if (depth == 0)
-            return i;
-    }
-    fail(QStringLiteral("missing ')'"), t[open].pos);
-}
-
 bool isName(const Token &t) { return t.kind == Tk::Quoted || (t.kind == Tk::Ident && !isKeyword(t)); }
 
 Token tok(Tk kind, const QString &text, int pos) { return tokenAt(kind, text, pos); }

@@ -77,7 +77,6 @@ size_t groupIndex(const std::vector<Token> &t, std::vector<Range> &groups, Range
     return groups.size() - 1;
 }
 
-// The closing parenthesis of the one opening at `open`.
 size_t closingParen(const std::vector<Token> &t, size_t open, size_t end)
 {
     int depth = 0;
@@ -86,7 +85,7 @@ size_t closingParen(const std::vector<Token> &t, size_t open, size_t end)
         if (depth == 0)
             return i;
     }
-    fail(QStringLiteral("unbalanced parentheses"), t[open].pos);
+    fail(QStringLiteral("missing ')'"), t[open].pos);
 }
 
 // The groups of an element of ROLLUP, CUBE or GROUPING SETS: "a", or "(a, b)"

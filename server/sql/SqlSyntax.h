@@ -151,6 +151,10 @@ bool hasRollup(const std::vector<Token> &t);
 std::vector<Token> rewriteRollup(const std::vector<Token> &t);
 // The items of [from, to) between the commas of its own level.
 std::vector<std::pair<size_t, size_t>> splitAtCommas(const std::vector<Token> &t, size_t from, size_t to);
+
+// The closing parenthesis of the one opening at `open`, before `end`; fails
+// with "missing ')'" when there is none.
+size_t closingParen(const std::vector<Token> &t, size_t open, size_t end);
 // A column named alone or with its table.
 bool isColumnRef(const std::vector<Token> &t, std::pair<size_t, size_t> r);
 // The outer joins `a.x *= b.y` and `a.x =* b.y` of a WHERE, which SQLite
