@@ -3,6 +3,7 @@
 #include <QRegularExpression>
 
 #include <algorithm>
+#include <optional>
 
 // The type SQL Server gives a number expression: int, decimal(p,s), money or
 // float, by its rules of precedence and of the precision and scale of decimal
@@ -71,16 +72,26 @@ NumType capped(int p, int s)
 
 NumType asDecimal(const NumType &t) { return t.kind == NumType::Money ? NumType{NumType::Dec, 19, 4} : NumType{NumType::Dec, t.p, t.s}; }
 
-NumType combine(const NumType &a, QChar op, const NumType &b)
+// The type two operands give before any decimal's precision counts: none
+// where one has none, float beside a float, int of two ints, money of money
+// with money or a whole number; nothing when a decimal decides.
+std::optional<NumType> withoutDecimals(const NumType &a, const NumType &b)
 {
     if (a.kind == NumType::None || b.kind == NumType::None)
-        return {};
+        return NumType{};
     if (a.kind == NumType::Float || b.kind == NumType::Float)
-        return {NumType::Float, 53, 0};
+        return NumType{NumType::Float, 53, 0};
     if (a.kind == NumType::Int && b.kind == NumType::Int)
-        return {NumType::Int, std::max(a.p, b.p), 0};
+        return NumType{NumType::Int, std::max(a.p, b.p), 0};
     if (a.kind != NumType::Dec && b.kind != NumType::Dec)
-        return {NumType::Money, 19, 4};  // money with money or a whole number
+        return NumType{NumType::Money, 19, 4};
+    return std::nullopt;
+}
+
+NumType combine(const NumType &a, QChar op, const NumType &b)
+{
+    if (const std::optional<NumType> t = withoutDecimals(a, b))
+        return *t;
     const NumType x = asDecimal(a), y = asDecimal(b);
     switch (op.unicode()) {
     case u'+':
@@ -105,14 +116,8 @@ NumType combine(const NumType &a, QChar op, const NumType &b)
 // precedence, a decimal wide enough for each.
 NumType unite(const NumType &a, const NumType &b)
 {
-    if (a.kind == NumType::None || b.kind == NumType::None)
-        return {};
-    if (a.kind == NumType::Float || b.kind == NumType::Float)
-        return {NumType::Float, 53, 0};
-    if (a.kind == NumType::Int && b.kind == NumType::Int)
-        return {NumType::Int, std::max(a.p, b.p), 0};
-    if (a.kind != NumType::Dec && b.kind != NumType::Dec)
-        return {NumType::Money, 19, 4};
+    if (const std::optional<NumType> t = withoutDecimals(a, b))
+        return *t;
     const NumType x = asDecimal(a), y = asDecimal(b);
     const int s = std::max(x.s, y.s);
     return capped(s + std::max(x.p - x.s, y.p - y.s), s);

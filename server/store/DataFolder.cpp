@@ -535,6 +535,18 @@ constexpr QueryRevision kQueryRevisions[] = {
     {"QyPDMachiningMx", 1},
 };
 
+// The statement that stores a shipped row of the table, its columns named
+// as the seed file names them.
+QString insertShipped(const QString &table, const QStringList &names)
+{
+    QStringList quoted, marks;
+    for (const QString &n : names) {
+        quoted << u'"' + n + u'"';
+        marks << QStringLiteral("?");
+    }
+    return QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)").arg(table, quoted.join(u','), marks.join(u','));
+}
+
 // The rows a new account set would get in `table` (QmDBSetInfo or
 // QmDBSetStru) for one data set: those whose `key` column names `dataSet`,
 // and the names of their columns as the shipped rows give them.
@@ -604,13 +616,7 @@ void reviseStoredQueries(sqlite3 *db, const QStringList &seedDirs, bool upgradin
             const auto [struNames, stru] = shippedRows(seedDirs, QStringLiteral("QmDBSetStru"), QStringLiteral("DBName"), name);
             if (!stru.empty()) {
                 native.exec(QStringLiteral("DELETE FROM QmDBSetStru WHERE DBName = ? COLLATE NOCASE"), {db::Variant(name)});
-                QStringList quoted, marks;
-                for (const QString &n : struNames) {
-                    quoted << u'"' + n + u'"';
-                    marks << QStringLiteral("?");
-                }
-                const QString insert =
-                    QStringLiteral("INSERT INTO QmDBSetStru (%1) VALUES (%2)").arg(quoted.join(u','), marks.join(u','));
+                const QString insert = insertShipped(QStringLiteral("QmDBSetStru"), struNames);
                 for (const auto &row : stru)
                     native.exec(insert, row);
             }
@@ -646,13 +652,7 @@ void addPickConditions(sqlite3 *db, const QStringList &seedDirs, bool upgrading)
             const auto [names, rows] = shippedRows(seedDirs, QStringLiteral("QmDBSetQuery"), QStringLiteral("DBNAME"), name);
             const qsizetype field = names.indexOf(QStringLiteral("Col_Field"));
             if (field >= 0) {
-                QStringList quoted, marks;
-                for (const QString &n : names) {
-                    quoted << u'"' + n + u'"';
-                    marks << QStringLiteral("?");
-                }
-                const QString insert =
-                    QStringLiteral("INSERT INTO QmDBSetQuery (%1) VALUES (%2)").arg(quoted.join(u','), marks.join(u','));
+                const QString insert = insertShipped(QStringLiteral("QmDBSetQuery"), names);
                 for (const auto &row : rows)
                     if (!native.row(QStringLiteral("SELECT 1 FROM QmDBSetQuery WHERE DBNAME = ? COLLATE NOCASE "
                                                    "AND Col_Field = ? COLLATE NOCASE"),
