@@ -64,16 +64,27 @@ const kit::FieldRow<X> kHeader[] = {
     {"QmLabelEnd", "完工日期", plain<QLabel>, "DBDateEnd", plain<TDBDateTimeEditQm>, "EndDate", 1, 100},
     {"QmLabelWorkGroup", "首班组&M", plain<QLabel>, "DBEditWorkGroup", into<&X::DBEditWorkGroup>, "WorkGroupBh", 1, 90},
     {"QmLabelCustomer", "客户", plain<QLabel>, "DBEditCustomer", into<&X::DBEditCustomer>, "ItemBh", 1, 80},
+    // The demand the task was made for: written by "调入订单" and "调入计划单".
     {"QmLabelOrder", "销售订单号", plain<QLabel>, "DBEditOrder", plain<TDBEditQm>, "LinkOrderNo", 2, 120, kit::Display},
+    {"QmLabelOrderUseNo", "订单自定号", into<&X::QmLabelOrderUseNo>, "DBEditOrderUseNo", plain<TDBEditQm>, "LinkOrderUseNo", 2, 100,
+     kit::Display},
+    {"QmLabelKhOrder", "客户订单号", into<&X::QmLabelKhOrder>, "DBEditKhOrder", plain<TDBEditQm>, "KhOrderBillNo", 2, 110},
+    {"QmLabelOrderDate", "订单日期", plain<QLabel>, "DBDateOrder", plain<TDBDateTimeEditQm>, "LinkOrderNDate", 2, 90, kit::Display},
+    {"QmLabelOrderEndDate", "订单交期", plain<QLabel>, "DBDateOrderEnd", plain<TDBDateTimeEditQm>, "LinkOrderEndDate", 2, 90,
+     kit::Display},
     {"QmLabelPlan", "生产计划单", plain<QLabel>, "DBEditPlan", plain<TDBEditQm>, "LinkBillNo", 2, 120, kit::Display},
-    {"QmLabelBom", "BOM单号", plain<QLabel>, "DBEditBom", into<&X::DBEditBom>, "LinkBomBillNo", 2, 150},
-    {"QmLabelWorkLine", "工艺路线", plain<QLabel>, "DBEditWorkLine", into<&X::DBEditWorkLine>, "WorkLineBh", 2, 120},
+    {"QmLabelPlanUseNo", "计划自定号", plain<QLabel>, "DBEditPlanUseNo", plain<TDBEditQm>, "LinkUseNo", 2, 100, kit::Display},
+    {"QmLabelBom", "BOM单号", plain<QLabel>, "DBEditBom", into<&X::DBEditBom>, "LinkBomBillNo", 3, 150},
+    {"QmLabelWorkLine", "工艺路线", plain<QLabel>, "DBEditWorkLine", into<&X::DBEditWorkLine>, "WorkLineBh", 3, 120},
     // Kept with the task for the cloth trade, used by no rule.
-    {"QmLabelMateType", "布种", plain<QLabel>, "DBEditMateType", plain<TDBEditQm>, "MateType", 2, 100},
-    {"QmLabelMachPrice", "加工费", plain<QLabel>, "DBEditMachPrice", plain<TDBNumberEditQm>, "D_DJMach", 2, 70},
-    {"QmLabelMateIng", "成分产地标", plain<QLabel>, "DBEditMateIng", plain<TDBEditQm>, "MateIng", 2, 150},
-    {nullptr, "领料关闭", nullptr, "DBCheckBoxEndDraw", plain<TDBCheckBoxQm>, "IsEndDraw", 2},
-    {nullptr, "暂停执行", nullptr, "DBCheckBoxRunCancel", plain<TDBCheckBoxQm>, "runcancel", 2},
+    {"QmLabelMateType", "布种", plain<QLabel>, "DBEditMateType", plain<TDBEditQm>, "MateType", 3, 100},
+    {"QmLabelMachPrice", "加工费", plain<QLabel>, "DBEditMachPrice", plain<TDBNumberEditQm>, "D_DJMach", 3, 70},
+    {"QmLabelMateIng", "成分产地标", plain<QLabel>, "DBEditMateIng", plain<TDBEditQm>, "MateIng", 3, 150},
+    {"QmLabelCostPrice", "成本价", plain<QLabel>, "DBEditCostPrice", plain<TDBNumberEditQm>, "Cost_Price", 3, 80, kit::Display},
+    // Set by the server once the receipts brought in the whole quantity.
+    {nullptr, "验收入仓完毕", nullptr, "DBCheckBoxRunEnd", plain<TDBCheckBoxQm>, "RunEnd", 3, 0, kit::Display},
+    {nullptr, "领料关闭", nullptr, "DBCheckBoxEndDraw", plain<TDBCheckBoxQm>, "IsEndDraw", 3},
+    {nullptr, "暂停执行", nullptr, "DBCheckBoxRunCancel", plain<TDBCheckBoxQm>, "runcancel", 3},
 };
 
 const kit::ButtonRow<X> kButtons[] = {
@@ -157,8 +168,10 @@ void TBillPDMachining::SetupUi()
     DBEditTaxRate->hide();
     QmLabelTaxRate->hide();
     DBComboBoxTaxType->hide();
-    kit::Build(*this, BillPlaces(), {.header = kHeader, .footer = {}, .buttons = kButtons, .menuName = nullptr, .menu = nullptr,
-                                     .menuItems = {}, .lookups = kLookups});
+    kit::Places places = BillPlaces();
+    places.header.push_back(AddHeaderRow("HeaderRow3"));
+    kit::Build(*this, places, {.header = kHeader, .footer = {}, .buttons = kButtons, .menuName = nullptr, .menu = nullptr,
+                               .menuItems = {}, .lookups = kLookups});
     QmLabelFinished = AddTitleLabel("QmLabelFinished", QStringLiteral("加工完成"));
     QmLabelFinished->setStyleSheet(QStringLiteral("color: green"));
     QmSelectBoxItembh->setFocusControl(DBEditCustomer);
@@ -298,6 +311,10 @@ void TBillPDMachining::SqlMasterAfterOpen(db::DataSet &DataSet)
     TProductBill::SqlMasterAfterOpen(DataSet);
     for (const fields::Num *f : {&Head.S_SLUnit, &Head.S_SL})
         SqlMaster->SetFieldDefaultEvent(f->name(), false);
+    // An account names the order's own number and the customer's in its dictionary.
+    for (const auto &[label, field] : {std::pair{QmLabelOrderUseNo, &Head.LinkOrderUseNo}, std::pair{QmLabelKhOrder, &Head.KhOrderBillNo}})
+        if (const db::Field *f = field->field(); f && !f->displayLabel().isEmpty() && f->displayLabel() != f->fieldName())
+            label->setText(f->displayLabel());
 }
 
 void TBillPDMachining::SqlMasterFieldChange(db::Field &Sender)

@@ -27,6 +27,8 @@ public:
     TDBEditQm *DBEditBom = nullptr;
     TDBEditQm *DBEditWorkLine = nullptr;
     QLabel *QmLabelFinished = nullptr;
+    QLabel *QmLabelOrderUseNo = nullptr;
+    QLabel *QmLabelKhOrder = nullptr;
     TQmBtn *QmBtnXSOrder = nullptr;
     TQmBtn *QmBtnMachProject = nullptr;
     TQmBtn *QmBtnProcUp = nullptr;

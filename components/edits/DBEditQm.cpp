@@ -479,9 +479,18 @@ void TDBDateTimeEditQm::keyPressEvent(QKeyEvent *event)
 TDBCheckBoxQm::TDBCheckBoxQm(QWidget *parent) : QCheckBox(parent)
 {
     initBinding(this, this);
-    connect(this, &QCheckBox::toggled, this, [this] {
+    connect(this, &QCheckBox::toggled, this, [this](bool checked) {
         if (m_showing)
             return;
+        // A read-only box keeps its value whichever way it was pressed: a key
+        // reaches it once it has the focus, and the window's state sets
+        // ReadOnly without touching its mouse or focus settings.
+        if (ReadOnly) {
+            m_showing = true;
+            setChecked(!checked);
+            m_showing = false;
+            return;
+        }
         m_modified = true;
         if (Field())
             UpdateData();

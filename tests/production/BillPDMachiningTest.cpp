@@ -11,12 +11,16 @@
 #include "components/views/QmImageViewFramFr.h"
 #include "core/QmFormDataLink.h"
 #include "support/SessionValues.h"
+#include "support/WhenShown.h"
+#include "components/pickers/SelectFormFr.h"
 
+#include <QCheckBox>
 #include <QComboBox>
 #include <QDialog>
 #include <QLineEdit>
 #include <QImage>
 #include <QLabel>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 
 using namespace prodtest;
@@ -522,3 +526,97 @@ TEST_F(TaskServer, TheTaskShowsItsProductsAndItsBillsPictures)
 }
 
 }  // namespace
+
+// "调入订单" pressed by the clerk: the header shows the order it was made
+// for (its own number, the customer's order number, its date and delivery
+// date) in boxes the clerk cannot change, stores them, and shows the receipt
+// into stock completed once the receipts brought in the whole quantity.
+TEST_F(TaskServer, ATaskShowsTheOrderItIsMadeForAndWhenItsGoodsAreAllIn)
+{
+    const QString line = QStringLiteral(" WHERE Hpbh='HP155' AND BillGuid=(SELECT IdenGuid FROM XSOrder WHERE BillNo='XD202612100002')");
+    const db::Variant delivery = GetSQLValue(QStringLiteral("SELECT Enddate FROM XSOrderMx") + line, {}, QStringLiteral("Enddate"));
+    ExecSQL(QStringLiteral("UPDATE XSOrder SET UseNo='ZD-0042' WHERE BillNo='XD202612100002'; "
+                           "UPDATE XSOrderMx SET KhOrderBillNo='PO-7788', Enddate='2026-12-24 00:00:00'")
+            + line);
+    const auto restore = qScopeGuard([&] {
+        ExecSQL(QStringLiteral("UPDATE XSOrder SET UseNo='' WHERE BillNo='XD202612100002'; "
+                               "UPDATE XSOrderMx SET KhOrderBillNo='', Enddate=:P1")
+                    + line,
+                {delivery});
+    });
+    auto *task = open<TBillPDMachining>("NBillPdMachining", "BillPDMachining");
+    ASSERT_NE(task, nullptr);
+    keys::activate(task);
+    keys::typeOver(task->DBEditCustomer, QStringLiteral("K001"));
+    larktest::whenShown<TSelectForm>(
+        [](TSelectForm &dialog) {
+            TDataSetQm *rows = dialog.SqlItem;
+            for (rows->First(); !rows->Eof(); rows->Next())
+                if (rows->FieldByName(QStringLiteral("BillNo")).asString() == QLatin1String("XD202612100002")
+                    && rows->FieldByName(QStringLiteral("Hpbh")).asString() == QLatin1String("HP155"))
+                    break;
+            dialog.QmBtnOk->click();
+        },
+        [](TSelectForm &dialog) { return dialog.SqlItem->Active() && !dialog.SqlItem->Reading(); });
+    task->QmBtnXSOrder->setFocus();
+    keys::press(Qt::Key_Space);
+    ASSERT_EQ(task->Head.LinkOrderNo.text(), QStringLiteral("XD202612100002"));
+
+    const struct {
+        const char *label, *caption, *edit;
+        const char *shown;  // nullptr: the stored date
+        bool readOnly;
+    } boxes[] = {{"QmLabelOrder", "销售订单号", "DBEditOrder", "XD202612100002", true},
+                 {"QmLabelOrderUseNo", "订单自定号", "DBEditOrderUseNo", "ZD-0042", true},
+                 {"QmLabelKhOrder", "客户订单号", "DBEditKhOrder", "PO-7788", false},
+                 {"QmLabelOrderDate", "订单日期", "DBDateOrder", nullptr, true},
+                 {"QmLabelOrderEndDate", "订单交期", "DBDateOrderEnd", nullptr, true},
+                 {"QmLabelPlan", "生产计划单", "DBEditPlan", "", true},
+                 {"QmLabelPlanUseNo", "计划自定号", "DBEditPlanUseNo", "", true},
+                 {"QmLabelCostPrice", "成本价", "DBEditCostPrice", nullptr, true}};
+    for (const auto &b : boxes) {
+        SCOPED_TRACE(b.edit);
+        auto *label = task->findChild<QLabel *>(QLatin1String(b.label));
+        ASSERT_NE(label, nullptr);
+        EXPECT_EQ(label->text(), QString::fromUtf8(b.caption));
+        auto *edit = task->findChild<QLineEdit *>(QLatin1String(b.edit));
+        ASSERT_NE(edit, nullptr);
+        EXPECT_EQ(edit->isReadOnly(), b.readOnly);
+        if (b.shown)
+            EXPECT_EQ(edit->text(), QString::fromUtf8(b.shown));
+    }
+    for (const char *date : {"DBDateOrder", "DBDateOrderEnd"})
+        EXPECT_FALSE(task->findChild<QLineEdit *>(QLatin1String(date))->text().isEmpty()) << date;
+    // The completion box takes no click: the receipts set it.
+    auto *allIn = task->findChild<QCheckBox *>(QStringLiteral("DBCheckBoxRunEnd"));
+    ASSERT_NE(allIn, nullptr);
+    EXPECT_EQ(allIn->text(), QStringLiteral("验收入仓完毕"));
+    // The dialog took the activation with it.
+    keys::activate(task);
+    allIn->setFocus();
+    keys::press(Qt::Key_Space);
+    EXPECT_FALSE(task->Head.RunEnd->asBoolean());
+
+    task->Head.S_SLUnit->setValue(2);
+    billtest::BoxAnswers answers(ui::IDYES);
+    ASSERT_TRUE(keys::pressAltOn(task->QmBtnSave, Qt::Key_S));
+    ASSERT_FALSE(task->HeaderIsNewRow()) << answers.texts.join(u'|').toStdString();
+    TDataSetQm stored(nullptr, QStringLiteral("StoredTask"));
+    OpenSQL(QStringLiteral("SELECT t.LinkOrderUseNo, t.KhOrderBillNo, t.LinkOrderNDate, t.LinkOrderEndDate, t.RunEnd, "
+                           "o.NDate AS OrderDate, m.Enddate AS OrderEnd FROM PDMachining t "
+                           "JOIN XSOrderMx m ON m.IdenGuid=t.LinkOrderGuid JOIN XSOrder o ON o.IdenGuid=m.BillGuid WHERE t.IdenGuid=:P1"),
+            {task->Head.IdenGuid.value()}, &stored);
+    ASSERT_EQ(stored.RecordCount(), 1);
+    EXPECT_EQ(text(stored, "LinkOrderUseNo"), QStringLiteral("ZD-0042"));
+    EXPECT_EQ(text(stored, "KhOrderBillNo"), QStringLiteral("PO-7788"));
+    EXPECT_EQ(stored.FieldByName(QStringLiteral("LinkOrderNDate")).asDateTime(), stored.FieldByName(QStringLiteral("OrderDate")).asDateTime());
+    EXPECT_EQ(stored.FieldByName(QStringLiteral("LinkOrderEndDate")).asDateTime(), stored.FieldByName(QStringLiteral("OrderEnd")).asDateTime());
+    EXPECT_FALSE(stored.FieldByName(QStringLiteral("RunEnd")).asBoolean());
+
+    // The production receipts bring both desks in (as their posting counts
+    // them): the task, read again, shows the receipt completed.
+    ExecSQL(QStringLiteral("UPDATE PDMachining SET S_SLFin=S_SL WHERE IdenGuid=:P1"), {task->Head.IdenGuid.value()});
+    task->RereadBill();
+    EXPECT_TRUE(task->Head.RunEnd->asBoolean());
+    EXPECT_TRUE(allIn->isChecked());
+}
