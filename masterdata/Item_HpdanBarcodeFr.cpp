@@ -170,7 +170,8 @@ void TItem_HpdanBarcode::SQLEditNewRecord(TDataSetQm &)
 
 void TItem_HpdanBarcode::CheckBarcodeUnique(const QString &Text, const QString &Guid)
 {
-    CheckGoodsBarcodeUnique(Guid, Text, false, PiDeBarcodeRepeat);
+    // The units' own barcodes are kept with the units, not in this list.
+    CheckGoodsBarcodeUnique(Guid, Text, PiDeBarcodeRepeat);
 }
 
 void TItem_HpdanBarcode::SQLEditFieldValidate(db::Field &Sender)

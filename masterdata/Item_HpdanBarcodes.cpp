@@ -18,11 +18,11 @@
 
 #include <QScopeGuard>
 
-void CheckGoodsBarcodeUnique(const QString &key, const QString &text, bool alsoUnits, bool warnOnly)
+void CheckGoodsBarcodeUnique(const QString &key, const QString &text, bool warnOnly)
 {
     TDataSetQm found(nullptr, QStringLiteral("SQLBarcodeFound"));
     int rows = OpenSQL(GoodsBarcodeInBarcodesSQL(), {db::Variant(key), db::Variant(text)}, &found);
-    if (rows == 0 && alsoUnits) {
+    if (rows == 0) {
         found.Close();
         rows = OpenSQL(GoodsBarcodeInUnitsSQL(), {db::Variant(key), db::Variant(text)}, &found);
     }
@@ -69,7 +69,7 @@ void TItem_Hpdan::SQLUnitFieldValidate(db::Field &Sender)
     if (!text.isEmpty()) {
         const QString key = unitGuid && !unitGuid->isNull() ? unitGuid->asString()
                                                             : Row.IdenGuid->asString();
-        CheckGoodsBarcodeUnique(key, text, true, PiDeBarcodeRepeat);
+        CheckGoodsBarcodeUnique(key, text, PiDeBarcodeRepeat);
         return;
     }
     // 4 A unit with further barcodes keeps its own.

@@ -259,15 +259,41 @@ TEST_F(GoodsUnits, BarcodesAreUniqueAcrossGoodsAndUnitsAndABillFindsThem)
     // A further barcode of the box through the barcode dialog, scanned in.
     ASSERT_TRUE(list->SqlItem->Locate(QStringLiteral("Hpbh"), db::Variant(code)));
     ASSERT_TRUE(toUnit(QStringLiteral("箱")));
+    // Another goods' unit barcode that its barcode list does not repeat: the
+    // bottle of HP002 given a new one by another user.
+    const QString bottle = QStringLiteral("69012399%1").arg(run, 5, 10, QLatin1Char('0'));
+    ExecSQL(QStringLiteral("UPDATE Hpdan SET UnitBarcode='%1' WHERE Hpbh='HP002'; UPDATE HpdanUnit SET UnitBarcode='%1' "
+                           "WHERE UnitBasic=1 AND HPIdenGuid=(SELECT IdenGuid FROM Hpdan WHERE Hpbh='HP002')")
+                .arg(bottle));
+    const auto restore = qScopeGuard([] {
+        ExecSQL(QStringLiteral("UPDATE Hpdan SET UnitBarcode='6923456000032' WHERE Hpbh='HP002'; "
+                               "UPDATE HpdanUnit SET UnitBarcode='6923456000032' WHERE UnitBasic=1 AND "
+                               "HPIdenGuid=(SELECT IdenGuid FROM Hpdan WHERE Hpbh='HP002')"));
+    });
     // The double click asks the server first: the dialog shows after a wait
     // that runs events, and is answered once it is there.
-    larktest::whenShown<TItem_HpdanBarcode>([](TItem_HpdanBarcode &shown) {
+    larktest::whenShown<TItem_HpdanBarcode>([&](TItem_HpdanBarcode &shown) {
         TItem_HpdanBarcode *dialog = &shown;
         EXPECT_TRUE(dialog->QmBtnAddnew->isEnabled());
         EXPECT_EQ(dialog->SQLEdit->RecordCount(), 0) << "the unit's own barcode is not listed";
-        dialog->DBEditBarcode->setText(QStringLiteral("6923456000025"));  // another goods' further barcode
-        EXPECT_THROW(dialog->DBEditBarcodeEnter(), ui::Exception);
-        EXPECT_EQ(dialog->SQLEdit->RecordCount(), 0);
+        const struct {
+            QString scanned, holder;
+        } taken[] = {{QStringLiteral("6923456000025"), QStringLiteral("HP001,箱,")},  // another goods' further barcode
+                     {bottle, QStringLiteral("HP002,瓶,")},                          // another goods' unit barcode
+                     {own("6901234500016"), code + QStringLiteral(",瓶,")}};         // the goods' own bottle
+        for (const auto &t : taken) {
+            SCOPED_TRACE(t.scanned.toStdString());
+            dialog->DBEditBarcode->setFocus();
+            dialog->DBEditBarcode->setText(t.scanned);
+            QString refusal;
+            try {
+                dialog->DBEditBarcodeEnter();
+            } catch (const ui::Exception &e) {
+                refusal = QString::fromUtf8(e.what());
+            }
+            EXPECT_TRUE(refusal.contains(t.holder + t.scanned)) << refusal.toStdString();
+            EXPECT_EQ(dialog->SQLEdit->RecordCount(), 0);
+        }
         dialog->DBEditBarcode->setText(QStringLiteral("2000000000015"));
         QTest::keyClick(dialog->DBEditBarcode, Qt::Key_Return);
         EXPECT_EQ(dialog->SQLEdit->RecordCount(), 1);
@@ -280,6 +306,42 @@ TEST_F(GoodsUnits, BarcodesAreUniqueAcrossGoodsAndUnitsAndABillFindsThem)
     EXPECT_EQ(serverText(QStringLiteral("SELECT HpUnitName FROM HpdanBarcode WHERE Barcode='2000000000015' AND Hpbh=:P1"),
                          {code}),
               QStringLiteral("箱"));
+
+    // The server holds the same rule whoever writes the row: a further
+    // barcode and a unit's barcode each meet the other kind of another goods.
+    const struct {
+        const char *what;
+        QString sql, holder;
+    } written[] = {
+        {"a further barcode of another goods' unit barcode",
+         QStringLiteral("INSERT INTO HpdanBarcode (HPIdenGuid, Hpbh, HpUnitName, Barcode) "
+                        "SELECT IdenGuid, Hpbh, '箱', '%1' FROM Hpdan WHERE Hpbh='%2'").arg(bottle, code),
+         QStringLiteral("HP002,瓶,") + bottle},
+        {"a further barcode changed to another goods' unit barcode",
+         QStringLiteral("UPDATE HpdanBarcode SET Barcode='%1' WHERE Barcode='2000000000015' AND Hpbh='%2'").arg(bottle, code),
+         QStringLiteral("HP002,瓶,") + bottle},
+        {"a unit's barcode changed to another goods' further barcode",
+         QStringLiteral("UPDATE HpdanUnit SET UnitBarcode='2000000000015' WHERE UnitName='箱' AND "
+                        "HPIdenGuid=(SELECT IdenGuid FROM Hpdan WHERE Hpbh='HP001')"),
+         code + QStringLiteral(",箱,2000000000015")},
+    };
+    for (const auto &w : written) {
+        SCOPED_TRACE(w.what);
+        QString refusal;
+        try {
+            ExecSQL(w.sql);
+        } catch (const std::exception &e) {
+            refusal = QString::fromUtf8(e.what());
+        }
+        EXPECT_TRUE(refusal.contains(QStringLiteral("编号或名称已经存在：") + w.holder)) << refusal.toStdString();
+    }
+    EXPECT_EQ(serverText(QStringLiteral("SELECT count(*) FROM HpdanBarcode WHERE Barcode=:P1"), {bottle}), QStringLiteral("0"));
+    // Its own goods' unit barcode the list may repeat, as the demo's lists do.
+    ExecSQL(QStringLiteral("INSERT INTO HpdanBarcode (HPIdenGuid, Hpbh, HpUnitName, Barcode) "
+                           "SELECT IdenGuid, Hpbh, '瓶', '%1' FROM Hpdan WHERE Hpbh='%2'").arg(own("6901234500016"), code));
+    EXPECT_EQ(serverText(QStringLiteral("SELECT count(*) FROM HpdanBarcode WHERE Barcode=:P1"), {own("6901234500016")}),
+              QStringLiteral("1"));
+    ExecSQL(QStringLiteral("DELETE FROM HpdanBarcode WHERE Barcode=:P1"), {own("6901234500016")});
 
     // What a bill's barcode entry reads: the goods, the unit and its price.
     struct Scan {

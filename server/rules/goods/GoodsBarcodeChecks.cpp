@@ -18,8 +18,9 @@ struct BarcodeHome {
     // the further barcodes of other goods and every other unit; the goods record against
     // the same, but not against its own units: the base unit row mirrors it,
     // and which unit is the base may change in the same save. A further
-    // barcode is checked against the other further barcodes alone, as the
-    // barcode dialog does.
+    // barcode is checked against the other further barcodes and against the
+    // units and goods records of other goods: a scanner finds goods by any of
+    // them, and the list may carry its own goods' unit barcodes.
     const char *holders;
 };
 
@@ -42,7 +43,10 @@ constexpr const char *kUnits =
 QString holders(const char *table, const QString &column)
 {
     if (qstrcmp(table, "HpdanBarcode") == 0)
-        return QString::fromLatin1(kFurther).arg(column);
+        return QStringLiteral("coalesce(%1, %2, %3)")
+            .arg(QString::fromLatin1(kFurther).arg(column),
+                 QString::fromLatin1(kUnits).arg(column, QStringLiteral("u.HPIdenGuid IS NOT NEW.HPIdenGuid")),
+                 QString::fromLatin1(kOtherGoods).arg(column, QStringLiteral("NEW.HPIdenGuid")));
     const bool goods = qstrcmp(table, "Hpdan") == 0;
     const QString further = QString::fromLatin1(kFurtherOfOthers)
                                 .arg(column, goods ? QStringLiteral("NEW.IdenGuid") : QStringLiteral("NEW.HPIdenGuid"));
