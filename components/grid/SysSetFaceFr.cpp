@@ -227,9 +227,6 @@ void TSysSetFace::QmBtnOkClick()
         stru->setFilter(QString());
         stru->setFiltered(false);
         stru->First();
-        // Rows read through the dictionary procedure are written back through the table.
-        if (ds && !stru->CommandText.startsWith(QLatin1String("Select"), Qt::CaseInsensitive))
-            stru->CommandText = BuildStruFieldSQL(ds->QmAlias());
         stru->ApplyUpdatesEx(false);
     }
     QWidget *owner = ActiveDBGrid ? GetParentForm(ActiveDBGrid) : nullptr;
@@ -280,6 +277,10 @@ void TSysSetFace::FormClose(QObject *Sender, TCloseAction &Action)
 
 void ShowSysSetFace(TDBGridQm *grid)
 {
+    // A colour/size matrix is built from the colour/size rows: their grid
+    // beside it holds the columns to set.
+    if (grid && InheritsFromName(dynamic_cast<const QObject *>(grid->dataSet()), QStringLiteral("TRagCross")))
+        grid = grid->parentWidget() ? grid->parentWidget()->findChild<TDBGridQm *>(QStringLiteral("DBGridRag")) : nullptr;
     auto *ds = grid ? dynamic_cast<TDataSetQm *>(grid->dataSet()) : nullptr;
     if (!ds)
         return;
@@ -291,9 +292,16 @@ void ShowSysSetFace(TDBGridQm *grid)
         if (ds->ChangeCount() > 0)
             RaiseMsg(QStringLiteral("请先保存数据，再使用此功能！"));
     }
+    TDataSetQm *face = ds->StruField();
+    // Rows read through the dictionary procedure cannot be written back:
+    // the dialog edits them as read from the table.
+    if (!face->CommandText.startsWith(QLatin1String("SELECT "), Qt::CaseInsensitive))
+        face->CommandText = BuildStruFieldSQL(ds->QmAlias());
     auto *dialog = CreateForm(new TSysSetFace(GetParentForm(grid)));
     const auto free = qScopeGuard([dialog] { delete dialog; });
     dialog->ActiveDBGrid = grid;
-    dialog->DataFace->setDataSet(ds->StruField());
+    dialog->DataFace->setDataSet(face);
+    if (face->ControlsDisabled())
+        face->EnableControls();
     dialog->ShowModal();
 }

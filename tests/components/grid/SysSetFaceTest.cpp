@@ -5,6 +5,7 @@
 #include "components/edits/DBEditQm.h"
 #include "components/buttons/QmBtn.h"
 #include "components/grid/SysSetFaceFr.h"
+#include "core/QmDataSetFx.h"
 #include "core/QmPubUtils.h"
 #include "platform/db/Field.h"
 #include "platform/ui/Exceptions.h"
@@ -12,6 +13,8 @@
 #include "support/WhenShown.h"
 
 #include <gtest/gtest.h>
+
+#include <QTest>
 
 TEST(SysSetFaceRules, HeightAndMoveWays)
 {
@@ -120,23 +123,35 @@ TEST_F(SysSetFaceServer, SearchDeveloperColumnsAndCancel)
     EXPECT_EQ(dev->DBGridQm1->column(calc).pickList, QStringList({"SUM", "Avg", "Max", "Min"}));
 }
 
+// Opened by the grid's command, the dialog edits the rows as read from the
+// dictionary table (the companion reads them through a procedure at first,
+// which cannot take them back); OK stores them and rebuilds the grid.
 TEST_F(SysSetFaceServer, OkAppliesTheRowsAndRebuildsTheGrid)
 {
     GoodsList list;
     ASSERT_GE(list.grid->columnOfField(QStringLiteral("py")), 0);
-    std::unique_ptr<TSysSetFace> dialog(open(list));
     TDataSetQm *stru = list.rows->StruField();
-    ASSERT_TRUE(stru->Locate(QStringLiteral("Col_Name"), db::Variant(QStringLiteral("py"))));
-    stru->Edit();
-    stru->FieldByName(QStringLiteral("Col_VisibleInGrid")).setAsBoolean(false);
-    stru->Post();
-    ASSERT_TRUE(stru->Locate(QStringLiteral("Col_Name"), db::Variant(QStringLiteral("Hpmc"))));
-    stru->Edit();
-    stru->FieldByName(QStringLiteral("Col_CaptionUser")).setAsString(QStringLiteral("品名"));
-    stru->Post();
-    dialog->QmBtnOk->click();
+    ASSERT_FALSE(stru->CommandText.startsWith(QLatin1String("Select "), Qt::CaseInsensitive)) << stru->CommandText.toStdString();
+    QString shownWith;
+    int result = -1;
+    larktest::whenShown<TSysSetFace>([&](TSysSetFace &dialog) {
+        shownWith = stru->CommandText;
+        ASSERT_TRUE(stru->Locate(QStringLiteral("Col_Name"), db::Variant(QStringLiteral("py"))));
+        stru->Edit();
+        stru->FieldByName(QStringLiteral("Col_VisibleInGrid")).setAsBoolean(false);
+        stru->Post();
+        ASSERT_TRUE(stru->Locate(QStringLiteral("Col_Name"), db::Variant(QStringLiteral("Hpmc"))));
+        stru->Edit();
+        stru->FieldByName(QStringLiteral("Col_CaptionUser")).setAsString(QStringLiteral("品名"));
+        stru->Post();
+        dialog.QmBtnOk->setFocus();
+        QTest::keyClick(dialog.QmBtnOk, Qt::Key_Space);
+        result = dialog.result();
+    });
+    ShowSysSetFace(list.grid);
 
-    EXPECT_EQ(dialog->result(), int(ui::mrOk));
+    EXPECT_EQ(shownWith, BuildStruFieldSQL(QStringLiteral("HpdanItemEdit")));
+    EXPECT_EQ(result, int(ui::mrOk));
     EXPECT_EQ(list.grid->columnOfField(QStringLiteral("py")), -1);
     EXPECT_EQ(list.grid->column(list.grid->columnOfField(QStringLiteral("Hpmc"))).title, QStringLiteral("品名"));
     EXPECT_TRUE(list.rows->Active());
