@@ -63,6 +63,30 @@ QString latelySaleSection(const QString &formName)
 
 }  // namespace
 
+// A price-limited user's price column, opened by another user's
+// authorisation, stays open for that bill while the window's state changes
+// under it (a save, a line added, the lines read again); another bill shown
+// locks it again. The bill is known by its header key, kept on the window.
+static const char *const kPriceOpenedFor = "PriceOpenedFor";
+
+static QString billKey(const TQmBillData &bill)
+{
+    const TDataSetQm *M = bill.SqlMaster;
+    const db::Field *key = M && M->Active() && !M->IsEmpty() ? M->FindField(QStringLiteral("IdenGuid")) : nullptr;
+    return key ? key->asString() : QString();
+}
+
+static void OpenBillPrice(TQmBillData &bill)
+{
+    bill.setProperty(kPriceOpenedFor, billKey(bill));
+}
+
+bool BillPriceOpened(const TQmBillData &bill)
+{
+    const QString opened = bill.property(kPriceOpenedFor).toString();
+    return !opened.isEmpty() && opened.compare(billKey(bill), Qt::CaseInsensitive) == 0;
+}
+
 bool BillLinkFileMayOpen(const QString &path);
 bool BillLinkFileMayOpen(const QString &path)
 {
@@ -178,7 +202,7 @@ void TQmBillData::DBGridQm1QmSetColumnEvent(QObject *)
             b.onClick = [this](grid::GridColumn &, grid::EditButton &) { PickLineUnit(); };
             c->editButtons.push_back(b);
         }
-        if (priceLocked)
+        if (priceLocked && !(FPower->acPriceEdit && BillPriceOpened(*this)))
             c->readOnly = true;
         G->columnChanged(G->columnOfField(QStringLiteral("D_DJ")));
     }
@@ -355,8 +379,10 @@ void TQmBillData::DBGridQm1DblClick(QObject *)
     } else if (is("D_DJ") && Session().App.PrQmIsLimitEditPrice) {
         // Another user, not price-limited himself, lets the price be typed.
         if (SysCheckPassExecute(QStringLiteral("修改单价需要权限！"), QStringLiteral("QmIsLimitEditPrice"),
-                                QStringLiteral("acOpen"), QStringLiteral("False")))
+                                QStringLiteral("acOpen"), QStringLiteral("False"))) {
+            OpenBillPrice(*this);
             SetLineColumnReadOnly(QStringLiteral("D_DJ"), false);
+        }
     } else if (F.startsWith(QLatin1String("BZ_"), Qt::CaseInsensitive)) {
         if (QApplication::keyboardModifiers() & Qt::ControlModifier)
             PickLinePhrases();

@@ -29,6 +29,10 @@
 #include <memory>
 #include <vector>
 
+// Whether another user's authorisation opened this bill's price column (the
+// price column's rules, QmBillDataLines.cpp).
+bool BillPriceOpened(const TQmBillData &bill);
+
 using fields::oldText;
 using fields::oldFlag;
 
@@ -263,7 +267,7 @@ void TQmBillData::QmEventUpdateState(QObject *)
     const bool dateEditable = !readOnly && Session().App.PrBillNDateEdit;
     DBDateTimeEditNDate->setReadOnly(!dateEditable || DBDateTimeEditNDate->ReadOnlyDe());
     DBComboBoxAuditing->setEnabled(true);
-    if (Session().App.PrQmIsLimitEditPrice && EditPageActive())
+    if (Session().App.PrQmIsLimitEditPrice && EditPageActive() && !BillPriceOpened(*this))
         SetLineColumnReadOnly(QStringLiteral("D_DJ"), true);
 }
 

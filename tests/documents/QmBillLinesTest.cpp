@@ -149,6 +149,16 @@ TEST_F(BillWindow, APriceLockedForTheUserIsTypedOnceAnotherUserAuthorisesIt)
                           {header("BillNo")}, QString())
                   .toDouble(),
               3.75);
+    // The saved bill stays open to the price through its next states: the
+    // save's, another state update and its lines' columns set up again.
+    EXPECT_FALSE(grid->FindColumnByField(QStringLiteral("D_DJ"))->readOnly);
+    form->QmEventUpdateState(form);
+    EXPECT_FALSE(grid->FindColumnByField(QStringLiteral("D_DJ"))->readOnly);
+    GridEx().InitGridColumns(grid);
+    EXPECT_FALSE(grid->FindColumnByField(QStringLiteral("D_DJ"))->readOnly);
+    // Another bill is locked again.
+    form->QmBtnNewBill->click();
+    EXPECT_TRUE(grid->FindColumnByField(QStringLiteral("D_DJ"))->readOnly);
 }
 
 TEST_F(BillWindow, LineQuantityAndUnitAreLockedByWhatTheLineIs)
