@@ -206,6 +206,17 @@ QString block(const TStockGroup &g, const QString &where, const TQyStockConditio
         QString V = QStringLiteral("B.") + f;
         if (booked && f == amountField && f != QLatin1String("J_JEZK")) {
             V = book;
+        } else if (booked && alias == QLatin1String("XSTH") && f == QLatin1String("J_JEML")) {
+            // A returned line holds no cost of its own (0) until its posting
+            // takes the goods back at the books' cost: its margin is over that.
+            QString sold = QStringLiteral("B.J_JEZK");
+            if (rag) {
+                QString x = ragValue(QStringLiteral("J_JEZK"));
+                if (r == a)
+                    x.replace(QStringLiteral("R."), QStringLiteral("A."));
+                sold = QStringLiteral("(CASE WHEN R.Hpbh is null Then B.J_JEZK ELSE %1 END)").arg(x);
+            }
+            V = QStringLiteral("(CASE WHEN B.Gifts<>0 THEN 0 ELSE %1 END-%2)").arg(sold, book);
         } else if (rag) {
             if (const QString x = ragValue(f); !x.isEmpty()) {
                 QString X = x;

@@ -235,6 +235,9 @@ void QueryModel::check(int on, const QDate &start, const QString &numbers)
                                                                                                                        : -c.value;
             for (const char *column : {"J_JECost_XS", "J_JECost_XSTH", "J_JECost_Discard", "J_JECost_ZCDec", "J_JECost_ZCAdd"})
                 EXPECT_NEAR(number(r, column), cost[QLatin1String(column)], 0.005) << column;
+            // A return's margin is over the cost it came back at, not over
+            // the line's own cost, which the line never held.
+            EXPECT_NEAR(number(r, "J_JEML_XSTH"), number(r, "J_JEZK_XSTH") - cost[QStringLiteral("J_JECost_XSTH")], 0.005);
         }
     correctionsSeen += corrections;
 
