@@ -513,6 +513,33 @@ void fnDivisor(sqlite3_context *ctx, int, sqlite3_value **a)
     sqlite3_result_value(ctx, a[0]);
 }
 
+// An operation of ints (tsql_int) or of bigints (tsql_bigint) whose result
+// leaves the type's range fails as SQL Server's does; SQLite has gone on in
+// 64 bits, and past those in a double.
+template <bool Big>
+void fnWholeNumberRange(sqlite3_context *ctx, int, sqlite3_value **a)
+{
+    bool out = false;
+    switch (sqlite3_value_type(a[0])) {
+    case SQLITE_INTEGER:
+        if constexpr (!Big) {
+            const sqlite3_int64 v = sqlite3_value_int64(a[0]);
+            out = v < -2147483648LL || v > 2147483647LL;
+        }
+        break;
+    case SQLITE_FLOAT: {
+        const double v = sqlite3_value_double(a[0]);
+        out = Big ? !(v >= -9223372036854775808.0 && v < 9223372036854775808.0) : !(v >= -2147483648.0 && v <= 2147483647.0);
+        break;
+    }
+    default: break;
+    }
+    if (out)
+        return resultError(ctx, Big ? QStringLiteral("Arithmetic overflow error converting expression to data type bigint.")
+                                    : QStringLiteral("Arithmetic overflow error converting expression to data type int."));
+    sqlite3_result_value(ctx, a[0]);
+}
+
 // The level of a row of a recursive common table, past its limit an error.
 void fnRecursionLevel(sqlite3_context *ctx, int, sqlite3_value **a)
 {
@@ -1776,6 +1803,8 @@ const FunctionDef kFunctions[] = {
     {"tsql_dateadd", 3, fnDateAdd, true},
     {"tsql_ceiling", 1, fnCeiling, true},
     {"tsql_divisor", 1, fnDivisor, true},
+    {"tsql_int", 1, fnWholeNumberRange<false>, true},
+    {"tsql_bigint", 1, fnWholeNumberRange<true>, true},
     {"tsql_recursion_level", 2, fnRecursionLevel, true},
     {"tsql_floor", 1, fnFloor, true},
     {"tsql_round", 2, fnRound, true},

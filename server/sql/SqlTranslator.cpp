@@ -1217,6 +1217,95 @@ void divideExactly(std::vector<Node> &nodes, Context &cx)
     }
 }
 
+// SQL Server works int and bigint arithmetic in the type itself and fails
+// past its range, where SQLite goes on in 64 bits (and past those in a
+// double). Each operation of whole numbers is put inside tsql_int or
+// tsql_bigint, products before sums and left to right as SQL Server works
+// them, so a step past the range fails even where a later one comes back.
+void checkWholeNumberRanges(std::vector<Node> &nodes, Context &cx)
+{
+    auto arithmetic = [](const Node &n) {
+        return !n.group && n.tok.kind == Tk::Op
+               && (n.tok.text == u"+" || n.tok.text == u"-" || n.tok.text == u"*" || n.tok.text == u"/" || n.tok.text == u"%");
+    };
+    auto endsOperand = [](const Node &n) {
+        if (n.group)
+            return true;
+        switch (n.tok.kind) {
+        case Tk::Number:
+        case Tk::Variable:
+        case Tk::Quoted: return true;
+        case Tk::Ident: return !isKeyword(n.tok);
+        default: return false;
+        }
+    };
+    for (size_t i = 1; i + 1 < nodes.size(); ++i) {
+        if (!arithmetic(nodes[i]) || !endsOperand(nodes[i - 1]))
+            continue;
+        size_t l0 = operandBefore(nodes, i).first;
+        // A sign before the first operand is its own (-DAY(d) + 1).
+        if (l0 > 0 && !nodes[l0 - 1].group && nodes[l0 - 1].tok.kind == Tk::Op
+            && (nodes[l0 - 1].tok.text == u"-" || nodes[l0 - 1].tok.text == u"+") && (l0 == 1 || !endsOperand(nodes[l0 - 2])))
+            --l0;
+        // The run of operands and operators from l0 on.
+        std::vector<std::pair<size_t, size_t>> operands = {{l0, i}};
+        std::vector<size_t> ops;
+        bool whole = true;
+        for (size_t at = i;;) {
+            ops.push_back(at);
+            const auto [r0, r1] = operandFrom(nodes, at + 1);
+            whole = whole && r1 > r0 && endsOperand(nodes[r1 - 1]);
+            operands.emplace_back(r0, r1);
+            if (!whole || r1 + 1 >= nodes.size() || !arithmetic(nodes[r1]))
+                break;
+            at = r1;
+        }
+        const size_t end = operands.back().second;
+        if (!whole) {
+            i = end;
+            continue;
+        }
+        const QString type = numberTypeOf(std::vector<Node>(nodes.begin() + long(l0), nodes.begin() + long(end)), cx);
+        if (type != u"int" && type != u"bigint") {
+            i = end - 1;
+            continue;
+        }
+        const QString check = type == u"int" ? QStringLiteral("tsql_int") : QStringLiteral("tsql_bigint");
+        auto operand = [&](size_t k) {
+            return std::vector<Node>(nodes.begin() + long(operands[k].first), nodes.begin() + long(operands[k].second));
+        };
+        auto checked = [&](std::vector<Node> left, const Node &op, std::vector<Node> right) {
+            left.push_back(op);
+            left.insert(left.end(), std::make_move_iterator(right.begin()), std::make_move_iterator(right.end()));
+            cx.rangeChecked = true;
+            processLevel(left, cx, false);
+            cx.rangeChecked = false;
+            return std::vector<Node>{groupOf(check, std::move(left), ValueKind::Number)};
+        };
+        // Products first, then the sums of the terms they make.
+        std::vector<std::vector<Node>> terms;
+        std::vector<size_t> termOps;
+        std::vector<Node> term = operand(0);
+        for (size_t k = 0; k < ops.size(); ++k) {
+            const QString &op = nodes[ops[k]].tok.text;
+            if (op == u"*" || op == u"/" || op == u"%") {
+                term = checked(std::move(term), nodes[ops[k]], operand(k + 1));
+            } else {
+                terms.push_back(std::move(term));
+                termOps.push_back(ops[k]);
+                term = operand(k + 1);
+            }
+        }
+        terms.push_back(std::move(term));
+        std::vector<Node> sum = std::move(terms[0]);
+        for (size_t k = 0; k < termOps.size(); ++k)
+            sum = checked(std::move(sum), nodes[termOps[k]], std::move(terms[k + 1]));
+        nodes.erase(nodes.begin() + long(l0), nodes.begin() + long(end));
+        nodes.insert(nodes.begin() + long(l0), std::move(sum[0]));
+        i = l0;
+    }
+}
+
 size_t findWord(const std::vector<Node> &nodes, size_t from, size_t end, const char *w)
 {
     while (from < end && !(isWord(nodes[from].tok, w) && !nodes[from].group))
@@ -1774,6 +1863,7 @@ void nameDerivedColumns(std::vector<Node> &nodes)
 
 void processLevel(std::vector<Node> &nodes, Context &cx, bool outermost)
 {
+    const bool rangeChecked = std::exchange(cx.rangeChecked, false);
     limitRecursion(nodes);
     rewritePivots(nodes);
     rewriteApply(nodes, cx);
@@ -1876,6 +1966,8 @@ void processLevel(std::vector<Node> &nodes, Context &cx, bool outermost)
     if (isUnion && cx.hints->size() - hintsBefore == unionHints.size() && !unionHints.contains(QStringLiteral("*")))
         for (qsizetype c = 0; c < unionHints.size(); ++c)
             (*cx.hints)[hintsBefore + c] = unionHints[c];
+    if (!rangeChecked && !cx.definition)
+        checkWholeNumberRanges(nodes, cx);
     divideExactly(nodes, cx);
     // T-SQL's INSERT t (...) and DELETE t WHERE leave out INTO and FROM.
     for (size_t i = 0; i + 1 < nodes.size(); ++i) {
