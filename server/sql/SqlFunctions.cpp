@@ -308,14 +308,15 @@ void fnGetDate(sqlite3_context *ctx, int, sqlite3_value **)
     sqlite3_result_text(ctx, text.constData(), int(text.size()), SQLITE_TRANSIENT);
 }
 
-// The stored form of a date column's value; what is no date text stays as it is.
+// The stored form of a date column's value, a datetime's 1/300 s; what is no
+// date text stays as it is.
 void fnStoredDate(sqlite3_context *ctx, int, sqlite3_value **a)
 {
     if (sqlite3_value_type(a[0]) == SQLITE_TEXT) {
-        if (isStoredDateText(reinterpret_cast<const char *>(sqlite3_value_text(a[0])), sqlite3_value_bytes(a[0])))
+        if (isStoredDateText(reinterpret_cast<const char *>(sqlite3_value_text(a[0])), sqlite3_value_bytes(a[0]), true))
             return sqlite3_result_value(ctx, a[0]);
         const QString text = canonicalDateText(reinterpret_cast<const char *>(sqlite3_value_text(a[0])),
-                                               sqlite3_value_bytes(a[0]));
+                                               sqlite3_value_bytes(a[0]), true);
         if (!text.isEmpty())
             return resultText(ctx, text);
     }
@@ -1150,6 +1151,17 @@ double toMinute(double days)
     return double(minutes) * 60000.0 / 86400000.0;
 }
 
+// A datetime keeps 1/300 s (before 1899-12-30 the days count down while
+// the time counts up: those keep their milliseconds).
+double toDatetimeTicks(double days)
+{
+    if (days < 0)
+        return days;
+    const qint64 ms = qint64(std::llround(days * 86400000.0));
+    const qint64 ticks = datetimeTicksMs(ms);
+    return ticks == ms ? days : double(ticks) / 86400000.0;
+}
+
 void fnCast(sqlite3_context *ctx, int argc, sqlite3_value **a)
 {
     const int t = sqlite3_value_type(a[0]);
@@ -1285,6 +1297,8 @@ void fnCast(sqlite3_context *ctx, int argc, sqlite3_value **a)
                 days = std::floor(days);
             if (base == u"smalldatetime")
                 days = toMinute(days);
+            if (base == u"datetime")
+                days = toDatetimeTicks(days);
             return resultText(ctx, daysToDateText(days));
         }
         // A day the month does not have ('2026-02-30') is no date, though
@@ -1299,6 +1313,8 @@ void fnCast(sqlite3_context *ctx, int argc, sqlite3_value **a)
             days = std::floor(days);
         if (base == u"smalldatetime")
             days = toMinute(days);
+        if (base == u"datetime")
+            days = toDatetimeTicks(days);
         return resultText(ctx, daysToDateText(days));
     }
     double v = 0;

@@ -866,11 +866,24 @@ void readDateLiterals(std::vector<Node> &nodes, const Context &cx)
             j += 2;
         return j < nodes.size() && isDate(j);
     };
-    auto asDate = [](Node &n) {
+    // The literal converts to the other side's type: a datetime (the account
+    // set's date columns) keeps 1/300 s, a datetime2 or date variable or
+    // column of a table the batch made its milliseconds.
+    auto ticksAt = [&](size_t at) {
+        while (at + 2 < nodes.size() && !nodes[at].group && !nodes[at + 1].group && nodes[at + 1].tok.kind == Tk::Dot)
+            at += 2;
+        const Node &n = nodes[at];
+        if (n.group)
+            return true;
+        const QString type = (n.tok.kind == Tk::Variable ? cx.variableTypes.value(n.tok.text) : declaredColumnType(cx, n.tok.text))
+                                 .trimmed().toLower();
+        return type.isEmpty() || type == u"datetime";
+    };
+    auto asDate = [](Node &n, bool ticks) {
         if (n.group || n.tok.kind != Tk::String)
             return;
         const QByteArray u = n.tok.text.toUtf8();
-        const QString stored = canonicalDateText(u.constData(), int(u.size()));
+        const QString stored = canonicalDateText(u.constData(), int(u.size()), ticks);
         if (!stored.isEmpty()) {
             n.tok.text = stored;
             return;
@@ -890,18 +903,18 @@ void readDateLiterals(std::vector<Node> &nodes, const Context &cx)
             continue;
         if (n.tok.kind == Tk::Op && comparisons.contains(n.tok.text)) {
             if (isDate(i - 1))
-                asDate(nodes[i + 1]);
+                asDate(nodes[i + 1], ticksAt(i - 1));
             else if (isDateFrom(i + 1))
-                asDate(nodes[i - 1]);
+                asDate(nodes[i - 1], ticksAt(i + 1));
         } else if (isWord(n.tok, "between")) {
             size_t left = i - 1;
             if (left > 0 && !nodes[left].group && isWord(nodes[left].tok, "not"))
                 --left;
             if (!isDate(left))
                 continue;
-            asDate(nodes[i + 1]);
+            asDate(nodes[i + 1], ticksAt(left));
             if (i + 3 < nodes.size() && !nodes[i + 2].group && isWord(nodes[i + 2].tok, "and"))
-                asDate(nodes[i + 3]);
+                asDate(nodes[i + 3], ticksAt(left));
         }
     }
 }
