@@ -739,6 +739,29 @@ void rewriteCall(std::vector<Node> &nodes, size_t i, Context &cx)
         {"getutcdate", "tsql_getutcdate", 0, 0, ValueKind::Date},
         {"sysutcdatetime", "tsql_getutcdate", 0, 0, ValueKind::Date},
     };
+    // A transaction is open (1) or not (0); an error never dooms it here,
+    // the batch being one transaction whatever it counts.
+    if (name == u"xact_state") {
+        if (!group.kids.empty())
+            fail(QStringLiteral("XACT_STATE with arguments"), at.pos);
+        replace(groupOf(QStringLiteral("min"), {synth(Tk::Variable, QString::fromLatin1(kTranCountVariable)),
+                                                synth(Tk::Comma, QStringLiteral(",")), synth(Tk::Number, QStringLiteral("1"))},
+                        ValueKind::Number));
+        return;
+    }
+    // NULLIF compares texts as the server's columns do, without case and
+    // trailing blanks (NULLIF(' ', '') is NULL); SQLite's would compare them
+    // byte by byte; a date by its instant ('2024-01-01' is midnight).
+    if (name == u"nullif") {
+        auto args = processedArgs(2, 2);
+        const ValueKind kind = termKind(args[0], cx), other = termKind(args[1], cx);
+        const bool date = kind == ValueKind::Date || other == ValueKind::Date;
+        if (date || (kind != ValueKind::Number && other != ValueKind::Number))
+            args[0] = {groupOf({}, std::move(args[0])), word(QStringLiteral("COLLATE")),
+                       word(date ? QStringLiteral("LARKDATE") : QStringLiteral("LARKTEXT"))};
+        replace(joinArgs(QStringLiteral("nullif"), std::move(args), kind, at));
+        return;
+    }
     if (name == u"len" || name == u"concat") {
         // A decimal, money, float or date is read as the text CAST makes of
         // it: LEN(12.50) is 5, CONCAT(Price, '') of a numeric(18,4) shows four
