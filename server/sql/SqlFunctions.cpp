@@ -1009,6 +1009,7 @@ struct CastType {
 
 // The declared type of the value cast, where the statement tells it.
 struct CastSource {
+    bool national = false;  // an nvarchar, nchar or ntext
     bool date = false;
     bool money = false;
     bool floating = false;
@@ -1065,6 +1066,7 @@ CastSource castSource(sqlite3_context *ctx, sqlite3_value *v)
     return keptPerStatement<CastSource>(ctx, 3, [&] {
         CastSource c;
         const QString source = textOf(v).toLower();
+        c.national = source.startsWith(u'n') && !source.startsWith(QLatin1String("numeric"));
         c.date = source.contains(QLatin1String("date")) || source.contains(QLatin1String("time"));
         c.money = source.contains(QLatin1String("money"));
         c.floating = source.startsWith(QLatin1String("float")) || source.startsWith(QLatin1String("real"));
@@ -1180,11 +1182,24 @@ void fnCast(sqlite3_context *ctx, int argc, sqlite3_value **a)
     const int sourceScale = source.scale;
     // TRY_CAST and TRY_CONVERT answer NULL where CAST and CONVERT fail.
     const bool attempt = sqlite3_user_data(ctx) == &kAttempt;
+    // A text that is no value of the type fails in SQL Server's words for
+    // the type.
     auto conversionError = [&](const QString &to) {
         if (attempt)
             return sqlite3_result_null(ctx);
-        resultError(ctx, QStringLiteral("Conversion failed when converting the value '%1' to data type %2.")
-                             .arg(textOf(a[0]), to));
+        const QString kind = source.national ? QStringLiteral("nvarchar") : QStringLiteral("varchar");
+        if (to.contains(QLatin1String("date")) || to == u"time")
+            return resultError(ctx, QStringLiteral("Conversion failed when converting date and/or time from character string."));
+        if (to == u"numeric" || to == u"decimal" || to == u"dec")
+            return resultError(ctx, QStringLiteral("Error converting data type %1 to numeric.").arg(kind));
+        if (to == u"float" || to == u"real")
+            return resultError(ctx, QStringLiteral("Error converting data type %1 to float.").arg(kind));
+        if (to == u"money" || to == u"smallmoney")
+            return resultError(ctx, QStringLiteral("Cannot convert a char value to money. The char value has incorrect syntax."));
+        if (to == u"uniqueidentifier")
+            return resultError(ctx, QStringLiteral("Conversion failed when converting from a character string to uniqueidentifier."));
+        resultError(ctx, QStringLiteral("Conversion failed when converting the %1 value '%2' to data type %3.")
+                             .arg(kind, textOf(a[0]), to));
     };
     if (base.contains(QLatin1String("char")) || base.contains(QLatin1String("text"))) {
         QString out;

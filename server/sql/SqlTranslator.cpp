@@ -329,6 +329,13 @@ void rewriteLike(std::vector<Node> &nodes)
 // style, 'type of x'): a text made of a date or of a decimal, and a number
 // made of a date, depend on what the value was declared as, which its stored
 // form no longer tells.
+bool isNationalText(const QString &type)
+{
+    static const QRegularExpression national(QStringLiteral("^\\s*n(var)?char\\b|^\\s*ntext\\b"),
+                                             QRegularExpression::CaseInsensitiveOption);
+    return national.match(type).hasMatch();
+}
+
 Node castCall(std::vector<Node> value, const QString &type, std::vector<Node> style, const QString &sourceType,
               const Token &at, bool attempt = false)
 {
@@ -344,7 +351,10 @@ Node castCall(std::vector<Node> value, const QString &type, std::vector<Node> st
                               || sourceType.startsWith(QLatin1String("float"), Qt::CaseInsensitive)
                               || sourceType.startsWith(QLatin1String("real"), Qt::CaseInsensitive)))
                          // A date as a number is its count of days.
-                         || (kindOfType(type) == ValueKind::Number && sourceKind == ValueKind::Date);
+                         || (kindOfType(type) == ValueKind::Number && sourceKind == ValueKind::Date)
+                         // A national text that is no value of the type is
+                         // named so in the error.
+                         || (kindOfType(type) != ValueKind::Text && isNationalText(sourceType));
     if (!style.empty() || telling)
         args.push_back(style.empty() ? std::vector<Node>{word(QStringLiteral("NULL"))} : std::move(style));
     if (telling)
@@ -1021,9 +1031,16 @@ void compareTextsAsNumbers(std::vector<Node> &nodes, const Context &cx)
         return {};
     };
     auto asNumber = [&](size_t from, size_t to, const QString &type) {
+        const Node &last = nodes[to];
+        const QString declared = last.tok.kind == Tk::Variable ? cx.variableTypes.value(last.tok.text)
+                                                               : declaredColumnType(cx, last.tok.text);
         std::vector<Node> operand(std::make_move_iterator(nodes.begin() + long(from)), std::make_move_iterator(nodes.begin() + long(to) + 1));
         operand.push_back(synth(Tk::Comma, QStringLiteral(",")));
         operand.push_back(synth(Tk::String, type));
+        // A national text that is no number is named so in the error.
+        if (isNationalText(declared))
+            operand.insert(operand.end(), {synth(Tk::Comma, QStringLiteral(",")), word(QStringLiteral("NULL")),
+                                           synth(Tk::Comma, QStringLiteral(",")), synth(Tk::String, declared)});
         Node call = groupOf(QStringLiteral("tsql_cast"), std::move(operand), ValueKind::Number);
         nodes.erase(nodes.begin() + long(from), nodes.begin() + long(to) + 1);
         nodes.insert(nodes.begin() + long(from), std::move(call));
