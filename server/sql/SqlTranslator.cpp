@@ -465,6 +465,10 @@ void rewriteCall(std::vector<Node> &nodes, size_t i, Context &cx)
             fail(QStringLiteral("%1 arguments").arg(at.text.toUpper()), at.pos);
         const QString part = args[0][0].tok.text.toLower();
         args[0] = stringArg(part);
+        // Milliseconds added to a datetime come out in its 1/300 s.
+        static const QSet<QString> fractions = {"millisecond", "ms", "microsecond", "mcs", "nanosecond", "ns"};
+        const bool ticks = name == u"dateadd" && fractions.contains(part)
+                           && castSourceType(args[2], cx).trimmed().compare(QLatin1String("datetime"), Qt::CaseInsensitive) == 0;
         for (size_t a = 1; a < args.size(); ++a)
             processLevel(args[a], cx, false);
         // The weekday and the week count from the batch's first day of the
@@ -476,7 +480,8 @@ void rewriteCall(std::vector<Node> &nodes, size_t i, Context &cx)
         const ValueKind kind = name == u"dateadd" ? ValueKind::Date
             : name == u"datename"                 ? ValueKind::Text
                                                   : ValueKind::Number;
-        replace(joinArgs(QStringLiteral("tsql_") + name, std::move(args), kind, at));
+        Node call = joinArgs(QStringLiteral("tsql_") + name, std::move(args), kind, at);
+        replace(ticks ? groupOf(QStringLiteral("lark_datetime"), {std::move(call)}, ValueKind::Date) : std::move(call));
         return;
     }
     if ((name == u"db_name" || name == u"app_name") && group.kids.empty()) {
