@@ -2070,7 +2070,17 @@ void processLevel(std::vector<Node> &nodes, Context &cx, bool outermost)
             if (!tableContext) {
                 if (i > 0 && !nodes[i - 1].group && nodes[i - 1].tok.kind == Tk::Dot)
                     fail(QStringLiteral("qualified function %1").arg(n.tok.text), n.tok.pos);
+                // POWER, ABS and SUM of whole numbers answer in their type
+                // and fail past its range as an operator does (POWER(2, 31)).
+                const QString call = n.tok.text.toLower();
+                QString range;
+                if ((call == u"power" || call == u"abs" || call == u"sum") && !cx.definition
+                    && !(i + 2 < nodes.size() && !nodes[i + 2].group && isWord(nodes[i + 2].tok, "over")))
+                    range = numberTypeOf({nodes[i], nodes[i + 1]}, cx);
                 rewriteCall(nodes, i, cx);
+                if (range == u"int" || range == u"bigint")
+                    nodes[i] = groupOf(range == u"int" ? QStringLiteral("tsql_int") : QStringLiteral("tsql_bigint"),
+                                       {std::move(nodes[i])}, ValueKind::Number);
                 continue;
             }
         }
