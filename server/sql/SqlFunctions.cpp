@@ -1011,6 +1011,8 @@ struct CastType {
 struct CastSource {
     bool national = false;  // an nvarchar, nchar or ntext
     bool date = false;
+    bool dayOnly = false;   // a date, without a time of day
+    bool datetime2 = false;
     bool money = false;
     bool floating = false;
     int scale = -1;
@@ -1068,6 +1070,8 @@ CastSource castSource(sqlite3_context *ctx, sqlite3_value *v)
         const QString source = textOf(v).toLower();
         c.national = source.startsWith(u'n') && !source.startsWith(QLatin1String("numeric"));
         c.date = source.contains(QLatin1String("date")) || source.contains(QLatin1String("time"));
+        c.dayOnly = source.trimmed() == u"date";
+        c.datetime2 = source.startsWith(QLatin1String("datetime2"));
         c.money = source.contains(QLatin1String("money"));
         c.floating = source.startsWith(QLatin1String("float")) || source.startsWith(QLatin1String("real"));
         if (c.money)
@@ -1210,7 +1214,13 @@ void fnCast(sqlite3_context *ctx, int argc, sqlite3_value **a)
             // A date's text takes the style asked for, and a date column's
             // without a style the server's default one.
             const int dateStyle = style >= 0 ? style : (sourceIsDate ? 0 : -1);
-            if (dateStyle >= 0 && dateTextToDays(raw.constData(), int(raw.size()), &days)) {
+            // A date and a datetime2 without a style are written as ISO
+            // writes them: "2024-05-05", "2024-05-05 10:00:00.0000000".
+            if (style < 0 && (source.dayOnly || source.datetime2) && dateTextToDays(raw.constData(), int(raw.size()), &days)) {
+                const QDateTime at = db::daysToDateTime(days);
+                out = source.dayOnly ? at.toString(QStringLiteral("yyyy-MM-dd"))
+                                     : at.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss.zzz")) + QStringLiteral("0000");
+            } else if (dateStyle >= 0 && dateTextToDays(raw.constData(), int(raw.size()), &days)) {
                 const QString styled = dateInStyle(db::daysToDateTime(days), dateStyle);
                 if (!styled.isNull())
                     out = styled;
