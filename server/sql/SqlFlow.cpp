@@ -140,6 +140,8 @@ static int errorNumber(const SqlError &error)
     if (error.code() != SqlError::General)
         return int(error.code());
     static const std::pair<const char *, int> known[] = {
+        {"Conversion failed when converting date", 241}, {"Conversion failed when converting from a character string", 8169},
+        {"Error converting data type", 8114}, {"Cannot convert a char value to money", 235},
         {"Conversion failed", 245}, {"Divide by zero", 8134}, {"Subquery returned more than 1 value", 512},
         {"Arithmetic overflow", 8115}, {"Invalid length parameter", 537}, {"String or binary data would be truncated", 8152}};
     for (const auto &[text, number] : known)

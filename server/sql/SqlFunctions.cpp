@@ -308,14 +308,15 @@ void fnGetDate(sqlite3_context *ctx, int, sqlite3_value **)
     sqlite3_result_text(ctx, text.constData(), int(text.size()), SQLITE_TRANSIENT);
 }
 
-// The stored form of a date column's value; what is no date text stays as it is.
+// The stored form of a date column's value, a datetime's 1/300 s; what is no
+// date text stays as it is.
 void fnStoredDate(sqlite3_context *ctx, int, sqlite3_value **a)
 {
     if (sqlite3_value_type(a[0]) == SQLITE_TEXT) {
-        if (isStoredDateText(reinterpret_cast<const char *>(sqlite3_value_text(a[0])), sqlite3_value_bytes(a[0])))
+        if (isStoredDateText(reinterpret_cast<const char *>(sqlite3_value_text(a[0])), sqlite3_value_bytes(a[0]), true))
             return sqlite3_result_value(ctx, a[0]);
         const QString text = canonicalDateText(reinterpret_cast<const char *>(sqlite3_value_text(a[0])),
-                                               sqlite3_value_bytes(a[0]));
+                                               sqlite3_value_bytes(a[0]), true);
         if (!text.isEmpty())
             return resultText(ctx, text);
     }
@@ -510,6 +511,33 @@ void fnDivisor(sqlite3_context *ctx, int, sqlite3_value **a)
         if (parseNumber(textOf(a[0]), &v) && v == 0)
             return resultError(ctx, QStringLiteral("Divide by zero error encountered."));
     }
+    sqlite3_result_value(ctx, a[0]);
+}
+
+// An operation of ints (tsql_int) or of bigints (tsql_bigint) whose result
+// leaves the type's range fails as SQL Server's does; SQLite has gone on in
+// 64 bits, and past those in a double.
+template <bool Big>
+void fnWholeNumberRange(sqlite3_context *ctx, int, sqlite3_value **a)
+{
+    bool out = false;
+    switch (sqlite3_value_type(a[0])) {
+    case SQLITE_INTEGER:
+        if constexpr (!Big) {
+            const sqlite3_int64 v = sqlite3_value_int64(a[0]);
+            out = v < -2147483648LL || v > 2147483647LL;
+        }
+        break;
+    case SQLITE_FLOAT: {
+        const double v = sqlite3_value_double(a[0]);
+        out = Big ? !(v >= -9223372036854775808.0 && v < 9223372036854775808.0) : !(v >= -2147483648.0 && v <= 2147483647.0);
+        break;
+    }
+    default: break;
+    }
+    if (out)
+        return resultError(ctx, Big ? QStringLiteral("Arithmetic overflow error converting expression to data type bigint.")
+                                    : QStringLiteral("Arithmetic overflow error converting expression to data type int."));
     sqlite3_result_value(ctx, a[0]);
 }
 
@@ -981,7 +1009,10 @@ struct CastType {
 
 // The declared type of the value cast, where the statement tells it.
 struct CastSource {
+    bool national = false;  // an nvarchar, nchar or ntext
     bool date = false;
+    bool dayOnly = false;   // a date, without a time of day
+    bool datetime2 = false;
     bool money = false;
     bool floating = false;
     int scale = -1;
@@ -1037,7 +1068,10 @@ CastSource castSource(sqlite3_context *ctx, sqlite3_value *v)
     return keptPerStatement<CastSource>(ctx, 3, [&] {
         CastSource c;
         const QString source = textOf(v).toLower();
+        c.national = source.startsWith(u'n') && !source.startsWith(QLatin1String("numeric"));
         c.date = source.contains(QLatin1String("date")) || source.contains(QLatin1String("time"));
+        c.dayOnly = source.trimmed() == u"date";
+        c.datetime2 = source.startsWith(QLatin1String("datetime2"));
         c.money = source.contains(QLatin1String("money"));
         c.floating = source.startsWith(QLatin1String("float")) || source.startsWith(QLatin1String("real"));
         if (c.money)
@@ -1123,6 +1157,17 @@ double toMinute(double days)
     return double(minutes) * 60000.0 / 86400000.0;
 }
 
+// A datetime keeps 1/300 s (before 1899-12-30 the days count down while
+// the time counts up: those keep their milliseconds).
+double toDatetimeTicks(double days)
+{
+    if (days < 0)
+        return days;
+    const qint64 ms = qint64(std::llround(days * 86400000.0));
+    const qint64 ticks = datetimeTicksMs(ms);
+    return ticks == ms ? days : double(ticks) / 86400000.0;
+}
+
 void fnCast(sqlite3_context *ctx, int argc, sqlite3_value **a)
 {
     const int t = sqlite3_value_type(a[0]);
@@ -1141,11 +1186,24 @@ void fnCast(sqlite3_context *ctx, int argc, sqlite3_value **a)
     const int sourceScale = source.scale;
     // TRY_CAST and TRY_CONVERT answer NULL where CAST and CONVERT fail.
     const bool attempt = sqlite3_user_data(ctx) == &kAttempt;
+    // A text that is no value of the type fails in SQL Server's words for
+    // the type.
     auto conversionError = [&](const QString &to) {
         if (attempt)
             return sqlite3_result_null(ctx);
-        resultError(ctx, QStringLiteral("Conversion failed when converting the value '%1' to data type %2.")
-                             .arg(textOf(a[0]), to));
+        const QString kind = source.national ? QStringLiteral("nvarchar") : QStringLiteral("varchar");
+        if (to.contains(QLatin1String("date")) || to == u"time")
+            return resultError(ctx, QStringLiteral("Conversion failed when converting date and/or time from character string."));
+        if (to == u"numeric" || to == u"decimal" || to == u"dec")
+            return resultError(ctx, QStringLiteral("Error converting data type %1 to numeric.").arg(kind));
+        if (to == u"float" || to == u"real")
+            return resultError(ctx, QStringLiteral("Error converting data type %1 to float.").arg(kind));
+        if (to == u"money" || to == u"smallmoney")
+            return resultError(ctx, QStringLiteral("Cannot convert a char value to money. The char value has incorrect syntax."));
+        if (to == u"uniqueidentifier")
+            return resultError(ctx, QStringLiteral("Conversion failed when converting from a character string to uniqueidentifier."));
+        resultError(ctx, QStringLiteral("Conversion failed when converting the %1 value '%2' to data type %3.")
+                             .arg(kind, textOf(a[0]), to));
     };
     if (base.contains(QLatin1String("char")) || base.contains(QLatin1String("text"))) {
         QString out;
@@ -1156,7 +1214,13 @@ void fnCast(sqlite3_context *ctx, int argc, sqlite3_value **a)
             // A date's text takes the style asked for, and a date column's
             // without a style the server's default one.
             const int dateStyle = style >= 0 ? style : (sourceIsDate ? 0 : -1);
-            if (dateStyle >= 0 && dateTextToDays(raw.constData(), int(raw.size()), &days)) {
+            // A date and a datetime2 without a style are written as ISO
+            // writes them: "2024-05-05", "2024-05-05 10:00:00.0000000".
+            if (style < 0 && (source.dayOnly || source.datetime2) && dateTextToDays(raw.constData(), int(raw.size()), &days)) {
+                const QDateTime at = db::daysToDateTime(days);
+                out = source.dayOnly ? at.toString(QStringLiteral("yyyy-MM-dd"))
+                                     : at.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss.zzz")) + QStringLiteral("0000");
+            } else if (dateStyle >= 0 && dateTextToDays(raw.constData(), int(raw.size()), &days)) {
                 const QString styled = dateInStyle(db::daysToDateTime(days), dateStyle);
                 if (!styled.isNull())
                     out = styled;
@@ -1258,6 +1322,8 @@ void fnCast(sqlite3_context *ctx, int argc, sqlite3_value **a)
                 days = std::floor(days);
             if (base == u"smalldatetime")
                 days = toMinute(days);
+            if (base == u"datetime")
+                days = toDatetimeTicks(days);
             return resultText(ctx, daysToDateText(days));
         }
         // A day the month does not have ('2026-02-30') is no date, though
@@ -1272,6 +1338,8 @@ void fnCast(sqlite3_context *ctx, int argc, sqlite3_value **a)
             days = std::floor(days);
         if (base == u"smalldatetime")
             days = toMinute(days);
+        if (base == u"datetime")
+            days = toDatetimeTicks(days);
         return resultText(ctx, daysToDateText(days));
     }
     double v = 0;
@@ -1776,6 +1844,8 @@ const FunctionDef kFunctions[] = {
     {"tsql_dateadd", 3, fnDateAdd, true},
     {"tsql_ceiling", 1, fnCeiling, true},
     {"tsql_divisor", 1, fnDivisor, true},
+    {"tsql_int", 1, fnWholeNumberRange<false>, true},
+    {"tsql_bigint", 1, fnWholeNumberRange<true>, true},
     {"tsql_recursion_level", 2, fnRecursionLevel, true},
     {"tsql_floor", 1, fnFloor, true},
     {"tsql_round", 2, fnRound, true},

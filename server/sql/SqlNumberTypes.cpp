@@ -150,8 +150,8 @@ NumType literalType(const QString &text)
         whole.clear();
     if (point < 0) {
         // A whole literal is an int; in decimal arithmetic it counts as many
-        // digits as it has.
-        if (whole.size() > 18)
+        // digits as it has. One past an int's range is a decimal of its digits.
+        if (whole.size() > 10 || (whole.size() == 10 && whole > QLatin1String("2147483647")))
             return {NumType::Dec, int(whole.size()), 0};
         return {NumType::Int, std::max(1, int(whole.size())), 0};
     }
@@ -251,6 +251,8 @@ NumType callType(const QString &f, const std::vector<Node> &kids, const Context 
         }
         return out;
     }
+    if (f == u"tsql_int" || f == u"tsql_bigint")
+        return {NumType::Int, f == u"tsql_int" ? 10 : 19, 0};
     if (cx.schema.functionTypes.contains(f))
         return fromDeclared(cx.schema.functionTypes.value(f));
     return {};

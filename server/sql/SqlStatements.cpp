@@ -636,7 +636,12 @@ void collateColumns(std::vector<Token> &t, size_t open, QString *trigger = nullp
             column.replace(u'"', QStringLiteral("\"\""));
             static const QSet<QString> numbers = {"numeric", "decimal", "money", "smallmoney", "int", "integer",
                                                   "bigint", "smallint", "tinyint", "bit"};
-            if (numbers.contains(type)) {
+            if (type == u"datetime") {
+                // In the stored form of a datetime, as the account set's
+                // date columns: 1/300 s.
+                typed->conversions << QStringLiteral("\"%1\" = lark_datetime(\"%1\")").arg(column);
+                typed->changed << QStringLiteral("new.\"%1\" IS NOT lark_datetime(new.\"%1\") COLLATE BINARY").arg(column);
+            } else if (numbers.contains(type)) {
                 QString quoted = declared;
                 quoted.replace(u'\'', QStringLiteral("''"));
                 typed->conversions << QStringLiteral("\"%1\" = tsql_cast(\"%1\", '%2')").arg(column, quoted);

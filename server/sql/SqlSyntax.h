@@ -66,6 +66,9 @@ struct Context {
     // The statement defines a view, trigger or procedure, whose text keeps
     // no values of the batch.
     bool definition = false;
+    // The level about to be rewritten is the operation of whole numbers a
+    // range check was just put around: it is not checked again.
+    bool rangeChecked = false;
     int hiddenVariables = 0;
     // The WHILE loops around the statement: where each goes round again, and
     // its jumps out (BREAK, the test) waiting for the statement after it.

@@ -329,6 +329,13 @@ void rewriteLike(std::vector<Node> &nodes)
 // style, 'type of x'): a text made of a date or of a decimal, and a number
 // made of a date, depend on what the value was declared as, which its stored
 // form no longer tells.
+bool isNationalText(const QString &type)
+{
+    static const QRegularExpression national(QStringLiteral("^\\s*n(var)?char\\b|^\\s*ntext\\b"),
+                                             QRegularExpression::CaseInsensitiveOption);
+    return national.match(type).hasMatch();
+}
+
 Node castCall(std::vector<Node> value, const QString &type, std::vector<Node> style, const QString &sourceType,
               const Token &at, bool attempt = false)
 {
@@ -344,7 +351,10 @@ Node castCall(std::vector<Node> value, const QString &type, std::vector<Node> st
                               || sourceType.startsWith(QLatin1String("float"), Qt::CaseInsensitive)
                               || sourceType.startsWith(QLatin1String("real"), Qt::CaseInsensitive)))
                          // A date as a number is its count of days.
-                         || (kindOfType(type) == ValueKind::Number && sourceKind == ValueKind::Date);
+                         || (kindOfType(type) == ValueKind::Number && sourceKind == ValueKind::Date)
+                         // A national text that is no value of the type is
+                         // named so in the error.
+                         || (kindOfType(type) != ValueKind::Text && isNationalText(sourceType));
     if (!style.empty() || telling)
         args.push_back(style.empty() ? std::vector<Node>{word(QStringLiteral("NULL"))} : std::move(style));
     if (telling)
@@ -455,6 +465,10 @@ void rewriteCall(std::vector<Node> &nodes, size_t i, Context &cx)
             fail(QStringLiteral("%1 arguments").arg(at.text.toUpper()), at.pos);
         const QString part = args[0][0].tok.text.toLower();
         args[0] = stringArg(part);
+        // Milliseconds added to a datetime come out in its 1/300 s.
+        static const QSet<QString> fractions = {"millisecond", "ms", "microsecond", "mcs", "nanosecond", "ns"};
+        const bool ticks = name == u"dateadd" && fractions.contains(part)
+                           && castSourceType(args[2], cx).trimmed().compare(QLatin1String("datetime"), Qt::CaseInsensitive) == 0;
         for (size_t a = 1; a < args.size(); ++a)
             processLevel(args[a], cx, false);
         // The weekday and the week count from the batch's first day of the
@@ -466,7 +480,8 @@ void rewriteCall(std::vector<Node> &nodes, size_t i, Context &cx)
         const ValueKind kind = name == u"dateadd" ? ValueKind::Date
             : name == u"datename"                 ? ValueKind::Text
                                                   : ValueKind::Number;
-        replace(joinArgs(QStringLiteral("tsql_") + name, std::move(args), kind, at));
+        Node call = joinArgs(QStringLiteral("tsql_") + name, std::move(args), kind, at);
+        replace(ticks ? groupOf(QStringLiteral("lark_datetime"), {std::move(call)}, ValueKind::Date) : std::move(call));
         return;
     }
     if ((name == u"db_name" || name == u"app_name") && group.kids.empty()) {
@@ -739,6 +754,29 @@ void rewriteCall(std::vector<Node> &nodes, size_t i, Context &cx)
         {"getutcdate", "tsql_getutcdate", 0, 0, ValueKind::Date},
         {"sysutcdatetime", "tsql_getutcdate", 0, 0, ValueKind::Date},
     };
+    // A transaction is open (1) or not (0); an error never dooms it here,
+    // the batch being one transaction whatever it counts.
+    if (name == u"xact_state") {
+        if (!group.kids.empty())
+            fail(QStringLiteral("XACT_STATE with arguments"), at.pos);
+        replace(groupOf(QStringLiteral("min"), {synth(Tk::Variable, QString::fromLatin1(kTranCountVariable)),
+                                                synth(Tk::Comma, QStringLiteral(",")), synth(Tk::Number, QStringLiteral("1"))},
+                        ValueKind::Number));
+        return;
+    }
+    // NULLIF compares texts as the server's columns do, without case and
+    // trailing blanks (NULLIF(' ', '') is NULL); SQLite's would compare them
+    // byte by byte; a date by its instant ('2024-01-01' is midnight).
+    if (name == u"nullif") {
+        auto args = processedArgs(2, 2);
+        const ValueKind kind = termKind(args[0], cx), other = termKind(args[1], cx);
+        const bool date = kind == ValueKind::Date || other == ValueKind::Date;
+        if (date || (kind != ValueKind::Number && other != ValueKind::Number))
+            args[0] = {groupOf({}, std::move(args[0])), word(QStringLiteral("COLLATE")),
+                       word(date ? QStringLiteral("LARKDATE") : QStringLiteral("LARKTEXT"))};
+        replace(joinArgs(QStringLiteral("nullif"), std::move(args), kind, at));
+        return;
+    }
     if (name == u"len" || name == u"concat") {
         // A decimal, money, float or date is read as the text CAST makes of
         // it: LEN(12.50) is 5, CONCAT(Price, '') of a numeric(18,4) shows four
@@ -866,11 +904,24 @@ void readDateLiterals(std::vector<Node> &nodes, const Context &cx)
             j += 2;
         return j < nodes.size() && isDate(j);
     };
-    auto asDate = [](Node &n) {
+    // The literal converts to the other side's type: a datetime (the account
+    // set's date columns) keeps 1/300 s, a datetime2 or date variable or
+    // column of a table the batch made its milliseconds.
+    auto ticksAt = [&](size_t at) {
+        while (at + 2 < nodes.size() && !nodes[at].group && !nodes[at + 1].group && nodes[at + 1].tok.kind == Tk::Dot)
+            at += 2;
+        const Node &n = nodes[at];
+        if (n.group)
+            return true;
+        const QString type = (n.tok.kind == Tk::Variable ? cx.variableTypes.value(n.tok.text) : declaredColumnType(cx, n.tok.text))
+                                 .trimmed().toLower();
+        return type.isEmpty() || type == u"datetime";
+    };
+    auto asDate = [](Node &n, bool ticks) {
         if (n.group || n.tok.kind != Tk::String)
             return;
         const QByteArray u = n.tok.text.toUtf8();
-        const QString stored = canonicalDateText(u.constData(), int(u.size()));
+        const QString stored = canonicalDateText(u.constData(), int(u.size()), ticks);
         if (!stored.isEmpty()) {
             n.tok.text = stored;
             return;
@@ -890,18 +941,18 @@ void readDateLiterals(std::vector<Node> &nodes, const Context &cx)
             continue;
         if (n.tok.kind == Tk::Op && comparisons.contains(n.tok.text)) {
             if (isDate(i - 1))
-                asDate(nodes[i + 1]);
+                asDate(nodes[i + 1], ticksAt(i - 1));
             else if (isDateFrom(i + 1))
-                asDate(nodes[i - 1]);
+                asDate(nodes[i - 1], ticksAt(i + 1));
         } else if (isWord(n.tok, "between")) {
             size_t left = i - 1;
             if (left > 0 && !nodes[left].group && isWord(nodes[left].tok, "not"))
                 --left;
             if (!isDate(left))
                 continue;
-            asDate(nodes[i + 1]);
+            asDate(nodes[i + 1], ticksAt(left));
             if (i + 3 < nodes.size() && !nodes[i + 2].group && isWord(nodes[i + 2].tok, "and"))
-                asDate(nodes[i + 3]);
+                asDate(nodes[i + 3], ticksAt(left));
         }
     }
 }
@@ -985,9 +1036,16 @@ void compareTextsAsNumbers(std::vector<Node> &nodes, const Context &cx)
         return {};
     };
     auto asNumber = [&](size_t from, size_t to, const QString &type) {
+        const Node &last = nodes[to];
+        const QString declared = last.tok.kind == Tk::Variable ? cx.variableTypes.value(last.tok.text)
+                                                               : declaredColumnType(cx, last.tok.text);
         std::vector<Node> operand(std::make_move_iterator(nodes.begin() + long(from)), std::make_move_iterator(nodes.begin() + long(to) + 1));
         operand.push_back(synth(Tk::Comma, QStringLiteral(",")));
         operand.push_back(synth(Tk::String, type));
+        // A national text that is no number is named so in the error.
+        if (isNationalText(declared))
+            operand.insert(operand.end(), {synth(Tk::Comma, QStringLiteral(",")), word(QStringLiteral("NULL")),
+                                           synth(Tk::Comma, QStringLiteral(",")), synth(Tk::String, declared)});
         Node call = groupOf(QStringLiteral("tsql_cast"), std::move(operand), ValueKind::Number);
         nodes.erase(nodes.begin() + long(from), nodes.begin() + long(to) + 1);
         nodes.insert(nodes.begin() + long(from), std::move(call));
@@ -1214,6 +1272,95 @@ void divideExactly(std::vector<Node> &nodes, Context &cx)
             roundOperation(l0, i, r0 + 1, quotientScale);
             i = l0;
         }
+    }
+}
+
+// SQL Server works int and bigint arithmetic in the type itself and fails
+// past its range, where SQLite goes on in 64 bits (and past those in a
+// double). Each operation of whole numbers is put inside tsql_int or
+// tsql_bigint, products before sums and left to right as SQL Server works
+// them, so a step past the range fails even where a later one comes back.
+void checkWholeNumberRanges(std::vector<Node> &nodes, Context &cx)
+{
+    auto arithmetic = [](const Node &n) {
+        return !n.group && n.tok.kind == Tk::Op
+               && (n.tok.text == u"+" || n.tok.text == u"-" || n.tok.text == u"*" || n.tok.text == u"/" || n.tok.text == u"%");
+    };
+    auto endsOperand = [](const Node &n) {
+        if (n.group)
+            return true;
+        switch (n.tok.kind) {
+        case Tk::Number:
+        case Tk::Variable:
+        case Tk::Quoted: return true;
+        case Tk::Ident: return !isKeyword(n.tok);
+        default: return false;
+        }
+    };
+    for (size_t i = 1; i + 1 < nodes.size(); ++i) {
+        if (!arithmetic(nodes[i]) || !endsOperand(nodes[i - 1]))
+            continue;
+        size_t l0 = operandBefore(nodes, i).first;
+        // A sign before the first operand is its own (-DAY(d) + 1).
+        if (l0 > 0 && !nodes[l0 - 1].group && nodes[l0 - 1].tok.kind == Tk::Op
+            && (nodes[l0 - 1].tok.text == u"-" || nodes[l0 - 1].tok.text == u"+") && (l0 == 1 || !endsOperand(nodes[l0 - 2])))
+            --l0;
+        // The run of operands and operators from l0 on.
+        std::vector<std::pair<size_t, size_t>> operands = {{l0, i}};
+        std::vector<size_t> ops;
+        bool whole = true;
+        for (size_t at = i;;) {
+            ops.push_back(at);
+            const auto [r0, r1] = operandFrom(nodes, at + 1);
+            whole = whole && r1 > r0 && endsOperand(nodes[r1 - 1]);
+            operands.emplace_back(r0, r1);
+            if (!whole || r1 + 1 >= nodes.size() || !arithmetic(nodes[r1]))
+                break;
+            at = r1;
+        }
+        const size_t end = operands.back().second;
+        if (!whole) {
+            i = end;
+            continue;
+        }
+        const QString type = numberTypeOf(std::vector<Node>(nodes.begin() + long(l0), nodes.begin() + long(end)), cx);
+        if (type != u"int" && type != u"bigint") {
+            i = end - 1;
+            continue;
+        }
+        const QString check = type == u"int" ? QStringLiteral("tsql_int") : QStringLiteral("tsql_bigint");
+        auto operand = [&](size_t k) {
+            return std::vector<Node>(nodes.begin() + long(operands[k].first), nodes.begin() + long(operands[k].second));
+        };
+        auto checked = [&](std::vector<Node> left, const Node &op, std::vector<Node> right) {
+            left.push_back(op);
+            left.insert(left.end(), std::make_move_iterator(right.begin()), std::make_move_iterator(right.end()));
+            cx.rangeChecked = true;
+            processLevel(left, cx, false);
+            cx.rangeChecked = false;
+            return std::vector<Node>{groupOf(check, std::move(left), ValueKind::Number)};
+        };
+        // Products first, then the sums of the terms they make.
+        std::vector<std::vector<Node>> terms;
+        std::vector<size_t> termOps;
+        std::vector<Node> term = operand(0);
+        for (size_t k = 0; k < ops.size(); ++k) {
+            const QString &op = nodes[ops[k]].tok.text;
+            if (op == u"*" || op == u"/" || op == u"%") {
+                term = checked(std::move(term), nodes[ops[k]], operand(k + 1));
+            } else {
+                terms.push_back(std::move(term));
+                termOps.push_back(ops[k]);
+                term = operand(k + 1);
+            }
+        }
+        terms.push_back(std::move(term));
+        std::vector<Node> sum = std::move(terms[0]);
+        for (size_t k = 0; k < termOps.size(); ++k)
+            sum = checked(std::move(sum), nodes[termOps[k]], std::move(terms[k + 1]));
+        nodes.erase(nodes.begin() + long(l0), nodes.begin() + long(end));
+        nodes.insert(nodes.begin() + long(l0), std::move(sum[0]));
+        i = l0;
     }
 }
 
@@ -1774,6 +1921,7 @@ void nameDerivedColumns(std::vector<Node> &nodes)
 
 void processLevel(std::vector<Node> &nodes, Context &cx, bool outermost)
 {
+    const bool rangeChecked = std::exchange(cx.rangeChecked, false);
     limitRecursion(nodes);
     rewritePivots(nodes);
     rewriteApply(nodes, cx);
@@ -1876,6 +2024,8 @@ void processLevel(std::vector<Node> &nodes, Context &cx, bool outermost)
     if (isUnion && cx.hints->size() - hintsBefore == unionHints.size() && !unionHints.contains(QStringLiteral("*")))
         for (qsizetype c = 0; c < unionHints.size(); ++c)
             (*cx.hints)[hintsBefore + c] = unionHints[c];
+    if (!rangeChecked && !cx.definition)
+        checkWholeNumberRanges(nodes, cx);
     divideExactly(nodes, cx);
     // T-SQL's INSERT t (...) and DELETE t WHERE leave out INTO and FROM.
     for (size_t i = 0; i + 1 < nodes.size(); ++i) {
@@ -1920,7 +2070,17 @@ void processLevel(std::vector<Node> &nodes, Context &cx, bool outermost)
             if (!tableContext) {
                 if (i > 0 && !nodes[i - 1].group && nodes[i - 1].tok.kind == Tk::Dot)
                     fail(QStringLiteral("qualified function %1").arg(n.tok.text), n.tok.pos);
+                // POWER, ABS and SUM of whole numbers answer in their type
+                // and fail past its range as an operator does (POWER(2, 31)).
+                const QString call = n.tok.text.toLower();
+                QString range;
+                if ((call == u"power" || call == u"abs" || call == u"sum") && !cx.definition
+                    && !(i + 2 < nodes.size() && !nodes[i + 2].group && isWord(nodes[i + 2].tok, "over")))
+                    range = numberTypeOf({nodes[i], nodes[i + 1]}, cx);
                 rewriteCall(nodes, i, cx);
+                if (range == u"int" || range == u"bigint")
+                    nodes[i] = groupOf(range == u"int" ? QStringLiteral("tsql_int") : QStringLiteral("tsql_bigint"),
+                                       {std::move(nodes[i])}, ValueKind::Number);
                 continue;
             }
         }

@@ -188,18 +188,30 @@ bool dateTextToDays(const char *text, int length, double *days)
     return true;
 }
 
-bool isStoredDateText(const char *t, int length)
+qint64 datetimeTicksMs(qint64 ms)
+{
+    // The last digit of the milliseconds: 0 and 1 go down to 0, 2 to 4 to 3,
+    // 5 to 8 to 7 and 9 up to the next 0, as SQL Server rounds them.
+    static const int shift[10] = {0, -1, 1, 0, -1, 2, 1, 0, -1, 1};
+    const qint64 last = ((ms % 10) + 10) % 10;
+    return ms + shift[last];
+}
+
+bool isStoredDateText(const char *t, int length, bool ticks)
 {
     int part[7];
     // Milliseconds of 0 are written without a fraction.
-    return readStoredForm(t, length, part) && (length == 19 || part[6] != 0) && QDate::isValid(part[0], part[1], part[2]);
+    return readStoredForm(t, length, part) && (length == 19 || part[6] != 0)
+           && (!ticks || datetimeTicksMs(part[6]) == part[6]) && QDate::isValid(part[0], part[1], part[2]);
 }
 
-QString canonicalDateText(const char *text, int length)
+QString canonicalDateText(const char *text, int length, bool ticks)
 {
     qint64 ms = 0;
     if (!dateTextToMs(text, length, &ms))
         return {};
+    if (ticks)
+        ms = datetimeTicksMs(ms);
     const qint64 day = ms >= 0 ? ms / 86400000 : -((-ms + 86399999) / 86400000);
     const int time = int(ms - day * 86400000);
     return storedText(QDate(1899, 12, 30).addDays(day), QTime::fromMSecsSinceStartOfDay(time));

@@ -19,12 +19,17 @@ QString daysToDateText(double days);
 bool dateTextToDays(const char *text, int length, double *days);
 // Milliseconds from 1899-12-30 00:00 of a date text, as dateTextToDays reads it.
 bool dateTextToMs(const char *text, int length, qint64 *ms);
-// The stored form of a date text; empty when the text is no date.
-QString canonicalDateText(const char *text, int length);
+// A datetime counts time in 1/300 s: milliseconds rounded to the nearest
+// .000, .003 or .007 (.999 to the next second).
+qint64 datetimeTicksMs(qint64 ms);
+// The stored form of a date text; empty when the text is no date. `ticks`:
+// rounded to a datetime's 1/300 s, as an account set's datetime columns hold it.
+QString canonicalDateText(const char *text, int length, bool ticks = false);
 // True when the text is the stored form of a date already ("yyyy-MM-dd
-// HH:mm:ss" of a valid instant, with ".zzz" when its milliseconds are not 0):
-// most date values written are, and need no conversion.
-bool isStoredDateText(const char *text, int length);
+// HH:mm:ss" of a valid instant, with ".zzz" when its milliseconds are not 0,
+// of a datetime's 1/300 s where `ticks`): most date values written are, and
+// need no conversion.
+bool isStoredDateText(const char *text, int length, bool ticks = false);
 
 // The money of a stored amount in ten-thousandths, rounded half away from
 // zero: std::llround(amount * 10000.0).

@@ -166,9 +166,9 @@ QHash<QString, QString> storedDateDefaults(StatementCache &statements, const QSt
         if (literal.size() < 2 || !literal.startsWith(u'\'') || !literal.endsWith(u'\''))
             continue;
         const QByteArray text = literal.mid(1, literal.size() - 2).replace(QLatin1String("''"), QLatin1String("'")).toUtf8();
-        if (isStoredDateText(text.constData(), int(text.size())))
+        if (isStoredDateText(text.constData(), int(text.size()), true))
             continue;
-        const QString stored = canonicalDateText(text.constData(), int(text.size()));
+        const QString stored = canonicalDateText(text.constData(), int(text.size()), true);
         if (!stored.isEmpty())
             out.insert(row.value("name").toString().toLower(), u'\'' + stored + u'\'');
     }

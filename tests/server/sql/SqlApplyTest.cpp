@@ -143,8 +143,8 @@ TEST_F(SqlApplyTest, UpdateFieldRestrictsTheColumnsWritten)
     EXPECT_EQ(p.rows[0][1].toString(), QStringLiteral("s"));
 }
 
-// Whatever writes a date column, the table holds one text per instant, with
-// its milliseconds, and dates before 1899-12-30 keep their time of day.
+// Whatever writes a date column, the table holds one text per instant, in a
+// datetime's 1/300 s, and dates before 1899-12-30 keep their time of day.
 TEST_F(SqlApplyTest, DatesAreStoredInOneFormWhateverWritesThem)
 {
     account->execNative(QStringLiteral("CREATE TABLE TestDates (K int PRIMARY KEY, D datetime DEFAULT '2031-05-06')"));
@@ -190,11 +190,15 @@ TEST_F(SqlApplyTest, DatesAreStoredInOneFormWhateverWritesThem)
         EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM TestDates WHERE %1").arg(QLatin1String(where)).toUtf8().constData()),
                   found)
             << where;
-    // Read back through a packet: milliseconds and old dates come back as written.
-    for (const QDateTime &dt : {QDateTime(QDate(2031, 5, 6), QTime(10, 11, 12, 345)), QDateTime(QDate(1800, 6, 15), QTime(8, 30)),
-                                QDateTime(QDate(1899, 12, 29), QTime(6, 0))}) {
+    // Read back through a packet: milliseconds in 1/300 s, old dates as written.
+    for (const auto &[dt, stored] :
+         {std::pair{QDateTime(QDate(2031, 5, 6), QTime(10, 11, 12, 345)), QDateTime(QDate(2031, 5, 6), QTime(10, 11, 12, 347))},
+          std::pair{QDateTime(QDate(2031, 5, 6), QTime(10, 11, 12, 993)), QDateTime(QDate(2031, 5, 6), QTime(10, 11, 12, 993))},
+          std::pair{QDateTime(QDate(2031, 5, 6), QTime(23, 59, 59, 999)), QDateTime(QDate(2031, 5, 7), QTime(0, 0))},
+          std::pair{QDateTime(QDate(1800, 6, 15), QTime(8, 30)), QDateTime(QDate(1800, 6, 15), QTime(8, 30))},
+          std::pair{QDateTime(QDate(1899, 12, 29), QTime(6, 0)), QDateTime(QDate(1899, 12, 29), QTime(6, 0))}}) {
         account->execute(QStringLiteral("UPDATE TestDates SET D = :P1 WHERE K = 1"), {db::Variant::fromDateTime(dt)});
-        EXPECT_EQ(rows(QStringLiteral("SELECT D FROM TestDates WHERE K = 1")).rows[0][0].toQDateTime(), dt);
+        EXPECT_EQ(rows(QStringLiteral("SELECT D FROM TestDates WHERE K = 1")).rows[0][0].toQDateTime(), stored);
     }
     // A system table's date column finds a row written either way by the
     // day's literal, and keeps it in one form (one closing a day: the row
@@ -225,6 +229,27 @@ TEST_F(SqlApplyTest, DateKeysAreComparedByValue)
     header.delta.records = {modified({"B1", date, "", "r", 1, guid, ""}, {"B1", date, "", "saved", 1, guid, ""})};
     account->applyUpdates({header});
     EXPECT_EQ(rows(QStringLiteral("SELECT Remark FROM TestBill")).rows[0][0].toString(), QStringLiteral("saved"));
+}
+
+// A client keeps the milliseconds it wrote, where the column holds them in
+// 1/300 s: the row it saved is still found by the value it has.
+TEST_F(SqlApplyTest, DatesWrittenFinerThanTheColumnHoldsAreFoundByTheirValue)
+{
+    const db::Variant written = db::Variant::fromDateTime(QDateTime(QDate(2024, 5, 6), QTime(10, 0, 0, 345)));
+    account->execute(QStringLiteral("INSERT INTO TestBill (BillNo, NDate, Remark, IdenGuid) VALUES ('B1', :P1, 'r', :P2)"),
+                     {written, guid});
+    EXPECT_EQ(rows(QStringLiteral("SELECT CONVERT(varchar(30), NDate, 121) FROM TestBill")).rows[0][0].toString(),
+              QStringLiteral("2024-05-06 10:00:00.347"));
+    header.keyField = QStringLiteral("IdenGuid,NDate,");
+    const db::Variant moved = db::Variant::fromDateTime(QDateTime(QDate(2024, 5, 7), QTime(9, 0, 0, 1)));
+    header.delta.records = {modified({"B1", written, "", "r", 1, guid, ""}, {"B1", moved, "", "saved", 1, guid, ""})};
+    account->applyUpdates({header});
+    EXPECT_EQ(rows(QStringLiteral("SELECT Remark FROM TestBill")).rows[0][0].toString(), QStringLiteral("saved"));
+    EXPECT_EQ(rows(QStringLiteral("SELECT CONVERT(varchar(30), NDate, 121) FROM TestBill")).rows[0][0].toString(),
+              QStringLiteral("2024-05-07 09:00:00.000"));
+    header.delta.records = {deleted({"B1", moved, db::Variant(), "saved", 1, guid, db::Variant()})};
+    account->applyUpdates({header});
+    EXPECT_EQ(count("SELECT COUNT(*) FROM TestBill"), 0);
 }
 
 // The table of a dataset is its statement's own (not a subquery's), or the key
