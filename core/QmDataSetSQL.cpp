@@ -385,8 +385,8 @@ double QmServerTime()
     ServerClock &c = serverClock;
     if (channel && c.channel == channel && c.since.isValid() && c.since.elapsed() < kServerClockTrustMs
         && c.host == channel->targetHost() && c.port == channel->targetPort())
-        return c.days + double(c.since.nsecsElapsed()) / kNsPerDay;
-    const double days = DefaultRemoteServer->AppServer()->GetServerTime();
+        return db::datetimeTicks(c.days + double(c.since.nsecsElapsed()) / kNsPerDay);
+    const double days = db::datetimeTicks(DefaultRemoteServer->AppServer()->GetServerTime());
     c.channel = channel;
     c.host = channel ? channel->targetHost() : QString();
     c.port = channel ? channel->targetPort() : 0;

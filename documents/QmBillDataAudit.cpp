@@ -48,7 +48,8 @@ bool sameInstant(const db::Variant &a, const db::Variant &b)
 {
     if (a.isNull() || b.isNull())
         return a.isNull() == b.isNull();
-    return std::fabs(a.toDateTime().days - b.toDateTime().days) < 0.5 / 86400000.0;
+    // A stamp kept finer than the column's 1/300 s is the stored one.
+    return std::fabs(db::datetimeTicks(a.toDateTime().days) - db::datetimeTicks(b.toDateTime().days)) < 0.5 / 86400000.0;
 }
 
 // The audit mode of the control that started it: a button gives its Tag

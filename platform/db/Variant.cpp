@@ -34,6 +34,24 @@ double dateTimeToDays(const QDateTime &dt)
     return dateAndTimeToDays(dt.date(), dt.time());
 }
 
+qint64 datetimeTicksMs(qint64 ms)
+{
+    // The last digit of the milliseconds: 0 and 1 go down to 0, 2 to 4 to 3,
+    // 5 to 8 to 7 and 9 up to the next 0, as SQL Server rounds them.
+    static const int shift[10] = {0, -1, 1, 0, -1, 2, 1, 0, -1, 1};
+    const qint64 last = ((ms % 10) + 10) % 10;
+    return ms + shift[last];
+}
+
+double datetimeTicks(double days)
+{
+    if (days < 0)
+        return days;
+    const qint64 ms = qint64(std::llround(days * 86400000.0));
+    const qint64 ticks = datetimeTicksMs(ms);
+    return ticks == ms ? days : double(ticks) / 86400000.0;
+}
+
 double dateAndTimeToDays(QDate d, QTime t)
 {
     if (!d.isValid())

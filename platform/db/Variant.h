@@ -217,6 +217,13 @@ std::pair<QDate, QTime> daysToDateAndTime(double days);
 // The days value of a calendar day and wall-clock time, no time zone asked.
 double dateAndTimeToDays(QDate d, QTime t);
 constexpr double kEmptyDate = 2.0;  // 1900-01-01
+// A datetime column counts time in 1/300 s: milliseconds rounded to the
+// nearest .000, .003 or .007 (.999 to the next second). What a client stamps
+// is rounded so, so that the value it keeps is the one stored.
+qint64 datetimeTicksMs(qint64 ms);
+// A days value rounded so (before 1899-12-30 the days count down while the
+// time counts up: those keep their milliseconds).
+double datetimeTicks(double days);
 
 // Numbers printed the way users and SQL texts expect: up to 15 significant
 // digits, no exponent for everyday magnitudes, no trailing zeros.

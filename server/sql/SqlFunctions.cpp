@@ -1157,17 +1157,6 @@ double toMinute(double days)
     return double(minutes) * 60000.0 / 86400000.0;
 }
 
-// A datetime keeps 1/300 s (before 1899-12-30 the days count down while
-// the time counts up: those keep their milliseconds).
-double toDatetimeTicks(double days)
-{
-    if (days < 0)
-        return days;
-    const qint64 ms = qint64(std::llround(days * 86400000.0));
-    const qint64 ticks = datetimeTicksMs(ms);
-    return ticks == ms ? days : double(ticks) / 86400000.0;
-}
-
 void fnCast(sqlite3_context *ctx, int argc, sqlite3_value **a)
 {
     const int t = sqlite3_value_type(a[0]);
@@ -1323,7 +1312,7 @@ void fnCast(sqlite3_context *ctx, int argc, sqlite3_value **a)
             if (base == u"smalldatetime")
                 days = toMinute(days);
             if (base == u"datetime")
-                days = toDatetimeTicks(days);
+                days = db::datetimeTicks(days);
             return resultText(ctx, daysToDateText(days));
         }
         // A day the month does not have ('2026-02-30') is no date, though
@@ -1339,7 +1328,7 @@ void fnCast(sqlite3_context *ctx, int argc, sqlite3_value **a)
         if (base == u"smalldatetime")
             days = toMinute(days);
         if (base == u"datetime")
-            days = toDatetimeTicks(days);
+            days = db::datetimeTicks(days);
         return resultText(ctx, daysToDateText(days));
     }
     double v = 0;

@@ -188,15 +188,6 @@ bool dateTextToDays(const char *text, int length, double *days)
     return true;
 }
 
-qint64 datetimeTicksMs(qint64 ms)
-{
-    // The last digit of the milliseconds: 0 and 1 go down to 0, 2 to 4 to 3,
-    // 5 to 8 to 7 and 9 up to the next 0, as SQL Server rounds them.
-    static const int shift[10] = {0, -1, 1, 0, -1, 2, 1, 0, -1, 1};
-    const qint64 last = ((ms % 10) + 10) % 10;
-    return ms + shift[last];
-}
-
 bool isStoredDateText(const char *t, int length, bool ticks)
 {
     int part[7];

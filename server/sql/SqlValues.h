@@ -19,9 +19,7 @@ QString daysToDateText(double days);
 bool dateTextToDays(const char *text, int length, double *days);
 // Milliseconds from 1899-12-30 00:00 of a date text, as dateTextToDays reads it.
 bool dateTextToMs(const char *text, int length, qint64 *ms);
-// A datetime counts time in 1/300 s: milliseconds rounded to the nearest
-// .000, .003 or .007 (.999 to the next second).
-qint64 datetimeTicksMs(qint64 ms);
+using db::datetimeTicksMs;
 // The stored form of a date text; empty when the text is no date. `ticks`:
 // rounded to a datetime's 1/300 s, as an account set's datetime columns hold it.
 QString canonicalDateText(const char *text, int length, bool ticks = false);
