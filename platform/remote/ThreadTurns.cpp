@@ -10,7 +10,19 @@
 #include <cstdint>
 #endif
 
+#include <chrono>
+
 namespace remote {
+
+#ifdef __linux__
+namespace {
+
+// Whether this thread does a call's work, and when it last gave way.
+thread_local bool t_work = false;
+thread_local std::chrono::steady_clock::time_point t_gaveWay;
+
+}  // namespace
+#endif
 
 void preferShortSlices()
 {
@@ -50,10 +62,9 @@ void preferShortSlices()
 void workBehindQuickThreads()
 {
 #ifdef __linux__
-    thread_local bool done = false;
-    if (done)
+    if (t_work)
         return;
-    done = true;
+    t_work = true;
     // Five steps: a third of the weight of a thread at 0, so a woken socket
     // thread is let in first, while work threads still share among
     // themselves as before. A thread can always be made nicer; only its
@@ -64,6 +75,23 @@ void workBehindQuickThreads()
     const int nice = getpriority(PRIO_PROCESS, tid);
     if (errno == 0 && nice < kBehind)
         (void)setpriority(PRIO_PROCESS, tid, kBehind);
+#endif
+}
+
+void giveWay()
+{
+#ifdef __linux__
+    if (!t_work)
+        return;
+    const auto now = std::chrono::steady_clock::now();
+    if (now - t_gaveWay < std::chrono::microseconds(50))
+        return;
+    t_gaveWay = now;
+    // The scheduler moves this thread's turn back by one of its slices: a
+    // thread that waits for the CPU and whose turn then comes first runs now,
+    // where it would otherwise wait until this one blocks or its slice ends.
+    // Alone on the CPU the thread goes on at once.
+    sched_yield();
 #endif
 }
 

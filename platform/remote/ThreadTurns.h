@@ -17,4 +17,12 @@ void preferShortSlices();
 // Once a thread; a thread made nicer than that by its owner stays so.
 void workBehindQuickThreads();
 
+// A safe point of a call's long work (a statement's steps, a save's rows):
+// on a thread marked above, lets a thread that waits for this CPU -- a
+// socket thread woken by a request, a client woken by its answer -- run
+// before the rest of the work. The work keeps its share of the CPU; it only
+// takes it later. Does something at most every 50 microseconds of a thread,
+// and nothing on other threads.
+void giveWay();
+
 }  // namespace remote

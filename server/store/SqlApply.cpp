@@ -3,6 +3,7 @@
 #include "server/store/StatementCache.h"
 #include "server/sql/Procedures.h"
 #include "server/sql/SqlError.h"
+#include "platform/remote/ThreadTurns.h"
 #include "server/sql/SqlValues.h"
 
 #include <QDate>
@@ -572,6 +573,8 @@ void AccountSet::applyDelta(DeltaToApply &d, int index, std::vector<db::AppliedV
         shape = rowShape;
     };
     for (size_t recordAt = 0; recordAt < d.delta.records.size(); ++recordAt) {
+        // A save of many rows lets a quick thread waiting for its CPU in.
+        remote::giveWay();
         const db::DeltaRecord &r = d.delta.records[recordAt];
         if (r.status != db::UpdateStatus::Inserted)
             flushPending();

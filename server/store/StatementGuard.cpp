@@ -3,6 +3,7 @@
 #include "server/store/AccountSet.h"
 
 #include "server/sql/SqlError.h"
+#include "platform/remote/ThreadTurns.h"
 
 #include <sqlite3.h>
 
@@ -253,6 +254,8 @@ namespace {
 int progressCheck(void *user)
 {
     const auto *acc = static_cast<const AccountSet *>(user);
+    // A long statement lets a quick thread waiting for its CPU in.
+    remote::giveWay();
     const qint64 deadline = acc->deadline();
     return deadline != 0 && nowMs() > deadline ? 1 : 0;
 }
