@@ -236,6 +236,13 @@ void ClientDataSet::MergeChangeLog(const std::vector<AppliedValue> &applied)
     std::stable_sort(order.begin(), order.end(), [](const AppliedValue *a, const AppliedValue *b) { return a->record < b->record; });
     QString lastName;
     const Field *lastField = nullptr;
+    // The values a row over another held, for its cursors: its base copied
+    // once for every such row over the same one, each row's own put in place
+    // and taken back out.
+    std::vector<Variant> scratch, whole;
+    const Variant *copied = nullptr;
+    std::vector<std::pair<int, Variant>> changes;
+    std::vector<int> changed;
     for (size_t i = 0; i < order.size();) {
         const int record = order[i]->record;
         size_t end = i;
@@ -247,8 +254,8 @@ void ClientDataSet::MergeChangeLog(const std::vector<AppliedValue> &applied)
         }
         const int id = ids[size_t(record)];
         Row &row = s.rows[size_t(id)];
-        std::vector<Variant> values;
-        std::vector<int> changed;
+        changes.clear();
+        changed.clear();
         for (; i < end; ++i) {
             const AppliedValue &v = *order[i];
             // Every new row brings the same identity field: found once.
@@ -269,21 +276,37 @@ void ClientDataSet::MergeChangeLog(const std::vector<AppliedValue> &applied)
             case FieldType::AutoInc: value = Variant(int(v.value.toInt64())); break;
             default: break;
             }
-            const Variant &held = values.empty() ? row.values[size_t(f)] : values[size_t(f)];
+            const auto given = std::find_if(changes.begin(), changes.end(), [f](const auto &c) { return c.first == f; });
+            const Variant &held = given != changes.end() ? given->second : row.values[size_t(f)];
             if (held == value)
                 continue;
-            if (values.empty())
-                values = row.values.toVector();
-            values[size_t(f)] = std::move(value);
+            if (given != changes.end())
+                given->second = std::move(value);
+            else
+                changes.emplace_back(f, std::move(value));
             changed.push_back(f);
         }
-        if (values.empty())
+        if (changes.empty())
             continue;
-        const RowValues old = std::exchange(row.values, s.changedValues(row.values, std::move(values), changed));
-        std::vector<Variant> scratch;
-        const std::span<const Variant> before = old.span(scratch);
+        const RowValues old = std::exchange(row.values, s.changedValues(row.values, changes));
+        const RowValues::Overlay *over = old.overlay();
+        std::span<const Variant> before;
+        if (over) {
+            if (copied != over->base || scratch.size() != old.size()) {
+                scratch.assign(over->base, over->base + old.size());
+                copied = over->base;
+            }
+            for (quint32 k = 0; k < over->count; ++k)
+                scratch[over->fields()[k]] = over->values[k];
+            before = std::span<const Variant>(scratch.data(), old.size());
+        } else {
+            before = old.span(whole);
+        }
         for (ClientDataSet *c : std::vector<ClientDataSet *>(s.cursors))
             c->rowChanged(id, before, row.visible(), false, -1, ChangedFields(changed));
+        if (over)
+            for (quint32 k = 0; k < over->count; ++k)
+                scratch[over->fields()[k]] = over->base[over->fields()[k]];
     }
     MergeChangeLog();
 }

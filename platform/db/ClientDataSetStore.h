@@ -247,6 +247,11 @@ struct ClientDataSet::Store {
     // A row over another: its own values and its base's in one allocation.
     RowValues::Overlay *newOverlay(const Variant *base, std::span<const quint16> fields, const Variant *from)
     {
+        return overlayOf(base, fields, [from](quint16 f) -> const Variant & { return from[f]; });
+    }
+    template<class ValueOf>
+    RowValues::Overlay *overlayOf(const Variant *base, std::span<const quint16> fields, const ValueOf &valueOf)
+    {
         const size_t words = (sizeof(RowValues::Overlay) + fields.size() * sizeof(quint16) + 7) / 8;
         if (overlayLeft < words) {
             const size_t chunk = std::max<size_t>(words, 64 * 1024);
@@ -260,7 +265,7 @@ struct ClientDataSet::Store {
         overlayLeft -= words;
         std::copy(fields.begin(), fields.end(), o->fields());
         for (size_t k = 0; k < fields.size(); ++k)
-            at[k] = from[fields[k]];
+            at[k] = valueOf(fields[k]);
         return o;
     }
     // The values a row takes when some of its fields change (the keys an
@@ -279,6 +284,31 @@ struct ClientDataSet::Store {
         if (differing.size() * 4 > values.size())
             return RowValues(std::move(values));
         return RowValues::over(newOverlay(over->base, differing, values.data()), values.size());
+    }
+    // The same, given only the fields that change, each once with its new
+    // value: a row over another takes them without its other values being
+    // copied out of it and its base first.
+    RowValues changedValues(const RowValues &row, std::span<const std::pair<int, Variant>> changes)
+    {
+        const auto valueOf = [&](quint16 f) -> const Variant & {
+            for (const auto &c : changes)
+                if (c.first == f)
+                    return c.second;
+            return row[f];
+        };
+        if (const RowValues::Overlay *over = row.overlay()) {
+            differing.assign(over->fields(), over->fields() + over->count);
+            for (const auto &c : changes)
+                differing.push_back(quint16(c.first));
+            std::sort(differing.begin(), differing.end());
+            differing.erase(std::unique(differing.begin(), differing.end()), differing.end());
+            if (differing.size() * 4 <= row.size())
+                return RowValues::over(overlayOf(over->base, differing, valueOf), row.size());
+        }
+        std::vector<Variant> values = row.toVector();
+        for (const auto &c : changes)
+            values[size_t(c.first)] = c.second;
+        return RowValues(std::move(values));
     }
     RowValues posted(std::vector<Variant> &&values)
     {

@@ -158,7 +158,11 @@ private:
                 }
                 QPointer<TcpConnection> self = this;
                 ++m_pending;
-                m_server.handle(QByteArray::fromRawData(payload->data(), payload->size()), m_peer,
+                // Shared, not viewed: the long bytes of a request (a save's
+                // change log) are then handed on from here without a copy,
+                // and the buffer leaves the connection as its next read
+                // needs room.
+                m_server.handle(m_buffer.payload(*payload), m_peer,
                                 [self](const QByteArray &answer) {
                                     if (!self)
                                         return;

@@ -52,12 +52,27 @@ int compareTexts(void *, int n1, const void *a, int n2, const void *b)
     n1 = withoutTrailingBlanks(x, n1);
     n2 = withoutTrailingBlanks(y, n2);
     const int n = std::min(n1, n2);
-    for (int i = 0; i < n; ++i) {
+    // The keys of an index share long beginnings (codes of one series, GUIDs
+    // numbered in order): what is alike byte for byte is passed over eight
+    // bytes at a time, and only where bytes differ is case looked at.
+    int i = 0;
+    for (;;) {
+        for (; i + 8 <= n; i += 8) {
+            quint64 wx, wy;
+            std::memcpy(&wx, x + i, 8);
+            std::memcpy(&wy, y + i, 8);
+            if (wx != wy)
+                break;
+        }
+        while (i < n && x[i] == y[i])
+            ++i;
+        if (i == n)
+            return n1 - n2;
         const int cx = lowerAscii(x[i]), cy = lowerAscii(y[i]);
         if (cx != cy)
             return cx - cy;
+        ++i;
     }
-    return n1 - n2;
 }
 
 // The text in GB18030, whose two-byte part is GBK's: GBK's order puts the

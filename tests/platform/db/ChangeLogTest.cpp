@@ -733,8 +733,21 @@ TEST(PostedRows, RowsThatDifferInAFewFieldsReadBackAsPosted)
     }
     applied.push_back({0, 7, QStringLiteral("T"), Variant(DateTime{0.25})});
     expected[7][11] = Variant(DateTime{0.25});
+    // A value of a total's and of a sorted clone's field: both hear the
+    // row as it was before and as it is now; the last of two values for one
+    // field stands.
+    applied.push_back({0, 24, QStringLiteral("I32"), Variant(-7)});
+    applied.push_back({0, 24, QStringLiteral("I32"), Variant(-5)});
+    expected[24][3] = Variant(-5);
     ds.MergeChangeLog(applied);
     EXPECT_EQ(ds.ChangeCount(), 0);
+    qint64 total = 0;
+    for (const auto &row : expected)
+        total += row[3].toInt64();
+    EXPECT_EQ(ds.FindAggregate(QStringLiteral("Total"))->value().toInt64(), total);
+    clone.First();
+    EXPECT_EQ(clone.FieldByName(QStringLiteral("I32")).asInteger(), -5);
+    EXPECT_EQ(clone.FieldByName(QStringLiteral("ID")).asInteger(), 1024);
     const DataPacket merged = ds.Data();
     ASSERT_EQ(merged.rows.size(), expected.size());
     for (size_t r = 0; r < expected.size(); ++r)

@@ -564,3 +564,53 @@ TEST_F(RemoteChannel, ALargeAnswerArrivesWholeAndClientsCallingAtOnceGetTheirOwn
         t.join();
     EXPECT_EQ(right.load(), 400);
 }
+
+// A request's long bytes reach its handler shared from the buffer the
+// connection read them into: they stay as sent while the connection reads
+// the requests after them, on connections calling at once.
+TEST_F(RemoteChannel, LongBytesOfARequestStayAsSentWhileLaterRequestsArrive)
+{
+    const quint16 port = srv.tcpPort();
+    std::mutex keptMutex;
+    std::vector<QByteArray> kept;
+    srv.run([&](Server &s) {
+        s.registerHandler(QStringLiteral("QmDBSrv"), QStringLiteral("FilePut"), [&](CallContext &c) {
+            std::lock_guard lock(keptMutex);
+            kept.push_back(c.param(QStringLiteral("vFileStream")).inner().toBinary());
+        });
+    });
+    const auto bytesOf = [](int k, qsizetype size) {
+        QByteArray b(size, Qt::Uninitialized);
+        for (qsizetype i = 0; i < size; ++i)
+            b[i] = char(i * 13 + k + i / 1000);
+        return b;
+    };
+    // Below and above the length shared rather than copied, and above what
+    // a connection's buffer keeps between reads.
+    const qsizetype sizes[] = {100, 70 * 1024, 900 * 1024, 3 * 1024 * 1024};
+    std::vector<QByteArray> sent;
+    for (int k = 0; k < 3; ++k)
+        for (const qsizetype size : sizes)
+            sent.push_back(bytesOf(k, size));
+    std::vector<std::thread> clients;
+    for (int k = 0; k < 3; ++k) {
+        clients.emplace_back([&, k] {
+            TcpChannel own(QStringLiteral("client%1").arg(k));
+            own.setClientId(QUuid::createUuid());
+            own.setTarget(QStringLiteral("127.0.0.1"), port);
+            login(own);
+            for (int round = 0; round < 3; ++round)
+                for (size_t i = 0; i < std::size(sizes); ++i)
+                    own.call(request(QStringLiteral("QmDBSrv"), QStringLiteral("FilePut"),
+                                     {{QStringLiteral("vFileName"), Value::string(QStringLiteral("f%1").arg(i))},
+                                      {QStringLiteral("vFileStream"), Value::binary(sent[size_t(k) * std::size(sizes) + i])},
+                                      {QStringLiteral("vFileAge"), Value::dateTime(45000)}}));
+        });
+    }
+    for (std::thread &t : clients)
+        t.join();
+    std::lock_guard lock(keptMutex);
+    ASSERT_EQ(kept.size(), size_t(3 * 3 * std::size(sizes)));
+    for (const QByteArray &bytes : kept)
+        EXPECT_NE(std::find(sent.begin(), sent.end(), bytes), sent.end()) << "bytes of " << bytes.size() << " not as sent";
+}
