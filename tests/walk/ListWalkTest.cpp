@@ -76,6 +76,10 @@ const std::vector<ListRow> &Lists()
         {"Shop", "NITEM_KhVipCardType", {"走查卡"}},
         {"Shop", "NItem_PosRuns", {"走查班"}},
         {"Shop", "NItem_PosPc", {"POS09"}},
+        // The cheques received: the cheque's number first.
+        {"Other", "NBillFcCheckIn", {"ZP0001"}},
+        // A staff attribute of the kind the list shows.
+        {"Other", "NRyAttr", {"走查职务"}},
     };
     return rows;
 }
