@@ -5,12 +5,15 @@
 
 #include "admin/AccountOptionFr.h"
 #include "admin/DataAdvFr.h"
+#include "admin/Item_SysLogFr.h"
+#include "admin/QmUserClientFr.h"
 #include "admin/QmToolsCfgFr.h"
 #include "admin/SysChangePasswordFr.h"
 #include "admin/SysImportDataFr.h"
 #include "admin/SysUserMangerFr.h"
 #include "components/views/QmTreeView.h"
 #include "core/SysChangOpDateFr.h"
+#include "server/BillClient.h"
 #include "shell/SysLoginFr.h"
 #include "support/Workbook.h"
 
@@ -21,6 +24,7 @@
 #include <QListWidget>
 #include <QScopeGuard>
 #include <QTabWidget>
+#include <QTreeWidget>
 #include <QStackedWidget>
 
 using namespace walk;
@@ -445,6 +449,53 @@ TEST_F(SystemMenuWalk, AClearingBacksTheAccountSetUpFirst)
     const QStringList copies = QDir(QDir(server->dataDir()).filePath(QStringLiteral("Backup"))).entryList(QDir::Files);
     EXPECT_TRUE(copies.contains(backup)) << copies.join(u',').toStdString();
     EXPECT_TRUE(problems.isEmpty()) << problems.join(u'\n').toStdString();
+}
+
+// 在线用户 from the menu: the sessions of the company, a second client's
+// among them once Alt+R reads them again; Alt+X closes the window. 操作日志:
+// Alt+D clears the rows the list shows (yes to its question); the server
+// keeps the clearing's own row alone.
+TEST_F(SystemMenuWalk, TheOnlineUsersAndTheLogByKeys)
+{
+    QString opened;
+    QStringList faults = opens([this] { fault(menuItem(QStringLiteral("NOnlineUser"))); }, &opened);
+    ASSERT_TRUE(faults.isEmpty()) << faults.join(u'|').toStdString();
+    auto *users = qobject_cast<TQmUserClient *>(front());
+    ASSERT_TRUE(users) << "在线用户 opened " << opened.toStdString();
+    const int alone = users->ListView1->topLevelItemCount();
+    EXPECT_GE(alone, 1) << "the window shows no session";
+    larktest::BillClient other(port);
+    Press(Qt::Key_R, Qt::AltModifier);
+    EXPECT_TRUE(WaitUntil([&] { return users->ListView1->topLevelItemCount() == alone + 1; }, 10000))
+        << "Alt+R shows " << users->ListView1->topLevelItemCount() << " sessions with a second client, " << alone << " before";
+    const QPointer<TQmUserClient> window = users;
+    Press(Qt::Key_X, Qt::AltModifier);
+    EXPECT_TRUE(WaitUntil([&] { return !window || !window->isVisible(); }, 10000)) << "Alt+X left the window open";
+    Reactivate(main);
+
+    faults = opens([this] { fault(menuItem(QStringLiteral("NItem_SysLog"))); }, &opened);
+    ASSERT_TRUE(faults.isEmpty()) << faults.join(u'|').toStdString();
+    auto *log = qobject_cast<TItem_SysLog *>(front());
+    ASSERT_TRUE(log) << "操作日志 opened " << opened.toStdString();
+    ASSERT_TRUE(WaitUntil([&] { return log->SqlItem->Active(); }));
+    StoredRows db(dbFile());
+    const QString count = QStringLiteral("SELECT count(*) FROM QmSysLog");
+    ASSERT_GT(db.value(count).toInt(), 0) << db.error().toStdString();
+    // The clearing's own row: the log's text of it, found in any column.
+    auto cleared = [&] {
+        const auto rows = db.rows(QStringLiteral("SELECT * FROM QmSysLog"));
+        return rows.size() == 1 && QStringList(rows.first().values()).join(u'|').contains(QStringLiteral("清除操作日志"));
+    };
+    const QStringList asked = answering({QStringLiteral("确定要清除列表中的操作日志吗")}, {}, [&] {
+        Press(Qt::Key_D, Qt::AltModifier);
+        WaitUntil(cleared, 20000);
+        WaitForServer();
+    });
+    EXPECT_EQ(asked.size(), 1) << asked.join(u'|').toStdString() << " keyboard on " << Describe(QApplication::focusWidget()).toStdString();
+    EXPECT_TRUE(cleared()) << db.value(count).toStdString() << " rows";
+    EXPECT_EQ(inFrontWithKeyboard(log), QString());
+    EXPECT_TRUE(problems.isEmpty()) << problems.join(u'\n').toStdString();
+    EXPECT_TRUE(shown->all().isEmpty()) << shown->all().join(u'|').toStdString();
 }
 
 }  // namespace
