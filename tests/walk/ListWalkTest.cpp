@@ -76,6 +76,9 @@ const std::vector<ListRow> &Lists()
         {"Shop", "NITEM_KhVipCardType", {"走查卡"}},
         {"Shop", "NItem_PosRuns", {"走查班"}},
         {"Shop", "NItem_PosPc", {"POS09"}},
+        // A customer's after-sales record, and a file entry of the firm's.
+        {"Other", "NItem_KhdanWarr", {"K001"}},
+        {"Other", "NQmFileEx", {"走查文件"}},
         // The cheques received: the cheque's number first.
         {"Other", "NBillFcCheckIn", {"ZP0001"}},
         // A staff attribute of the kind the list shows.
