@@ -7,6 +7,7 @@
 #include "admin/DataAdvFr.h"
 #include "admin/Item_SysLogFr.h"
 #include "admin/QmUserClientFr.h"
+#include "trade/QmAccountClosingFr.h"
 #include "admin/QmToolsCfgFr.h"
 #include "admin/SysChangePasswordFr.h"
 #include "admin/SysImportDataFr.h"
@@ -496,6 +497,59 @@ TEST_F(SystemMenuWalk, TheOnlineUsersAndTheLogByKeys)
     EXPECT_EQ(inFrontWithKeyboard(log), QString());
     EXPECT_TRUE(problems.isEmpty()) << problems.join(u'\n').toStdString();
     EXPECT_TRUE(shown->all().isEmpty()) << shown->all().join(u'|').toStdString();
+}
+
+// 期末结帐 by keys: the dialog proposes last month's end with the keyboard
+// in it; End and Down put the day before it, which Alt+O refuses (a closing is at a month's end);
+// Up puts the month's end back and Alt+O closes the period, yes to its
+// questions. The server holds the new period from the next day on.
+TEST_F(SystemMenuWalk, APeriodClosedByKeysAtAMonthsEnd)
+{
+    const QDate end = QDate::currentDate().addMonths(-1);
+    const QDate monthEnd(end.year(), end.month(), end.daysInMonth());
+    StoredRows db(dbFile());
+    const QString periods = QStringLiteral("SELECT group_concat(substr(NDate, 1, 10)) FROM QmBalance");
+    const QString before = db.value(periods);
+    QStringList refusals;
+    QString proposed, refused;
+    // Its questions ask "确定要…吗？".
+    const QStringList asked = answering({QStringLiteral("确定要")}, {}, [&] {
+        const bool came = onModal<TQmAccountClosing>([this] { fault(menuItem(QStringLiteral("NQmAccountClosing"))); },
+                                                     [&](TQmAccountClosing *d) {
+                                                         if (QApplication::focusWidget() != d->DateTimePicker1)
+                                                             problem(QStringLiteral("the dialog opened on ") + Describe(QApplication::focusWidget()));
+                                                         proposed = d->DateTimePicker1->date().toString(Qt::ISODate);
+                                                         Press(Qt::Key_End);
+                                                         Press(Qt::Key_Down);
+                                                         refused = d->DateTimePicker1->date().toString(Qt::ISODate);
+                                                         const int from = shown->boxes.size();
+                                                         Press(Qt::Key_O, Qt::AltModifier);
+                                                         WaitUntil([&] { return shown->boxes.size() > from; }, 10000);
+                                                         refusals = boxesSince(from);
+                                                         shown->boxes.clear();
+                                                         Reactivate(d);
+                                                         if (QApplication::focusWidget() != d->DateTimePicker1)
+                                                             problem(QStringLiteral("the refusal left the keyboard on ") + Describe(QApplication::focusWidget()));
+                                                         Press(Qt::Key_End);
+                                                         Press(Qt::Key_Up);
+                                                         Press(Qt::Key_O, Qt::AltModifier);
+                                                         WaitUntil([&] { return db.value(periods) != before; }, 20000);
+                                                         WaitForServer();
+                                                         Press(Qt::Key_Escape);
+                                                         if (!closes(d, 5000))
+                                                             problem(QStringLiteral("Escape left the dialog open on ") + Describe(QApplication::focusWidget()));
+                                                     });
+        if (!came)
+            problem(QStringLiteral("期末结帐 brought no dialog"));
+    });
+    EXPECT_EQ(proposed, monthEnd.toString(Qt::ISODate));
+    EXPECT_EQ(refused, monthEnd.addDays(-1).toString(Qt::ISODate));
+    EXPECT_EQ(refusals.join(u'|').remove(u'@'), QStringLiteral("本期结帐日期只能为月末！"));
+    EXPECT_EQ(db.value(periods), (before.isEmpty() ? QString() : before + u',') + monthEnd.addDays(1).toString(Qt::ISODate))
+        << db.error().toStdString();
+    EXPECT_FALSE(asked.isEmpty());
+    EXPECT_TRUE(problems.isEmpty()) << problems.join(u'\n').toStdString();
+    EXPECT_EQ(shown->all(), QStringList{QStringLiteral("结帐完成！")});
 }
 
 }  // namespace
