@@ -912,7 +912,7 @@ void TBillCheckout::FormClose(QObject *Sender, TCloseAction &Action)
     unhook();
 }
 
-TBillCheckout *ShowBillCheckout(TQmBillStock *BillForm, TBillCheckout *Shown)
+TBillCheckout *ShowBillCheckout(TQmBillStock *BillForm, TBillCheckout *Shown, QPointer<TBillCheckout> *Holder)
 {
     // The window the bill showed last is the one its name finds: a till
     // shows it for every receipt, and the search walks every open window.
@@ -924,6 +924,8 @@ TBillCheckout *ShowBillCheckout(TQmBillStock *BillForm, TBillCheckout *Shown)
         return nullptr;
     if (form->BillForm != BillForm)
         form->Bind(BillForm);
+    if (Holder)
+        *Holder = form;
     form->ShowModal();
     return form;
 }

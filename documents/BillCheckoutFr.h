@@ -190,6 +190,9 @@ private:
 // Opens (or reuses) the settlement window of a bill form and shows it
 // modally; the caller reads its modal result. Shown, the window the bill
 // showed before, is taken again without a search while it is bound to it.
+// Holder, when given, holds the window before it shows: the save its OK
+// starts may have to end the run it is in (a consent refused there), and
+// finds it there the first time too.
 //
 // The hand-off between a sales bill and its settlement, in order (the window
 // writes into the bill's own datasets; nothing is copied either way):
@@ -217,4 +220,5 @@ private:
 //         customer is written into its own lines only, so the saved bill's
 //         lines, unchanged, are read away when the header moves; the window
 //         stays bound and is shown again at the next save.
-TBillCheckout *ShowBillCheckout(TQmBillStock *BillForm, TBillCheckout *Shown = nullptr);
+TBillCheckout *ShowBillCheckout(TQmBillStock *BillForm, TBillCheckout *Shown = nullptr,
+                                QPointer<TBillCheckout> *Holder = nullptr);

@@ -59,7 +59,7 @@ void TBillSettlement::OpenMethods()
 
 bool TBillSettlement::Settle()
 {
-    Window = ShowBillCheckout(&m_bill, Window);
+    Window = ShowBillCheckout(&m_bill, Window, &Window);
     return Window && Window->ModalResult() != ui::mrCancel;
 }
 
@@ -100,7 +100,7 @@ void TBillSettlement::DepositClick(QObject *sender, TQmBtn *button)
     }
     if (!m_bill.QmBtnSave->isEnabled())
         return;
-    Window = ShowBillCheckout(&m_bill, Window);
+    Window = ShowBillCheckout(&m_bill, Window, &Window);
     if (Window)
         ShowOnSave = Window->DBCheckBoxPosCash->isChecked();
     if (sender == button)

@@ -83,6 +83,17 @@ void TRyAttr::SqlItemNewRecord(TDataSetQm &DataSet)
     }
 }
 
+// The new row has the kind the list shows: the cursor goes to its name, as
+// typed into the kind it would be lost.
+void TRyAttr::QmBtnAddNewClick(QObject *Sender)
+{
+    TQmItemData::QmBtnAddNewClick(Sender);
+    if (ItemType().isEmpty() || SqlItem->State() != db::DataSetState::Insert || DBGridQm1->ReadOnlyDe())
+        return;
+    if (const int c = DBGridQm1->columnOfField(QStringLiteral("ItemBh")); c >= 0 && DBGridQm1->columnVisible(c))
+        DBGridQm1->setCurrentIndex(DBGridQm1->model()->index(DBGridQm1->currentIndex().row(), c));
+}
+
 void TRyAttr::DBGridQm1QmSetColumnEvent(QObject *Sender)
 {
     TQmItemData::DBGridQm1QmSetColumnEvent(Sender);

@@ -17,6 +17,7 @@ public:
     void FormCreate(QObject *Sender) override;
     QString QmQueryExpGetWhereEx(QObject *Sender) override;
     void SqlItemNewRecord(TDataSetQm &DataSet) override;
+    void QmBtnAddNewClick(QObject *Sender) override;
     void DBGridQm1QmSetColumnEvent(QObject *Sender) override;
     virtual void DBComboBoxItemTypeChange(QObject *Sender);
 

@@ -435,7 +435,7 @@ void TBillXS::QmBtnCashClick(QObject *Sender)
     if (m_cashIsOk && !flag(SqlMaster, "ISOK"))
         return;
     // 3.
-    Settlement->Window = ShowBillCheckout(this);
+    Settlement->Window = ShowBillCheckout(this, nullptr, &Settlement->Window);
     if (Settlement->Window)
         BillShowPosCheckOut = Settlement->Window->DBCheckBoxPosCash->isChecked();
     if (Sender == QmBtnCash)

@@ -85,6 +85,9 @@ void TQmAccountClosing::FormShow(QObject *Sender)
 {
     TQmDialogForm::FormShow(Sender);
     showPeriod();
+    // The closing date is the one entry: the keyboard starts there, not on
+    // the button that closes the period.
+    DateTimePicker1->setFocus();
 }
 
 void TQmAccountClosing::showPeriod()

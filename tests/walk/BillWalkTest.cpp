@@ -11,6 +11,7 @@
 
 #include <QAbstractItemView>
 #include <QMenu>
+#include <QTabWidget>
 
 #include <cmath>
 #include <map>
@@ -120,6 +121,9 @@ const std::vector<BillRow> &Bills()
         {"Money", "NBillEarnOther", {{"DBLookupBoxFkfs", "银行卡"}}, {"租金收入", "100"}, {}, {}},
         {"Money", "NBillPayOther", {}, {"房租", "100"}, {}, {}},
         {"Money", "NBillAcBorrowPay", {}, {}, {}, {}},
+        // The running accounts kept with a customer and a supplier.
+        {"Money", "NBillWasteBookKh", {{"DBEditItembh", "K001"}}, {HP001, "2"}, {BAG}, {}},
+        {"Money", "NBillWasteBookGys", {{"DBEditItembh", "G001"}}, {HP001, "2"}, {BAG}, {}},
         // Wages and retail.
         {"Wages", "NBillPeReward", {}, {}, {}, {}},
         {"Wages", "NBillPeWage", {}, {}, {}, {}},
@@ -288,6 +292,13 @@ protected:
             bill->DBGridQm1->setFocus();
 
         const QMap<QString, double> before = standing();
+        // A book that opens on its browse page goes to its bill page by F10
+        // first: the new bill's key acts on the bill page.
+        if (auto *pages = bill->findChild<QTabWidget *>(QStringLiteral("PageControl1")); pages && pages->currentIndex() != 0) {
+            Press(Qt::Key_F10);
+            if (!WaitUntil([pages] { return pages->currentIndex() == 0; }, 5000))
+                problem(QStringLiteral("F10 did not go to the bill page"));
+        }
         // A new bill by its key.
         Press(Qt::Key_F5);
         if (!WaitUntil([&] { return bill->SqlMaster->Active() && bill->SqlMaster->FieldByName(QStringLiteral("BillNo")).asString() == QLatin1String("NEW"); }, 10000)) {

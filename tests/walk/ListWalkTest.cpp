@@ -72,6 +72,17 @@ const std::vector<ListRow> &Lists()
         {"Other", "NItem_Weather", {"走查天气"}},
         {"Other", "MItem_MsgTemplet", {"走查信息"}},
         {"Other", "MItem_TelType", {"走查来电"}},
+        // The shop's lists: its card types, its cashiers' shifts, its tills.
+        {"Shop", "NITEM_KhVipCardType", {"走查卡"}},
+        {"Shop", "NItem_PosRuns", {"走查班"}},
+        {"Shop", "NItem_PosPc", {"POS09"}},
+        // A customer's after-sales record, and a file entry of the firm's.
+        {"Other", "NItem_KhdanWarr", {"K001"}},
+        {"Other", "NQmFileEx", {"走查文件"}},
+        // The cheques received: the cheque's number first.
+        {"Other", "NBillFcCheckIn", {"ZP0001"}},
+        // A staff attribute of the kind the list shows.
+        {"Other", "NRyAttr", {"走查职务"}},
     };
     return rows;
 }
@@ -247,7 +258,9 @@ protected:
             return;
         }
 
-        // Opened again and saved as it is: nothing changes.
+        // Opened again and saved as it is: nothing changes. The dialog gone,
+        // the window manager gives the main window back its activation.
+        Reactivate(main);
         ran = false;
         onEditDialog([](TQmItemEdit &) { Press(Qt::Key_F8); }, &ran);
         list->DBGridQm1->setFocus();
@@ -286,7 +299,7 @@ TEST_P(ListWalk, ByKeyboard)
     walkGroup(Lists(), GetParam(), [this](const auto &row) { walk(row); });
 }
 
-INSTANTIATE_TEST_SUITE_P(Walk, ListWalk, ::testing::Values("Partners", "Goods", "Other"),
+INSTANTIATE_TEST_SUITE_P(Walk, ListWalk, ::testing::Values("Partners", "Goods", "Other", "Shop"),
                          [](const ::testing::TestParamInfo<const char *> &info) { return std::string(info.param); });
 
 }  // namespace

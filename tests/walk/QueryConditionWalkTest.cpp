@@ -7,11 +7,17 @@
 // shows is what was chosen. Then Alt+P and E export the rows to a file
 // named in the save dialog by keys ("….csv", the dialog's type left on the
 // workbook), and the file holds them as text.
+//
+// A window's print preview by keys: Alt+P and V bring it up with the
+// keyboard and the rows on its pages; Escape closes it and gives the
+// keyboard back to the rows.
 
 #include "WalkSupport.h"
 
 #include "components/pickers/SelectFormFr.h"
 #include "core/SysPublicFx.h"
+#include "documents/QmItemDataFx.h"
+#include "platform/report/ReportPreview.h"
 #include "queries/QmQueryFx.h"
 #include "queries/SysDBQueryFr.h"
 
@@ -267,6 +273,64 @@ TEST_F(QueryConditionWalk, ConditionsPickedAndRowsExportedByKeys)
         EXPECT_TRUE(problems.isEmpty()) << row.item << ":\n  " << problems.join(QStringLiteral("\n  ")).toStdString();
         closeWindows();
     }
+}
+
+// The demo's queries have no print template yet (the program says so); its
+// lists have theirs: the customers' list is previewed.
+TEST_F(QueryConditionWalk, ThePrintPreviewOpensAndClosesByKeys)
+{
+    command(QStringLiteral("NItem_Khdan"));
+    TQmItemData *list = nullptr;
+    ASSERT_TRUE(WaitUntil([&] {
+        list = qobject_cast<TQmItemData *>(front());
+        return list && !QApplication::activeModalWidget() && list->SqlItem->Active();
+    })) << "no list window";
+    ASSERT_GT(list->SqlItem->RecordCount(), 0) << "the list shows no rows";
+    ASSERT_TRUE(WaitUntil([&] { return inFrontWithKeyboard(list).isEmpty(); }, 5000)) << inFrontWithKeyboard(list).toStdString();
+    QWidget *before = QApplication::focusWidget();
+
+    bool came = false, keyboard = false, closed = false;
+    int pages = 0;
+    QTimer preview;
+    preview.setInterval(30);
+    QObject::connect(&preview, &QTimer::timeout, [&] {
+        if (auto *menu = qobject_cast<QMenu *>(QApplication::activePopupWidget()); menu && menu->isVisible()) {
+            // The key after this tick: the preview runs in it.
+            QTimer::singleShot(0, menu, [menu] { QTest::keyClick(menu, Qt::Key_V); });
+            return;
+        }
+        auto *p = qobject_cast<report::ReportPreview *>(QApplication::activeModalWidget());
+        if (!p || came)
+            return;
+        came = true;
+        preview.stop();
+        keyboard = WaitUntil([p] { return QApplication::activeWindow() == p && QApplication::focusWidget() && p->isAncestorOf(QApplication::focusWidget()); },
+                             5000);
+        if (!keyboard)
+            p->activateWindow();
+        // "1 / n" over the pages.
+        auto *label = p->findChild<QLabel *>(QStringLiteral("LabelPage"));
+        pages = label ? label->text().section(u'/', 1).trimmed().toInt() : 0;
+        Press(Qt::Key_Escape);
+        closed = WaitUntil([p] { return !p->isVisible(); }, 5000);
+        if (!closed)
+            p->reject();
+    });
+    shown->expected = [](QWidget *w) { return qobject_cast<report::ReportPreview *>(w) != nullptr || qobject_cast<QMenu *>(w) != nullptr; };
+    preview.start();
+    Press(Qt::Key_P, Qt::AltModifier);
+    WaitUntil([&] { return came && !QApplication::activeModalWidget(); }, 30000);
+    preview.stop();
+    shown->expected = {};
+    Reactivate(main);
+    ASSERT_TRUE(came) << "Alt+P and V brought no preview: " << shown->all().join(u'|').toStdString();
+    EXPECT_TRUE(keyboard) << "the preview came without the keyboard (on " << Describe(QApplication::focusWidget()).toStdString() << ")";
+    EXPECT_GT(pages, 0) << "the preview shows no page";
+    EXPECT_TRUE(closed) << "Escape left the preview open";
+    EXPECT_TRUE(WaitUntil([&] { return QApplication::focusWidget() == before; }, 5000))
+        << "the keyboard went to " << Describe(QApplication::focusWidget()).toStdString() << ", not back to " << Describe(before).toStdString();
+    EXPECT_TRUE(problems.isEmpty()) << problems.join(u'\n').toStdString();
+    EXPECT_TRUE(shown->all().isEmpty()) << shown->all().join(u'|').toStdString();
 }
 
 }  // namespace

@@ -5,12 +5,16 @@
 
 #include "admin/AccountOptionFr.h"
 #include "admin/DataAdvFr.h"
+#include "admin/Item_SysLogFr.h"
+#include "admin/QmUserClientFr.h"
+#include "trade/QmAccountClosingFr.h"
 #include "admin/QmToolsCfgFr.h"
 #include "admin/SysChangePasswordFr.h"
 #include "admin/SysImportDataFr.h"
 #include "admin/SysUserMangerFr.h"
 #include "components/views/QmTreeView.h"
 #include "core/SysChangOpDateFr.h"
+#include "server/BillClient.h"
 #include "shell/SysLoginFr.h"
 #include "support/Workbook.h"
 
@@ -21,6 +25,7 @@
 #include <QListWidget>
 #include <QScopeGuard>
 #include <QTabWidget>
+#include <QTreeWidget>
 #include <QStackedWidget>
 
 using namespace walk;
@@ -445,6 +450,106 @@ TEST_F(SystemMenuWalk, AClearingBacksTheAccountSetUpFirst)
     const QStringList copies = QDir(QDir(server->dataDir()).filePath(QStringLiteral("Backup"))).entryList(QDir::Files);
     EXPECT_TRUE(copies.contains(backup)) << copies.join(u',').toStdString();
     EXPECT_TRUE(problems.isEmpty()) << problems.join(u'\n').toStdString();
+}
+
+// 在线用户 from the menu: the sessions of the company, a second client's
+// among them once Alt+R reads them again; Alt+X closes the window. 操作日志:
+// Alt+D clears the rows the list shows (yes to its question); the server
+// keeps the clearing's own row alone.
+TEST_F(SystemMenuWalk, TheOnlineUsersAndTheLogByKeys)
+{
+    QString opened;
+    QStringList faults = opens([this] { fault(menuItem(QStringLiteral("NOnlineUser"))); }, &opened);
+    ASSERT_TRUE(faults.isEmpty()) << faults.join(u'|').toStdString();
+    auto *users = qobject_cast<TQmUserClient *>(front());
+    ASSERT_TRUE(users) << "在线用户 opened " << opened.toStdString();
+    const int alone = users->ListView1->topLevelItemCount();
+    EXPECT_GE(alone, 1) << "the window shows no session";
+    larktest::BillClient other(port);
+    Press(Qt::Key_R, Qt::AltModifier);
+    EXPECT_TRUE(WaitUntil([&] { return users->ListView1->topLevelItemCount() == alone + 1; }, 10000))
+        << "Alt+R shows " << users->ListView1->topLevelItemCount() << " sessions with a second client, " << alone << " before";
+    const QPointer<TQmUserClient> window = users;
+    Press(Qt::Key_X, Qt::AltModifier);
+    EXPECT_TRUE(WaitUntil([&] { return !window || !window->isVisible(); }, 10000)) << "Alt+X left the window open";
+    Reactivate(main);
+
+    faults = opens([this] { fault(menuItem(QStringLiteral("NItem_SysLog"))); }, &opened);
+    ASSERT_TRUE(faults.isEmpty()) << faults.join(u'|').toStdString();
+    auto *log = qobject_cast<TItem_SysLog *>(front());
+    ASSERT_TRUE(log) << "操作日志 opened " << opened.toStdString();
+    ASSERT_TRUE(WaitUntil([&] { return log->SqlItem->Active(); }));
+    StoredRows db(dbFile());
+    const QString count = QStringLiteral("SELECT count(*) FROM QmSysLog");
+    ASSERT_GT(db.value(count).toInt(), 0) << db.error().toStdString();
+    // The clearing's own row: the log's text of it, found in any column.
+    auto cleared = [&] {
+        const auto rows = db.rows(QStringLiteral("SELECT * FROM QmSysLog"));
+        return rows.size() == 1 && QStringList(rows.first().values()).join(u'|').contains(QStringLiteral("清除操作日志"));
+    };
+    const QStringList asked = answering({QStringLiteral("确定要清除列表中的操作日志吗")}, {}, [&] {
+        Press(Qt::Key_D, Qt::AltModifier);
+        WaitUntil(cleared, 20000);
+        WaitForServer();
+    });
+    EXPECT_EQ(asked.size(), 1) << asked.join(u'|').toStdString() << " keyboard on " << Describe(QApplication::focusWidget()).toStdString();
+    EXPECT_TRUE(cleared()) << db.value(count).toStdString() << " rows";
+    EXPECT_EQ(inFrontWithKeyboard(log), QString());
+    EXPECT_TRUE(problems.isEmpty()) << problems.join(u'\n').toStdString();
+    EXPECT_TRUE(shown->all().isEmpty()) << shown->all().join(u'|').toStdString();
+}
+
+// 期末结帐 by keys: the dialog proposes last month's end with the keyboard
+// in it; End and Down put the day before it, which Alt+O refuses (a closing is at a month's end);
+// Up puts the month's end back and Alt+O closes the period, yes to its
+// questions. The server holds the new period from the next day on.
+TEST_F(SystemMenuWalk, APeriodClosedByKeysAtAMonthsEnd)
+{
+    const QDate end = QDate::currentDate().addMonths(-1);
+    const QDate monthEnd(end.year(), end.month(), end.daysInMonth());
+    StoredRows db(dbFile());
+    const QString periods = QStringLiteral("SELECT group_concat(substr(NDate, 1, 10)) FROM QmBalance");
+    const QString before = db.value(periods);
+    QStringList refusals;
+    QString proposed, refused;
+    // Its questions ask "确定要…吗？".
+    const QStringList asked = answering({QStringLiteral("确定要")}, {}, [&] {
+        const bool came = onModal<TQmAccountClosing>([this] { fault(menuItem(QStringLiteral("NQmAccountClosing"))); },
+                                                     [&](TQmAccountClosing *d) {
+                                                         if (QApplication::focusWidget() != d->DateTimePicker1)
+                                                             problem(QStringLiteral("the dialog opened on ") + Describe(QApplication::focusWidget()));
+                                                         proposed = d->DateTimePicker1->date().toString(Qt::ISODate);
+                                                         Press(Qt::Key_End);
+                                                         Press(Qt::Key_Down);
+                                                         refused = d->DateTimePicker1->date().toString(Qt::ISODate);
+                                                         const int from = shown->boxes.size();
+                                                         Press(Qt::Key_O, Qt::AltModifier);
+                                                         WaitUntil([&] { return shown->boxes.size() > from; }, 10000);
+                                                         refusals = boxesSince(from);
+                                                         shown->boxes.clear();
+                                                         Reactivate(d);
+                                                         if (QApplication::focusWidget() != d->DateTimePicker1)
+                                                             problem(QStringLiteral("the refusal left the keyboard on ") + Describe(QApplication::focusWidget()));
+                                                         Press(Qt::Key_End);
+                                                         Press(Qt::Key_Up);
+                                                         Press(Qt::Key_O, Qt::AltModifier);
+                                                         WaitUntil([&] { return db.value(periods) != before; }, 20000);
+                                                         WaitForServer();
+                                                         Press(Qt::Key_Escape);
+                                                         if (!closes(d, 5000))
+                                                             problem(QStringLiteral("Escape left the dialog open on ") + Describe(QApplication::focusWidget()));
+                                                     });
+        if (!came)
+            problem(QStringLiteral("期末结帐 brought no dialog"));
+    });
+    EXPECT_EQ(proposed, monthEnd.toString(Qt::ISODate));
+    EXPECT_EQ(refused, monthEnd.addDays(-1).toString(Qt::ISODate));
+    EXPECT_EQ(refusals.join(u'|').remove(u'@'), QStringLiteral("本期结帐日期只能为月末！"));
+    EXPECT_EQ(db.value(periods), (before.isEmpty() ? QString() : before + u',') + monthEnd.addDays(1).toString(Qt::ISODate))
+        << db.error().toStdString();
+    EXPECT_FALSE(asked.isEmpty());
+    EXPECT_TRUE(problems.isEmpty()) << problems.join(u'\n').toStdString();
+    EXPECT_EQ(shown->all(), QStringList{QStringLiteral("结帐完成！")});
 }
 
 }  // namespace

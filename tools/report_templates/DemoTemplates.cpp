@@ -189,6 +189,7 @@ ReportTemplate staffBill(const StaffBill &k)
 }
 
 // A list: its title, the column titles on every page, one line per row, the count.
+// Its rows are the list window's own, which it prints as "SqlItem".
 ReportTemplate list(const QString &title, const std::vector<Column> &cols)
 {
     ReportTemplate t;
@@ -200,12 +201,12 @@ ReportTemplate list(const QString &title, const std::vector<Column> &cols)
     p.bands.push_back(head);
     Band titles = makeBand(BandKind::DetailHeader, QStringLiteral("BandTitles"), 7);
     titles.reprintOnNewPage = true;
-    Band rows = makeBand(BandKind::DetailData, QStringLiteral("BandRows"), 6, QStringLiteral("SqlDetail"));
+    Band rows = makeBand(BandKind::DetailData, QStringLiteral("BandRows"), 6, QStringLiteral("SqlItem"));
     double x = 0;
     for (const Column &c : cols) {
         const QString field = QString::fromUtf8(c.field);
         titles.objects.push_back(memo(QStringLiteral("Title") + field, {x, 0, c.width, 7}, QString::fromUtf8(c.caption), Qt::AlignCenter, {}, FrameAll));
-        rows.objects.push_back(memo(QStringLiteral("Row") + field, {x, 0, c.width, 6}, QStringLiteral("[SqlDetail.\"%1\"]").arg(field),
+        rows.objects.push_back(memo(QStringLiteral("Row") + field, {x, 0, c.width, 6}, QStringLiteral("[SqlItem.\"%1\"]").arg(field),
                                     c.number ? int(Qt::AlignRight | Qt::AlignVCenter) : int(Qt::AlignLeft | Qt::AlignVCenter),
                                     c.number ? QStringLiteral("#,##0.00") : QString(), FrameAll));
         x += c.width;

@@ -29,6 +29,9 @@ TEST(DemoTemplates, EveryTemplateLaysOutOverItsWindowsData)
         if (row.type == u"BillJHPrint")
             continue;
         rpttest::BillData data(30);
+        // A list window prints its rows as "SqlItem".
+        if (!row.type.startsWith(u"Bill"))
+            data.detailLink.alias = QStringLiteral("SqlItem");
         report::ReportEngine e;
         data.link(e);
         e.report = report::ReportTemplate::load(row.report.save());
