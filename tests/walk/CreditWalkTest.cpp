@@ -26,6 +26,21 @@ namespace {
 
 class CreditWalk : public MenuSteps
 {
+protected:
+    // A user with the right typed into the consent box: SYSTEM, Enter over
+    // the empty password, Enter on OK.
+    void consentAsSystem(TSysCheckPassBox *box)
+    {
+        if (QApplication::focusWidget() == box->DBEditUserID) {
+            Press(Qt::Key_A, Qt::ControlModifier);
+            Type(QStringLiteral("SYSTEM"));
+            Press(Qt::Key_Return);
+        }
+        if (QApplication::focusWidget() != box->DBEditPassword)
+            problem(QStringLiteral("Enter after the user went to ") + Describe(QApplication::focusWidget()));
+        Press(Qt::Key_Return);
+        Press(Qt::Key_Return);
+    }
 };
 
 TEST_F(CreditWalk, TheCreditQuestionAtTheSettlementRefusedByEscapeThenGranted)
@@ -62,15 +77,7 @@ TEST_F(CreditWalk, TheCreditQuestionAtTheSettlementRefusedByEscapeThenGranted)
     const bool settled = onModal<TBillCheckout>(
         [&] {
             granted = onModal<TSysCheckPassBox>([] { Press(Qt::Key_K, Qt::AltModifier); }, [&](TSysCheckPassBox *box) {
-                if (QApplication::focusWidget() == box->DBEditUserID) {
-                    Press(Qt::Key_A, Qt::ControlModifier);
-                    Type(QStringLiteral("SYSTEM"));
-                    Press(Qt::Key_Return);
-                }
-                if (QApplication::focusWidget() != box->DBEditPassword)
-                    problem(QStringLiteral("Enter after the user went to ") + Describe(QApplication::focusWidget()));
-                Press(Qt::Key_Return);
-                Press(Qt::Key_Return);
+                consentAsSystem(box);
                 if (!closes(box, 5000))
                     problem(QStringLiteral("Enter on OK left the consent box open"));
             });
@@ -174,17 +181,7 @@ TEST_F(CreditWalk, TheCreditQuestionInsideTheSettlementAfterAnotherClerksSaveRef
     other.remove(first);
     ASSERT_NEAR(db.value(dueSql, {customer}).toDouble(), due, 0.005);
     larktest::Bill second;
-    const Round granted = settle(&second, [this](TSysCheckPassBox *box) {
-        if (QApplication::focusWidget() == box->DBEditUserID) {
-            Press(Qt::Key_A, Qt::ControlModifier);
-            Type(QStringLiteral("SYSTEM"));
-            Press(Qt::Key_Return);
-        }
-        if (QApplication::focusWidget() != box->DBEditPassword)
-            problem(QStringLiteral("Enter after the user went to ") + Describe(QApplication::focusWidget()));
-        Press(Qt::Key_Return);
-        Press(Qt::Key_Return);
-    });
+    const Round granted = settle(&second, [this](TSysCheckPassBox *box) { consentAsSystem(box); });
     ASSERT_TRUE(granted.settlement && granted.consent) << problems.join(u'\n').toStdString();
     ASSERT_TRUE(savedWithNumber(bill)) << problems.join(u'\n').toStdString() << shown->all().join(u'|').toStdString();
     EXPECT_EQ(db.value(mine, {customer, QString::number(price)}), QStringLiteral("1"));
