@@ -208,7 +208,7 @@ int main(int argc, char *argv[])
                      {QStringLiteral("Count"), Value::integer(-1)},
                      {QStringLiteral("Options"), Value::integer(0)},
                      {QStringLiteral("CommandText"),
-                      Value::string(QStringLiteral("SELECT COUNT(*), SUM(a.N + b.N) FROM Nums a, Nums b, Nums c "
+                      Value::string(QStringLiteral("SELECT COUNT(*), SUM(CAST(a.N + b.N AS bigint)) FROM Nums a, Nums b, Nums c "
                                                    "WHERE c.N <= 100"))},
                      {QStringLiteral("Params"), Value::variant(Value::null())},
                      {QStringLiteral("OwnerData"), Value::variant(Value::null())}});
