@@ -84,9 +84,14 @@ TEST_F(ReportMenuWalk, TheSalesDetailsFromTheMenuNarrowedRefreshedAndADeliveryOp
         query = qobject_cast<TQmQuery *>(front());
         return query && !QApplication::activeModalWidget() && query->SqlQmQuery->Active() && !query->Running();
     })) << "1 opened no query window: " << Describe(front()).toStdString();
-    // It runs with its default conditions; Alt+S asks for others.
-    if (!came)
-        Press(Qt::Key_S, Qt::AltModifier);
+    // It runs with its default conditions; Alt+S asks for others, once the
+    // window has the keyboard (a busy machine gives it a moment later).
+    if (!came) {
+        EXPECT_TRUE(WaitUntil([&] { return came || inFrontWithKeyboard(query).isEmpty(); }))
+            << "the query window came without the keyboard: " << inFrontWithKeyboard(query).toStdString();
+        if (!came)
+            Press(Qt::Key_S, Qt::AltModifier);
+    }
     ASSERT_TRUE(WaitUntil([&] { return came && !QApplication::activeModalWidget() && query->SqlQmQuery->Active() && !query->Running(); }))
         << "Alt+S opened no condition dialog: " << problems.join(u'|').toStdString();
     shown->expected = {};
