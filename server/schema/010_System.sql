@@ -376,6 +376,15 @@ CREATE TABLE lark_report_qty_totals (
 UPDATE QmSysReport SET RptMemo2 = lark_bill_qty_total(RptMemo2)
 WHERE RptMemo2 IS NOT NULL AND RptType NOT LIKE 'BillPe%';
 
+-- A list window's templates once took their rows from the bills' line set,
+-- which a list does not print: rewritten to the list's rows once.
+CREATE TABLE lark_report_list_rows (
+    Done int NOT NULL DEFAULT 1
+);
+-- once lark_report_list_rows is new:
+UPDATE QmSysReport SET RptMemo2 = lark_list_rows(RptMemo2)
+WHERE RptMemo2 IS NOT NULL AND RptType LIKE 'Item%';
+
 CREATE TABLE QmFiles (
     LinkModule nvarchar(100) NOT NULL DEFAULT '',
     LinkGuid uniqueidentifier NOT NULL,

@@ -52,6 +52,16 @@ CREATE TABLE lark_report_qty_totals (
 UPDATE QmSysReport SET RptMemo2 = lark_bill_qty_total(RptMemo2)
 WHERE RptMemo2 IS NOT NULL AND RptType NOT LIKE 'BillPe%';
 
+-- The goods and customer lists' templates once took their rows from the
+-- bills' line set, which a list window does not print: their preview
+-- stopped. Rewritten to the list's rows once when a folder gains this table.
+CREATE TABLE lark_report_list_rows (
+    Done int NOT NULL DEFAULT 1
+);
+-- once lark_report_list_rows is new:
+UPDATE QmSysReport SET RptMemo2 = lark_list_rows(RptMemo2)
+WHERE RptMemo2 IS NOT NULL AND RptType LIKE 'Item%';
+
 -- Templates the account sets copy from: the goods categories of a trade,
 -- offered to a goods category tree that lacks them, and the barcode library
 -- a new goods record fills its name, model and unit from.

@@ -1770,21 +1770,35 @@ void fnScramble(sqlite3_context *ctx, int, sqlite3_value **a)
     resultText(ctx, io::scrambleText(textOf(a[0]), key, int(QRandomGenerator::global()->bounded(256))));
 }
 
+// A stored print template rewritten by `change` (true when it changed
+// something); anything that is no template of ours, or that `change` leaves
+// alone, comes back as it was.
+template<class Change> void rewriteTemplate(sqlite3_context *ctx, sqlite3_value *stored, Change change)
+{
+    sqlite3_result_value(ctx, stored);
+    if (sqlite3_value_type(stored) != SQLITE_BLOB)
+        return;
+    const QByteArray bytes(static_cast<const char *>(sqlite3_value_blob(stored)), sqlite3_value_bytes(stored));
+    try {
+        report::ReportTemplate t = report::ReportTemplate::load(io::decompressSized(bytes));
+        if (!change(t))
+            return;
+        const QByteArray packed = io::compressSized(t.save());
+        sqlite3_result_blob(ctx, packed.constData(), int(packed.size()), SQLITE_TRANSIENT);
+    } catch (const std::exception &) {
+        // Not ours to read: kept.
+    }
+}
+
 // lark_bill_qty_total(template): a stored print template whose quantity
 // total added the lines' quantities whatever their units (boxes and bottles
 // in one figure), rewritten to print the bill's own total, which stays empty
-// while the lines are in more than one unit. Anything that is no template of
-// ours, or has no such total, comes back as it was.
+// while the lines are in more than one unit.
 void fnBillQtyTotal(sqlite3_context *ctx, int, sqlite3_value **a)
 {
-    sqlite3_result_value(ctx, a[0]);
-    if (sqlite3_value_type(a[0]) != SQLITE_BLOB)
-        return;
     static const QRegularExpression addedUp(QStringLiteral("\\[\\s*SUM\\(\\s*SqlDetail\\.\"S_SLUnit\"\\s*\\)\\s*\\]"),
                                             QRegularExpression::CaseInsensitiveOption);
-    const QByteArray stored(static_cast<const char *>(sqlite3_value_blob(a[0])), sqlite3_value_bytes(a[0]));
-    try {
-        report::ReportTemplate t = report::ReportTemplate::load(io::decompressSized(stored));
+    rewriteTemplate(ctx, a[0], [](report::ReportTemplate &t) {
         bool changed = false;
         for (report::ReportPage &page : t.pages)
             for (report::Band &band : page.bands)
@@ -1793,13 +1807,33 @@ void fnBillQtyTotal(sqlite3_context *ctx, int, sqlite3_value **a)
                         o.text.replace(addedUp, QStringLiteral("[BillQtySUM]"));
                         changed = true;
                     }
-        if (!changed)
-            return;
-        const QByteArray packed = io::compressSized(t.save());
-        sqlite3_result_blob(ctx, packed.constData(), int(packed.size()), SQLITE_TRANSIENT);
-    } catch (const std::exception &) {
-        // Not ours to read: kept.
-    }
+        return changed;
+    });
+}
+
+// lark_list_rows(template): a list window's template that took its rows from
+// "SqlDetail", which a list window does not give (it prints its rows as
+// "SqlItem"), so that its preview stopped on an unknown data set: its bands
+// and fields rewritten to the list's rows.
+void fnListRows(sqlite3_context *ctx, int, sqlite3_value **a)
+{
+    static const QRegularExpression field(QStringLiteral("\\[\\s*SqlDetail\\."), QRegularExpression::CaseInsensitiveOption);
+    rewriteTemplate(ctx, a[0], [](report::ReportTemplate &t) {
+        bool changed = false;
+        for (report::ReportPage &page : t.pages)
+            for (report::Band &band : page.bands) {
+                if (band.dataSet.compare(QLatin1String("SqlDetail"), Qt::CaseInsensitive) == 0) {
+                    band.dataSet = QStringLiteral("SqlItem");
+                    changed = true;
+                }
+                for (report::ReportObject &o : band.objects)
+                    if (o.kind == report::ObjectKind::Memo && o.text.contains(field)) {
+                        o.text.replace(field, QStringLiteral("[SqlItem."));
+                        changed = true;
+                    }
+            }
+        return changed;
+    });
 }
 
 const FunctionDef kFunctions[] = {
@@ -1819,6 +1853,7 @@ const FunctionDef kFunctions[] = {
     {"lark_datetime", 1, fnStoredDate, true},
     {"lark_scramble", 2, fnScramble, false},
     {"lark_bill_qty_total", 1, fnBillQtyTotal, true},
+    {"lark_list_rows", 1, fnListRows, true},
     {"newid", 0, fnRowGuid, false},
     {"tsql_replace", 3, fnReplace, true},
     {"tsql_year", 1, fnYear, true},

@@ -790,6 +790,55 @@ TEST(SqlUpgrade, StoredTemplatesPrintTheBillsQuantityTotalNoMoreTheLinesAddedUp)
     EXPECT_EQ(own("自定入库单"), older);
 }
 
+// The goods and customer lists' templates of an older version took their
+// rows from "SqlDetail", which a list window does not print, and their
+// preview stopped. The upgrade points them, in the catalogue and in an
+// account set's own copy, at the list's rows once; a bill's template keeps
+// its lines.
+TEST(SqlUpgrade, AnOlderListTemplatePrintsTheListsRows)
+{
+    QTemporaryDir dir;
+    QString error;
+    ASSERT_TRUE(sql::initDataFolder(dir.path(), &error)) << error.toStdString();
+    const auto detailRows = [](report::ReportTemplate t) {
+        for (report::ReportPage &page : t.pages)
+            for (report::Band &band : page.bands) {
+                if (band.dataSet == QLatin1String("SqlItem"))
+                    band.dataSet = QStringLiteral("SqlDetail");
+                for (report::ReportObject &o : band.objects)
+                    o.text.replace(QLatin1String("[SqlItem."), QLatin1String("[SqlDetail."));
+            }
+        return io::compressSized(t.save());
+    };
+    QByteArray current, bill, older;
+    {
+        Catalogue master(dir.path());
+        current = master.blob(QStringLiteral("Item_Khdan"));
+        bill = master.blob(QStringLiteral("BillXS"));
+        ASSERT_FALSE(current.isEmpty());
+        older = detailRows(templateOf(current));
+        ASSERT_FALSE(templateOf(older) == templateOf(current));
+        master.setBlob(QStringLiteral("Item_Khdan"), older);
+        master.exec("DROP TABLE lark_report_list_rows");
+    }
+    {
+        auto acc = open(dir.path());
+        acc->execNative(QStringLiteral("INSERT INTO QmSysReport (RptType, RptName, RptMemo2) VALUES ('Item_Khdan', '客户清单', ?)"),
+                        {db::Variant(older)});
+        acc->execNative(QStringLiteral("DROP TABLE lark_report_list_rows"));
+    }
+    ASSERT_TRUE(sql::initDataFolder(dir.path(), &error)) << error.toStdString();
+    {
+        Catalogue master(dir.path());
+        EXPECT_TRUE(templateOf(master.blob(QStringLiteral("Item_Khdan"))) == templateOf(current));
+        EXPECT_EQ(master.blob(QStringLiteral("BillXS")), bill) << "a bill's template keeps its lines";
+    }
+    auto acc = open(dir.path());
+    const db::DataPacket p = acc->selectNative(QStringLiteral("SELECT RptMemo2 FROM QmSysReport WHERE RptName = '客户清单'"));
+    ASSERT_EQ(p.rows.size(), 1u);
+    EXPECT_TRUE(templateOf(p.rows[0][0].toBytes()) == templateOf(current)) << "the account set's own copy";
+}
+
 // The branches' and batches' pick dialogs: a new account set has their search
 // conditions; one made before them gains them on the next start, once, next
 // to its own conditions, and a condition the firm took away later stays away.
