@@ -72,6 +72,10 @@ void TSysSetWageItem::FormShow(QObject *Sender)
     SqlAdd->Close();
     SqlAdd->SetCommandText(itemsSql("AddField%"));
     SqlAdd->Open();
+    // The items are what the window is for: it opens on the paid ones, not
+    // on the tabs above them.
+    PageControl1->setCurrentIndex(0);
+    DBGridAdd->setFocus();
 }
 
 void TSysSetWageItem::SqlAddBeforePost(db::DataSet &DataSet)

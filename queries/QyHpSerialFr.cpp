@@ -16,6 +16,7 @@
 #include "platform/ui/FormBuilder.h"
 
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QVBoxLayout>
 
 namespace {
@@ -25,6 +26,32 @@ using kit::into;
 
 const kit::FieldRow<X> kSearch[] = {
     {"QmLabelSearch1", "序列号:", into<&X::QmLabelSearch1>, "DBEditSearch", into<&X::DBEditSearch>, nullptr, 0, 0, kit::Stretch},
+};
+
+// Enter on a bill number opens the bill, as a double click there does; the
+// grid is read-only, so Enter would only step to the next cell.
+class BillNoEnter : public QObject
+{
+public:
+    BillNoEnter(TQyHpSerial *window) : QObject(window->DBGridQM1), m_window(window) {}
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (watched != m_window->DBGridQM1 || event->type() != QEvent::KeyPress)
+            return false;
+        const auto *key = static_cast<QKeyEvent *>(event);
+        if ((key->key() != Qt::Key_Return && key->key() != Qt::Key_Enter) || key->modifiers() != Qt::NoModifier)
+            return false;
+        const db::Field *f = m_window->DBGridQM1->selectedField();
+        if (!f || f->fieldName().compare(QLatin1String("BillNo"), Qt::CaseInsensitive) != 0 || f->isNull())
+            return false;
+        m_window->DBGridQM1DblClick(m_window->DBGridQM1);
+        return true;
+    }
+
+private:
+    TQyHpSerial *m_window;
 };
 
 }  // namespace
@@ -68,6 +95,7 @@ void TQyHpSerial::SetupUi()
     QmLabelSearch1->setFocusControl(DBEditSearch);
     SqlQuery->AfterOpenEx = [this](TDataSetQm &ds) { SqlQueryAfterOpen(ds); };
     DBGridQM1->OnDblClick = [this](QObject *s) { DBGridQM1DblClick(s); };
+    DBGridQM1->installEventFilter(new BillNoEnter(this));
 }
 
 void TQyHpSerial::FormCreate(QObject *Sender)

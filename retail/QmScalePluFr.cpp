@@ -125,6 +125,13 @@ void TQmScalePlu::FormCreate(QObject *Sender)
     showShop();
 }
 
+void TQmScalePlu::FormShow(QObject *Sender)
+{
+    TQmItemData::FormShow(Sender);
+    // A view of the units: the window opens on them, not on the tool bar.
+    DBGridQm1->setFocus();
+}
+
 void TQmScalePlu::showShop()
 {
     TDataSetQm *shops = TSharedLists().Warehouses();

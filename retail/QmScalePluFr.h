@@ -36,6 +36,7 @@ public:
     retailtables::ScaleGoods Goods;
 
     void FormCreate(QObject *Sender) override;
+    void FormShow(QObject *Sender) override;
     void SqlItemAfterOpen(TDataSetQm &DataSet) override;
     QString QmQueryExpGetWhereEx(QObject *Sender) override;
     virtual void DBEditCkbhEditButtons0Click(QObject *Sender);
