@@ -452,6 +452,20 @@ void addDateTriggers(sqlite3 *db, DateRows rows)
 
 namespace {
 
+// The statement that stores a shipped row of the table, its columns named
+// as the shipped rows name them. Keeping what is stored, a row whose key is
+// there already is passed over.
+QString insertShipped(const QString &table, const QStringList &names, bool keepStored = false)
+{
+    QStringList quoted, marks;
+    for (const QString &n : names) {
+        quoted << u'"' + n + u'"';
+        marks << QStringLiteral("?");
+    }
+    return QStringLiteral("INSERT %1INTO \"%2\" (%3) VALUES (%4)")
+        .arg(keepStored ? QStringLiteral("OR IGNORE ") : QString(), table, quoted.join(u','), marks.join(u','));
+}
+
 void loadSeedFile(sqlite3 *db, const QString &path, bool keepStored = false)
 {
     const QString table = QFileInfo(path).baseName();
@@ -463,14 +477,10 @@ void loadSeedFile(sqlite3 *db, const QString &path, bool keepStored = false)
     }
     if (seed.fields.isEmpty())
         return;
-    QStringList quoted, marks;
-    for (const db::FieldDef &f : seed.fields) {
-        quoted << u'"' + f.name + u'"';
-        marks << QStringLiteral("?");
-    }
-    // Keeping what is stored, a row whose key is there already is passed over.
-    const QString sql = QStringLiteral("INSERT %1INTO \"%2\" (%3) VALUES (%4)")
-                            .arg(keepStored ? QStringLiteral("OR IGNORE ") : QString(), table, quoted.join(u','), marks.join(u','));
+    QStringList names;
+    for (const db::FieldDef &f : seed.fields)
+        names << f.name;
+    const QString sql = insertShipped(table, names, keepStored);
     NativeSql native(db);
     sqlite3_stmt *st = nullptr;
     try {
@@ -534,18 +544,6 @@ constexpr QueryRevision kQueryRevisions[] = {
     {"CSMACHSTOCKSELECTBILL", 1}, {"PEMachiningSelect", 1}, {"CsMachiningSelectProject", 1}, {"BillPdMachStockSelectDrawHpMx", 1},
     {"QyPDMachiningMx", 1},
 };
-
-// The statement that stores a shipped row of the table, its columns named
-// as the seed file names them.
-QString insertShipped(const QString &table, const QStringList &names)
-{
-    QStringList quoted, marks;
-    for (const QString &n : names) {
-        quoted << u'"' + n + u'"';
-        marks << QStringLiteral("?");
-    }
-    return QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)").arg(table, quoted.join(u','), marks.join(u','));
-}
 
 // The rows a new account set would get in `table` (QmDBSetInfo or
 // QmDBSetStru) for one data set: those whose `key` column names `dataSet`,
